@@ -2,8 +2,8 @@
 #include "tools/QvTools.h"
 
 #include "shared/BlowfishCipher.h"
+#include "shared/TextConversion.h"
 #include "tools/CompressFolder.h"
-#include "tools/ExportText.h"
 #include "tools/HelpTopic.h"
 #include "tools/StripBack.h"
 #include "tools/SwfSize.h"
@@ -15,6 +15,9 @@
 #define QV_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// Paths and texts of the exports as native (UTF-8) text.
+std::string NativeText(const void* text, int wide) { return WideToUtf8(ToWString(text, wide)); }
 
 // Deciphered text ends at its first zero byte and loses the white space at
 // its end (the blank padding among it).
@@ -45,9 +48,9 @@ QV_EXPORT int compressFolder(const void* sourceFolder, const void* archivePath, 
                              const void* comment, int recurse, int wide) {
   if (sourceFolder == nullptr || archivePath == nullptr) return kCompressListFolder;
   try {
-    return CompressFolder(ExportTextToNative(sourceFolder, wide),
-                          ExportTextToNative(archivePath, wide), level,
-                          ExportTextToAnsi(comment, wide), (recurse & 0xFF) != 0);
+    return CompressFolder(NativeText(sourceFolder, wide),
+                          NativeText(archivePath, wide), level,
+                          ToAString(comment, wide), (recurse & 0xFF) != 0);
   } catch (const std::bad_alloc&) {
     return kCompressNoMemory;
   } catch (...) {
@@ -58,7 +61,7 @@ QV_EXPORT int compressFolder(const void* sourceFolder, const void* archivePath, 
 QV_EXPORT int stripBack(const void* sourcePath, const void* targetPath, int wide) {
   if (sourcePath == nullptr || targetPath == nullptr) return 0;
   try {
-    return StripBack(ExportTextToNative(sourcePath, wide), ExportTextToNative(targetPath, wide));
+    return StripBack(NativeText(sourcePath, wide), NativeText(targetPath, wide));
   } catch (...) {
     return 0;
   }
@@ -67,7 +70,7 @@ QV_EXPORT int stripBack(const void* sourcePath, const void* targetPath, int wide
 QV_EXPORT int GoToHelpTopic(const void* topicPath, int wide) {
   if (topicPath == nullptr) return 0;
   try {
-    OpenHelpTopicReference(ExportTextToNative(topicPath, wide));
+    OpenHelpTopicReference(NativeText(topicPath, wide));
   } catch (...) {
   }
   return 0;
@@ -76,7 +79,7 @@ QV_EXPORT int GoToHelpTopic(const void* topicPath, int wide) {
 QV_EXPORT int GetSWFSize(const void* moviePath, int* width, int* height, int wide) {
   if (moviePath == nullptr || width == nullptr || height == nullptr) return -1;
   try {
-    return GetSwfStageSize(ExportTextToNative(moviePath, wide), *width, *height);
+    return GetSwfStageSize(NativeText(moviePath, wide), *width, *height);
   } catch (...) {
     return -1;
   }

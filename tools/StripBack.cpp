@@ -74,12 +74,12 @@ bool CopyRecords(FILE* in, FILE* out, std::uint64_t remaining) {
   return true;
 }
 
-bool WriteStripped(FILE* in, std::uint64_t size, FILE* out) {
+}  // namespace
+
+bool WriteStrippedMetafile(FILE* in, std::uint64_t size, FILE* out) {
   if (size < kRecordsStart || !CopyBytes(in, out, kRecordsStart)) return false;
   return CopyRecords(in, out, size - kRecordsStart);
 }
-
-}  // namespace
 
 int StripBack(const std::string& sourcePath, const std::string& targetPath) {
   File in(std::fopen(sourcePath.c_str(), "rb"), std::fclose);
@@ -88,7 +88,7 @@ int StripBack(const std::string& sourcePath, const std::string& targetPath) {
   std::string workPath;
   if (!CreateWorkFile(targetPath, workPath)) return 0;
   File out(std::fopen(workPath.c_str(), "wb"), std::fclose);
-  bool ok = out && WriteStripped(in.get(), std::uint64_t(st.st_size), out.get());
+  bool ok = out && WriteStrippedMetafile(in.get(), std::uint64_t(st.st_size), out.get());
   if (out) ok = std::fclose(out.release()) == 0 && ok;
   if (ok && std::rename(workPath.c_str(), targetPath.c_str()) == 0) return 1;
   unlink(workPath.c_str());

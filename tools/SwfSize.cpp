@@ -21,11 +21,8 @@ std::uint32_t ReadBits(const unsigned char* data, std::size_t firstBit, unsigned
 
 }  // namespace
 
-int GetSwfStageSize(const std::string& moviePath, int& width, int& height) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(moviePath.c_str(), "rb"), std::fclose);
-  if (!file) return -1;
-  unsigned char header[kMaxHeaderBytes];
-  const std::size_t got = std::fread(header, 1, sizeof header, file.get());
+int SwfStageSizeFromHeader(const unsigned char* header, std::size_t got, int& width,
+                           int& height) {
   if (got <= kRectStart || header[0] != 'F' || header[1] != 'W' || header[2] != 'S') return -1;
   const unsigned nbits = header[kRectStart] >> 3;
   const std::size_t rectBits = 5 + 4 * std::size_t(nbits);
@@ -36,4 +33,12 @@ int GetSwfStageSize(const std::string& moviePath, int& width, int& height) {
   width = int(xMax / 20);
   height = int(yMax / 20);
   return 0;
+}
+
+int GetSwfStageSize(const std::string& moviePath, int& width, int& height) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(moviePath.c_str(), "rb"), std::fclose);
+  if (!file) return -1;
+  unsigned char header[kMaxHeaderBytes];
+  const std::size_t got = std::fread(header, 1, sizeof header, file.get());
+  return SwfStageSizeFromHeader(header, got, width, height);
 }
