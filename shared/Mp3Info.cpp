@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "shared/PathUtil.h"
+
 namespace {
 
 // kbit/s by [MPEG-1 | MPEG-2/2.5][layer code][index].
@@ -70,7 +72,7 @@ void Mp3Info::Clear() {
   framesDiffer_ = false;
 }
 
-void Mp3Info::Read(const std::u16string& path) { Read(std::filesystem::path(path)); }
+void Mp3Info::Read(const std::u16string& path) { Read(std::filesystem::path(NativePath(path))); }
 
 void Mp3Info::Read(const std::filesystem::path& path) {
   Clear();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shared/PathUtil.h"
 #include "shared/WavInfo.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ SoundToolRunner& Runner() {
   return runner;
 }
 
-std::string Native(const std::u16string& path) { return fs::path(path).string(); }
+std::string Native(const std::u16string& path) { return NativePath(path); }
 
 bool OutputExists(const std::u16string& out) {
   std::error_code ec;

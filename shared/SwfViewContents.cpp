@@ -1,5 +1,7 @@
 #include "shared/SwfViewContents.h"
 
+#include "shared/TextConversion.h"
+
 namespace {
 
 bool Take(std::span<const uint8_t> b, size_t& pos, size_t n, uint32_t& v) {
@@ -38,9 +40,11 @@ bool ReadArchiveString(std::span<const uint8_t> b, size_t& pos, ArchiveString& o
   if (bytes > b.size() - p) return false;
   out.wide = wide;
   out.text.clear();
-  out.text.reserve(len);
-  for (uint32_t i = 0; i < len; ++i) {
-    out.text.push_back(wide ? char16_t(b[p + 2 * i] | b[p + 2 * i + 1] << 8) : char16_t(b[p + i]));
+  if (wide) {
+    out.text.reserve(len);
+    for (uint32_t i = 0; i < len; ++i) out.text.push_back(char16_t(b[p + 2 * i] | b[p + 2 * i + 1] << 8));
+  } else {
+    out.text = AnsiToWide(std::string(b.begin() + p, b.begin() + p + len));
   }
   pos = p + static_cast<size_t>(bytes);
   return true;

@@ -16,7 +16,7 @@
 #include <vector>
 
 struct ArchiveString {
-  std::u16string text;  // 8-bit text is widened byte by byte
+  std::u16string text;  // 8-bit text is widened through the active code page
   bool wide = false;
 };
 

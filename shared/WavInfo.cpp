@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "shared/PathUtil.h"
+
 namespace {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
@@ -39,7 +41,7 @@ uint32_t WavInfo::AverageBytesPerSecond() const {
 std::unique_ptr<WavInfo> WavInfoOpen(const std::u16string& path) {
   if (path.empty()) return nullptr;
   auto info = std::make_unique<WavInfo>();
-  info->file.open(std::filesystem::path(path), std::ios::binary);
+  info->file.open(NativePath(path), std::ios::binary);
   if (!info->file) return nullptr;
   return info;
 }

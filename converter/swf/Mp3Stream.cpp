@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "shared/PathUtil.h"
+
 int SwfSoundRateCode(int sampleRate) {
   if (sampleRate >= 44100) return 3;
   if (sampleRate >= 22050) return 2;
@@ -11,8 +13,7 @@ int SwfSoundRateCode(int sampleRate) {
 }
 
 Mp3Stream::Mp3Stream(const std::string& path) {
-  // TODO(codepage): widen through the active code page once it is shared.
-  info_.Read(std::filesystem::path(path));
+  info_.Read(std::filesystem::path(NativePath(path)));
 }
 
 Mp3Stream::Mp3Stream(Mp3Info info) : info_(std::move(info)) {}

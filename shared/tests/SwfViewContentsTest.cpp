@@ -51,6 +51,9 @@ TEST(SwfViewContents, RoundTripsAndReadsTheEightBitForm) {
   ASSERT_TRUE(ReadArchiveString(narrowLong, pos, s));
   EXPECT_EQ(s.text.size(), 300u);
   EXPECT_EQ(pos, narrowLong.size());
+  pos = 0;
+  ASSERT_TRUE(ReadArchiveString(Bytes{1, 0x80}, pos, s));  // through the active code page
+  EXPECT_EQ(s.text, u"\u20ac");
 }
 
 TEST(SwfViewContents, RefusesWhatDoesNotFit) {
