@@ -28,7 +28,7 @@ void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
 class ScriptedTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / "tools";
+    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SetSoundToolSettings({});
