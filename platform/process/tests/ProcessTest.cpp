@@ -137,7 +137,7 @@ TEST(Process, KillAndDestroy) {
 class ShellOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = Scratch("shellopen");
+    dir_ = Scratch(std::string("shellopen-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     opener_ = dir_ + "/opener";
     record_ = dir_ + "/record";
     std::ofstream(opener_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << record_
