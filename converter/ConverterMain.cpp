@@ -1,5 +1,6 @@
 // The converter program: deciphers its parameters, opens the log, runs one
 // Converter and reports progress on standard output. Always returns 0.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ std::vector<std::string> Fields(const std::string& text) {
   return fields;
 }
 
-void InitializeByFieldCount(Converter& converter, const std::vector<std::string>& f) {
+}  // namespace
+
+void InitializeConverter(Converter& converter, const std::vector<std::string>& f) {
   const size_t k = f.size();
   if (k == 0 || k > 7) converter.Initialize();
   else if (k == 1) converter.Initialize(f[0]);
@@ -71,6 +74,8 @@ void InitializeByFieldCount(Converter& converter, const std::vector<std::string>
   if (k >= 6 && k <= 7) converter.SetSoundQuality(LeadingDecimal(f[5]));
   if (k == 7) converter.SetSecondSoundValue(LeadingDecimal(f[6]));
 }
+
+namespace {
 
 void FinalMessage(ConversionLog& log) {
   char buf[128];
@@ -91,7 +96,7 @@ void FinalMessage(ConversionLog& log) {
 void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
   Converter converter;
   converter.SetLog(&log);
-  InitializeByFieldCount(converter, fields);
+  InitializeConverter(converter, fields);
   converter.Run();
   FinalMessage(log);
   WriteProgress("done");
