@@ -10,6 +10,7 @@
 #include "converter/LogText.h"
 #include "converter/Progress.h"
 #include "converter/WException.h"
+#include "platform/fs/Fs.h"
 #include "shared/BlowfishCipher.h"
 #include "shared/PathUtil.h"
 
@@ -105,6 +106,9 @@ void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
 void Run(const std::vector<std::string>& fields) {
   std::string logName = fields.size() >= 2 ? CombinePath(fields[1], "convertLog.html")
                                            : std::string("./convertLog.html");
+  // The import would make the output folder (one level) anyway; making it
+  // first lets the log of a run that fails early land there too.
+  if (fields.size() >= 2) platform::fs::MakeFolder(NativePath(fields[1]));
   ConversionLog log(logName, ConversionLog::kOutputHtml, 0, 1, 1);
   SetConversionLog(&log);
   log.Debug(fields.empty() ? "Conversion started..."

@@ -134,8 +134,7 @@ TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
 }
 
 TEST_F(ConverterProcessTest, MissingInput) {
-  std::string out = root_ + "/out";
-  fs::create_directories(out);
+  std::string out = root_ + "/out";  // made by the run
   std::string input = root_ + "/x]]>y<missing>.ppt";
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.status, 0);
