@@ -39,6 +39,10 @@ public:
 
 private:
   void Convert();
+  bool ImportPresentation(class ConversionModel& model);
+  void Publish(class ConversionModel& model);
+  void KeepAspect(class ConversionModel& model);
+  void Finish(class ConversionModel& model);
   void SetUpStatistics(const std::string& exportFolder);
   void CheckFontSubstitutions(const class ConversionModel& model);
   void ExportSlides(class ConversionModel& model);
