@@ -8,6 +8,7 @@
 #include "converter/LogText.h"
 #include "converter/Progress.h"
 #include "converter/WException.h"
+#include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
@@ -42,7 +43,7 @@ void Converter::Initialize(const std::string& presentation) {
   Guarded("Converter::Initialize", [&] {
     std::string drive, folder, name, extension;
     SplitPath(presentation, &drive, &folder, &name, &extension);
-    UseWorkFolder(MakePath(drive, folder, "", ""));
+    SetWorkFolder(MakePath(drive, folder, "", ""));
     SetPresentation(GetPathFileName(presentation));
     Configure();
   });
@@ -53,7 +54,7 @@ void Converter::Initialize(const std::string& presentation, const std::string& o
   Guarded("Converter::Initialize", [&] {
     std::string drive, folder, name, extension;
     SplitPath(presentation, &drive, &folder, &name, &extension);
-    UseWorkFolder(MakePath(drive, folder, "", ""));
+    SetWorkFolder(MakePath(drive, folder, "", ""));
     SetPresentation(presentation);
     SetOutput(output);
     if (configFolder) SetConfigurationFile(*configFolder + kFileName);
@@ -68,8 +69,6 @@ void Converter::Initialize(const std::string& presentation, const std::string& o
     Initialize(presentation, output, configFolder);
   });
 }
-
-void Converter::UseWorkFolder(const std::string& folder) { workFolder_ = folder; }
 
 void Converter::Run() {
   if (GetMode() == kModeNormal) normalMode();

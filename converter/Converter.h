@@ -34,8 +34,6 @@ public:
   void SetLog(ConversionLog* log) { log_ = log; }
   ConversionLog* GetLog() const { return log_; }
   bool GetLosslessJpeg() const { return losslessJpeg_ != 0; }
-  // The folder the run works in: the presentation's folder.
-  const std::string& GetWorkFolder() const { return workFolder_; }
 
 private:
   void Convert();
@@ -47,11 +45,9 @@ private:
   void CheckFontSubstitutions(const class ConversionModel& model);
   void ExportSlides(class ConversionModel& model);
   void Info(const std::string& text);
-  void UseWorkFolder(const std::string& folder);
 
   ConversionLog* log_ = nullptr;  // not owned
   uint8_t losslessJpeg_ = 0;
-  std::string workFolder_;
 };
 
 // Initializes the converter by the number of parameter fields, then lets
