@@ -59,9 +59,21 @@ bool Presentation::Import(const std::u16string& path, const std::u16string& fold
   return Guarded("Presentation::Import", [&] { return ImportFile(path, folder, true); });
 }
 
+bool Presentation::Import(std::unique_ptr<Storage> storage, const std::u16string& folder) {
+  return Guarded("Presentation::Import", [&] {
+    fileName_ = storage->GetFilePath();
+    storage_ = std::move(storage);
+    return ImportOpened(folder, true);
+  });
+}
+
 bool Presentation::ImportFile(const std::u16string& path, const std::u16string& folder, bool withFolder) {
   fileName_ = path;
   storage_ = std::make_unique<Storage>(path, log_);
+  return ImportOpened(folder, withFolder);
+}
+
+bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
   exportFolderGiven = withFolder;
   exportFolder_ = withFolder ? folder : u"exportTemp/" + GetPresentationName();
   std::error_code ec;

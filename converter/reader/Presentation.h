@@ -47,6 +47,9 @@ public:
   // Import into the given folder; throws WException "File is not a PPT
   // presentation!" (with the reason why) when the file is not one.
   bool Import(const std::u16string& path, const std::u16string& exportFolder);
+  // Import of a storage opened elsewhere (tests, the fuzz target); the path
+  // is the storage's own.
+  bool Import(std::unique_ptr<Storage> storage, const std::u16string& exportFolder);
   std::u16string GetPresentationName() const;
   void Print(ConversionLog* log) override;
 
@@ -94,6 +97,7 @@ public:
 
 private:
   bool ImportFile(const std::u16string& path, const std::u16string& folder, bool withFolder);
+  bool ImportOpened(const std::u16string& folder, bool withFolder);
 
   std::unique_ptr<Storage> storage_;
   ConversionLog* log_ = nullptr;
