@@ -286,3 +286,37 @@ TEST(PresentationImport, PresentationNameAndCharacterIdBase) {
     EXPECT_EQ(p.GetPresentationName(), n.name);
   }
 }
+
+TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
+  // A slide whose shape has an AnimationInfoAtom and whose tags hold a
+  // timing tree with one effect; a notes page with a title and a body.
+  Bytes animInfo = Cont(0x1014, {Rec(0x0FF1, Bytes(28, 0))});
+  Bytes shape = Cont(0xF004, {Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
+  Bytes variant = {2, 10, 0, 0, 0};
+  Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}), Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
+  Bytes tags = Cont(0x1388, {Cont(0x138A, {Rec(0x138B, tree)})});
+  Bytes slide = Cont(0x03EE, {SlideAtom(1, 0), Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})}), tags});
+  auto textShape = [](uint32_t type, const std::u16string& text) {
+    return Cont(0xF004, {Cont(0xF00D, {TextHeader(type), TextChars(text)})});
+  };
+  Bytes notesPage = Cont(0x03F0, {Rec(0x03F1, U32s({256, 0})),
+                                  Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {textShape(0, u"Slide title"),
+                                                                            textShape(2, u"Speaker "),
+                                                                            textShape(2, u"notes")})})})});
+  Edit e;
+  e.objects[1] = Document({Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF), Rec(0x0FF0, SlidePersist(3, 300), 2, 0xF)});
+  e.objects[2] = slide;
+  e.objects[3] = notesPage;
+  auto p = ImportBytes(BuildFile(BuildDocument({e})), nullptr);
+  std::vector<Slide*> slides = Items<Slide>(p->slides);
+  ASSERT_EQ(slides.size(), 1u);
+  EXPECT_EQ(slides[0]->GetAnimations().Count(), 1);
+  ASSERT_EQ(slides[0]->GetEffects().size(), 1u);
+  EXPECT_EQ(slides[0]->GetEffects()[0]->presetId, 10);
+  EXPECT_EQ(slides[0]->GetEffects()[0]->shapeId, 1025);
+  EXPECT_TRUE(slides[0]->HasAnimations());
+  std::vector<Notes*> notes = Items<Notes>(p->notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]->GetSlideRef(), 256);
+  EXPECT_EQ(notes[0]->GetXMLText(), u"Speaker notes");
+}
