@@ -1,0 +1,116 @@
+#pragma once
+// The model's one container: a singly linked list of objects with one
+// built-in cursor. The list owns its items: destroying it destroys them.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "converter/reader/Object.h"
+
+// A node of a List. It draws an id like every Object. It owns its item
+// unless the item was borrowed from another list (List::AddList), and owns
+// the rest of its chain: deleting a node on its own deletes the nodes after
+// it (one at a time, so a long chain cannot exhaust the stack).
+class ListNode : public Object {
+public:
+  ListNode() = default;
+  ListNode(std::unique_ptr<Object> item);
+  // A node that only points to an item owned elsewhere.
+  static std::unique_ptr<ListNode> Borrowing(Object* item);
+  ListNode(const ListNode& other);  // a node without item or chain
+  ~ListNode() override;
+
+  Object* GetItem() const { return item_; }
+  bool OwnsItem() const { return owns_; }
+  ListNode* GetNext() const { return next_.get(); }
+
+  // Forwards to the item.
+  void Add(std::unique_ptr<Object> object) override;
+  GStream* Import(GStream* stream, List* unknown);
+
+private:
+  friend class List;
+  Object* item_ = nullptr;
+  bool owns_ = false;
+  std::unique_ptr<ListNode> next_;
+};
+
+class List {
+public:
+  List() = default;
+  virtual ~List();
+  List(const List&) = delete;
+  List& operator=(const List&) = delete;
+
+  // Forwards the object to the Add of the item under the cursor; without a
+  // cursor the object is destroyed.
+  virtual void AddToCursor(std::unique_ptr<Object> object);
+  // Imports every item in order (the cursor walks along); returns the last
+  // item's result, null for an empty list.
+  virtual GStream* Import(GStream* stream, List* unknown, ConversionLog* log);
+
+  int32_t Count() const { return count_; }
+  bool IsEmpty() const { return count_ == 0; }
+
+  // Appends; the cursor moves to the new node. Returns the item.
+  template <class T> T* Add(std::unique_ptr<T> item) {
+    T* p = item.get();
+    Append(std::make_unique<ListNode>(std::move(item)));
+    return p;
+  }
+  // Inserts in front; the cursor moves to the new node.
+  template <class T> T* AddFirst(std::unique_ptr<T> item) {
+    T* p = item.get();
+    Prepend(std::make_unique<ListNode>(std::move(item)));
+    return p;
+  }
+  // Inserts in ascending GetId order: in front only when the id is smaller
+  // than the first item's, otherwise before the first later node whose id is
+  // equal or greater, or at the end. The cursor moves to the new node.
+  template <class T> T* AddSorted(std::unique_ptr<T> item) {
+    T* p = item.get();
+    InsertSorted(std::make_unique<ListNode>(std::move(item)));
+    return p;
+  }
+  // Appends unless an item with the same GetId is present; then the new item
+  // is destroyed and null is returned.
+  template <class T> T* AddNoDuplicates(std::unique_ptr<T> item) {
+    if (FindObject(item->GetId())) return nullptr;
+    return Add(std::move(item));
+  }
+  // Appends every item of the other list in its order (its cursor moves).
+  // The items stay owned by the other list, which must outlive this one or
+  // be emptied of them first.
+  void AddList(List& other);
+  // Takes the item out of the list and hands it back; null when the item is
+  // not in the list or is only borrowed.
+  std::unique_ptr<Object> Take(Object* item);
+
+  // The cursor moves to the first node; null when empty.
+  Object* GetFirst();
+  // Empty: null. One item: that item, cursor unchanged. Otherwise the cursor
+  // moves to the next node, from the last back to the first.
+  Object* GetNext();
+  Object* GetLast() const;
+  Object* GetCursorItem() const { return cursor_ ? cursor_->item_ : nullptr; }
+  // The first item whose GetId is the id; the cursor is not moved.
+  Object* FindObject(int32_t id) const;
+
+  // Export2SWF of every item in order. A WException from an item is logged
+  // (with "List::Export2SWF" on its stack) and the next item goes on; any
+  // other error stops the walk with "System error occurred!".
+  void Export2SWF(Presentation* presentation);
+  // "List has <n> elements [" + (with items: "<id>(0x<info word>)" joined by
+  // ", ") + "] "
+  std::string ToString(bool withItems) const;
+
+private:
+  void Append(std::unique_ptr<ListNode> node);
+  void Prepend(std::unique_ptr<ListNode> node);
+  void InsertSorted(std::unique_ptr<ListNode> node);
+
+  int32_t count_ = 0;
+  std::unique_ptr<ListNode> first_;
+  ListNode* last_ = nullptr;
+  ListNode* cursor_ = nullptr;
+};
