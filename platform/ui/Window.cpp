@@ -446,6 +446,12 @@ bool Dialog::Apply(const UiStep& s) {
     case K::kMouseDown:
     case K::kMouseUp:
       return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kCaptionClick: {
+      Rect r = WindowRect();
+      const Metrics& m = GetMetrics();
+      Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
+      return MouseStep(*this, UiStep::Kind::kMouseDown, p);
+    }
     case K::kResize: {
       Rect r = WindowRect();
       SetWindowRect({r.left, r.top, r.left + static_cast<int>(s.value), r.top + s.value2});
