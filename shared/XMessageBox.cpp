@@ -6,6 +6,7 @@
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/MessageBoxLayout.h"
+#include "shared/TextConversion.h"
 #include "shared/XMessageBoxDialog.h"
 
 using platform::ui::Notification;
@@ -73,6 +74,12 @@ uint32_t XMessageBox(platform::ui::Window* owner, const XText& text, const XText
   CXDialogTemplate box(owner, text, cap, style, p);
   if (!(style & kMbNoSound)) MessageBeep(style & kMbIconMask);
   return box.Display();
+}
+
+uint32_t XMessageBox(platform::ui::Window* owner, const char* text, const char* caption, uint32_t style,
+                     const XMessageBoxParams* params) {
+  XText wideCaption = caption ? XText(AnsiCharsToWide(caption)) : XText(nullptr);
+  return XMessageBox(owner, XText(AnsiCharsToWide(text)), wideCaption, style, params);
 }
 
 // --- the running box ---

@@ -99,6 +99,12 @@ uint32_t XMessageBox(platform::ui::Window* owner, const XText& text, const XText
                      uint32_t style = platform::ui::kMbOk | platform::ui::kMbIconExclamation,
                      const XMessageBoxParams* params = nullptr);
 
+// The 8-bit form: text and caption in the active code page (null caption:
+// "Error").
+uint32_t XMessageBox(platform::ui::Window* owner, const char* text, const char* caption,
+                     uint32_t style = platform::ui::kMbOk | platform::ui::kMbIconExclamation,
+                     const XMessageBoxParams* params = nullptr);
+
 // Every character becomes the table character at (code + 5 × position) mod 64.
 std::u16string& EncodeAnswerKey(std::u16string& text);
 

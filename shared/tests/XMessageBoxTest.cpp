@@ -225,6 +225,14 @@ TEST_F(XMessageBoxTest, ReportAndHelpButtonsKeepTheBoxOpen) {
   ExpectScriptUsedUp();
 }
 
+TEST_F(XMessageBoxTest, EightBitTextComesFromTheActiveCodePage) {
+  Script().Then(UiStep::Click(kIdOk));
+  XMessageBox(nullptr, "Caf\xE9 ready", static_cast<const char*>(nullptr), kMbOk);
+  EXPECT_EQ(Script().snapshots.at(0).texts.at(kIdXmbText), u"Caf\u00E9 ready");
+  EXPECT_EQ(Script().snapshots.at(0).caption, u"Error");
+  ExpectScriptUsedUp();
+}
+
 TEST_F(XMessageBoxTest, CommandLineRunWithoutScriptTakesTheDefaultAndSaysSo) {
   std::ostringstream report;
   ScopedDriver scope(std::make_unique<CommandLineDriver>(&report));
