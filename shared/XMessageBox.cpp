@@ -109,6 +109,7 @@ bool XMessageBoxDialog::OnInitDialog() {
     EnableClose(false);
   }
   CheckItem(kIdXmbCheckBox, 0);
+  SetFocus(layout_.defaultButtonId_);
   if (!EscapeAllowed()) EnableClose(false);
   if (auto* icon = Get<StaticControl>(kIdXmbIcon)) icon->icon = static_cast<int>(layout_.iconId_);
   topmost = (layout_.style_ & kMbTopmost) != 0;

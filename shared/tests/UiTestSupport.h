@@ -29,6 +29,7 @@ struct Snapshot {
   platform::ui::Rect rect;
   bool closeEnabled = true;
   int smallIcon = 0;
+  int focus = 0;
   uint32_t style = 0;
   struct Button {
     int id;
@@ -63,6 +64,7 @@ class RecordingDriver : public platform::ui::ScriptedDriver {
     s.rect = d.WindowRect();
     s.closeEnabled = d.IsCloseEnabled();
     s.smallIcon = d.smallIcon;
+    s.focus = d.FocusId();
     s.style = d.Style();
     for (const auto& c : d.Controls()) {
       s.texts[c->Id()] = c->Text();

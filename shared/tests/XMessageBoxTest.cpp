@@ -149,6 +149,7 @@ TEST_F(XMessageBoxTest, CountdownPressesTheDefaultButton) {
   EXPECT_EQ(r, 2u + kXmbCountdownBit);
   std::vector<std::u16string> shown;
   for (const auto& s : Script().snapshots) shown.push_back(s.Find(2)->text);
+  EXPECT_EQ(Script().snapshots[0].focus, 2);  // the default button has the focus
   EXPECT_EQ(shown, (std::vector<std::u16string>{u"Cancel", u"Cancel = 5", u"Cancel = 4", u"Cancel = 3",
                                                 u"Cancel = 2", u"Cancel = 1"}));
   ExpectScriptUsedUp();
