@@ -116,3 +116,22 @@ TEST(AnimatedGIF2SWF, UnreadableOrOversizedGifGivesFalse) {
   img::Image a = Filled(2, 2, 0xFF00FF00u);
   EXPECT_FALSE(AnimatedGIF2SWF(WriteGif("ok.gif", {&a}, {0}).c_str(), Scratch("no/such/dir/x.swf").c_str(), &log));
 }
+
+#include "converter/swf/BLIPData.h"
+
+TEST(AnimatedGIF2SWF, GifKeptInsideAPngPictureBecomesAMovie) {
+  std::string dir = Scratch("pngwithgif");
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  img::Image a = Filled(4, 4, 0xFFFF0000u), b = Filled(4, 4, 0xFF00FF00u);
+  auto gif = img::EncodeGif({&a, &b}, {20, 20});
+  Bytes chunk = {0, 0, 0};
+  chunk.insert(chunk.end(), gif.begin(), gif.end());
+  auto png = WithChunk(img::EncodePng(a), "msOG", chunk);
+  BLIPData picture(png.data(), png.size(), kBlipPng, dir.c_str());
+  ASSERT_TRUE(picture.HasEmbeddedGif());
+  std::string out = dir + "/picture_00001.swf";
+  ASSERT_TRUE(AnimatedGIF2SWF((dir + "/temp.gif").c_str(), out.c_str(), nullptr));
+  auto tags = Tags(ReadBytes(out));
+  EXPECT_EQ(Count(tags, 36), 2);
+  EXPECT_EQ(Count(tags, 1), 10);
+}
