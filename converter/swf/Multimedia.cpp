@@ -1,0 +1,25 @@
+#include "converter/swf/Multimedia.h"
+
+#include <cstdio>
+
+#include "converter/WException.h"
+
+Multimedia::Multimedia(int32_t soundRef, int32_t soundLength, uint32_t objectId, uint32_t flags)
+    : kind_(kSound), id_(objectId), soundRef_(soundRef), soundLength_(soundLength), flags_(flags) {}
+
+Multimedia::Multimedia(std::unique_ptr<ExOleControl> control)
+    : kind_(kControl), id_(static_cast<uint32_t>(control->GetId())), control_(std::move(control)) {}
+
+Multimedia::Multimedia(const std::u16string& path, uint32_t objectId, uint32_t flags)
+    : kind_(kVideo), id_(objectId), flags_(flags), path_(path) {}
+
+void Multimedia::Export(const MediaExportContext& context) {
+  try {
+    if (kind_ == kControl) control_->Export(context);
+  } catch (WException& e) {
+    e.AddToStack("Multimedia::Export2SWF");
+    throw;
+  }
+  std::fputs(":wstart:converter:nextmultimedia:wend:\n", stdout);
+  std::fflush(stdout);
+}

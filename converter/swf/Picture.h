@@ -1,0 +1,53 @@
+// One picture of the BLIP store: the store entry's fields and a copy of the
+// BLIP record's body, for the picture export.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "converter/reader/Object.h"
+
+class Picture : public Object {
+ public:
+  static constexpr size_t kStoreEntryBytes = 36;
+  // The body is padded with zeros up to the entry's BLIP size, but never
+  // beyond this many bytes.
+  static constexpr uint32_t kMaxPaddedBytes = 256u * 1024u * 1024u;
+
+  // The store entry (OfficeArtFBSE, 36 bytes; a shorter one reads as zeros
+  // behind its end), the BLIP record instance and the BLIP record body.
+  Picture(std::span<const uint8_t> storeEntry, uint16_t blipType, std::span<const uint8_t> body);
+
+  // Bytes in front of the image inside the body, by BLIP type.
+  static uint32_t HeaderSize(uint16_t blipType);
+
+  uint32_t GetNumber() const { return number_; }
+  uint16_t GetBlipType() const { return blipType_; }
+  uint32_t GetBlipSize() const { return blipSize_; }
+  const std::string& GetUid() const { return uid_; }
+  uint8_t GetWindowsBlipType() const { return winBlipType_; }
+  uint8_t GetNameLength() const { return nameLength_; }
+  uint32_t GetReferenceCount() const { return refCount_; }
+  uint32_t GetOffset() const { return offset_; }
+  const std::vector<uint8_t>& GetData() const { return data_; }
+  uint32_t GetHeaderSize() const { return headerSize_; }
+  // The image bytes behind the header (empty when the body is shorter).
+  std::span<const uint8_t> GetImage() const;
+
+  // The process-wide picture counter: the next picture gets this number.
+  static void ResetCounter(uint32_t next = 1);
+
+ private:
+  uint32_t number_;
+  uint16_t blipType_;
+  uint32_t blipSize_ = 0;
+  std::string uid_;
+  uint8_t winBlipType_ = 0;
+  uint8_t nameLength_ = 0;
+  uint32_t refCount_ = 0;
+  uint32_t offset_ = 0;
+  std::vector<uint8_t> data_;
+  uint32_t headerSize_;
+};
