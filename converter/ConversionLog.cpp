@@ -4,6 +4,7 @@
 
 #include "converter/LogText.h"
 #include "converter/WException.h"
+#include "shared/PathUtil.h"
 
 namespace {
 
@@ -62,7 +63,6 @@ std::string Warning(const std::string& name, const std::string& value) {
 
 void SetConversionLog(ConversionLog* log) { g_log = log; }
 ConversionLog* GetConversionLog() { return g_log; }
-std::string WideToUtf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 ConversionLog::ConversionLog(const std::string& fileName, int outputType, int debugLevel,
                              int parsingInfoLevel, int assertLevel)
@@ -71,7 +71,7 @@ ConversionLog::ConversionLog(const std::string& fileName, int outputType, int de
       parsingInfoLevel_(parsingInfoLevel),
       assertLevel_(assertLevel) {
   stats_->startTime = StatisticsNow();
-  logFile_ = std::fopen(ToUtf8(fileName).c_str(), "wb");
+  logFile_ = std::fopen(NativePath(fileName).c_str(), "wb");
   if (outputType_ == kOutputHtml)
     for (const char* piece : kPageHead) Put(piece);
   SetDebugLevel(debugLevel);
@@ -168,7 +168,7 @@ void ConversionLog::CountProcessedSound() { if (stats_) ++stats_->processedSound
 
 bool ConversionLog::OpenStatisticsFile(const std::string& path) {
   if (statsFile_) std::fclose(statsFile_);
-  statsFile_ = std::fopen(ToUtf8(path).c_str(), "w+b");
+  statsFile_ = std::fopen(NativePath(path).c_str(), "w+b");
   return statsFile_ != nullptr;
 }
 

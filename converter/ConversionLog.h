@@ -71,6 +71,7 @@ public:
 
   // Opens Statistics.xml ("w+"); false when it cannot be opened.
   bool OpenStatisticsFile(const std::string& path);
+  bool IsStatisticsFileOpen() const { return statsFile_ != nullptr; }
   // Marks that logging the run's last error failed: no statistics block.
   void SetFatal() { fatal_ = true; }
   // Writes the statistics block and Statistics.xml and frees the statistics.
@@ -98,6 +99,3 @@ private:
 // that is not handed the log. Null when no run is going on.
 void SetConversionLog(ConversionLog* log);
 ConversionLog* GetConversionLog();
-
-// Wide text to UTF-8, for warning values.
-std::string WideToUtf8(std::u16string_view text);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/codepage/CodePage.h"
+
 namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -20,27 +22,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-// Windows-1252 0x80..0x9F; 0 marks the five unassigned bytes.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-std::u16string AnsiToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (unsigned char b : text) {
-    if (b >= 0x80 && b < 0xA0) {
-      char16_t c = kCp1252High[b - 0x80];
-      out += c ? c : u'?';
-    } else {
-      out += static_cast<char16_t>(b);
-    }
-  }
-  return out;
 }
 
 // XML 1.0 allows tab, line feed and carriage return below 0x20.
@@ -94,7 +75,7 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string ToUtf8(std::string_view text) {
   if (IsValidUtf8(text)) return std::string(text);
-  return Utf16ToUtf8(AnsiToUtf16(text));
+  return Utf16ToUtf8(platform::codepage::ToUtf16(text));
 }
 
 std::string HtmlEscape(std::string_view text) {

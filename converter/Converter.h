@@ -1,0 +1,54 @@
+#pragma once
+// One conversion run: its settings (Configuration), its log and the
+// lossless-JPEG flag; Run converts the presentation in normal mode.
+#include <cstdint>
+#include <string>
+
+#include "converter/Configuration.h"
+
+class ConversionLog;
+
+class Converter : public Configuration {
+public:
+  Converter() = default;
+
+  // Each form ends by reading the configuration file.
+  void Initialize();
+  // The work folder becomes the presentation's folder; the presentation
+  // setting keeps the file name alone.
+  void Initialize(const std::string& presentation);
+  // configFolder (ending with a separator), when given, holds
+  // pptconversion_config.xml.
+  void Initialize(const std::string& presentation, const std::string& output,
+                  const std::string* configFolder);
+  // As above; losslessJpeg "1" makes JPEG pictures lossless bitmaps.
+  void Initialize(const std::string& presentation, const std::string& output,
+                  const std::string* configFolder, const std::string& losslessJpeg);
+
+  // Normal mode converts; batch mode does nothing.
+  void Run();
+  // The conversion. A WException inside is logged and the call returns.
+  void normalMode();
+
+  void SetLog(ConversionLog* log) { log_ = log; }
+  ConversionLog* GetLog() const { return log_; }
+  bool GetLosslessJpeg() const { return losslessJpeg_ != 0; }
+  // The folder the run works in: the presentation's folder.
+  const std::string& GetWorkFolder() const { return workFolder_; }
+
+private:
+  void Convert();
+  void SetUpStatistics(const std::string& exportFolder);
+  void CheckFontSubstitutions(const class ConversionModel& model);
+  void ExportSlides(class ConversionModel& model);
+  void Info(const std::string& text);
+  void UseWorkFolder(const std::string& folder);
+
+  ConversionLog* log_ = nullptr;  // not owned
+  uint8_t losslessJpeg_ = 0;
+  std::string workFolder_;
+};
+
+// The program: the two command-line arguments (hex text and key text, or one
+// text that holds both in double quotes). Always 0.
+int ConverterMain(int argc, const char* const* argv);

@@ -1,0 +1,147 @@
+// The converter program: deciphers its parameters, opens the log, runs one
+// Converter and reports progress on standard output. Always returns 0.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "converter/ConversionLog.h"
+#include "converter/Converter.h"
+#include "converter/LogText.h"
+#include "converter/Progress.h"
+#include "converter/WException.h"
+#include "shared/BlowfishCipher.h"
+#include "shared/PathUtil.h"
+
+namespace {
+
+// Pieces between separators; a run of separators is one, empty pieces drop.
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+// The arguments: each program argument split at double quotes, pieces that
+// are one blank dropped, so "hex" "key" given as one text works too.
+std::vector<std::string> Arguments(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    for (std::string& piece : SplitAt(argv[i] ? argv[i] : "", '"'))
+      if (piece != " ") args.push_back(std::move(piece));
+  return args;
+}
+
+// The parameter text; throws when the cipher refuses its input.
+std::string Decipher(const std::string& hex, const std::string& key) {
+  BlowfishCipher cipher(key);
+  std::string bytes(hex.size() / 2, '\0');
+  HexToBytes(hex, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+  cipher.Decrypt(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+// Fields split at "/", the last one cut at its first ">". Paths travel with
+// "\" for "/" and get their native separators back.
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> fields = SplitAt(text, '/');
+  if (!fields.empty()) {
+    std::string& last = fields.back();
+    last = last.substr(0, last.find('>'));
+    if (last.empty()) fields.pop_back();
+  }
+  for (size_t i = 0; i < fields.size() && i < 3; ++i)
+    for (char& c : fields[i])
+      if (c == '\\') c = '/';
+  return fields;
+}
+
+void InitializeByFieldCount(Converter& converter, const std::vector<std::string>& f) {
+  const size_t k = f.size();
+  if (k == 0 || k > 7) converter.Initialize();
+  else if (k == 1) converter.Initialize(f[0]);
+  else if (k == 2) converter.Initialize(f[0], f[1], nullptr);
+  else if (k <= 4) converter.Initialize(f[0], f[1], &f[2]);
+  else converter.Initialize(f[0], f[1], &f[2], f[4]);
+  if (k >= 6 && k <= 7) converter.SetSoundQuality(LeadingDecimal(f[5]));
+  if (k == 7) converter.SetSecondSoundValue(LeadingDecimal(f[6]));
+}
+
+void FinalMessage(ConversionLog& log) {
+  char buf[128];
+  if (log.GetAssertCount() > 0) {
+    std::snprintf(buf, sizeof buf, "Conversion finished with asserts! Number of asserts=%d.",
+                  log.GetAssertCount());
+    log.Debug(buf, ConversionLog::kInfo);
+  }
+  if (log.GetErrorCount() > 0) {
+    std::snprintf(buf, sizeof buf, "Conversion finished with errors! Number of errors=%d.",
+                  log.GetErrorCount());
+    log.Debug(buf, ConversionLog::kInfo);
+  }
+  if (log.GetAssertCount() == 0 && log.GetErrorCount() == 0)
+    log.Debug("Conversion successfully done.", ConversionLog::kInfo);
+}
+
+void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
+  Converter converter;
+  converter.SetLog(&log);
+  InitializeByFieldCount(converter, fields);
+  converter.Run();
+  FinalMessage(log);
+  WriteProgress("done");
+}
+
+void Run(const std::vector<std::string>& fields) {
+  std::string logName = fields.size() >= 2 ? CombinePath(fields[1], "convertLog.html")
+                                           : std::string("./convertLog.html");
+  ConversionLog log(logName, ConversionLog::kOutputHtml, 0, 1, 1);
+  SetConversionLog(&log);
+  log.Debug(fields.empty() ? "Conversion started..."
+                           : "Conversion of the file=<B>" + HtmlEscape(fields[0]) + "</B> started...",
+            ConversionLog::kInfo);
+  for (size_t i = 0; i <= fields.size(); ++i)
+    log.Debug(" argv[" + std::to_string(i) + "] := " + (i ? HtmlEscape(fields[i - 1]) : "(null)"), 2);
+  try {
+    Convert(log, fields);
+  } catch (WException& e) {
+    e.AddToStack("WinMain");
+    log.LogException(e);
+  } catch (...) {
+    try {
+      log.Error("Unhandled exception in converter! Converter shutting down...", 2);
+    } catch (...) {
+      log.SetFatal();
+    }
+  }
+  log.Close();
+}
+
+}  // namespace
+
+int ConverterMain(int argc, const char* const* argv) {
+  try {
+    WriteProgress("start");
+    if (argc < 2) {
+      WriteProgress("emptyargs");
+      WriteProgress("done");
+      return 0;
+    }
+    std::vector<std::string> fields;
+    try {
+      std::vector<std::string> args = Arguments(argc, argv);
+      args.resize(std::max<size_t>(args.size(), 2));
+      fields = Fields(Decipher(args[0], args[1]));
+    } catch (...) {
+      return 0;  // parameters that cannot be deciphered: nothing more is said
+    }
+    Run(fields);
+  } catch (...) {
+  }
+  return 0;
+}

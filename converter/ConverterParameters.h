@@ -1,0 +1,29 @@
+#pragma once
+// The converter's parameter text as the publishing side writes it, for the
+// developer's conversion tool and the tests: seven fields separated by "/"
+// and ended by ">", paths with "\" for "/", 8-bit text in the active code
+// page, padded with 1 to 8 blanks, enciphered with Blowfish (ECB) under a
+// key of 20 upper-case hex digits and carried as upper-case hex.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct ConverterParameterFields {
+  std::u16string presentation;  // full path
+  std::u16string output;        // folder, no trailing separator
+  std::u16string configFolder;  // folder of pptconversion_config.xml
+  int reserved = 0;             // field 4
+  std::u16string soundQuality = u"0";
+  std::u16string secondSound = u"5";
+};
+
+// The longest parameter text before padding.
+inline constexpr size_t kMaxParameterBytes = 4095;
+
+// "%s/%s/%s\/%d/0/%s/%s>" in the active code page; empty when the text
+// would be longer than kMaxParameterBytes (it would lose its ">").
+std::string FormatConverterParameters(const ConverterParameterFields& fields);
+// 20 upper-case hex digits from five 16-bit values.
+std::string MakeRunKey(uint32_t seed);
+// The text padded with 8 - (n mod 8) blanks, enciphered, as hex.
+std::string EncipherConverterParameters(const std::string& text, const std::string& key);

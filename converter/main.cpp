@@ -1,0 +1,11 @@
+// QvSwfMaker: converts one presentation, started by the publishing library
+// with two arguments, the enciphered parameter text as hex and its key.
+#include <cstdio>
+
+#include "converter/Converter.h"
+
+int main(int argc, char** argv) {
+  int result = ConverterMain(argc, argv);
+  std::fclose(stdout);
+  return result;
+}

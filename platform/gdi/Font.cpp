@@ -1,0 +1,210 @@
+#include "platform/gdi/Font.h"
+#include "platform/gdi/FaceImpl.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace platform::gdi {
+
+namespace {
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    std::uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0x800) out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
+    else if (c < 0x10000)
+      out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          out += static_cast<char>(0x80 | (c & 0x3F));
+    else
+      out += static_cast<char>(0xF0 | (c >> 18)), out += static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::u16string Lower(std::u16string s) {
+  for (auto& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return s;
+}
+
+struct Registry {
+  std::mutex lock;
+  FT_Library library = nullptr;
+  std::map<std::pair<std::string, int>, std::weak_ptr<Face>> faces;
+  std::map<std::u16string, std::u16string> substitutes;
+};
+
+void DefaultSubstitutes(std::map<std::u16string, std::u16string>& m) {
+  m = {{u"arial", u"Liberation Sans"},
+       {u"times new roman", u"Liberation Serif"},
+       {u"courier new", u"Liberation Mono"},
+       {u"arial narrow", u"Liberation Sans Narrow"},
+       {u"arial unicode ms", u"DejaVu Sans"}};
+}
+
+Registry& Reg() {
+  static Registry* r = [] {
+    auto* reg = new Registry;
+    DefaultSubstitutes(reg->substitutes);
+    return reg;
+  }();
+  return *r;
+}
+
+// Asks fontconfig for the file that best matches family, weight and slant.
+bool MatchFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
+  FcPattern* pat = FcPatternCreate();
+  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : weight > 1000 ? 1000 : weight));
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (ok) path = reinterpret_cast<const char*>(file);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  FcPatternDestroy(match);
+  return ok;
+}
+
+std::shared_ptr<Face> LoadFace(const std::string& path, int index) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (!r.library && FT_Init_FreeType(&r.library) != 0) return nullptr;
+  auto& slot = r.faces[{path, index}];
+  if (auto f = slot.lock()) return f;
+  FT_Face face = nullptr;
+  if (FT_New_Face(r.library, path.c_str(), index, &face) != 0) return nullptr;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+  auto f = std::make_shared<Face>(face, path);
+  slot = f;
+  return f;
+}
+
+// Em size in pixels for a Windows height.
+double EmFor(int height, FT_Face face) {
+  if (height < 0) return -static_cast<double>(height);
+  const TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  double cell = os2 && os2->usWinAscent + os2->usWinDescent > 0 ? os2->usWinAscent + os2->usWinDescent
+                                                                 : face->ascender - face->descender;
+  if (cell <= 0) cell = face->units_per_EM;
+  double h = height == 0 ? 16.0 : height;  // 0 asks for the default size
+  return h * face->units_per_EM / cell;
+}
+
+}  // namespace
+
+void SetFaceSubstitute(const std::u16string& from, const std::u16string& to) {
+  std::lock_guard<std::mutex> g(Reg().lock);
+  Reg().substitutes[Lower(from)] = to;
+}
+
+void ResetFaceSubstitutes() {
+  std::lock_guard<std::mutex> g(Reg().lock);
+  DefaultSubstitutes(Reg().substitutes);
+}
+
+std::u16string SubstituteFace(const std::u16string& name) {
+  std::lock_guard<std::mutex> g(Reg().lock);
+  auto it = Reg().substitutes.find(Lower(name));
+  return it == Reg().substitutes.end() ? name : it->second;
+}
+
+std::unique_ptr<Font> Font::Create(const LogFont& lf) {
+  std::string path;
+  int index = 0;
+  if (!MatchFile(ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path, index)) return nullptr;
+  auto face = LoadFace(path, index);
+  if (!face) return nullptr;
+  double em = EmFor(lf.height, face->face);
+  return std::unique_ptr<Font>(new Font(lf, std::move(face), em));
+}
+
+Font::Font(const LogFont& lf, std::shared_ptr<Face> face, double em) : lf_(lf), face_(std::move(face)), em_(em) {}
+Font::~Font() = default;
+
+const std::string& Font::FilePath() const { return face_->path; }
+std::string Font::FamilyName() const { return face_->face->family_name ? face_->face->family_name : ""; }
+double Font::Scale() const { return em_ / face_->face->units_per_EM; }
+
+std::uint32_t Font::GlyphIndex(std::uint32_t code) const {
+  FT_Face f = face_->face;
+  FT_UInt g = FT_Get_Char_Index(f, code);
+  // Symbol fonts keep their characters at 0xF000 and above.
+  if (g == 0 && f->charmap && f->charmap->encoding == FT_ENCODING_MS_SYMBOL && code < 0x100)
+    g = FT_Get_Char_Index(f, code | 0xF000);
+  return g;
+}
+
+bool Font::HasGlyph(std::uint32_t code) const {
+  std::lock_guard<std::mutex> g(face_->lock);
+  return GlyphIndex(code) != 0;
+}
+
+std::optional<std::vector<std::uint8_t>> Font::FontData(const char tag[4]) const {
+  std::lock_guard<std::mutex> g(face_->lock);
+  FT_ULong t = FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]);
+  FT_ULong len = 0;
+  if (FT_Load_Sfnt_Table(face_->face, t, 0, nullptr, &len) != 0) return std::nullopt;
+  std::vector<std::uint8_t> out(len);
+  if (len && FT_Load_Sfnt_Table(face_->face, t, 0, out.data(), &len) != 0) return std::nullopt;
+  return out;
+}
+
+bool Font::CharAbcWidths(std::uint32_t first, std::uint32_t last, AbcWidth* out) const {
+  if (last < first || !out) return false;
+  std::lock_guard<std::mutex> g(face_->lock);
+  double s = Scale();
+  for (std::uint32_t c = first; c <= last; ++c) {
+    if (FT_Load_Glyph(face_->face, GlyphIndex(c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+    const FT_Glyph_Metrics& m = face_->face->glyph->metrics;
+    int advance = static_cast<int>(std::lround(m.horiAdvance * s));
+    AbcWidth& w = out[c - first];
+    w.a = static_cast<int>(std::lround(m.horiBearingX * s));
+    w.b = static_cast<unsigned>(std::lround(m.width * s));
+    w.c = advance - w.a - static_cast<int>(w.b);
+  }
+  return true;
+}
+
+TextMetrics Font::Metrics() const {
+  std::lock_guard<std::mutex> g(face_->lock);
+  FT_Face f = face_->face;
+  double s = Scale();
+  const TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  double asc = os2 ? os2->usWinAscent : f->ascender;
+  double desc = os2 ? os2->usWinDescent : -f->descender;
+  TextMetrics tm;
+  tm.ascent = static_cast<int>(std::lround(asc * s));
+  tm.descent = static_cast<int>(std::lround(desc * s));
+  tm.height = tm.ascent + tm.descent;
+  tm.internalLeading = tm.height - static_cast<int>(std::lround(em_));
+  double gap = f->height - (f->ascender - f->descender);
+  tm.externalLeading = gap > 0 ? static_cast<int>(std::lround(gap * s)) : 0;
+  tm.aveCharWidth = os2 ? static_cast<int>(std::lround(os2->xAvgCharWidth * s)) : 0;
+  tm.maxCharWidth = static_cast<int>(std::lround(f->max_advance_width * s));
+  tm.weight = os2 ? os2->usWeightClass : lf_.weight;
+  tm.italic = lf_.italic;
+  return tm;
+}
+
+}  // namespace platform::gdi

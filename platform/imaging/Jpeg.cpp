@@ -1,0 +1,144 @@
+// JPEG through libjpeg-turbo. Errors leave by longjmp to the function that
+// called setjmp; what must survive lives outside it.
+#include <cstdio>
+#include <csetjmp>
+
+#include <jpeglib.h>
+
+#include "platform/imaging/Codecs.h"
+
+namespace platform::imaging {
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char text[JMSG_LENGTH_MAX] = {};
+};
+
+void OnJpegError(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, e->text);
+  std::longjmp(e->jump, 1);
+}
+void OnJpegMessage(j_common_ptr, int) {}
+
+struct JpegRead {
+  int width = 0, height = 0, components = 0;
+  bool cmyk = false, adobe = false;
+  std::vector<std::uint8_t> samples;
+  std::string sizeError;
+};
+
+bool ReadJpegSamples(jpeg_decompress_struct& cinfo, JpegError& err, Bytes data, JpegRead& out,
+                     const Limits& limits) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  try {
+    CheckSize(cinfo.image_width, cinfo.image_height, limits);
+  } catch (const ImagingError& e) {
+    out.sizeError = e.what();
+    return false;
+  }
+  out.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  out.adobe = cinfo.saw_Adobe_marker;
+  cinfo.out_color_space = out.cmyk ? JCS_CMYK : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  out.width = static_cast<int>(cinfo.output_width);
+  out.height = static_cast<int>(cinfo.output_height);
+  out.components = cinfo.output_components;
+  std::size_t stride = static_cast<std::size_t>(out.width) * out.components;
+  out.samples.resize(stride * out.height);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out.samples.data() + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+std::uint32_t SampleToArgb(const JpegRead& r, const std::uint8_t* s) {
+  if (r.components == 1) return Argb(0xFF, s[0], s[0], s[0]);
+  if (r.components == 3) return Argb(0xFF, s[0], s[1], s[2]);
+  // CMYK; files written with an Adobe marker store the inks inverted.
+  int c = s[0], m = s[1], y = s[2], k = s[3];
+  if (!r.adobe) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+  return Argb(0xFF, static_cast<std::uint8_t>(c * k / 255), static_cast<std::uint8_t>(m * k / 255),
+              static_cast<std::uint8_t>(y * k / 255));
+}
+
+}  // namespace
+
+std::unique_ptr<Image> DecodeJpeg(Bytes data, const Limits& limits) {
+  if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8) throw ImagingError("not a JPEG file");
+  jpeg_decompress_struct cinfo{};
+  JpegError err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnJpegError;
+  err.mgr.emit_message = OnJpegMessage;
+  JpegRead read;
+  bool ok = ReadJpegSamples(cinfo, err, data, read, limits);
+  jpeg_destroy_decompress(&cinfo);
+  if (!ok) throw ImagingError(!read.sizeError.empty() ? read.sizeError : std::string("JPEG: ") + err.text);
+  auto img = std::make_unique<Image>(read.width, read.height, PixelFormat::Rgb24);
+  const std::uint8_t* s = read.samples.data();
+  for (int y = 0; y < read.height; ++y)
+    for (int x = 0; x < read.width; ++x, s += read.components) img->SetPixel(x, y, SampleToArgb(read, s));
+  img->SetGrey(read.components == 1);
+  return img;
+}
+
+namespace {
+
+bool WriteJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& image, int quality, bool progressive,
+               unsigned char** buffer, unsigned long* size, std::vector<std::uint8_t>& row) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, buffer, size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(image.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  row.resize(static_cast<std::size_t>(image.Width()) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < image.Width(); ++x) {
+      std::uint32_t c = 0;
+      image.GetPixel(x, y, c);
+      row[x * 3] = RedOf(c), row[x * 3 + 1] = GreenOf(c), row[x * 3 + 2] = BlueOf(c);
+    }
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive) {
+  jpeg_compress_struct cinfo{};
+  JpegError err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnJpegError;
+  err.mgr.emit_message = OnJpegMessage;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<std::uint8_t> row;
+  bool ok = WriteJpeg(cinfo, err, image, quality < 0 ? 0 : quality > 100 ? 100 : quality, progressive, &buffer,
+                      &size, row);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<std::uint8_t> out;
+  if (ok && buffer) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (!ok) throw ImagingError(std::string("JPEG: ") + err.text);
+  return out;
+}
+
+}  // namespace platform::imaging

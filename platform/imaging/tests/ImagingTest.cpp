@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "platform/imaging/Codecs.h"
+#include "platform/imaging/Resample.h"
+
+using namespace platform::imaging;
+
+namespace {
+
+std::uint32_t Px(const Image& img, int x, int y) {
+  std::uint32_t c = 0xDEADBEEF;
+  EXPECT_TRUE(img.GetPixel(x, y, c));
+  return c;
+}
+
+std::unique_ptr<Image> Palette4x2(bool withAlpha) {
+  auto img = std::make_unique<Image>(4, 2, PixelFormat::Indexed8);
+  img->SetPalette({0xFFFF0000u, 0xFF00FF00u, withAlpha ? 0x000000FFu : 0xFF0000FFu});
+  img->SetHasAlpha(withAlpha);
+  for (int x = 0; x < 4; ++x) img->SetIndex(x, 0, static_cast<std::uint8_t>(x % 3)), img->SetIndex(x, 1, 2);
+  return img;
+}
+
+// Little-endian writer for hand-made DIBs.
+struct Dib {
+  std::vector<std::uint8_t> b;
+  void U16(unsigned v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
+  void U32(std::uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  void Header(int w, int h, int bits, std::uint32_t compression, std::uint32_t clrUsed) {
+    U32(40), U32(static_cast<std::uint32_t>(w)), U32(static_cast<std::uint32_t>(h)), U16(1), U16(bits);
+    U32(compression), U32(0), U32(0), U32(0), U32(clrUsed), U32(0);
+  }
+  void Bytes(std::initializer_list<int> v) {
+    for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
+  }
+};
+
+}  // namespace
+
+TEST(ImagingPng, PaletteKeepsIndicesAndTransparentEntry) {
+  for (bool alpha : {false, true}) {
+    auto png = EncodePng(*Palette4x2(alpha), true);
+    auto img = DecodePng(png);
+    EXPECT_EQ(img->Format(), PixelFormat::Indexed8);
+    EXPECT_EQ(img->HasAlpha(), alpha);
+    ASSERT_EQ(img->Palette().size(), 3u);
+    EXPECT_EQ(img->Index(1, 0), 1);
+    EXPECT_EQ(Px(*img, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Px(*img, 3, 1), alpha ? 0x000000FFu : 0xFF0000FFu);
+  }
+}
+
+TEST(ImagingPng, ColourAndAlphaPictures) {
+  Image rgba(3, 2, PixelFormat::Argb32);
+  rgba.SetHasAlpha(true);
+  rgba.SetPixel(0, 0, 0x80102030u);
+  rgba.SetPixel(2, 1, 0xFFFFFFFFu);
+  auto back = DecodePng(EncodePng(rgba));
+  EXPECT_EQ(back->Format(), PixelFormat::Argb32);
+  EXPECT_TRUE(back->HasAlpha());
+  EXPECT_EQ(Px(*back, 0, 0), 0x80102030u);
+  EXPECT_EQ(Px(*back, 1, 0), 0u);
+
+  Image rgb(2, 2, PixelFormat::Rgb24);
+  rgb.SetPixel(1, 1, 0xFF405060u);
+  auto opaque = DecodePng(EncodePng(rgb));
+  EXPECT_EQ(opaque->Format(), PixelFormat::Rgb24);
+  EXPECT_FALSE(opaque->HasAlpha());
+  EXPECT_EQ(Px(*opaque, 1, 1), 0xFF405060u);
+  EXPECT_EQ(Px(*opaque, 0, 0), 0xFF000000u);
+}
+
+TEST(ImagingPng, DamagedAndOversizedFilesAreRefused) {
+  auto png = EncodePng(*Palette4x2(false), true);
+  std::vector<std::uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+  EXPECT_THROW(DecodePng(cut), ImagingError);
+  Limits tiny;
+  tiny.maxPixels = 7;  // the picture has 8
+  EXPECT_THROW(DecodePng(png, tiny), ImagingError);
+  EXPECT_THROW(DecodePng(std::vector<std::uint8_t>{1, 2, 3}), ImagingError);
+}
+
+TEST(ImagingJpeg, BaselineAndProgressiveDecodeToTheirColours) {
+  Image img(16, 16, PixelFormat::Rgb24);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) img.SetPixel(x, y, x < 8 ? 0xFFFF0000u : 0xFF0000FFu);
+  for (bool progressive : {false, true}) {
+    auto jpg = EncodeJpeg(img, 95, progressive);
+    ASSERT_EQ(SniffKind(jpg), FileKind::Jpeg);
+    auto back = DecodeJpeg(jpg);
+    EXPECT_EQ(back->Width(), 16);
+    EXPECT_FALSE(back->HasAlpha());
+    std::uint32_t left = Px(*back, 2, 8), right = Px(*back, 13, 8);
+    EXPECT_GT(RedOf(left), 230);
+    EXPECT_LT(BlueOf(left), 30);
+    EXPECT_GT(BlueOf(right), 230);
+    EXPECT_LT(RedOf(right), 30);
+  }
+  EXPECT_THROW(DecodeJpeg(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0, 2}), ImagingError);
+}
+
+TEST(ImagingDib, IndexedAndColourRowsBottomUp) {
+  Dib d;  // 3 x 2, 8 bits, two colours, bottom-up, rows padded to 4 bytes
+  d.Header(3, 2, 8, 0, 2);
+  d.Bytes({0, 0, 255, 0, 0, 255, 0, 0});   // red, green (BGRX)
+  d.Bytes({1, 1, 1, 0, 0, 0, 0, 0});       // bottom row: green
+  auto img = DecodeDib(d.b);
+  EXPECT_EQ(img->Format(), PixelFormat::Indexed8);
+  EXPECT_EQ(Px(*img, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(Px(*img, 2, 1), 0xFF00FF00u);
+
+  Dib c;  // 2 x 1, 24 bits
+  c.Header(2, 1, 24, 0, 0);
+  c.Bytes({0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0});
+  auto rgb = DecodeDib(c.b);
+  EXPECT_EQ(Px(*rgb, 0, 0), 0xFF102030u);
+  EXPECT_EQ(Px(*rgb, 1, 0), 0xFF405060u);
+}
+
+TEST(ImagingDib, BitMasksAfterTheHeaderAreNotTakenForPixels) {
+  Dib d;  // 1 x 1, 32 bits, masks R=0xFF0000 G=0xFF00 B=0xFF after a 40-byte header
+  d.Header(1, 1, 32, 3, 0);
+  d.U32(0xFF0000), d.U32(0xFF00), d.U32(0xFF);
+  d.Bytes({0x03, 0x02, 0x01, 0x00});
+  EXPECT_EQ(Px(*DecodeDib(d.b), 0, 0), 0xFF010203u);
+}
+
+TEST(ImagingDib, HostileOffsetsAndSizesAreRefused) {
+  struct Case {
+    const char* name;
+    int w, h, bits;
+    std::uint32_t clrUsed;
+    std::size_t extra;
+  } cases[] = {
+      {"colour table past the end", 1, 1, 8, 0x40000000, 8},
+      {"rows past the end", 4, 4, 24, 0, 12},
+      {"zero width", 0, 1, 24, 0, 4},
+      {"odd bit count", 1, 1, 7, 0, 4},
+      {"huge", 70000, 70000, 1, 0, 4},
+  };
+  for (const auto& c : cases) {
+    Dib d;
+    d.Header(c.w, c.h, c.bits, 0, c.clrUsed);
+    d.b.resize(d.b.size() + c.extra);
+    EXPECT_THROW(DecodeDib(d.b), ImagingError) << c.name;
+  }
+  Dib big;
+  big.U32(0x7FFFFFFF);  // header size past the data
+  EXPECT_THROW(DecodeDib(big.b), ImagingError);
+}
+
+TEST(ImagingGif, FramesKeepTheirDelaysAndTransparency) {
+  Image a(2, 2, PixelFormat::Argb32), b(2, 2, PixelFormat::Argb32);
+  a.SetPixel(0, 0, 0xFFFF0000u), a.SetPixel(1, 0, 0xFF00FF00u), a.SetPixel(0, 1, 0xFF0000FFu);  // (1,1) clear
+  b.SetPixel(0, 0, 0xFF00FF00u), b.SetPixel(1, 0, 0xFF00FF00u), b.SetPixel(0, 1, 0xFF00FF00u),
+      b.SetPixel(1, 1, 0xFF00FF00u);
+  auto gif = EncodeGif({&a, &b, &a}, {10, 0, 250});
+  auto frames = DecodeGif(gif);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].delay, 10);
+  EXPECT_EQ(frames[1].delay, 0);
+  EXPECT_EQ(frames[2].delay, 250);
+  EXPECT_EQ(Px(*frames[0].image, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(Px(*frames[0].image, 1, 1), 0u);
+  EXPECT_TRUE(frames[0].image->HasAlpha());
+  EXPECT_EQ(Px(*frames[1].image, 1, 1), 0xFF00FF00u);
+  // Frames are cleared to the background before the next one (disposal 2).
+  EXPECT_EQ(Px(*frames[2].image, 1, 1), 0u);
+
+  Limits two;
+  two.maxFrames = 2;
+  EXPECT_EQ(DecodeGif(gif, two).size(), 2u);
+  std::vector<std::uint8_t> cut(gif.begin(), gif.begin() + 20);
+  EXPECT_THROW(DecodeGif(cut), ImagingError);
+}
+
+TEST(ImagingResample, BoxAveragesAndReplicates) {
+  Image src(2, 2, PixelFormat::Argb32);
+  src.SetPixel(0, 0, 0xFF000000u), src.SetPixel(1, 0, 0xFFFF0000u);
+  src.SetPixel(0, 1, 0xFF000000u), src.SetPixel(1, 1, 0xFFFF0000u);
+  auto one = ResizeBox(src, 1, 1);
+  EXPECT_EQ(Px(*one, 0, 0), 0xFF7F0000u);  // 127.5 truncated
+  auto four = ResizeBox(src, 4, 2);
+  EXPECT_EQ(Px(*four, 1, 0), 0xFF000000u);
+  EXPECT_EQ(Px(*four, 2, 1), 0xFFFF0000u);
+  // 3 -> 2: the middle source pixel is split between both targets.
+  Image row(3, 1, PixelFormat::Argb32);
+  row.SetPixel(0, 0, 0xFF000000u), row.SetPixel(1, 0, 0xFF000000u + 90), row.SetPixel(2, 0, 0xFF000000u + 180);
+  auto two = ResizeBox(row, 2, 1);
+  EXPECT_EQ(BlueOf(Px(*two, 0, 0)), 30);   // (0 * 1 + 90 * 0.5) / 1.5
+  EXPECT_EQ(BlueOf(Px(*two, 1, 0)), 150);  // (90 * 0.5 + 180) / 1.5
+  EXPECT_EQ(Thumbnail(src, 2, 1)->Width(), 2);
+}
+
+TEST(ImagingImage, SetPixelOnOpaqueOrIndexedPictureKeepsTransparency) {
+  auto img = Palette4x2(false);
+  ASSERT_TRUE(img->SetPixel(0, 0, 0x00000000u));
+  EXPECT_EQ(img->Format(), PixelFormat::Argb32);
+  EXPECT_TRUE(img->HasAlpha());
+  EXPECT_EQ(Px(*img, 0, 0), 0u);
+  EXPECT_EQ(Px(*img, 1, 0), 0xFF00FF00u);
+  EXPECT_FALSE(img->SetPixel(4, 0, 0));
+}

@@ -1,0 +1,343 @@
+#include "platform/ui/Control.h"
+
+#include <algorithm>
+
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+Control::Control(ControlKind kind, int id, std::u16string text)
+    : kind_(kind), id_(id), text_(std::move(text)) {
+  if (kind == ControlKind::kPushButton || kind == ControlKind::kCheckBox ||
+      kind == ControlKind::kRadioButton || kind == ControlKind::kEdit ||
+      kind == ControlKind::kComboBox || kind == ControlKind::kListBox)
+    style_ |= kWsTabStop;
+}
+
+std::u16string Control::ClassName() const {
+  switch (kind_) {
+    case ControlKind::kStatic:
+    case ControlKind::kIcon: return u"Static";
+    case ControlKind::kPushButton:
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton: return u"Button";
+    case ControlKind::kEdit: return u"Edit";
+    case ControlKind::kComboBox: return u"ComboBox";
+    case ControlKind::kListBox: return u"ListBox";
+    case ControlKind::kTree: return u"SysTreeView32";
+    case ControlKind::kGrid: return u"Grid";
+    case ControlKind::kSlider: return u"msctls_trackbar32";
+    case ControlKind::kProgress: return u"msctls_progress32";
+    case ControlKind::kTab: return u"SysTabControl32";
+    case ControlKind::kCustom: return u"Custom";
+  }
+  return u"";
+}
+
+void Control::Enable(bool on) {
+  if (on) style_ &= ~kWsDisabled;
+  else style_ |= kWsDisabled;
+}
+
+void Control::Show(bool on) {
+  if (on) style_ |= kWsVisible;
+  else style_ &= ~kWsVisible;
+}
+
+void Control::Notify(Code code, int item, int subItem) {
+  if (owner_) owner_->SendCommand(id_, code, item, subItem);
+}
+
+// --- Button ---
+
+Button::Button(ControlKind kind, int id, std::u16string text) : Control(kind, id, std::move(text)) {}
+
+bool Button::Click() {
+  if (!IsEnabled() || !IsVisible()) return false;
+  if (autoCheck && Kind() == ControlKind::kCheckBox) {
+    check_ = check_ ? 0 : 1;
+  } else if (autoCheck && Kind() == ControlKind::kRadioButton) {
+    if (Owner()) {
+      for (const auto& c : Owner()->Controls()) {
+        auto* b = dynamic_cast<Button*>(c.get());
+        if (b && b != this && b->Kind() == ControlKind::kRadioButton && b->group == group)
+          b->SetCheck(0);
+      }
+    }
+    check_ = 1;
+  }
+  Notify(Code::kClicked);
+  return true;
+}
+
+// --- Edit ---
+
+bool Edit::Type(std::u16string text) {
+  if (!IsEnabled() || !IsVisible() || readOnly) return false;
+  if (!multiLine) {
+    auto nl = text.find_first_of(u"\r\n");
+    if (nl != std::u16string::npos) text.resize(nl);
+  }
+  if (limit && text.size() > limit) text.resize(limit);
+  SetText(std::move(text));
+  Notify(Code::kChange);
+  return true;
+}
+
+// --- ListControl ---
+
+int ListControl::AddItem(std::u16string text, uint64_t data) {
+  items_.push_back({std::move(text), data, false});
+  return Count() - 1;
+}
+
+void ListControl::InsertItem(int index, std::u16string text, uint64_t data) {
+  index = std::clamp(index, 0, Count());
+  items_.insert(items_.begin() + index, Item{std::move(text), data, false});
+  if (sel_ >= index) ++sel_;
+}
+
+bool ListControl::DeleteItem(int index) {
+  if (index < 0 || index >= Count()) return false;
+  items_.erase(items_.begin() + index);
+  if (sel_ == index) sel_ = -1;
+  else if (sel_ > index) --sel_;
+  return true;
+}
+
+void ListControl::Clear() {
+  items_.clear();
+  sel_ = -1;
+}
+
+const ListControl::Item* ListControl::ItemAt(int index) const {
+  return index >= 0 && index < Count() ? &items_[index] : nullptr;
+}
+
+ListControl::Item* ListControl::ItemAt(int index) {
+  return index >= 0 && index < Count() ? &items_[index] : nullptr;
+}
+
+int ListControl::FindExact(std::u16string_view text) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[i].text == text) return i;
+  return -1;
+}
+
+bool ListControl::SetSelection(int index) {
+  if (index < -1 || index >= Count()) return false;
+  if (!multiSelect)
+    for (auto& it : items_) it.selected = false;
+  sel_ = index;
+  if (index >= 0) {
+    items_[index].selected = true;
+    if (Kind() == ControlKind::kComboBox) SetText(items_[index].text);
+  }
+  return true;
+}
+
+std::vector<int> ListControl::Selections() const {
+  std::vector<int> out;
+  for (int i = 0; i < Count(); ++i)
+    if (items_[i].selected) out.push_back(i);
+  return out;
+}
+
+bool ListControl::UserSelect(int index) {
+  if (!IsEnabled() || !IsVisible() || index < 0 || index >= Count()) return false;
+  if (multiSelect)
+    for (auto& it : items_) it.selected = false;
+  SetSelection(index);
+  Notify(Code::kSelChange);
+  return true;
+}
+
+bool ListControl::UserToggle(int index) {
+  if (!IsEnabled() || !IsVisible() || !multiSelect || index < 0 || index >= Count()) return false;
+  items_[index].selected = !items_[index].selected;
+  sel_ = index;
+  Notify(Code::kSelChange);
+  return true;
+}
+
+bool ListControl::UserDoubleClick(int index) {
+  if (!UserSelect(index)) return false;
+  Notify(Code::kDoubleClicked);
+  return true;
+}
+
+bool ListControl::UserType(std::u16string text) {
+  if (!IsEnabled() || !IsVisible() || !editable) return false;
+  SetText(std::move(text));
+  sel_ = FindExact(Text());
+  Notify(Code::kEditChange);
+  return true;
+}
+
+// --- TreeControl ---
+
+std::vector<int>& TreeControl::SiblingsOf(int parent) {
+  if (parent == 0) return roots_;
+  return Get(parent)->children;
+}
+
+int TreeControl::InsertItem(std::u16string text, int parent, int after, uint64_t data) {
+  if (parent != 0 && !Get(parent)) return 0;
+  Node n;
+  n.handle = nextHandle_++;
+  n.parent = parent;
+  n.text = std::move(text);
+  n.data = data;
+  nodes_.push_back(std::move(n));
+  int h = nodes_.back().handle;
+  auto& sibs = SiblingsOf(parent);
+  auto pos = std::find(sibs.begin(), sibs.end(), after);
+  sibs.insert(pos == sibs.end() ? sibs.end() : pos + 1, h);
+  return h;
+}
+
+bool TreeControl::DeleteItem(int handle) {
+  Node* n = Get(handle);
+  if (!n) return false;
+  std::vector<int> kids = n->children;
+  for (int k : kids) DeleteItem(k);
+  n = Get(handle);
+  auto& sibs = SiblingsOf(n->parent);
+  sibs.erase(std::remove(sibs.begin(), sibs.end(), handle), sibs.end());
+  if (sel_ == handle) sel_ = 0;
+  nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
+                              [&](const Node& x) { return x.handle == handle; }),
+               nodes_.end());
+  return true;
+}
+
+void TreeControl::Clear() {
+  nodes_.clear();
+  roots_.clear();
+  sel_ = 0;
+}
+
+const TreeControl::Node* TreeControl::Get(int handle) const {
+  for (const auto& n : nodes_)
+    if (n.handle == handle) return &n;
+  return nullptr;
+}
+
+TreeControl::Node* TreeControl::Get(int handle) {
+  return const_cast<Node*>(static_cast<const TreeControl*>(this)->Get(handle));
+}
+
+std::vector<int> TreeControl::Children(int parent) const {
+  if (parent == 0) return roots_;
+  const Node* n = Get(parent);
+  return n ? n->children : std::vector<int>{};
+}
+
+bool TreeControl::Select(int handle) {
+  if (handle != 0 && !Get(handle)) return false;
+  sel_ = handle;
+  return true;
+}
+
+int TreeControl::FindPath(std::u16string_view path) const {
+  int current = 0;
+  while (!path.empty()) {
+    size_t slash = path.find(u'/');
+    std::u16string_view part = path.substr(0, slash);
+    int found = 0;
+    for (int h : Children(current))
+      if (Get(h)->text == part) { found = h; break; }
+    if (!found) return 0;
+    current = found;
+    path = slash == std::u16string_view::npos ? std::u16string_view() : path.substr(slash + 1);
+  }
+  return current;
+}
+
+bool TreeControl::UserSelect(int handle) {
+  if (!IsEnabled() || !IsVisible() || !Get(handle)) return false;
+  sel_ = handle;
+  Notify(Code::kSelChange, handle);
+  return true;
+}
+
+bool TreeControl::UserCheck(int handle, int state) {
+  Node* n = Get(handle);
+  if (!IsEnabled() || !IsVisible() || !checkBoxes || !n) return false;
+  n->check = state;
+  Notify(Code::kItemCheck, handle);
+  return true;
+}
+
+// --- GridControl ---
+
+int GridControl::AddRow(uint64_t data) {
+  Row r;
+  r.data = data;
+  r.cells.resize(columns.size());
+  rows_.push_back(std::move(r));
+  return RowCount() - 1;
+}
+
+GridControl::Row* GridControl::RowAt(int r) { return r >= 0 && r < RowCount() ? &rows_[r] : nullptr; }
+const GridControl::Row* GridControl::RowAt(int r) const {
+  return r >= 0 && r < RowCount() ? &rows_[r] : nullptr;
+}
+
+GridControl::Cell* GridControl::CellAt(int r, int c) {
+  Row* row = RowAt(r);
+  return row && c >= 0 && c < int(row->cells.size()) ? &row->cells[c] : nullptr;
+}
+
+const GridControl::Cell* GridControl::CellAt(int r, int c) const {
+  const Row* row = RowAt(r);
+  return row && c >= 0 && c < int(row->cells.size()) ? &row->cells[c] : nullptr;
+}
+
+bool GridControl::UserSetCell(int row, int col, std::u16string text) {
+  Cell* cell = CellAt(row, col);
+  if (!IsEnabled() || !IsVisible() || !cell || cell->readOnly || !cell->enabled) return false;
+  if (cell->isCheck && text != u"0" && text != u"1") return false;
+  cell->text = std::move(text);
+  Notify(Code::kItemChanged, row, col);
+  return true;
+}
+
+// --- RangeControl ---
+
+void RangeControl::SetRange(int lo, int hi) {
+  min_ = std::min(lo, hi);
+  max_ = std::max(lo, hi);
+  pos_ = std::clamp(pos_, min_, max_);
+}
+
+void RangeControl::SetPos(int pos) { pos_ = std::clamp(pos, min_, max_); }
+
+bool RangeControl::UserSetPos(int pos) {
+  if (Kind() != ControlKind::kSlider || !IsEnabled() || !IsVisible()) return false;
+  SetPos(pos);
+  Notify(Code::kPosChange);
+  return true;
+}
+
+// --- TabControl ---
+
+int TabControl::AddTab(std::u16string text) {
+  tabs.push_back(std::move(text));
+  if (sel_ < 0) sel_ = 0;
+  return static_cast<int>(tabs.size()) - 1;
+}
+
+bool TabControl::SetSelection(int index) {
+  if (index < 0 || index >= int(tabs.size())) return false;
+  sel_ = index;
+  return true;
+}
+
+bool TabControl::UserSelect(int index) {
+  if (!IsEnabled() || !IsVisible() || !SetSelection(index)) return false;
+  Notify(Code::kSelChange, index);
+  return true;
+}
+
+}  // namespace platform::ui

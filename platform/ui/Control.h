@@ -1,0 +1,240 @@
+#pragma once
+// Controls of a dialog, addressed by identifier. Each control keeps its real
+// state; user actions (from a UiDriver) change it and notify the dialog.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UiTypes.h"
+
+namespace platform::ui {
+
+class Dialog;
+
+enum class ControlKind {
+  kStatic,
+  kIcon,
+  kPushButton,
+  kCheckBox,
+  kRadioButton,
+  kEdit,
+  kComboBox,
+  kListBox,
+  kTree,
+  kGrid,
+  kSlider,
+  kProgress,
+  kTab,
+  kCustom,
+};
+
+class Control {
+ public:
+  Control(ControlKind kind, int id, std::u16string text = u"");
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  ControlKind Kind() const { return kind_; }
+  int Id() const { return id_; }
+  // "Button", "Edit", "Static", ... as the platform names the classes.
+  std::u16string ClassName() const;
+
+  const std::u16string& Text() const { return text_; }
+  void SetText(std::u16string text) { text_ = std::move(text); }
+
+  uint32_t Style() const { return style_; }
+  void SetStyle(uint32_t style) { style_ = style; }
+  bool IsEnabled() const { return !(style_ & kWsDisabled); }
+  void Enable(bool on);
+  bool IsVisible() const { return (style_ & kWsVisible) != 0; }
+  void Show(bool on);
+
+  Rect Bounds() const { return bounds_; }  // pixels, client coordinates
+  void SetBounds(Rect r) { bounds_ = r; }
+
+  uint64_t Data() const { return data_; }
+  void SetData(uint64_t d) { data_ = d; }
+
+  Dialog* Owner() const { return owner_; }
+  void SetOwner(Dialog* d) { owner_ = d; }
+
+ protected:
+  void Notify(Code code, int item = -1, int subItem = -1);
+
+ private:
+  ControlKind kind_;
+  int id_;
+  std::u16string text_;
+  uint32_t style_ = kWsVisible | kWsChild;
+  Rect bounds_;
+  uint64_t data_ = 0;
+  Dialog* owner_ = nullptr;
+};
+
+class StaticControl : public Control {
+ public:
+  StaticControl(int id, std::u16string text) : Control(ControlKind::kStatic, id, std::move(text)) {}
+  int icon = 0;  // resource id of a picture or icon shown, 0 for none
+};
+
+// Push button, check box or radio button.
+class Button : public Control {
+ public:
+  Button(ControlKind kind, int id, std::u16string text);
+  bool IsDefault() const { return isDefault_; }
+  void SetDefault(bool on) { isDefault_ = on; }
+  int Check() const { return check_; }
+  void SetCheck(int state) { check_ = state; }
+  int group = 0;           // radio buttons of one group exclude each other
+  bool autoCheck = true;   // the click changes the check state itself
+  // The user's click: changes the check state and notifies the dialog.
+  // Returns false when the button is disabled or hidden.
+  bool Click();
+
+ private:
+  bool isDefault_ = false;
+  int check_ = 0;
+};
+
+class Edit : public Control {
+ public:
+  Edit(int id, std::u16string text) : Control(ControlKind::kEdit, id, std::move(text)) {}
+  bool readOnly = false;
+  bool multiLine = false;
+  size_t limit = 0;  // 0: no limit
+  bool Type(std::u16string text);  // the user's typing: replaces the text
+};
+
+// List box or combo box: items with data, one selection (or several in a
+// multi-selection list box); a combo box may have an edit part.
+class ListControl : public Control {
+ public:
+  ListControl(ControlKind kind, int id) : Control(kind, id) {}
+  struct Item {
+    std::u16string text;
+    uint64_t data = 0;
+    bool selected = false;
+  };
+  int AddItem(std::u16string text, uint64_t data = 0);
+  void InsertItem(int index, std::u16string text, uint64_t data = 0);
+  bool DeleteItem(int index);
+  void Clear();
+  int Count() const { return static_cast<int>(items_.size()); }
+  const Item* ItemAt(int index) const;
+  Item* ItemAt(int index);
+  int FindExact(std::u16string_view text) const;
+  int Selection() const { return sel_; }
+  bool SetSelection(int index);  // -1 clears
+  std::vector<int> Selections() const;
+  bool multiSelect = false;
+  bool editable = false;  // combo box with an edit part
+  bool UserSelect(int index);        // the user's choice, notifies
+  bool UserToggle(int index);        // multi-selection click
+  bool UserDoubleClick(int index);
+  bool UserType(std::u16string text);  // editable combo
+
+ private:
+  std::vector<Item> items_;
+  int sel_ = -1;
+};
+
+class TreeControl : public Control {
+ public:
+  explicit TreeControl(int id) : Control(ControlKind::kTree, id) {}
+  struct Node {
+    int handle = 0;
+    int parent = 0;  // 0: root level
+    std::u16string text;
+    uint64_t data = 0;
+    bool expanded = false;
+    int check = 0;
+    std::vector<int> children;
+  };
+  // Inserts after `after` among the parent's children (0: at the end).
+  int InsertItem(std::u16string text, int parent = 0, int after = 0, uint64_t data = 0);
+  bool DeleteItem(int handle);  // with its children
+  void Clear();
+  const Node* Get(int handle) const;
+  Node* Get(int handle);
+  std::vector<int> Children(int parent) const;  // parent 0: roots
+  int Selection() const { return sel_; }
+  bool Select(int handle);
+  // Finds an item by its texts from the root, separated by "/".
+  int FindPath(std::u16string_view path) const;
+  bool checkBoxes = false;
+  bool UserSelect(int handle);
+  bool UserCheck(int handle, int state);
+  int Count() const { return static_cast<int>(nodes_.size()); }
+
+ private:
+  std::vector<int>& SiblingsOf(int parent);
+  std::vector<Node> nodes_;
+  std::vector<int> roots_;
+  int nextHandle_ = 1;
+  int sel_ = 0;
+};
+
+class GridControl : public Control {
+ public:
+  explicit GridControl(int id) : Control(ControlKind::kGrid, id) {}
+  struct Cell {
+    std::u16string text;
+    bool isCheck = false;
+    bool readOnly = false;
+    bool enabled = true;
+  };
+  struct Row {
+    std::vector<Cell> cells;
+    uint64_t data = 0;
+  };
+  std::vector<std::u16string> columns;
+  int AddRow(uint64_t data = 0);  // a row with one empty cell per column
+  void Clear() { rows_.clear(); }
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  Row* RowAt(int r);
+  const Row* RowAt(int r) const;
+  Cell* CellAt(int r, int c);
+  const Cell* CellAt(int r, int c) const;
+  // The user's edit of a cell: check cells take "0" or "1". Read-only or
+  // disabled cells refuse.
+  bool UserSetCell(int row, int col, std::u16string text);
+
+ private:
+  std::vector<Row> rows_;
+};
+
+// Slider or progress bar.
+class RangeControl : public Control {
+ public:
+  RangeControl(ControlKind kind, int id) : Control(kind, id) {}
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Pos() const { return pos_; }
+  void SetRange(int lo, int hi);
+  void SetPos(int pos);  // clamped to the range
+  bool UserSetPos(int pos);  // sliders only
+
+ private:
+  int min_ = 0;
+  int max_ = 100;
+  int pos_ = 0;
+};
+
+class TabControl : public Control {
+ public:
+  explicit TabControl(int id) : Control(ControlKind::kTab, id) {}
+  std::vector<std::u16string> tabs;
+  int AddTab(std::u16string text);
+  int Selection() const { return sel_; }
+  bool SetSelection(int index);
+  bool UserSelect(int index);
+
+ private:
+  int sel_ = -1;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,311 @@
+#include "platform/ui/UiDriver.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "platform/ui/Clock.h"
+#include "platform/ui/Metrics.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char cb = static_cast<unsigned char>(s[i + k]);
+      ok = (cb & 0xC0) == 0x80;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!ok) {
+      out += u'\xFFFD';
+      ++i;
+      continue;
+    }
+    i += len;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+// --- DefaultAnswers ---
+
+void DefaultAnswers::Report(const std::u16string& line) {
+  lines_.push_back(line);
+  if (out_) *out_ << ToUtf8(line) << '\n' << std::flush;
+}
+
+UiStep DefaultAnswers::Next(Dialog& d, const std::u16string& reason) {
+  UiStep step = d.DefaultStep();
+  if (step.kind == UiStep::Kind::kWait && !IsManualClock()) return step;  // runs by itself
+  int& n = attempts_[&d];
+  ++n;
+  std::u16string who = d.Describe() + u": ";
+  if (n == 1) {
+    if (step.kind == UiStep::Kind::kClick)
+      Report(who + reason + u"took the default answer " + d.DescribeCommand(step.id));
+    else if (step.kind == UiStep::Kind::kEscape)
+      Report(who + reason + u"took the default answer Escape");
+    else
+      Report(who + reason + u"waited for the dialog");
+    return step;
+  }
+  if (n == 2) {
+    Report(who + u"still open after the default answer; pressed Escape");
+    return UiStep::Escape();
+  }
+  Report(who + u"still open; ended with Cancel (2)");
+  return UiStep::End(kIdCancel);
+}
+
+// --- ScriptedDriver ---
+
+ScriptedDriver::ScriptedDriver() : defaults_(nullptr) {}
+
+ScriptedDriver& ScriptedDriver::Then(UiStep step) {
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedDriver& ScriptedDriver::Then(std::vector<UiStep> steps) {
+  for (auto& s : steps) steps_.push_back(std::move(s));
+  return *this;
+}
+
+void ScriptedDriver::DialogOpened(Dialog& d) { opened_.push_back(d.Describe()); }
+
+void ScriptedDriver::DialogClosed(Dialog& d, intptr_t result) {
+  closed_.emplace_back(d.Describe(), result);
+  defaults_.Forget(d);
+}
+
+namespace {
+bool IsAnswerKind(UiStep::Kind k) {
+  return k == UiStep::Kind::kChooseFiles || k == UiStep::Kind::kChooseFolder ||
+         k == UiStep::Kind::kCancelPicker || k == UiStep::Kind::kChooseMenu;
+}
+}  // namespace
+
+std::optional<UiStep> ScriptedDriver::Take(const std::u16string& who, bool isDialogStep) {
+  if (steps_.empty()) {
+    errors_.push_back(u"script ran out at " + who);
+    return std::nullopt;
+  }
+  const UiStep& s = steps_.front();
+  if (IsAnswerKind(s.kind) == isDialogStep) {
+    errors_.push_back(u"script step of the wrong kind at " + who);
+    return std::nullopt;
+  }
+  if (!s.dialog.empty() && who.find(s.dialog) == std::u16string::npos) {
+    errors_.push_back(u"step for " + s.dialog + u" reached " + who);
+    return std::nullopt;
+  }
+  UiStep out = s;
+  steps_.pop_front();
+  return out;
+}
+
+UiStep ScriptedDriver::NextStep(Dialog& d) {
+  if (auto s = Take(d.Describe(), true)) return *s;
+  return defaults_.Next(d, u"");
+}
+
+void ScriptedDriver::StepDone(Dialog& d, const UiStep& step, bool applied) {
+  if (!applied && step.kind != UiStep::Kind::kWait)
+    ignored_.push_back(d.Describe() + u": step on " + FromUtf8(std::to_string(step.id)) + u" not carried out");
+}
+
+PickerAnswer ScriptedDriver::AnswerFilePicker(const FilePickerRequest& r) {
+  auto s = Take(u"file picker \"" + r.title + u"\"", false);
+  if (!s || s->kind != UiStep::Kind::kChooseFiles) return {};
+  return {true, s->paths};
+}
+
+PickerAnswer ScriptedDriver::AnswerFolderPicker(const FolderPickerRequest& r) {
+  auto s = Take(u"folder picker \"" + r.title + u"\"", false);
+  if (!s || s->kind != UiStep::Kind::kChooseFolder) return {};
+  return {true, {s->text}};
+}
+
+int ScriptedDriver::ChooseMenuItem(const PopupMenu&) {
+  auto s = Take(u"popup menu", false);
+  if (!s || s->kind != UiStep::Kind::kChooseMenu) return 0;
+  return static_cast<int>(s->value);
+}
+
+// --- CommandLineDriver ---
+
+CommandLineDriver::CommandLineDriver(std::ostream* report) : defaults_(report) {}
+
+bool CommandLineDriver::AddAnswer(std::u16string_view option) {
+  size_t eq = option.find(u'=');
+  if (eq == std::u16string_view::npos || eq == 0) return false;
+  answers_[std::u16string(option.substr(0, eq))] = std::u16string(option.substr(eq + 1));
+  return true;
+}
+
+int CommandLineDriver::AddAnswersFromArguments(int argc, const char* const* argv) {
+  const std::string_view prefix = "--ui-answer=";
+  int n = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i] ? argv[i] : "";
+    if (a.substr(0, prefix.size()) == prefix && AddAnswer(FromUtf8(a.substr(prefix.size())))) ++n;
+  }
+  return n;
+}
+
+const std::u16string* CommandLineDriver::AnswerFor(const std::u16string& a, const std::u16string& b) const {
+  auto it = answers_.find(a);
+  if (it == answers_.end() && !b.empty()) it = answers_.find(b);
+  return it == answers_.end() ? nullptr : &it->second;
+}
+
+void CommandLineDriver::DialogClosed(Dialog& d, intptr_t) {
+  answered_.erase(&d);
+  defaults_.Forget(d);
+}
+
+namespace {
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+
+bool SameCaption(const std::u16string& a, const std::u16string& b) {
+  std::u16string x = StripPrefix(a), y = StripPrefix(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (Fold(x[i]) != Fold(y[i])) return false;
+  return true;
+}
+
+int FindAnswerButton(const Dialog& d, const std::u16string& answer) {
+  bool numeric = !answer.empty();
+  for (char16_t c : answer) numeric &= c >= u'0' && c <= u'9';
+  if (numeric && answer.size() < 9) return std::stoi(ToUtf8(answer));
+  for (const auto& c : d.Controls())
+    if (dynamic_cast<Button*>(c.get()) && SameCaption(c->Text(), answer)) return c->Id();
+  return 0;
+}
+
+std::vector<std::u16string> SplitPaths(const std::u16string& s) {
+  std::vector<std::u16string> out;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t bar = s.find(u'|', start);
+    std::u16string part = s.substr(start, bar == std::u16string::npos ? std::u16string::npos : bar - start);
+    if (!part.empty()) out.push_back(part);
+    if (bar == std::u16string::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+}  // namespace
+
+UiStep CommandLineDriver::NextStep(Dialog& d) {
+  if (!answered_[&d]) {
+    answered_[&d] = true;
+    if (const std::u16string* answer = AnswerFor(d.Name(), d.Text())) {
+      int id = FindAnswerButton(d, *answer);
+      if (id) {
+        defaults_.Report(d.Describe() + u": answered " + d.DescribeCommand(id) + u" from the options");
+        return UiStep::Click(id);
+      }
+      return defaults_.Next(d, u"the answer \"" + *answer + u"\" fits no button; ");
+    }
+  }
+  return defaults_.Next(d, u"");
+}
+
+PickerAnswer CommandLineDriver::AnswerFilePicker(const FilePickerRequest& r) {
+  std::u16string who = u"File picker \"" + r.title + u"\": ";
+  if (const std::u16string* answer = AnswerFor(r.title, u"")) {
+    defaults_.Report(who + u"answered \"" + *answer + u"\" from the options");
+    return {true, SplitPaths(*answer)};
+  }
+  if (!r.fileName.empty()) {
+    std::error_code ec;
+    std::filesystem::path p(ToUtf8(r.fileName));
+    if (p.is_relative() && !r.initialFolder.empty()) p = std::filesystem::path(ToUtf8(r.initialFolder)) / p;
+    if (r.save || std::filesystem::exists(p, ec)) {
+      defaults_.Report(who + u"took the default answer \"" + FromUtf8(p.string()) + u"\"");
+      return {true, {FromUtf8(p.string())}};
+    }
+  }
+  defaults_.Report(who + u"took the default answer Cancel");
+  return {};
+}
+
+PickerAnswer CommandLineDriver::AnswerFolderPicker(const FolderPickerRequest& r) {
+  std::u16string who = u"Folder picker \"" + r.title + u"\": ";
+  if (const std::u16string* answer = AnswerFor(r.title, u"")) {
+    defaults_.Report(who + u"answered \"" + *answer + u"\" from the options");
+    return {true, {*answer}};
+  }
+  defaults_.Report(who + u"took the default answer Cancel");
+  return {};
+}
+
+int CommandLineDriver::ChooseMenuItem(const PopupMenu&) {
+  defaults_.Report(u"Popup menu: took the default answer (dismissed)");
+  return 0;
+}
+
+// --- the process-wide driver ---
+
+namespace {
+std::unique_ptr<UiDriver>& Slot() {
+  static std::unique_ptr<UiDriver> driver = std::make_unique<CommandLineDriver>(&std::cerr);
+  return driver;
+}
+}  // namespace
+
+UiDriver& CurrentDriver() { return *Slot(); }
+
+std::unique_ptr<UiDriver> SetDriver(std::unique_ptr<UiDriver> driver) {
+  if (!driver) driver = std::make_unique<CommandLineDriver>(&std::cerr);
+  std::swap(driver, Slot());
+  return driver;
+}
+
+}  // namespace platform::ui

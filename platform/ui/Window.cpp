@@ -1,0 +1,475 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Metrics.h"
+#include "platform/ui/UiDriver.h"
+
+namespace platform::ui {
+
+namespace {
+std::vector<Window*> g_modal;
+Window* g_capture = nullptr;
+}  // namespace
+
+const std::vector<Window*>& ModalStack() { return g_modal; }
+
+Window* ActiveWindow() { return g_modal.empty() ? MainWindow() : g_modal.back(); }
+
+Window* CaptureWindow() { return g_capture; }
+
+// --- Window ---
+
+Window::Window(std::u16string className) : className_(std::move(className)) {}
+
+Window::~Window() {
+  KillWindowTimers(this);
+  if (g_capture == this) g_capture = nullptr;
+  g_modal.erase(std::remove(g_modal.begin(), g_modal.end(), this), g_modal.end());
+  if (MainWindow() == this) SetMainWindow(nullptr);
+}
+
+void Window::Show(bool on) {
+  if (on) style_ |= kWsVisible;
+  else style_ &= ~kWsVisible;
+}
+
+void Window::SetWindowRect(Rect r) {
+  bool resized = r.Width() != rect_.Width() || r.Height() != rect_.Height();
+  rect_ = r;
+  if (resized) {
+    Rect c = ClientRect();
+    OnSize(c.Width(), c.Height());
+  }
+}
+
+namespace {
+Point ClientOrigin(const Window& w) {
+  const Metrics& m = GetMetrics();
+  Rect r = w.WindowRect();
+  int top = r.top + m.frameHeight + ((w.Style() & kWsCaption) == kWsCaption ? m.captionHeight : 0);
+  return {r.left + m.frameWidth, top};
+}
+}  // namespace
+
+Rect Window::ClientRect() const {
+  const Metrics& m = GetMetrics();
+  Point o = ClientOrigin(*this);
+  int w = std::max(0, rect_.right - m.frameWidth - o.x);
+  int h = std::max(0, rect_.bottom - m.frameHeight - o.y);
+  return {0, 0, w, h};
+}
+
+Point Window::ScreenToClient(Point p) const {
+  Point o = ClientOrigin(*this);
+  return {p.x - o.x, p.y - o.y};
+}
+
+Point Window::ClientToScreen(Point p) const {
+  Point o = ClientOrigin(*this);
+  return {p.x + o.x, p.y + o.y};
+}
+
+void Window::CenterOver(const Rect& area) {
+  int w = rect_.Width(), h = rect_.Height();
+  int x = area.left + (area.Width() - w) / 2;
+  int y = area.top + (area.Height() - h) / 2;
+  rect_ = {x, y, x + w, y + h};
+}
+
+void Window::SetTimer(int id, int periodMs) { SetWindowTimer(this, id, periodMs); }
+bool Window::KillTimer(int id) { return KillWindowTimer(this, id); }
+bool Window::HasTimer(int id) const { return HasWindowTimer(this, id); }
+
+void Window::SetCapture() { g_capture = this; }
+void Window::ReleaseCapture() {
+  if (g_capture == this) g_capture = nullptr;
+}
+bool Window::HasCapture() const { return g_capture == this; }
+
+void Window::Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(postMutex_);
+  posted_.push_back(std::move(work));
+}
+
+bool Window::RunPosted() {
+  bool any = false;
+  while (true) {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard<std::mutex> lock(postMutex_);
+      batch.swap(posted_);
+    }
+    if (batch.empty()) return any;
+    any = true;
+    for (auto& f : batch) f();
+  }
+}
+
+int Window::OnNcHitTest(Point screen) {
+  if (!rect_.Contains(screen)) return kHtNowhere;
+  Rect client = ClientRect();
+  if (client.Contains(ScreenToClient(screen))) return kHtClient;
+  const Metrics& m = GetMetrics();
+  if ((style_ & kWsCaption) == kWsCaption) {
+    Rect cap{rect_.left + m.frameWidth, rect_.top + m.frameHeight, rect_.right - m.frameWidth,
+             rect_.top + m.frameHeight + m.captionHeight};
+    if (cap.Contains(screen)) return kHtCaption;
+  }
+  return kHtBorder;
+}
+
+void Window::OnSysCommand(int command) {
+  switch (command) {
+    case kScClose:
+      if (closeEnabled_) OnClose();
+      break;
+    case kScMinimize: style_ = (style_ | kWsMinimize) & ~kWsMaximize; break;
+    case kScMaximize: style_ = (style_ | kWsMaximize) & ~kWsMinimize; break;
+    case kScRestore: style_ &= ~(kWsMinimize | kWsMaximize); break;
+    default: break;
+  }
+}
+
+// --- Dialog ---
+
+Dialog::Dialog(std::u16string name, Window* parent) : Window(u"#32770"), name_(std::move(name)) {
+  SetParent(parent);
+  SetStyle(kWsPopup | kWsCaption | kWsSysMenu);
+}
+
+Dialog::~Dialog() = default;
+
+Control& Dialog::AddControl(std::unique_ptr<Control> control) {
+  control->SetOwner(this);
+  controls_.push_back(std::move(control));
+  return *controls_.back();
+}
+
+Button& Dialog::AddButton(int id, std::u16string text, bool isDefault) {
+  auto& b = Add(std::make_unique<Button>(ControlKind::kPushButton, id, std::move(text)));
+  b.SetDefault(isDefault);
+  return b;
+}
+
+Button& Dialog::AddCheckBox(int id, std::u16string text) {
+  return Add(std::make_unique<Button>(ControlKind::kCheckBox, id, std::move(text)));
+}
+
+Button& Dialog::AddRadio(int id, std::u16string text, int group) {
+  auto& b = Add(std::make_unique<Button>(ControlKind::kRadioButton, id, std::move(text)));
+  b.group = group;
+  return b;
+}
+
+Edit& Dialog::AddEdit(int id, std::u16string text) { return Add(std::make_unique<Edit>(id, std::move(text))); }
+
+StaticControl& Dialog::AddStatic(int id, std::u16string text) {
+  return Add(std::make_unique<StaticControl>(id, std::move(text)));
+}
+
+ListControl& Dialog::AddListBox(int id) { return Add(std::make_unique<ListControl>(ControlKind::kListBox, id)); }
+
+ListControl& Dialog::AddComboBox(int id, bool editable) {
+  auto& c = Add(std::make_unique<ListControl>(ControlKind::kComboBox, id));
+  c.editable = editable;
+  return c;
+}
+
+TreeControl& Dialog::AddTree(int id) { return Add(std::make_unique<TreeControl>(id)); }
+GridControl& Dialog::AddGrid(int id) { return Add(std::make_unique<GridControl>(id)); }
+
+RangeControl& Dialog::AddSlider(int id, int lo, int hi) {
+  auto& r = Add(std::make_unique<RangeControl>(ControlKind::kSlider, id));
+  r.SetRange(lo, hi);
+  return r;
+}
+
+RangeControl& Dialog::AddProgress(int id, int lo, int hi) {
+  auto& r = Add(std::make_unique<RangeControl>(ControlKind::kProgress, id));
+  r.SetRange(lo, hi);
+  return r;
+}
+
+TabControl& Dialog::AddTab(int id) { return Add(std::make_unique<TabControl>(id)); }
+
+bool Dialog::RemoveControl(int id) {
+  auto it = std::find_if(controls_.begin(), controls_.end(), [&](auto& c) { return c->Id() == id; });
+  if (it == controls_.end()) return false;
+  controls_.erase(it);
+  return true;
+}
+
+Control* Dialog::Find(int id) const {
+  for (const auto& c : controls_)
+    if (c->Id() == id) return c.get();
+  return nullptr;
+}
+
+Control* Dialog::FindDeep(int id) const {
+  if (Control* c = Find(id)) return c;
+  for (Dialog* page : children_)
+    if (page->IsVisible())
+      if (Control* c = page->FindDeep(id)) return c;
+  return nullptr;
+}
+
+std::u16string Dialog::GetItemText(int id) const {
+  Control* c = Find(id);
+  return c ? c->Text() : std::u16string();
+}
+
+void Dialog::SetItemText(int id, std::u16string text) {
+  if (Control* c = Find(id)) c->SetText(std::move(text));
+}
+
+int Dialog::IsChecked(int id) const {
+  auto* b = Get<Button>(id);
+  return b ? b->Check() : 0;
+}
+
+void Dialog::CheckItem(int id, int state) {
+  if (auto* b = Get<Button>(id)) b->SetCheck(state);
+}
+
+void Dialog::EnableItem(int id, bool on) {
+  if (Control* c = Find(id)) c->Enable(on);
+}
+
+void Dialog::ShowItem(int id, bool on) {
+  if (Control* c = Find(id)) c->Show(on);
+}
+
+void Dialog::AddChild(Dialog* page) {
+  if (std::find(children_.begin(), children_.end(), page) == children_.end()) children_.push_back(page);
+  page->SetParent(this);
+}
+
+void Dialog::RemoveChild(Dialog* page) {
+  children_.erase(std::remove(children_.begin(), children_.end(), page), children_.end());
+}
+
+void Dialog::On(int id, Code code, Handler handler) {
+  handlers_.emplace(std::make_pair(id, static_cast<int>(code)), std::move(handler));
+}
+
+bool Dialog::OnCommand(const Notification& n) {
+  auto range = handlers_.equal_range({n.id, static_cast<int>(n.code)});
+  if (range.first != range.second) {
+    std::vector<Handler> hs;
+    for (auto it = range.first; it != range.second; ++it) hs.push_back(it->second);
+    for (auto& h : hs) h(n);
+    return true;
+  }
+  if (n.code == Code::kClicked && n.id == kIdOk) {
+    OnOK();
+    return true;
+  }
+  if (n.code == Code::kClicked && n.id == kIdCancel) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
+bool Dialog::SendCommand(int id, Code code, int item, int subItem) {
+  return OnCommand(Notification{id, code, item, subItem});
+}
+
+void Dialog::OnClose() { SendCommand(kIdCancel); }
+
+Button* Dialog::DefaultButton() const {
+  for (const auto& c : controls_) {
+    auto* b = dynamic_cast<Button*>(c.get());
+    if (b && b->IsDefault() && b->Kind() == ControlKind::kPushButton) return b;
+  }
+  return nullptr;
+}
+
+UiStep Dialog::DefaultStep() const {
+  if (Button* b = DefaultButton()) {
+    if (!b->IsEnabled() && AnyTimerSet()) return UiStep::Wait();
+    return UiStep::Click(b->Id());
+  }
+  return UiStep::Escape();
+}
+
+bool Dialog::AnyTimerSet() const { return MsUntilNextTimer() >= 0; }
+
+std::u16string Dialog::Describe() const {
+  std::u16string who = name_.empty() ? Text() : name_;
+  if (!name_.empty() && !Text().empty() && Text() != name_) who += u" \"" + Text() + u"\"";
+  return who;
+}
+
+std::u16string Dialog::DescribeCommand(int id) const {
+  Control* c = FindDeep(id);
+  std::u16string num = FromUtf8(std::to_string(id));
+  if (c && !c->Text().empty()) return u"\"" + StripPrefix(c->Text()) + u"\" (" + num + u")";
+  if (id == kIdCancel) return u"Cancel (" + num + u")";
+  if (id == kIdOk) return u"OK (" + num + u")";
+  return num;
+}
+
+bool Dialog::Create() {
+  created_ = true;
+  ended_ = false;
+  result_ = 0;
+  Show(true);
+  if (WindowRect().IsEmpty()) {
+    SetWindowRect({0, 0, 300, 200});
+    const Metrics& m = GetMetrics();
+    CenterOver(Parent() ? Parent()->WindowRect() : Rect{0, 0, m.screenWidth, m.screenHeight});
+  }
+  return OnInitDialog() || true;
+}
+
+void Dialog::Destroy() {
+  if (!created_) return;
+  OnDestroy();
+  KillWindowTimers(this);
+  ReleaseCapture();
+  Show(false);
+  created_ = false;
+}
+
+void Dialog::EndDialog(intptr_t result) {
+  result_ = result;
+  ended_ = true;
+}
+
+intptr_t Dialog::DoModal() {
+  g_modal.push_back(this);
+  CurrentDriver().DialogOpened(*this);
+  Create();
+  while (!ended_) {
+    RunPosted();
+    if (ended_) break;
+    UiStep step = CurrentDriver().NextStep(*this);
+    bool applied = Apply(step);
+    CurrentDriver().StepDone(*this, step, applied);
+  }
+  RunPosted();
+  Destroy();
+  g_modal.erase(std::remove(g_modal.begin(), g_modal.end(), this), g_modal.end());
+  CurrentDriver().DialogClosed(*this, result_);
+  return result_;
+}
+
+namespace {
+bool WaitStep(Dialog& d) {
+  bool ran = d.RunPosted();
+  if (FireDueTimers() > 0) ran = true;
+  if (ran || IsManualClock()) return ran;
+  int64_t next = MsUntilNextTimer();
+  int64_t ms = next < 0 ? 10 : std::min<int64_t>(next, 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return true;
+}
+
+bool MouseStep(Dialog& d, UiStep::Kind kind, Point p) {
+  Window* target = CaptureWindow() ? CaptureWindow() : &d;
+  int hit = CaptureWindow() ? kHtClient : target->OnNcHitTest(p);
+  if (hit == kHtNowhere) return false;
+  bool client = hit == kHtClient;
+  Point cp = target->ScreenToClient(p);
+  switch (kind) {
+    case UiStep::Kind::kMouseMove:
+      if (client) target->OnMouseMove(cp);
+      else target->OnNcMouseMove(hit, p);
+      return true;
+    case UiStep::Kind::kMouseDown:
+      if (client) target->OnLButtonDown(cp);
+      else target->OnNcLButtonDown(hit, p);
+      return true;
+    default:
+      if (client) target->OnLButtonUp(cp);
+      return true;
+  }
+}
+
+bool TreeSelect(TreeControl& t, const UiStep& s) {
+  int h = s.text.empty() ? static_cast<int>(s.value) : t.FindPath(s.text);
+  return t.UserSelect(h);
+}
+}  // namespace
+
+bool Dialog::Apply(const UiStep& s) {
+  using K = UiStep::Kind;
+  Control* c = FindDeep(s.id);
+  switch (s.kind) {
+    case K::kClick:
+      if (auto* b = dynamic_cast<Button*>(c)) return b->Click();
+      return false;
+    case K::kType:
+      if (auto* e = dynamic_cast<Edit*>(c)) return e->Type(s.text);
+      if (auto* l = dynamic_cast<ListControl*>(c)) return l->UserType(s.text);
+      return false;
+    case K::kSelect:
+      if (auto* l = dynamic_cast<ListControl*>(c)) return l->UserSelect(static_cast<int>(s.value));
+      if (auto* t = dynamic_cast<TabControl*>(c)) return t->UserSelect(static_cast<int>(s.value));
+      if (auto* t = dynamic_cast<TreeControl*>(c)) return TreeSelect(*t, s);
+      return false;
+    case K::kToggle:
+      if (auto* l = dynamic_cast<ListControl*>(c)) return l->UserToggle(static_cast<int>(s.value));
+      return false;
+    case K::kDoubleClick:
+      if (auto* l = dynamic_cast<ListControl*>(c)) return l->UserDoubleClick(static_cast<int>(s.value));
+      return false;
+    case K::kCheckItem:
+      if (auto* t = dynamic_cast<TreeControl*>(c)) return t->UserCheck(t->FindPath(s.text), static_cast<int>(s.value));
+      return false;
+    case K::kSetCell:
+      if (auto* g = dynamic_cast<GridControl*>(c)) return g->UserSetCell(static_cast<int>(s.value), s.value2, s.text);
+      return false;
+    case K::kSetPos:
+      if (auto* r = dynamic_cast<RangeControl*>(c)) return r->UserSetPos(static_cast<int>(s.value));
+      return false;
+    case K::kEnter:
+      if (Button* b = DefaultButton()) return b->Click();
+      return SendCommand(kIdOk);
+    case K::kEscape: {
+      Control* cancel = Find(kIdCancel);
+      if (cancel && !cancel->IsEnabled()) return false;
+      SendCommand(kIdCancel);
+      return true;
+    }
+    case K::kClose:
+      if (!IsCloseEnabled()) return false;
+      OnSysCommand(kScClose);
+      return true;
+    case K::kMouseMove:
+    case K::kMouseDown:
+    case K::kMouseUp:
+      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kResize: {
+      Rect r = WindowRect();
+      SetWindowRect({r.left, r.top, r.left + static_cast<int>(s.value), r.top + s.value2});
+      return true;
+    }
+    case K::kAdvance:
+      AdvanceClock(s.value);
+      return true;
+    case K::kWait:
+      return WaitStep(*this);
+    case K::kEnd:
+      EndDialog(static_cast<intptr_t>(s.value));
+      return true;
+    default:
+      return false;
+  }
+}
+
+Point ControlCenter(const Dialog& d, int id) {
+  Control* c = d.FindDeep(id);
+  if (!c) return {};
+  Rect b = c->Bounds();
+  const Window* owner = c->Owner() ? static_cast<const Window*>(c->Owner()) : &d;
+  return owner->ClientToScreen({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+}
+
+}  // namespace platform::ui
