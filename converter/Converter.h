@@ -3,6 +3,7 @@
 // lossless-JPEG flag; Run converts the presentation in normal mode.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "converter/Configuration.h"
 
@@ -38,6 +39,10 @@ public:
 
 private:
   void Convert();
+  bool ImportPresentation(class ConversionModel& model);
+  void Publish(class ConversionModel& model);
+  void KeepAspect(class ConversionModel& model);
+  void Finish(class ConversionModel& model);
   void SetUpStatistics(const std::string& exportFolder);
   void CheckFontSubstitutions(const class ConversionModel& model);
   void ExportSlides(class ConversionModel& model);
@@ -48,6 +53,10 @@ private:
   uint8_t losslessJpeg_ = 0;
   std::string workFolder_;
 };
+
+// Initializes the converter by the number of parameter fields, then lets
+// fields 6 and 7 (the sound values) override the configuration file.
+void InitializeConverter(Converter& converter, const std::vector<std::string>& fields);
 
 // The program: the two command-line arguments (hex text and key text, or one
 // text that holds both in double quotes). Always 0.
