@@ -275,3 +275,114 @@ TEST(IsMp3File, ComparesTheExtensionIgnoringCase) {
   EXPECT_FALSE(IsMp3File(u"mp3"));
   EXPECT_FALSE(IsMp3File(u"b.mp4"));
 }
+
+// ---- with the real sox, lame and ffprobe ----
+
+#include "platform/process/Process.h"
+
+namespace {
+
+bool OnPath(const std::string& program) {
+  return platform::process::Run({"sh", "-c", "command -v \"$0\"", program}).Succeeded();
+}
+
+// The MP3 stream of a movie as ffprobe reads it: sample rate and the end of
+// its last packet in seconds.
+struct Probe {
+  int sampleRate = 0;
+  double seconds = 0;
+};
+
+Probe ProbeStream(const fs::path& movie) {
+  Probe p;
+  const auto rate = platform::process::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                            "stream=codec_name,sample_rate", "-of", "default=nw=1", movie.string()});
+  EXPECT_TRUE(rate.Succeeded()) << rate.output;
+  EXPECT_NE(rate.output.find("codec_name=mp3"), std::string::npos) << rate.output;
+  const size_t at = rate.output.find("sample_rate=");
+  if (at != std::string::npos) p.sampleRate = std::atoi(rate.output.c_str() + at + 12);
+  const auto packets = platform::process::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                               "packet=pts_time,duration_time", "-of", "csv=p=0", movie.string()});
+  EXPECT_TRUE(packets.Succeeded());
+  const size_t last = packets.output.find_last_of('\n', packets.output.size() - 2);
+  double pts = 0, duration = 0;
+  std::sscanf(packets.output.c_str() + (last == std::string::npos ? 0 : last + 1), "%lf,%lf", &pts, &duration);
+  p.seconds = pts + duration;
+  return p;
+}
+
+class RealSoundExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"sox", "lame", "ffprobe"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    SetSoundToolRunner(nullptr);
+    root_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "out");
+    fs::create_directories(root_ / "deck");
+    context_.exportFolder = (root_ / "out").u16string();
+    context_.pptPath = (root_ / "deck" / "talk.ppt").u16string();
+  }
+  fs::path Synth(const fs::path& p, int rate, double seconds) {
+    EXPECT_TRUE(platform::process::Run({"sox", "-n", "-r", std::to_string(rate), "-c", "1", "-b", "16",
+                                        p.string(), "synth", std::to_string(seconds), "sine", "330", "vol", "0.5"})
+                    .Succeeded());
+    return p;
+  }
+  std::vector<std::string> Files(const fs::path& dir) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path root_;
+  MediaExportContext context_;
+};
+
+}  // namespace
+
+TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
+  const double seconds = 2.0;
+  struct Case { bool linked; int rate; int code; int streamRate; };
+  const Case cases[] = {
+      {false, 22050, 221, 22050}, {false, 44100, 232, 44100}, {false, 48000, 131, 44100},
+      {true, 22050, 221, 22050},  {true, 44100, 221, 44100},  {true, 48000, 221, 22050},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + (c.linked ? " linked mp3" : " embedded wave"));
+    const fs::path wave = Synth(root_ / ("tone" + std::to_string(id) + ".wav"), c.rate, seconds);
+    Sound sound;
+    if (c.linked) {
+      // lame keeps the wave's rate; the export must bring 48 kHz to a rate SWF streams.
+      const fs::path mp3 = root_ / "deck" / ("voice" + std::to_string(id) + ".mp3");
+      ASSERT_TRUE(platform::process::Run({"lame", "-t", "-b", "64", "--quiet", wave.string(), mp3.string()})
+                      .Succeeded());
+      ASSERT_EQ(Mp3Info(mp3.u16string()).SampleRate(), c.rate);
+      sound = Sound(u"D:\\old place\\" + mp3.filename().u16string());
+      sound.SetId(-id);
+    } else {
+      std::ifstream in(wave, std::ios::binary);
+      sound.data.assign(std::istreambuf_iterator<char>(in), {});
+      sound.SetId(id);
+    }
+    context_.soundQuality = c.code;
+    std::vector<std::string> names;
+    sound.Export(context_, &names);
+    ASSERT_EQ(names.size(), 1u);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "sound_%03d.swf", sound.GetId());
+    EXPECT_EQ(names[0], expected);
+    const Probe p = ProbeStream(root_ / "out" / names[0]);
+    EXPECT_EQ(p.sampleRate, c.streamRate);
+    EXPECT_NEAR(p.seconds, seconds, 0.15);
+    EXPECT_NEAR(sound.GetDuration(), seconds * 1000, 150);
+    ++id;
+  }
+  // Only the movies are left: no scratch file of the export.
+  std::vector<std::string> movies = Files(root_ / "out");
+  EXPECT_EQ(movies, (std::vector<std::string>{"sound_-04.swf", "sound_-05.swf", "sound_-06.swf", "sound_001.swf",
+                                              "sound_002.swf", "sound_003.swf"}));
+}
