@@ -283,3 +283,188 @@ TEST(WmfTest, CompressedBlipThroughBlipData) {
                                   65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0),
                WException);
 }
+
+namespace {
+
+Bytes TextOutParams(const std::string& text, int x, int y) {
+  Bytes p;
+  Put16(p, static_cast<int>(text.size()));
+  for (char c : text) p.push_back(static_cast<std::uint8_t>(c));
+  if (text.size() % 2) p.push_back(0);
+  Put16(p, y), Put16(p, x);
+  return p;
+}
+
+Bytes ExtTextOutParams(const std::string& text, int x, int y, int options) {
+  Bytes p;
+  Put16(p, y), Put16(p, x), Put16(p, static_cast<int>(text.size())), Put16(p, options);
+  if (options & 6) for (int v : {0, 0, 50, 50}) Put16(p, v);
+  for (char c : text) p.push_back(static_cast<std::uint8_t>(c));
+  return p;
+}
+
+}  // namespace
+
+TEST(WmfTest, TextInTwoCharacterSetsWithItsOwnGlyphs) {
+  WmfWriter w = Scaled();
+  w.Raw(kCreateFont, WmfFont(-40, 0, 700, 0, "Arial")).Rec(kSelectObject, {0});
+  w.Rec(kSetTextColor, {0x00FF, 0});
+  w.Raw(kTextOut, TextOutParams("Hello", 100, 100));
+  w.Raw(kCreateFont, WmfFont(-40, 0, 400, 161, "Arial")).Rec(kSelectObject, {1});
+  // "Γεια" in Windows-1253, after an opaque rectangle.
+  w.Raw(kExtTextOut, ExtTextOutParams("\xC3\xE5\xE9\xE1", 100, 300, 2));
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.texts.size(), 2u);
+  ASSERT_EQ(res.fontInfoCodes.size(), 2u);
+  EXPECT_EQ(res.fontInfoCodes[0], u"Helo");  // the repeated "l" once
+  EXPECT_EQ(res.fontInfoCodes[1], u"\u0393\u03B5\u03B9\u03B1");
+  EXPECT_EQ(res.fontInfoNames[0], "Lue - Arial");
+  EXPECT_EQ(res.fontGlyphCounts[0], 4);
+  // Text height: 40 units x 10 twips; advances scaled from an em of 1024.
+  EXPECT_EQ(res.texts[0].height, 400);
+  EXPECT_EQ(res.texts[0].runs, std::vector<int>({5}));
+  EXPECT_GT(res.texts[0].advances[0], 100);
+  const Place* p = PlaceOf(res, res.texts[0].id);
+  ASSERT_TRUE(p && p->hasMatrix);
+  EXPECT_FALSE(p->hasClip);
+  EXPECT_EQ(p->matrix.sx, 65536);
+  EXPECT_EQ(p->matrix.tx, 1000);  // left-aligned at x = 100 units
+  EXPECT_GT(p->matrix.ty, 1000);  // TA_TOP: moved down by the internal leading
+}
+
+TEST(WmfTest, LongTextSplitsIntoRunsOf127AndEscapementRotates) {
+  WmfWriter w = Scaled();
+  w.Raw(kCreateFont, WmfFont(-20, 900, 400, 0, "Arial")).Rec(kSelectObject, {0});
+  w.Rec(0x012E, {24});  // TA_BASELINE
+  std::string text(200, 'a');
+  for (std::size_t i = 0; i < text.size(); i += 7) text[i] = 'b';
+  w.Raw(kTextOut, TextOutParams(text, 200, 200));
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.texts.size(), 1u);
+  EXPECT_EQ(res.texts[0].runs, std::vector<int>({127, 73}));
+  ASSERT_EQ(res.texts[0].xOffsets.size(), 1u);
+  int first = 0;
+  for (int i = 0; i < 127; ++i) first += res.texts[0].advances[static_cast<std::size_t>(i)];
+  EXPECT_EQ(res.texts[0].xOffsets[0], first);
+  EXPECT_EQ(res.fontGlyphCounts[0], 2);
+  const Place* p = PlaceOf(res, res.texts[0].id);
+  ASSERT_TRUE(p && p->hasMatrix);
+  // 90 degrees about the reference point (2000, 2000): the text turns upwards.
+  EXPECT_NEAR(p->matrix.sx, 0, 2);
+  EXPECT_EQ(p->matrix.r0, -65536);
+  EXPECT_EQ(p->matrix.r1, 65536);
+  int h = res.texts[0].height;
+  EXPECT_GT(h, 0);
+}
+
+TEST(WmfTest, TextWithoutFontOrCharactersDrawsNothing) {
+  WmfWriter w = Scaled();
+  w.Raw(kTextOut, TextOutParams("abc", 0, 0));          // no font selected
+  w.Raw(kCreateFont, WmfFont(-20, 0, 400, 0, "Arial")).Rec(kSelectObject, {0});
+  w.Raw(kTextOut, TextOutParams("", 0, 0));
+  Result res = RunWmf(w.Build());
+  EXPECT_TRUE(res.texts.empty());
+}
+
+TEST(WmfTest, MonochromePatternBrushTakesTextAndBackgroundColours) {
+  WmfWriter w = Scaled();
+  w.Rec(kSetTextColor, {0x00FF, 0}).Rec(kSetBkColor, {0xFFFF, 0});
+  // 8 x 2, 1 bit: row bits 0x0F (left half 0, right half 1).
+  Bytes dib = Dib(8, 2, 1, 0, {0, 0xFFFFFF}, {0x0F, 0, 0, 0, 0x0F, 0, 0, 0});
+  Bytes params = {3, 0, 0, 0};
+  params.insert(params.end(), dib.begin(), dib.end());
+  w.Raw(kDibPattern, params).Rec(kSelectObject, {0});
+  w.Rec(kRectangle, {100, 100, 0, 0});
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.bitmaps.size(), 1u);
+  const Bitmap& b = res.bitmaps[0];
+  EXPECT_EQ(b.code, 36);
+  EXPECT_EQ(b.format, 3);
+  EXPECT_EQ(b.width, 8);
+  ASSERT_GE(b.data.size(), 1024u + 16);
+  EXPECT_EQ(Bytes(b.data.begin(), b.data.begin() + 8), Bytes({255, 0, 0, 255, 255, 255, 0, 255}));
+  EXPECT_EQ(b.data[1024], 0);
+  EXPECT_EQ(b.data[1024 + 7], 1);
+  const Shape& s = res.shapes[0];
+  ASSERT_EQ(s.fills.size(), 2u);
+  EXPECT_EQ(s.fills[0].bitmapId, 0xFFFF);
+  EXPECT_EQ(s.fills[1].bitmapId, b.id);
+  EXPECT_EQ(s.fills[1].type, 0x40);  // tiled
+  EXPECT_EQ(s.fills[1].matrix.sx, 0x140000);
+  EXPECT_EQ(s.records[0].fill1, 2);
+}
+
+TEST(WmfTest, EightBitPatternPaddedWithItsLastColumn) {
+  WmfWriter w = Scaled();
+  Bytes bits = {1, 2, 3, 4, 5, 0, 0, 0};
+  Bytes dib = Dib(5, 1, 8, 0, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0x00FFFF}, bits);
+  Bytes params = {3, 0, 0, 0};
+  params.insert(params.end(), dib.begin(), dib.end());
+  w.Raw(kDibPattern, params);
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.bitmaps.size(), 1u);
+  EXPECT_EQ(res.bitmaps[0].width, 8);
+  Bytes px(res.bitmaps[0].data.begin() + 1024, res.bitmaps[0].data.end());
+  EXPECT_EQ(px, Bytes({1, 2, 3, 4, 5, 5, 5, 5}));
+  EXPECT_EQ(res.bitmaps[0].data[4 * 3], 255);  // entry 3 is blue 0xFF0000 in RGB order -> R
+}
+
+TEST(WmfTest, StretchedBitmapTransparentPaddingAndFillScale) {
+  WmfWriter w;
+  w.Rec(kSetWindowExt, {500, 500});  // 20 twips a unit
+  Bytes dib = Dib(5, 2, 8, 0, {0x0000FF, 0x00FF00}, {0, 1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0});
+  Bytes params;
+  Put32(params, 0x00CC0020);
+  for (int v : {2, 5, 0, 0, 2, 5, 10, 10}) Put16(params, v);  // srcH, srcW, ySrc, xSrc, dH, dW, yD, xD
+  params.insert(params.end(), dib.begin(), dib.end());
+  w.Raw(kDibStretchBlt, params);
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.bitmaps.size(), 1u);
+  const Bitmap& b = res.bitmaps[0];
+  EXPECT_EQ(b.width, 8);
+  EXPECT_EQ(b.height, 2);
+  // entry 2 (after the two colours) is the transparent one
+  EXPECT_EQ(Bytes(b.data.begin() + 8, b.data.begin() + 12), Bytes({0, 0, 0, 0}));
+  Bytes rows(b.data.begin() + 1024, b.data.end());
+  EXPECT_EQ(rows, Bytes({1, 1, 1, 1, 1, 2, 2, 2, 0, 1, 0, 1, 0, 2, 2, 2}));
+  const Shape& s = res.shapes[0];
+  ASSERT_EQ(s.fills.size(), 2u);
+  EXPECT_EQ(s.fills[1].type, 0x41);  // clipped
+  EXPECT_EQ(s.fills[1].matrix.sx, 20 * 65536);
+  EXPECT_EQ(s.fills[1].matrix.sy, 20 * 65536);
+  EXPECT_EQ(s.fills[1].matrix.tx, 200);
+  EXPECT_TRUE(PlaceOf(res, s.id)->hasClip);
+}
+
+TEST(WmfTest, StretchDibCompressionsAndTheWholeFrameRule) {
+  auto stretchDib = [](int compression, const Bytes& dib, int w, int h) {
+    WmfWriter wr;
+    Bytes params;
+    Put32(params, 0x00CC0020);
+    for (int v : {0, h, w, 0, 0, h, w, 0, 0}) Put16(params, v);  // usage, srcH, srcW, ySrc, xSrc, dH, dW, yD, xD
+    params.insert(params.end(), dib.begin(), dib.end());
+    (void)compression;
+    wr.Raw(kStretchDib, params);
+    return RunWmf(wr.Build());
+  };
+  // RLE8, 4 x 2: bottom row "run of 2 x colour 1", delta (1, 1) skips to the
+  // top row's last pixel, then one pixel of colour 0; skipped pixels are
+  // transparent (index 2).
+  Bytes rle = {2, 1, 0, 2, 1, 1, 1, 0, 0, 1};
+  Result res = stretchDib(1, Dib(4, 2, 8, 1, {0xFF0000, 0x00FF00}, rle), 4, 2);
+  ASSERT_EQ(res.bitmaps.size(), 1u);
+  Bytes px(res.bitmaps[0].data.begin() + 1024, res.bitmaps[0].data.end());
+  EXPECT_EQ(px, Bytes({2, 2, 2, 0, 1, 1, 2, 2}));
+  // No window extent: the destination fills the whole frame.
+  const Shape& s = res.shapes[0];
+  EXPECT_EQ(s.records[0].x, 0);
+  EXPECT_EQ(s.records[1].x, 10000);
+  EXPECT_EQ(s.records[2].y, 10000);
+  // BI_BITFIELDS draws nothing.
+  EXPECT_TRUE(stretchDib(3, Dib(1, 1, 16, 3, {}, {0, 0, 0, 0}), 1, 1).bitmaps.empty());
+  // 24 bits: a DefineBitsLossless2 of format 5, opaque.
+  Result rgb = stretchDib(0, Dib(1, 1, 24, 0, {}, {0x10, 0x20, 0x30, 0}), 1, 1);
+  ASSERT_EQ(rgb.bitmaps.size(), 1u);
+  EXPECT_EQ(rgb.bitmaps[0].code, 36);
+  EXPECT_EQ(rgb.bitmaps[0].data, Bytes({0xFF, 0x30, 0x20, 0x10}));
+}
