@@ -18,7 +18,7 @@ namespace cp = platform::codepage;
 namespace {
 
 // A text longer than this is cut: one text record, one font.
-constexpr std::size_t kMaxTextChars = 4096;
+constexpr std::size_t kMaxTextChars = 1024;
 
 struct TextMetricsRatio {
   double ascent = 1, descent = 0, internalLeading = 0;
