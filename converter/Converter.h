@@ -3,6 +3,7 @@
 // lossless-JPEG flag; Run converts the presentation in normal mode.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "converter/Configuration.h"
 
@@ -33,21 +34,25 @@ public:
   void SetLog(ConversionLog* log) { log_ = log; }
   ConversionLog* GetLog() const { return log_; }
   bool GetLosslessJpeg() const { return losslessJpeg_ != 0; }
-  // The folder the run works in: the presentation's folder.
-  const std::string& GetWorkFolder() const { return workFolder_; }
 
 private:
   void Convert();
+  bool ImportPresentation(class ConversionModel& model);
+  void Publish(class ConversionModel& model);
+  void KeepAspect(class ConversionModel& model);
+  void Finish(class ConversionModel& model);
   void SetUpStatistics(const std::string& exportFolder);
   void CheckFontSubstitutions(const class ConversionModel& model);
   void ExportSlides(class ConversionModel& model);
   void Info(const std::string& text);
-  void UseWorkFolder(const std::string& folder);
 
   ConversionLog* log_ = nullptr;  // not owned
   uint8_t losslessJpeg_ = 0;
-  std::string workFolder_;
 };
+
+// Initializes the converter by the number of parameter fields, then lets
+// fields 6 and 7 (the sound values) override the configuration file.
+void InitializeConverter(Converter& converter, const std::vector<std::string>& fields);
 
 // The program: the two command-line arguments (hex text and key text, or one
 // text that holds both in double quotes). Always 0.

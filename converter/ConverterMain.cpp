@@ -1,5 +1,6 @@
 // The converter program: deciphers its parameters, opens the log, runs one
 // Converter and reports progress on standard output. Always returns 0.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "converter/LogText.h"
 #include "converter/Progress.h"
 #include "converter/WException.h"
+#include "platform/fs/Fs.h"
 #include "shared/BlowfishCipher.h"
 #include "shared/PathUtil.h"
 
@@ -61,7 +63,9 @@ std::vector<std::string> Fields(const std::string& text) {
   return fields;
 }
 
-void InitializeByFieldCount(Converter& converter, const std::vector<std::string>& f) {
+}  // namespace
+
+void InitializeConverter(Converter& converter, const std::vector<std::string>& f) {
   const size_t k = f.size();
   if (k == 0 || k > 7) converter.Initialize();
   else if (k == 1) converter.Initialize(f[0]);
@@ -71,6 +75,8 @@ void InitializeByFieldCount(Converter& converter, const std::vector<std::string>
   if (k >= 6 && k <= 7) converter.SetSoundQuality(LeadingDecimal(f[5]));
   if (k == 7) converter.SetSecondSoundValue(LeadingDecimal(f[6]));
 }
+
+namespace {
 
 void FinalMessage(ConversionLog& log) {
   char buf[128];
@@ -91,7 +97,7 @@ void FinalMessage(ConversionLog& log) {
 void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
   Converter converter;
   converter.SetLog(&log);
-  InitializeByFieldCount(converter, fields);
+  InitializeConverter(converter, fields);
   converter.Run();
   FinalMessage(log);
   WriteProgress("done");
@@ -100,6 +106,9 @@ void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
 void Run(const std::vector<std::string>& fields) {
   std::string logName = fields.size() >= 2 ? CombinePath(fields[1], "convertLog.html")
                                            : std::string("./convertLog.html");
+  // The import would make the output folder (one level) anyway; making it
+  // first lets the log of a run that fails early land there too.
+  if (fields.size() >= 2) platform::fs::MakeFolder(NativePath(fields[1]));
   ConversionLog log(logName, ConversionLog::kOutputHtml, 0, 1, 1);
   SetConversionLog(&log);
   log.Debug(fields.empty() ? "Conversion started..."

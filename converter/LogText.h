@@ -13,7 +13,7 @@ bool IsValidUtf8(std::string_view text);
 // 8-bit text to UTF-8: well-formed UTF-8 stays as it is, anything else is
 // read in the active code page.
 std::string ToUtf8(std::string_view text);
-// Text for an HTML page: &, <, >, " and ' become entities.
+// Text for the content of an HTML page: &, <, > and " become entities.
 std::string HtmlEscape(std::string_view text);
 // Text for an XML attribute or element: &, <, >, " and ' become entities;
 // control characters that XML 1.0 cannot carry become "?".

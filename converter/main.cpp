@@ -2,9 +2,12 @@
 // with two arguments, the enciphered parameter text as hex and its key.
 #include <cstdio>
 
+#include "converter/ConversionModel.h"
 #include "converter/Converter.h"
+#include "converter/FontFaceCheck.h"
 
 int main(int argc, char** argv) {
+  SetFontFaceResolver(ChosenFontFace);
   int result = ConverterMain(argc, argv);
   std::fclose(stdout);
   return result;

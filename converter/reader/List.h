@@ -26,6 +26,8 @@ public:
 
   // Forwards to the item.
   void Add(std::unique_ptr<Object> object) override;
+  using Object::Import;
+  // The item's Import without a log.
   GStream* Import(GStream* stream, List* unknown);
 
 private:

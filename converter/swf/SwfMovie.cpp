@@ -1,6 +1,10 @@
 #include "converter/swf/SwfMovie.h"
 
+#include "converter/swf/SwfRecords.h"
+
 #include <zlib.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +46,7 @@ void SwfMovie::AddTag(std::unique_ptr<SwfTag> tag) {
 }
 
 void SwfMovie::WriteMovie(SwfStream& out) const {
-    for (int i = 0; i < kHeaderSize; ++i) out.WriteUI8(0);
+    for (std::size_t i = 0; i < HeaderSize(); ++i) out.WriteUI8(0);
     for (const auto& tag : tags_) tag->Write(out);
     out.WriteUI16(0);  // End
     // The file length is known only now: build the header and lay it over
@@ -59,15 +63,24 @@ void SwfMovie::WriteHeader(SwfStream& h, std::uint32_t fileLength) const {
     h.WriteUI8('S');
     h.WriteUI8(static_cast<std::uint32_t>(version_));
     h.WriteUI32(fileLength);
-    h.WriteBits(kHeaderRectBits, 5);
-    h.WriteSignedBits(0, kHeaderRectBits);
-    h.WriteSignedBits(width_, kHeaderRectBits);
-    h.WriteSignedBits(0, kHeaderRectBits);
-    h.WriteSignedBits(height_, kHeaderRectBits);
+    // The stage RECT has 16-bit fields (a 21-byte header); a stage too large
+    // for them gets the width its values need rather than a cut-off size.
+    int bits = std::max(kHeaderRectBits, SwfBitsNeeded(SwfMaxAbs(width_, height_), 1));
+    h.WriteBits(static_cast<std::uint32_t>(bits), 5);
+    h.WriteSignedBits(0, bits);
+    h.WriteSignedBits(width_, bits);
+    h.WriteSignedBits(0, bits);
+    h.WriteSignedBits(height_, bits);
     h.FlushBits();
     h.WriteUI8(0);  // frame rate fraction
     h.WriteUI8(static_cast<std::uint32_t>(frameRate_));
     h.WriteUI16(static_cast<std::uint32_t>(frameCount_));
+}
+
+std::size_t SwfMovie::HeaderSize() const {
+    SwfStream h;
+    WriteHeader(h, 0);
+    return h.GetSize();
 }
 
 std::vector<std::uint8_t> SwfMovie::ToBytes() {

@@ -43,6 +43,7 @@ public:
 private:
     void WriteMovie(SwfStream& out) const;
     void WriteHeader(SwfStream& out, std::uint32_t fileLength) const;
+    std::size_t HeaderSize() const;  // 21 unless the stage is too large for 16-bit fields
 
     int frameCount_ = 0;
     int width_ = 11000;

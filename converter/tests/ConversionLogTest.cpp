@@ -179,7 +179,7 @@ TEST(LogTextTest, Utf8AndEscapes) {
   EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));                        // a surrogate
   EXPECT_FALSE(IsValidUtf8("\xc3"));                                // cut short
   EXPECT_EQ(Utf16ToUtf8(u"\xd83d\xde00|\xd800"), "\xf0\x9f\x98\x80|\xef\xbf\xbd");
-  EXPECT_EQ(HtmlEscape("<a href='x'>&\""), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;");
+  EXPECT_EQ(HtmlEscape("<a href='x'>&\""), "&lt;a href='x'&gt;&amp;&quot;");
   EXPECT_EQ(CdataEscape("a]]>b]]>"), "a]]]]><![CDATA[>b]]]]><![CDATA[>");
 }
 

@@ -112,6 +112,15 @@ TEST_F(SwfMovieTest, HeaderCarriesLengthAndFrameCount) {
     EXPECT_EQ(ToHex(Bytes(b.begin() + 21, b.end())), "43 02 01 02 03 40 00 40 00 00 00");
 }
 
+TEST_F(SwfMovieTest, StageTooLargeForTheFixedFieldsGetsWiderFields) {
+    SwfMovie movie;
+    ASSERT_TRUE(movie.Save(Scratch("large.swf"), 40000, 100, 25, 6));
+    Bytes b = ReadFile(Scratch("large.swf"));
+    // RECT of 5 + 4 x 17 bits: 10 bytes, the header 22 bytes
+    ASSERT_EQ(b.size(), 24u);
+    EXPECT_EQ(ToHex(Bytes(b.begin() + 8, b.end())), "88 00 01 38 80 00 00 00 32 00 00 19 00 00 00 00");
+}
+
 TEST_F(SwfMovieTest, CompressedMovieInflatesToTheSameBytes) {
     SwfMovie movie;
     movie.AddTag(std::make_unique<SwfShowFrame>());

@@ -1,0 +1,211 @@
+// Runs QvSwfMaker as the publishing library does: a parameter text built and
+// enciphered under a fresh key, passed as two arguments.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "converter/ConverterParameters.h"
+#include "converter/tests/TestFiles.h"
+#include "shared/TextConversion.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kStart = ":wstart:converter:start:wend:\n";
+const std::string kDone = ":wstart:converter:done:wend:\n";
+
+struct Result {
+  std::string out;
+  int status = -1;
+};
+
+Result RunConverter(const std::vector<std::string>& args, const std::string& cwd) {
+  std::string program = std::string(FW_TEST_TREE) + "/pptconversion/QvSwfMaker";
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  Result r;
+  if (rc == 0) {
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(fds[0]);
+  return r;
+}
+
+// The two arguments for a parameter text.
+std::vector<std::string> Enciphered(const std::string& text) {
+  std::string key = MakeRunKey(1234);
+  return {EncipherConverterParameters(text, key), key};
+}
+
+class ConverterProcessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = Scratch(std::string("proc-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ + "/cwd");
+    fs::create_directories(root_ + "/cfg");
+    WriteAll(root_ + "/cfg/pptconversion_config.xml", "<xml><mode>normal</mode></xml>");
+  }
+  // The parameter text of the publishing library for these paths.
+  std::string Parameters(const std::string& presentation, const std::string& output) {
+    ConverterParameterFields f;
+    f.presentation = Utf8ToWide(presentation);
+    f.output = Utf8ToWide(output);
+    f.configFolder = Utf8ToWide(root_ + "/cfg");
+    f.soundQuality = u"13";
+    return FormatConverterParameters(f);
+  }
+  // The log's messages in order, each without its markup.
+  static std::vector<std::string> Messages(const std::string& page) {
+    std::vector<std::string> out;
+    for (size_t p = page.find("<br><font"); p != std::string::npos; p = page.find("<br><font", p + 1)) {
+      size_t s = page.find('>', page.find('>', p) + 1) + 1;
+      out.push_back(page.substr(s, page.find("</font>", s) - s));
+    }
+    return out;
+  }
+  void ExpectFailedRun(const std::string& out, const std::string& input, const std::string& shownName,
+                       const std::string& fileName, int sizeKB) {
+    std::string page = ReadAll(out + "/convertLog.html");
+    std::vector<std::string> m = Messages(page);
+    ASSERT_EQ(m.size(), 4u) << page;
+    EXPECT_EQ(m[0], " INFO:Debug level switched to 0.");
+    EXPECT_EQ(m[1], " INFO:Conversion of the file=<B>" + shownName + "</B> started...");
+    EXPECT_EQ(m[2].rfind("<b>ERROR (major):[0]</b> Stack=Converter::normalMode-&gt;", 0), 0u) << m[2];
+    EXPECT_EQ(m[3], " INFO:Conversion finished with errors! Number of errors=1.");
+    EXPECT_NE(page.find("Number of errors = 1</font></li>    </ul>    <hr>  </body></html>"), std::string::npos);
+    std::string stats = out + "/Statistics.xml";
+    EXPECT_EQ(std::system(("xmllint --noout '" + stats + "'").c_str()), 0);
+    std::string xml = ReadAll(stats);
+    EXPECT_NE(xml.find("<filename><![CDATA[" + fileName + "]]></filename>\r\n<filesize>" +
+                       std::to_string(sizeKB) + "</filesize>"), std::string::npos) << xml;
+  }
+  std::string root_;
+};
+
+TEST_F(ConverterProcessTest, NoArgumentsSayEmptyArgs) {
+  Result r = RunConverter({}, root_ + "/cwd");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kStart + ":wstart:converter:emptyargs:wend:\n" + kDone);
+  EXPECT_FALSE(fs::exists(root_ + "/cwd/convertLog.html"));
+}
+
+TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
+  std::vector<std::string> good = Enciphered(Parameters(root_ + "/a.ppt", root_ + "/cwd"));
+  const std::vector<std::vector<std::string>> cases = {
+      {good[0].substr(0, 20), good[1]},  // 10 bytes: not a multiple of 8
+      {good[0]},                          // no key
+      {good[0], ""},                      // empty key
+      {"", good[1]},                      // nothing to decipher
+  };
+  for (const auto& args : cases) {
+    Result r = RunConverter(args, root_ + "/cwd");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kStart);
+    EXPECT_TRUE(fs::is_empty(root_ + "/cwd"));
+  }
+}
+
+TEST_F(ConverterProcessTest, MissingInput) {
+  std::string out = root_ + "/out";  // made by the run
+  std::string input = root_ + "/x]]>y<missing>.ppt";
+  Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kStart + kDone);
+  ExpectFailedRun(out, input, root_ + "/x]]&gt;y&lt;missing&gt;.ppt", "x]]]]><![CDATA[>y<missing>.ppt", 0);
+}
+
+TEST_F(ConverterProcessTest, FileThatIsNotAPresentation) {
+  // A non-Latin name travels in the active code page and comes out as UTF-8.
+  std::string out = root_ + "/out caf\xc3\xa9";
+  fs::create_directories(out);
+  std::string input = root_ + "/notes & caf\xc3\xa9.ppt";
+  WriteAll(input, std::string(3000, 'x'));
+  Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kStart + kDone);
+  ExpectFailedRun(out, input, root_ + "/notes &amp; caf\xc3\xa9.ppt", "notes & caf\xc3\xa9.ppt", 2);
+}
+
+TEST_F(ConverterProcessTest, OneCommandLineTextWithBothQuotedArguments) {
+  std::vector<std::string> args = Enciphered(Parameters(root_ + "/a.ppt", root_ + "/out"));
+  fs::create_directories(root_ + "/out");
+  Result r = RunConverter({"\"" + args[0] + "\" \"" + args[1] + "\""}, root_ + "/cwd");
+  EXPECT_EQ(r.out, kStart + kDone);
+  EXPECT_TRUE(fs::exists(root_ + "/out/convertLog.html"));
+}
+
+TEST_F(ConverterProcessTest, FieldCountForms) {
+  const std::string cfg = root_ + "/cfg";
+  const std::string batch = root_ + "/batch";
+  fs::create_directories(batch);
+  WriteAll(batch + "/pptconversion_config.xml", "<xml><mode>batch</mode></xml>");
+  auto bs = [](std::string p) {
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  };
+  const std::string in = bs(root_ + "/in.ppt");
+  const std::string out = root_ + "/out";
+  struct Case {
+    std::string text;
+    std::string logFolder;   // where convertLog.html lands
+    std::string final;       // final message
+    bool statistics;         // Statistics.xml beside the log
+  };
+  const std::string errors = "Conversion finished with errors! Number of errors=1.";
+  const Case cases[] = {
+      // One field: the log goes to the current folder.
+      {in + ">", root_ + "/cwd", errors, false},
+      // Two slashes in a row are one separator: two fields.
+      {in + "//" + bs(out) + ">", out, errors, true},
+      // A configuration folder whose file says batch: nothing is converted.
+      {in + "/" + bs(out) + "/" + bs(batch) + "\\>", out, "Conversion successfully done.", false},
+      {in + "/" + bs(out) + "/" + bs(batch) + "\\/4/1>", out, "Conversion successfully done.", false},
+      // More than seven fields: configuration only, log still beside field 2.
+      {in + "/" + bs(out) + "/" + bs(cfg) + "\\/1/0/5/5/8>", out, errors, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::remove(root_ + "/cwd/convertLog.html");
+    Result r = RunConverter(Enciphered(c.text), root_ + "/cwd");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, kStart.size()), kStart);
+    EXPECT_EQ(r.out.substr(r.out.size() - kDone.size()), kDone);
+    std::vector<std::string> m = Messages(ReadAll(c.logFolder + "/convertLog.html"));
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back(), " INFO:" + c.final);
+    EXPECT_EQ(fs::exists(out + "/Statistics.xml"), c.statistics);
+  }
+}
+
+}  // namespace
