@@ -72,6 +72,10 @@ protected:
     fs::create_directories(root_ + "/cwd");
     fs::create_directories(root_ + "/cfg");
     WriteAll(root_ + "/cfg/pptconversion_config.xml", "<xml><mode>normal</mode></xml>");
+    // The forms without a configuration folder read the application-data
+    // folders: keep them inside the test's own folder.
+    setenv("XDG_DATA_HOME", (root_ + "/user-data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root_ + "/common-data").c_str(), 1);
   }
   // The parameter text of the publishing library for these paths.
   std::string Parameters(const std::string& presentation, const std::string& output) {
