@@ -38,6 +38,7 @@ struct UiStep {
     kMouseMove,    // pointer at (value, value2) in screen coordinates
     kMouseDown,
     kMouseUp,
+    kCaptionClick, // a press of the left button in the middle of the caption
     kResize,       // new window size (value × value2)
     kAdvance,      // the clock moves on by ms
     kWait,         // run posted work and due timers, waiting on the real clock
@@ -71,6 +72,7 @@ struct UiStep {
   static UiStep Escape() { return Make(Kind::kEscape); }
   static UiStep Close() { return Make(Kind::kClose); }
   static UiStep Mouse(Kind k, Point p) { UiStep s = Make(k); s.value = p.x; s.value2 = p.y; return s; }
+  static UiStep CaptionClick() { return Make(Kind::kCaptionClick); }
   static UiStep Resize(int w, int h) { UiStep s = Make(Kind::kResize); s.value = w; s.value2 = h; return s; }
   static UiStep Advance(int64_t ms) { UiStep s = Make(Kind::kAdvance); s.value = ms; return s; }
   static UiStep Wait() { return Make(Kind::kWait); }

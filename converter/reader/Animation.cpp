@@ -1,0 +1,355 @@
+#include "converter/reader/Animation.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "converter/ConversionLog.h"
+#include "converter/WException.h"
+#include "converter/reader/GStream.h"
+
+namespace {
+
+constexpr uint16_t kTimeConditionContainer = 0xF125;
+constexpr uint16_t kTimeSubEffectContainer = 0xF145;
+constexpr uint16_t kVisualShapeAtom = 0x2AFB;
+constexpr uint16_t kTimeNodeAtom = 0xF127;
+constexpr uint16_t kTimeConditionAtom = 0xF128;
+constexpr uint16_t kTimeModifierAtom = 0xF129;
+constexpr uint16_t kTimeColorBehaviorAtom = 0xF135;
+constexpr uint16_t kTimeRotationBehaviorAtom = 0xF138;
+constexpr uint16_t kTimeScaleBehaviorAtom = 0xF139;
+constexpr uint16_t kTimeVariant = 0xF142;
+
+// Little-endian value at an offset of a body; bytes past its end count 0.
+uint32_t At(const std::vector<uint8_t>& b, size_t off, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i)
+    if (off + i < b.size()) v |= uint32_t(b[off + i]) << (8 * i);
+  return v;
+}
+float FloatAt(const std::vector<uint8_t>& b, size_t off) {
+  uint32_t bits = At(b, off, 4);
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+std::string Format(const char* fmt, double a) {
+  char buf[64];
+  snprintf(buf, sizeof buf, fmt, a);
+  return buf;
+}
+
+std::u16string Utf16(const uint8_t* p, size_t n) {
+  std::u16string s;
+  for (size_t i = 0; i + 1 < n; i += 2) s.push_back(char16_t(p[i] | (p[i + 1] << 8)));
+  return s;
+}
+
+}  // namespace
+
+Animation::Animation(GStream& s) {
+  Guarded("Animation::Animation", [&] {
+    s.ReadUInt32();  // dim colour
+    flags = s.ReadUInt32();
+    soundRef = s.ReadUInt32();
+    delay = s.ReadUInt32();
+    if (delay > 0x7FFFFFFE) delay = 0;
+    order = s.ReadUInt16();
+    s.ReadUInt16();  // slide count
+    buildType = s.ReadUInt8();
+    effect = s.ReadUInt8();
+    direction = s.ReadUInt8();
+    afterEffect = s.ReadUInt8();
+  });
+}
+
+Animation::Animation(const Animation* o) {
+  if (!o) return;
+  flags = o->flags;
+  soundRef = o->soundRef;
+  delay = o->delay;
+  order = o->order;
+  buildType = o->buildType;
+  effect = o->effect;
+  direction = o->direction;
+  afterEffect = o->afterEffect;
+  tagTimed = o->tagTimed;
+  boundInstance = o->boundInstance;
+}
+
+void XPAnimationReader::Walk(const RecordContainer& c, std::vector<std::unique_ptr<XPAnimation>>& effects) {
+  WalkChildren(c, effects);
+  if (!c.GetParent() && current_) effects.push_back(std::move(current_));
+}
+
+void XPAnimationReader::WalkChildren(const RecordContainer& c, std::vector<std::unique_ptr<XPAnimation>>& effects) {
+  ++depth_;
+  for (RecordNode* child : c.GetChildren()) {
+    if (child->IsContainer()) {
+      auto& sub = static_cast<RecordContainer&>(*child);
+      uint16_t type = sub.GetType(), inst = sub.GetInstance();
+      bool savedSub = subEffect_;
+      if (type == kTimeConditionContainer && inst == 1) ++beginConditions_;
+      if (type == kTimeSubEffectContainer) {
+        --timeNodes_;
+        if (current_) subEffect_ = true;
+      }
+      if (type == kTimeConditionContainer && inst == 2) untilEnd_ = false;
+      WalkChildren(sub, effects);
+      subEffect_ = savedSub;
+    } else if (!Atom(static_cast<RecordAtom&>(*child), effects)) {
+      break;
+    }
+  }
+  --depth_;
+}
+
+// Returns false when the rest of the container is to be skipped.
+bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XPAnimation>>& effects) {
+  const std::vector<uint8_t>& b = a.GetBody();
+  bool stop = false;
+  switch (a.GetType()) {
+    case kVisualShapeAtom:
+      if (!current_) break;
+      if (firstTarget_) {
+        current_->firstTarget = int32_t(At(b, 8, 4));
+        firstTarget_ = false;
+      }
+      if (depth_ >= startDepth_) {
+        current_->shapeId = int32_t(At(b, 8, 4));
+        current_->textIndex = int32_t(At(b, 16, 4));
+      }
+      break;
+    case kTimeNodeAtom: TimeNode(b, stop); break;
+    case kTimeConditionAtom:
+      if (current_ && beginConditions_ == 1) current_->delay = int32_t(At(b, 12, 4));
+      break;
+    case kTimeModifierAtom: TimeModifier(b); break;
+    case kTimeScaleBehaviorAtom:
+      if (current_)
+        current_->SetParameterText(Format("%f", FloatAt(b, 4) * 0.01) + Format(" %f", FloatAt(b, 8) * 0.01));
+      break;
+    case kTimeRotationBehaviorAtom:
+      if (current_ && current_->effectClass == 3) current_->SetParameterText(Format("%f", FloatAt(b, 4)));
+      break;
+    case kTimeColorBehaviorAtom: ColorBehavior(b); break;
+    case kTimeVariant: Variant(a.GetInstance(), b, effects); break;
+    default:
+      if (log_ && log_->IsLevelOn(3) && !log_->IsLevelOn(4)) {
+        char buf[96];
+        snprintf(buf, sizeof buf, "    Unhandled AtomType : 0x%08x Size : %u Data : ", a.GetHeaderWord(),
+                 a.GetLength());
+        std::string text = buf;
+        static const char kHex[] = "0123456789ABCDEF";
+        for (size_t i = 0; i < b.size() && i < 256; ++i) text += {kHex[b[i] >> 4], kHex[b[i] & 15]};
+        log_->Debug(text, 3);
+      }
+  }
+  return !stop;
+}
+
+void XPAnimationReader::TimeNode(const std::vector<uint8_t>& b, bool& stop) {
+  uint8_t fill = uint8_t(At(b, 12, 1));
+  if (fill == 1) fill_ = true;
+  if (fill == 3) fill_ = false;
+  if (current_ && subEffect_ && At(b, 8, 1) == 4) {
+    stop = true;
+    return;
+  }
+  ++timeNodes_;
+  if (!current_) return;
+  int32_t cls = current_->effectClass;
+  if (timeNodes_ == 2 || (timeNodes_ == 1 && (current_->GetType() == 0x10B || cls == 2 || cls == 4 || cls == 3))) {
+    current_->duration = int32_t(At(b, 24, 4));
+    timeNodes_ = -100;
+  }
+}
+
+void XPAnimationReader::TimeModifier(const std::vector<uint8_t>& b) {
+  if (!current_) return;
+  float v = FloatAt(b, 4);
+  if (v == 0.5f) current_->accelerate = true;
+  if (v == 1.0f) {
+    if (At(b, 0, 4) != 0) current_->autoReverse = true;
+  } else if (v == FLT_MAX) {
+    current_->repeat = untilEnd_ ? -1 : -2;
+  } else if (std::isfinite(v)) {
+    // A count outside the 16-bit field is held at its bounds.
+    current_->repeat = int16_t(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(v))));
+  }
+}
+
+void XPAnimationReader::ColorBehavior(const std::vector<uint8_t>& b) {
+  if (!current_) return;
+  static const uint16_t kScheme[8][3] = {{255, 255, 255}, {0, 0, 0},    {172, 168, 153}, {0, 0, 0},
+                                         {187, 224, 227}, {51, 51, 153}, {0, 153, 153},  {153, 204, 0}};
+  if (At(b, 36, 2) == 2) {
+    uint32_t index = At(b, 40, 1);
+    if (index > 7) return;
+    current_->red = kScheme[index][0];
+    current_->green = kScheme[index][1];
+    current_->blue = kScheme[index][2];
+  } else {
+    current_->red = uint16_t(At(b, 40, 2));
+    current_->green = uint16_t(At(b, 44, 2));
+    current_->blue = uint16_t(At(b, 48, 2));
+  }
+}
+
+void XPAnimationReader::ValueString(const std::vector<uint8_t>& b) {
+  std::u16string text = b.size() > 1 ? Utf16(b.data() + 1, b.size() - 1) : std::u16string();
+  if (current_ && text.size() >= 2 && text[0] == u'o' && text[1] == u'p' && text.size() > 9) {
+    const char16_t* cur = text.data() + 9;
+    float v = 0;
+    ParsePathNumber(cur, text.data() + text.size(), v);
+    current_->SetParameterText(Format("%f", v));
+  }
+  if (current_ && At(b, 0, 1) == 3 && !text.empty() && text[0] == u'#' && text.size() >= 7) {
+    current_->red = HexPairValue(text[1], text[2]);
+    current_->green = HexPairValue(text[3], text[4]);
+    current_->blue = HexPairValue(text[5], text[6]);
+    colorSet_ = true;
+  }
+  if (current_ && !colorSet_ && b.size() > 1) MotionPathParser(b.data() + 1, b.size() - 1, current_->motionPath);
+}
+
+void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
+                                std::vector<std::unique_ptr<XPAnimation>>& effects) {
+  int32_t v32 = int32_t(At(b, 1, 4));
+  switch (inst) {
+    case 1: ValueString(b); break;
+    case 3:
+      if (current_ && At(b, 1, 2) == 0) current_->secondFlag = true;
+      if (current_ && At(b, 1, 2) == 1) current_->secondFlag = false;
+      break;
+    case 4:
+      if (current_ && v32 == 0x101) current_->SetParameterText("TYPE3");
+      break;
+    case 5:
+      if (!current_) break;
+      if (depth_ == 8 && v32 == 1) current_->afterEffect = 1;
+      if (depth_ == 8 && v32 == 0x201) current_->afterEffect = 2;
+      if (depth_ > 8 && current_->effectClass == 3 && v32 == 1)
+        current_->SetParameterText(current_->parameter == "TYPE3" ? "TYPE2" : "TYPE1");
+      break;
+    case 9:
+      if (depth_ > 7) break;
+      if (current_) effects.push_back(std::move(current_));
+      current_ = std::make_unique<XPAnimation>();
+      current_->startType = nextStartType_;
+      current_->presetId = v32;
+      current_->fill = fill_;
+      beginConditions_ = timeNodes_ = 0;
+      startDepth_ = depth_;
+      untilEnd_ = firstTarget_ = true;
+      colorSet_ = subEffect_ = false;
+      ++effectCount_;
+      break;
+    case 10:
+      if (current_) current_->subType = v32;
+      break;
+    case 11:
+      if (current_) current_->presetClass = current_->effectClass = v32;
+      break;
+    case 20: nextStartType_ = v32; break;
+    default: break;
+  }
+}
+
+uint8_t HexPairValue(char16_t high, char16_t low) {
+  auto nibble = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return 0;
+  };
+  return uint8_t(nibble(high) * 16 + nibble(low));
+}
+
+double PowerOfInteger(double x, int n) {
+  double r = 1;
+  long m = n < 0 ? -long(n) : n;
+  for (long i = 0; i < m && i < 400; ++i) r *= x;
+  return n < 0 ? 1 / r : r;
+}
+
+bool ParsePathNumber(const char16_t*& cur, const char16_t* end, float& out) {
+  out = 0;
+  auto low = [](char16_t c) { return char(c & 0xFF); };
+  while (cur < end && (low(*cur) == ' ' || low(*cur) == ',')) ++cur;
+  const char16_t* start = cur;
+  bool neg = false;
+  if (cur < end && low(*cur) == '-') {
+    neg = true;
+    ++cur;
+  }
+  double v = 0;
+  int digits = 0;
+  while (cur < end && low(*cur) >= '0' && low(*cur) <= '9') v = v * 10 + (low(*cur++) - '0'), ++digits;
+  if (cur < end && low(*cur) == '.') {
+    ++cur;
+    for (double f = 0.1; cur < end && low(*cur) >= '0' && low(*cur) <= '9'; f /= 10) v += f * (low(*cur++) - '0'), ++digits;
+  }
+  if (digits == 0) {
+    cur = start == cur ? cur : start;
+    return false;
+  }
+  if (cur < end && (low(*cur) == 'E' || low(*cur) == 'e') && cur + 1 < end &&
+      (low(cur[1]) == '-' || low(cur[1]) == '+' || (low(cur[1]) >= '0' && low(cur[1]) <= '9'))) {
+    ++cur;
+    bool eneg = low(*cur) == '-';
+    if (low(*cur) == '-' || low(*cur) == '+') ++cur;
+    int e = 0;
+    while (cur < end && low(*cur) >= '0' && low(*cur) <= '9') e = std::min(e * 10 + (low(*cur++) - '0'), 100);
+    v *= PowerOfInteger(10, eneg ? -e : e);
+  }
+  out = float(neg ? -v : v);
+  return true;
+}
+
+bool MotionPathParser(const uint8_t* bytes, size_t length, std::vector<MotionSegment>& segments) {
+  std::u16string text = Utf16(bytes, length);
+  while (!text.empty() && text.back() == 0) text.pop_back();
+  std::u16string lower;
+  for (char16_t c : text) lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+  if (lower == u"visible") return false;
+  const char16_t* cur = text.data();
+  const char16_t* end = cur + text.size();
+  double px = 0, py = 0;
+  bool move = false;
+  auto point = [&](double& x, double& y, bool relative) {
+    float fx = 0, fy = 0;
+    ParsePathNumber(cur, end, fx);
+    ParsePathNumber(cur, end, fy);
+    x = fx * 16000.0 + (relative ? px : 0);
+    y = fy * 12000.0 + (relative ? py : 0);
+  };
+  while (cur < end) {
+    char c = char(*cur++ & 0xFF);
+    if (c == 'M' || c == 'm' || c == 'L' || c == 'l') {
+      if (c == 'M' || c == 'm') move = true;
+      double x, y;
+      point(x, y, c == 'l');
+      if (!move) {
+        MotionSegment s;
+        s.kind = MotionSegment::Kind::Line;
+        s.x[0] = px, s.y[0] = py, s.x[1] = x, s.y[1] = y;
+        segments.push_back(s);
+      }
+      move = false;
+      px = x, py = y;
+    } else if (c == 'C' || c == 'c') {
+      MotionSegment s;
+      s.kind = MotionSegment::Kind::Cubic;
+      s.x[0] = px, s.y[0] = py;
+      for (int i = 1; i <= 3; ++i) point(s.x[i], s.y[i], c == 'c');
+      segments.push_back(s);
+      px = s.x[3], py = s.y[3];
+    } else if (c == 'Z' || c == 'z') {
+      return true;
+    }
+  }
+  return true;
+}

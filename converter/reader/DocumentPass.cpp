@@ -1,0 +1,610 @@
+// The document record pass: one sequential read of the document container
+// that makes the slide, master and notes objects and fills the
+// presentation's document-wide lists.
+#include <set>
+
+#include "converter/ConversionLog.h"
+#include "shared/TextConversion.h"
+#include "converter/WException.h"
+#include "converter/reader/GStream.h"
+#include "converter/reader/Presentation.h"
+#include "converter/swf/Sound.h"
+
+namespace {
+
+enum : uint16_t {
+  kDocumentAtom = 0x03E9, kEndDocumentAtom = 0x03EA, kSlideContainer = 0x03EE, kSlidePersistAtom = 0x03F3,
+  kMainMasterContainer = 0x03F8, kSSDocInfoAtom = 0x0401, kSoundContainer = 0x07E6, kSoundData = 0x07E7,
+  kTextHeaderAtom = 0x0F9F, kTextCharsAtom = 0x0FA0, kStyleTextPropAtom = 0x0FA1, kTxMasterStyleAtom = 0x0FA3,
+  kTextRulerAtom = 0x0FA6, kTextBytesAtom = 0x0FA8, kTxSIStyleAtom = 0x0FA9, kTextSpecialInfoAtom = 0x0FAA,
+  kFontEntityAtom = 0x0FB7, kCString = 0x0FBA, kExOleObjAtom = 0x0FC3, kExHyperlinkAtom = 0x0FD3,
+  kSlideNumberMCAtom = 0x0FD8, kHeadersFootersContainer = 0x0FD9, kHeadersFootersAtom = 0x0FDA,
+  kTxInteractiveInfoAtom = 0x0FDF, kSlideListWithText = 0x0FF0, kInteractiveInfoContainer = 0x0FF2,
+  kInteractiveInfoAtom = 0x0FF3, kDateTimeMCAtom = 0x0FF7, kExMediaAtom = 0x1004, kExVideoContainer = 0x1005,
+  kExMCIMovieContainer = 0x100D, kExWAVAudioLinkContainer = 0x1010, kExWAVAudioEmbeddedAtom = 0x1013,
+  kBinaryTagDataBlob = 0x138B, kBSE = 0xF007, kOPT = 0xF00B,
+};
+
+// A pass over a document of more records than this is taken as damaged.
+constexpr uint64_t kMaxRecords = 50'000'000;
+// The interactive-information look-ahead reads at most this many records.
+constexpr int kLookAheadRecords = 4096;
+// A BLIP larger than this is left out of the picture list (it would not fit
+// any slide movie).
+constexpr uint32_t kMaxBlip = 512u << 20;
+
+const std::set<uint16_t> kTracedOnly = {0x03FB, 0x03FD, 0x03FE, 0x0400, 0x0FA2, 0x0FA4, 0x0FA5, 0x0FD2,
+                                        0x0FF8, 0x0FFA, 0x0FFB, 0xF006, 0xF008, 0xF009, 0xF00A, 0xF00F,
+                                        0xF010, 0xF012, 0xF11A, 0xF11E, 0xF122};
+const std::set<uint16_t> kSkippedContainers = {0x0BDD, 0x2B0B, 0x2B0D, 0x3714, 0x3715};
+
+uint32_t At(const std::vector<uint8_t>& b, size_t off, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i)
+    if (off + i < b.size()) v |= uint32_t(b[off + i]) << (8 * i);
+  return v;
+}
+
+std::u16string Chars(const std::vector<uint8_t>& b) {
+  std::u16string s;
+  for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(char16_t(b[i] | (b[i + 1] << 8)));
+  return s;
+}
+
+// An unknown record type of the document, kept once per type.
+class UnknownRecord : public Object {
+public:
+  UnknownRecord(uint16_t type, uint32_t length) : length_(length) { SetId(type); }
+  uint32_t GetInfoWord() const override { return length_; }
+
+private:
+  uint32_t length_;
+};
+
+struct OpenContainer {
+  RecordHeader header;
+  uint64_t remaining;
+};
+
+class DocumentPass {
+public:
+  DocumentPass(Presentation& p, ConversionLog* log) : p_(p), log_(log) {}
+  void Run();
+
+private:
+  void Atom(const RecordHeader& h, uint64_t offset);
+  void Container(const RecordHeader& h);
+  void SlidePersist(const std::vector<uint8_t>& b);
+  void TextHeader(const std::vector<uint8_t>& b);
+  void Text(const std::u16string& text);
+  void CString(const RecordHeader& h, const std::u16string& text);
+  void HeadersFooters(const std::vector<uint8_t>& b);
+  void TxSIStyle(const std::vector<uint8_t>& b);
+  void Picture(const std::vector<uint8_t>& bse);
+  void TagData(const std::vector<uint8_t>& b);
+  void OutlineTextProps9(const uint8_t* p, size_t n);
+  void StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, uint32_t textType, uint32_t index);
+  void Hyperlink9(const uint8_t* p, size_t n);
+  bool InteractiveFollows();
+  TextBox* CurrentBox();
+  void Trace(const RecordHeader& h, const char* prefix = "");
+  void Error(const std::string& text);
+
+  Presentation& p_;
+  ConversionLog* log_;
+  std::unique_ptr<DocStream> doc_;
+  std::vector<OpenContainer> stack_;
+  int listKind_ = -1, hfKind_ = -1, hfStrings_ = 0, soundStrings_ = 0;
+  bool videoExpected_ = false;
+  TextBox* box_ = nullptr;
+  int32_t outlineIndex_ = -1;
+  uint32_t slideId_ = 0;
+  InteractiveInfo* lastInteractive_ = nullptr;
+  TextBox* interactiveBox_ = nullptr;
+  SoundEntry* sound_ = nullptr;
+  int32_t nextSoundId_ = 0;
+  uint32_t mediaObjectId_ = 0, mediaFlags_ = 0;
+  int nextPosition_ = 0;
+  int hyperlinkCursor_ = 0;
+  Slide* lastSlide_ = nullptr;
+  List orphans_;  // boxes and actions that no slide took, kept while the pass runs
+};
+
+void DocumentPass::Error(const std::string& text) {
+  if (log_) log_->LogException(WException(text, "", "Presentation::ImportDocument", ConversionLog::kSeverityMinor));
+}
+
+void DocumentPass::Trace(const RecordHeader& h, const char* prefix) {
+  if (!log_ || !log_->IsParsingInfoOn()) return;
+  log_->ParsingInfo(std::string(stack_.size() * 2, ' ') + prefix + ">" + RecordTypeName(h.type) + ", size: " +
+                    std::to_string(h.length) + ", ins : " + std::to_string(h.Instance()));
+}
+
+void DocumentPass::Run() {
+  doc_ = p_.GetStorage()->GetDocumentOffset();
+  if (!doc_) return;
+  if (log_) log_->ParsingInfo("Cloning of Document stream done properly.");
+  uint64_t records = 0;
+  while (records++ < kMaxRecords) {
+    uint64_t offset = doc_->Tell();
+    RecordHeader h;
+    if (!ReadRecordHeader(*doc_, h)) break;
+    if (!stack_.empty() && uint64_t(h.length) + 8 > stack_.back().remaining) {
+      Error("record " + RecordTypeName(h.type) + " at offset " + std::to_string(offset) + ": length " +
+            std::to_string(h.length) + " runs past its parent; the rest of the parent is skipped");
+      doc_->Seek(int64_t(offset + stack_.back().remaining));
+      stack_.pop_back();
+    } else if (uint64_t(h.length) > doc_->Left()) {
+      Error("record " + RecordTypeName(h.type) + " at offset " + std::to_string(offset) + ": length " +
+            std::to_string(h.length) + " runs past the end of the document stream");
+      break;
+    } else {
+      // The whole record is taken off its parent now; a container then
+      // counts down its own body.
+      if (!stack_.empty()) stack_.back().remaining -= 8 + uint64_t(h.length);
+      if (h.type == kEndDocumentAtom) {
+        Trace(h);
+        break;
+      }
+      bool skipped = kSkippedContainers.count(h.type) > 0;
+      if (h.IsContainer() && !skipped && stack_.size() < size_t(Presentation::kMaxContainerDepth)) {
+        Container(h);
+        if (h.length > 0) stack_.push_back({h, h.length});
+      } else if (h.IsContainer()) {
+        if (!skipped)
+          Error("containers nested too deep at offset " + std::to_string(offset));
+        else if (log_ && log_->IsParsingInfoOn())
+          log_->ParsingInfo(std::string(stack_.size() * 2, ' ') + ">Skipping PPT2007 Zipped XML container type : " +
+                            std::to_string(h.type) + ", size: " + std::to_string(h.length) + ", ver : " +
+                            std::to_string(h.Version()) + ", ins : " + std::to_string(h.Instance()));
+        doc_->Seek(int64_t(offset + 8 + h.length));
+      } else {
+        Atom(h, offset);
+        doc_->Seek(int64_t(offset + 8 + h.length));  // a body the handler did not read is skipped
+      }
+    }
+    while (!stack_.empty() && stack_.back().remaining == 0) stack_.pop_back();
+  }
+}
+
+void DocumentPass::Container(const RecordHeader& h) {
+  Trace(h);
+  switch (h.type) {
+    case kSlideListWithText: listKind_ = h.Instance(); break;
+    case kHeadersFootersContainer: hfKind_ = h.Instance(); break;
+    case kSoundContainer: soundStrings_ = 1; break;
+    case kExVideoContainer: videoExpected_ = true; break;
+    case kExMCIMovieContainer:
+    case kExWAVAudioLinkContainer: soundStrings_ = 100; break;
+    default:
+      if (RecordTypeName(h.type).size() <= 6)
+        p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
+  }
+}
+
+void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
+  Trace(h);
+  std::vector<uint8_t> b(h.length);
+  doc_->Read(b.data(), b.size());
+  switch (h.type) {
+    case kDocumentAtom:
+      p_.slideWidth = int32_t(At(b, 0, 4));
+      p_.slideHeight = int32_t(At(b, 4, 4));
+      p_.notesWidth = int32_t(At(b, 8, 4));
+      p_.notesHeight = int32_t(At(b, 12, 4));
+      p_.firstSlideNumber = uint16_t(At(b, 32, 2));
+      p_.slideSizeType = uint16_t(At(b, 34, 2));
+      p_.saveWithFonts = uint8_t(At(b, 36, 1));
+      p_.omitTitlePlace = uint8_t(At(b, 37, 1));
+      p_.rightToLeft = uint8_t(At(b, 38, 1));
+      p_.showComments = uint8_t(At(b, 39, 1));
+      // A zero size would divide by zero: the scale then stays 1.
+      if (p_.slideWidth > 0) p_.xScale = 5760.0 / p_.slideWidth;
+      if (p_.slideHeight > 0) p_.yScale = 4320.0 / p_.slideHeight;
+      p_.xOffset = p_.yOffset = 0;
+      break;
+    case kSlidePersistAtom: SlidePersist(b); break;
+    case kTextHeaderAtom: TextHeader(b); break;
+    case kTextCharsAtom: Text(Chars(b)); break;
+    case kTextBytesAtom: Text(std::u16string(b.begin(), b.end())); break;
+    case kStyleTextPropAtom:
+      if (box_ && !box_->GetStyle())
+        box_->SetStyle(DecodeStyleTextProp(b.data(), b.size(), uint32_t(box_->GetText().size())));
+      break;
+    case kTextRulerAtom:
+      if (box_) box_->SetRuler(DecodeTextRuler(b.data(), b.size()));
+      break;
+    case kTextSpecialInfoAtom:
+      if (box_ && !box_->GetSpecialInfo()) box_->SetSpecialInfo(DecodeSpecialInfo(b.data(), b.size(), p_.language));
+      break;
+    case kTxMasterStyleAtom: {
+      GStream s(b);
+      p_.styles.Read(s, h.length, h.Instance(), log_);
+      break;
+    }
+    case kTxSIStyleAtom: TxSIStyle(b); break;
+    case kFontEntityAtom: p_.fonts.Add(Font::FromAtom(b.data(), b.size())); break;
+    case kCString: CString(h, Chars(b)); break;
+    case kExOleObjAtom: {
+      auto control = std::make_unique<ExOleControl>(At(b, 0, 4), At(b, 4, 4), At(b, 8, 4), At(b, 12, 4),
+                                                    At(b, 16, 4), At(b, 20, 4));
+      p_.multimedia.Add(std::make_unique<Multimedia>(std::move(control)));
+      break;
+    }
+    case kExHyperlinkAtom: {
+      Object* link = p_.hyperlinks.GetFirst();
+      for (int i = 0; i < hyperlinkCursor_ && link; ++i) link = p_.hyperlinks.GetNext();
+      if (hyperlinkCursor_ < p_.hyperlinks.Count() && link)
+        static_cast<Hyperlink*>(link)->SetLinkId(int32_t(At(b, 0, 4)));
+      ++hyperlinkCursor_;
+      break;
+    }
+    case kSlideNumberMCAtom:
+      if (b.size() == 4 && CurrentBox()) {
+        auto d = std::make_unique<DateTimeInfo>();
+        d->position = int32_t(At(b, 0, 4));
+        d->format = d->second = 0xFF;
+        d->value = 0xFFFE;
+        box_->AddDateTimeInfo(std::move(d));
+      }
+      break;
+    case kDateTimeMCAtom:
+      if (b.size() == 8 && CurrentBox()) {
+        auto d = std::make_unique<DateTimeInfo>();
+        d->position = int32_t(At(b, 0, 4));
+        d->format = b[4];
+        d->second = b[5];
+        d->value = uint16_t(At(b, 6, 2));
+        box_->AddDateTimeInfo(std::move(d));
+      }
+      break;
+    case kHeadersFootersAtom: HeadersFooters(b); break;
+    case kInteractiveInfoAtom:
+      if (At(b, 8, 1) != 0) {
+        auto info = InteractiveInfo::FromAtom(b.data(), b.size());
+        lastInteractive_ = info.get();
+        if (interactiveBox_)
+          interactiveBox_->AddInteractiveInfo(std::move(info));
+        else
+          orphans_.Add(std::move(info));
+      }
+      break;
+    case kTxInteractiveInfoAtom:
+      if (lastInteractive_) {
+        lastInteractive_->firstChar = int32_t(At(b, 0, 4));
+        lastInteractive_->lastChar = int32_t(At(b, 4, 4));
+      }
+      break;
+    case kSSDocInfoAtom: p_.slideShowSettings.assign(b.begin(), b.begin() + long(std::min<size_t>(b.size(), 80))); break;
+    case kSoundData:
+      if (sound_) sound_->data = std::move(b);
+      break;
+    case kExMediaAtom:
+      mediaObjectId_ = At(b, 0, 4);
+      mediaFlags_ = At(b, 4, 4);
+      break;
+    case kExWAVAudioEmbeddedAtom: {
+      p_.multimedia.Add(
+          std::make_unique<Multimedia>(int32_t(At(b, 0, 4)), int32_t(At(b, 4, 4)), mediaObjectId_, mediaFlags_));
+      break;
+    }
+    case kBinaryTagDataBlob: TagData(b); break;
+    case kBSE: Picture(b); break;
+    case kOPT: p_.drawingGroupProperties.Read(b.data(), b.size(), h.Instance()); break;
+    default:
+      if (!kTracedOnly.count(h.type))
+        p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
+      (void)offset;
+  }
+}
+
+void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
+  uint32_t persistId = At(b, 0, 4);
+  Storage* storage = p_.GetStorage();
+  outlineIndex_ = -1;
+  slideId_ = At(b, 12, 4);
+  box_ = nullptr;
+  lastSlide_ = nullptr;
+  uint32_t offset = 0;
+  try {
+    offset = storage->GetPersistDirectory().GetOffSet(persistId);
+  } catch (WException& e) {
+    // One slide whose record is lost does not cost the others: it is left
+    // out and the pass goes on.
+    e.AddToStack("Presentation::ImportDocument");
+    if (log_) log_->LogException(e);
+    return;
+  }
+  std::unique_ptr<Slide> slide;
+  if (listKind_ == 0) {
+    slide = std::make_unique<NormalSlide>(offset, nextPosition_++, storage);
+  } else if (listKind_ == 1) {
+    std::unique_ptr<DocStream> clone = doc_->Clone();
+    RecordHeader mh;
+    if (!clone->Seek(offset) || !ReadRecordHeader(*clone, mh) ||
+        (mh.type != kMainMasterContainer && mh.type != kSlideContainer))
+      throw WException("The Master slide with bad rh.Type", "record type " + RecordTypeName(mh.type),
+                       "Presentation::ImportDocument", ConversionLog::kSeverityMajor);
+    slide = std::make_unique<MasterSlide>(offset, mh.type == kSlideContainer, storage);
+  } else if (listKind_ == 2) {
+    try {
+      slide = std::make_unique<Notes>(offset, storage);
+    } catch (...) {
+      if (log_) log_->AddWarning("Notes", "Error creating Notes object!");
+      return;
+    }
+  } else {
+    return;  // a slide list of another kind is not converted
+  }
+  slide->SetId(int32_t(slideId_));
+  lastSlide_ = slide.get();
+  List& list = listKind_ == 0 ? p_.slides
+               : listKind_ == 2 ? p_.notes
+               : static_cast<MasterSlide&>(*slide).IsTitleMaster() ? p_.titleMasters
+                                                                   : p_.mainMasters;
+  list.Add(std::move(slide));
+}
+
+void DocumentPass::TextHeader(const std::vector<uint8_t>& b) {
+  auto box = std::make_unique<TextBox>(u"", At(b, 0, 4), 1);
+  box->outlineIndex = ++outlineIndex_;
+  box_ = box.get();
+  interactiveBox_ = nullptr;
+  if (lastSlide_)
+    lastSlide_->Add(std::move(box));
+  else
+    orphans_.Add(std::move(box));
+}
+
+TextBox* DocumentPass::CurrentBox() {
+  if (!box_) TextHeader({4, 0, 0, 0});  // text without a header: type "other"
+  return box_;
+}
+
+void DocumentPass::Text(const std::u16string& text) {
+  TextBox* box = CurrentBox();
+  box->SetText(text);
+  // Bullet information filed under this text's key.
+  int copied = 0, total = p_.bulletInfos.Count();
+  bool matching = false;
+  Object* o = p_.bulletInfos.GetFirst();
+  for (int i = 0; i < total && o; ++i, o = p_.bulletInfos.GetNext()) {
+    auto* bi = static_cast<BulletInfo*>(o);
+    bool same = bi->slideId == slideId_ && bi->textType == box->GetTextType() &&
+                int32_t(bi->outlineIndex) == box->outlineIndex;
+    if (same && copied < total) {
+      box->AddBulletInfo(std::make_unique<BulletInfo>(*bi));
+      ++copied;
+      matching = true;
+    } else if (matching) {
+      break;
+    }
+  }
+  interactiveBox_ = InteractiveFollows() ? box : nullptr;
+}
+
+bool DocumentPass::InteractiveFollows() {
+  std::unique_ptr<DocStream> look = doc_->Clone();
+  for (int i = 0; i < kLookAheadRecords; ++i) {
+    RecordHeader h;
+    if (!ReadRecordHeader(*look, h)) return false;
+    if (h.type == kInteractiveInfoContainer) return true;
+    if (h.type == kTextHeaderAtom || h.type == kEndDocumentAtom) return false;
+    if (!h.IsContainer()) look->Seek(h.length, DocStream::Origin::Current);
+  }
+  return false;
+}
+
+void DocumentPass::CString(const RecordHeader& h, const std::u16string& text) {
+  std::u16string clean = text;
+  if (hfStrings_ > 0) {
+    if (hfKind_ == 3) {
+      p_.slideHeaderFooter.SetText(clean, h.Instance());
+      if (p_.slideHeaderFooterAtom) p_.slideHeaderFooterAtom->SetText(clean, h.Instance());
+    } else if (hfKind_ == 4) {
+      p_.notesHeaderFooter.SetText(clean, h.Instance());
+      if (p_.notesHeaderFooterAtom) p_.notesHeaderFooterAtom->SetText(clean, h.Instance());
+    }
+    --hfStrings_;
+  } else if (soundStrings_ == 100) {
+    auto s = std::make_unique<Sound>();
+    s->linkedPath = clean;
+    s->refId = --nextSoundId_;
+    int32_t id = s->refId;
+    p_.sounds.Add(std::move(s));
+    p_.multimedia.Add(std::make_unique<Multimedia>(id, -1, mediaObjectId_, mediaFlags_));
+    soundStrings_ = 0;
+  } else if (soundStrings_ > 0) {
+    if (soundStrings_ == 1) {
+      sound_ = p_.sounds.Add(std::make_unique<Sound>());
+      sound_->name = clean;
+    } else if (soundStrings_ == 2 && sound_) {
+      sound_->extension = clean;
+    } else if (soundStrings_ == 3 && sound_) {
+      std::string digits = WideToUtf8(clean);
+      sound_->refId = int32_t(std::strtol(digits.c_str(), nullptr, 10));
+    }
+    ++soundStrings_;
+  } else if (videoExpected_) {
+    p_.multimedia.Add(std::make_unique<Multimedia>(clean, mediaObjectId_, mediaFlags_));
+    videoExpected_ = false;
+  }
+}
+
+void DocumentPass::HeadersFooters(const std::vector<uint8_t>& b) {
+  uint16_t format = uint16_t(At(b, 0, 2)), flags = uint16_t(At(b, 2, 2));
+  if (hfKind_ == 3) {
+    p_.slideHeaderFooter.SetAtom(format, flags);
+    hfStrings_ = p_.slideHeaderFooter.GetShownFields();
+    p_.slideHeaderFooterAtom = std::make_unique<HeaderFooter>();
+    p_.slideHeaderFooterAtom->SetAtom(format, flags);
+  } else if (hfKind_ == 4) {
+    p_.notesHeaderFooter.SetAtom(format, flags);
+    hfStrings_ = p_.notesHeaderFooter.GetShownFields();
+    p_.notesHeaderFooterAtom = std::make_unique<HeaderFooter>();
+    p_.notesHeaderFooterAtom->SetAtom(format, flags);
+  }
+}
+
+void DocumentPass::TxSIStyle(const std::vector<uint8_t>& b) {
+  GStream s(b);
+  uint32_t mask = b.size() < 4 ? 0 : s.ReadUInt32();
+  uint16_t lang = 0, alt = 0, further = 0;
+  if (mask & 1) {
+    s.ReadUInt16();
+    if (log_) log_->Debug("Mask - bit 0 active", 1);
+  }
+  if (mask & 2) lang = s.ReadUInt16();
+  if (mask & 4) alt = s.ReadUInt16();
+  if (mask & 8) {
+    further = s.ReadUInt16();
+    if (log_) log_->Debug("Mask - bit 3 active", 1);
+  }
+  p_.language = (lang == 0x411 || alt == 0x411) ? 0x411 : lang ? lang : alt;
+  p_.textLanguage = lang;
+  p_.textAltLanguage = alt;
+  p_.textStyleValue = further;
+}
+
+void DocumentPass::Picture(const std::vector<uint8_t>& bse) {
+  DocStream* pictures = p_.GetStorage()->GetPicturesStream();
+  uint32_t delay = At(bse, 28, 4);
+  RecordHeader h;
+  std::vector<uint8_t> blip;
+  if (bse.size() >= 36 && pictures && At(bse, 20, 4) > 0) {
+    std::unique_ptr<DocStream> s = pictures->Clone();
+    if (s->Seek(delay) && ReadRecordHeader(*s, h) && h.length <= s->Left() && h.length <= kMaxBlip) {
+      blip.resize(h.length);
+      s->Read(blip.data(), h.length);
+    } else {
+      h = RecordHeader();
+      Error("picture " + std::to_string(p_.pictures.Count() + 1) + ": no picture record at offset " +
+            std::to_string(delay) + " of the Pictures stream");
+    }
+  }
+  // The entry is kept even without its picture: pictures are found by their
+  // place in the store.
+  p_.pictures.Add(std::make_unique<::Picture>(bse, h.Instance(), blip));
+}
+
+void DocumentPass::TagData(const std::vector<uint8_t>& b) {
+  for (size_t pos = 0; pos + 8 <= b.size();) {
+    uint32_t word = At(b, pos, 4), len = At(b, pos + 4, 4);
+    if (len > b.size() - pos - 8) {
+      Error("tag data record " + RecordTypeName(uint16_t(word >> 16)) + ": length " + std::to_string(len) +
+            " runs past its parent");
+      return;
+    }
+    const uint8_t* body = b.data() + pos + 8;
+    uint16_t type = uint16_t(word >> 16);
+    bool container = (word & 0xF) == 0xF;
+    if (type == 0x07F8 && container) {
+      for (size_t q = 0; q + 8 <= len;) {
+        uint16_t hw = uint16_t(body[q] | (body[q + 1] << 8));
+        uint32_t n = uint32_t(body[q + 4]) | (uint32_t(body[q + 5]) << 8) | (uint32_t(body[q + 6]) << 16) |
+                     (uint32_t(body[q + 7]) << 24);
+        if (n > len - q - 8) break;
+        p_.bulletPictures.Add(std::make_unique<BulletPicture>(hw, hw, std::vector<uint8_t>(body + q + 8, body + q + 8 + n)));
+        q += 8 + n;
+      }
+    } else if (type == 0x0FAE && container) {
+      OutlineTextProps9(body, len);
+    } else if (type == 0x0FE4 && container) {
+      Hyperlink9(body, len);
+    } else if (log_ && log_->IsParsingInfoOn()) {
+      std::string dump;
+      for (uint32_t i = 0; i < len && i < 64; ++i) dump += std::to_string(body[i]) + " ";
+      log_->ParsingInfo("Unhandled tag type:" + std::to_string(type) + ", tag length: " + std::to_string(len) +
+                        ", tag contents: " + dump);
+    }
+    pos += 8 + size_t(len);
+  }
+}
+
+void DocumentPass::OutlineTextProps9(const uint8_t* p, size_t n) {
+  uint32_t slideId = 0, textType = 0, index = 0;
+  bool haveKey = false;
+  for (size_t q = 0; q + 8 <= n;) {
+    std::vector<uint8_t> h(p + q, p + q + 8);
+    uint16_t type = uint16_t(At(h, 2, 2));
+    uint32_t len = At(h, 4, 4);
+    if (len > n - q - 8) return;
+    const uint8_t* body = p + q + 8;
+    if (type == 0x0FAF) {
+      if (len == 8) {
+        std::vector<uint8_t> b(body, body + 8);
+        slideId = At(b, 0, 4);
+        textType = At(b, 4, 4);
+        index = At(h, 0, 2) >> 4;
+        haveKey = true;
+      } else if (log_ && log_->IsParsingInfoOn()) {
+        char buf[96];
+        snprintf(buf, sizeof buf, "Length not standard for tag type 0x0faf (8B), length is: %u", len);
+        log_->ParsingInfo(buf);
+      }
+    } else if (type == 0x0FAC && haveKey) {
+      StyleTextProp9(body, len, slideId, textType, index);
+    }
+    q += 8 + size_t(len);
+  }
+}
+
+void DocumentPass::StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, uint32_t textType, uint32_t index) {
+  GStream s(p, n);
+  while (s.BytesLeft() >= 4) {
+    size_t before = s.BytesLeft();
+    auto bi = std::make_unique<BulletInfo>();
+    bi->slideId = slideId;
+    bi->textType = textType;
+    bi->outlineIndex = index;
+    uint32_t m = s.ReadUInt32();
+    if (m & 0x800000) bi->pictureRef = s.ReadUInt16();
+    if (m & 0x2000000) bi->hasAutoNumber = s.ReadUInt16();
+    if (m & 0x1000000) {
+      bi->scheme = s.ReadUInt16();
+      bi->startNumber = s.ReadUInt16();
+    }
+    p_.bulletInfos.Add(std::move(bi));
+    uint32_t cf = s.ReadUInt32();  // TextCFException9
+    if (cf & 0x100000) s.ReadUInt32();
+    uint32_t si = s.ReadUInt32();  // TextSIException
+    if (si & 0x1) s.ReadUInt16();
+    if (si & 0x2) s.ReadUInt16();
+    if (si & 0x4) s.ReadUInt16();
+    if (si & 0x40) s.ReadUInt16();
+    if (si & 0x20) s.ReadUInt32();
+    if (si & 0x200) {
+      uint32_t k = s.ReadUInt32();
+      for (uint32_t i = 0; i < k && s.BytesLeft() >= 4; ++i) s.ReadUInt32();
+    }
+    if (s.IsEOF() || s.BytesLeft() >= before) break;
+  }
+}
+
+void DocumentPass::Hyperlink9(const uint8_t* p, size_t n) {
+  int32_t id = 0;
+  bool haveId = false;
+  std::u16string tip;
+  for (size_t q = 0; q + 8 <= n;) {
+    std::vector<uint8_t> h(p + q, p + q + 8);
+    uint32_t len = At(h, 4, 4);
+    if (len > n - q - 8) break;
+    std::vector<uint8_t> body(p + q + 8, p + q + 8 + len);
+    if (At(h, 2, 2) == kCString)
+      tip = Chars(body);
+    else if (!haveId && len >= 4)
+      id = int32_t(At(body, 0, 4)), haveId = true;
+    q += 8 + size_t(len);
+  }
+  if (!haveId || tip.empty()) return;
+  if (auto* link = static_cast<Hyperlink*>(p_.hyperlinks.FindObject(id))) link->SetFriendlyName(tip);
+}
+
+}  // namespace
+
+void Presentation::ImportDocument() {
+  Guarded("Presentation::ImportDocument", [&] {
+    DocumentPass pass(*this, GetLog());
+    pass.Run();
+  });
+}

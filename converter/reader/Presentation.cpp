@@ -1,0 +1,195 @@
+#include "converter/reader/Presentation.h"
+
+#include <filesystem>
+#include <random>
+
+#include "converter/ConversionLog.h"
+#include "shared/TextConversion.h"
+#include "converter/WException.h"
+#include "converter/reader/GStream.h"
+
+namespace {
+
+std::function<void(uint8_t[16])>& GuidSource() {
+  static std::function<void(uint8_t[16])> source = [](uint8_t out[16]) {
+    std::random_device rd;
+    for (int i = 0; i < 16; ++i) out[i] = uint8_t(rd());
+  };
+  return source;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    if (at + i < b.size()) v |= uint32_t(b[at + i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+void Presentation::SetGuidSource(std::function<void(uint8_t out[16])> source) { GuidSource() = std::move(source); }
+
+Presentation::Presentation() {
+  uint8_t guid[16];
+  GuidSource()(guid);
+  static const char kHex[] = "0123456789ABCDEF";
+  for (uint8_t b : guid) fontMovieName += {kHex[b >> 4], kHex[b & 15]};
+}
+
+Presentation::~Presentation() = default;
+
+std::string Presentation::GetFileNameA() const { return WideToUtf8(fileName_); }
+std::string Presentation::GetExportFolderA() const { return WideToUtf8(exportFolder_); }
+std::string Presentation::GetPresentationNameA() const { return WideToUtf8(GetPresentationName()); }
+
+std::u16string Presentation::GetPresentationName() const {
+  return Guarded("Presentation::GetPresentationName", [&] {
+    size_t slash = fileName_.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? fileName_ : fileName_.substr(slash + 1);
+    size_t ext = name.rfind(u".ppt");
+    return ext == std::u16string::npos ? name : name.substr(0, ext);
+  });
+}
+
+bool Presentation::Import(const std::u16string& path) {
+  return Guarded("Presentation::Import", [&] { return ImportFile(path, u"", false); });
+}
+
+bool Presentation::Import(const std::u16string& path, const std::u16string& folder) {
+  return Guarded("Presentation::Import", [&] { return ImportFile(path, folder, true); });
+}
+
+bool Presentation::Import(std::unique_ptr<Storage> storage, const std::u16string& folder) {
+  return Guarded("Presentation::Import", [&] {
+    fileName_ = storage->GetFilePath();
+    storage_ = std::move(storage);
+    return ImportOpened(folder, true);
+  });
+}
+
+bool Presentation::ImportFile(const std::u16string& path, const std::u16string& folder, bool withFolder) {
+  fileName_ = path;
+  storage_ = std::make_unique<Storage>(path, log_);
+  return ImportOpened(folder, withFolder);
+}
+
+bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
+  exportFolderGiven = withFolder;
+  exportFolder_ = withFolder ? folder : u"exportTemp/" + GetPresentationName();
+  std::error_code ec;
+  std::filesystem::create_directory(std::filesystem::path(WideToUtf8(exportFolder_)), ec);  // a failure is ignored
+  if (!storage_->IsOpened() || !storage_->IsPowerPoint()) {
+    if (withFolder)
+      throw WException("File is not a PPT presentation!", storage_->GetFailureText(), "Presentation::Import",
+                       ConversionLog::kSeverityMajor);
+    return false;
+  }
+  ImportDocumentSummaryInfo();
+  ImportDocument();
+  ImportSlides();
+  ImportNotes();
+  int32_t base = charIdBase;
+  Object* p = pictures.GetFirst();
+  for (int i = 0; i < pictures.Count() && p; ++i, p = pictures.GetNext())
+    base = std::max(base, int32_t(static_cast<Picture*>(p)->GetNumber()));
+  charIdBase = uint16_t(base + (withFolder ? 2 : 3));
+  return true;
+}
+
+MasterSlide* Presentation::FindMasterSlide(int32_t id) const {
+  return static_cast<MasterSlide*>(mainMasters.FindObject(id));
+}
+
+MasterSlide* Presentation::FindTitleMasterSlide(int32_t id) const {
+  return static_cast<MasterSlide*>(titleMasters.FindObject(id));
+}
+
+void Presentation::Print(ConversionLog* log) {
+  Guarded("Presentation::Print", [&] {
+    if (!log) return;
+    if (!storage_ || !storage_->IsOpened() || !storage_->IsPowerPoint())
+      log->Debug("Presentation, file NOT properly opened!", 0);
+    else if (log->IsParsingInfoOn())
+      log->ParsingInfo("The Slides collection   " + std::to_string(slides.Count()));
+  });
+}
+
+void Presentation::ImportSlides() {
+  Guarded("Presentation::ImportSlides", [&] {
+    mainMasters.Import(nullptr, &unknownRecords, log_);
+    titleMasters.Import(nullptr, &unknownRecords, log_);
+    slides.Import(nullptr, &unknownRecords, log_);
+  });
+}
+
+void Presentation::ImportNotes() {
+  Guarded("Presentation::ImportNotes", [&] { notes.Import(nullptr, &unknownRecords, log_); });
+}
+
+// Hyperlinks of the document summary information: the VtHyperlink entries of
+// the user-defined section's "_PID_HLINKS" blob. Every count and offset is
+// checked against the stream; a damaged stream gives fewer hyperlinks.
+void Presentation::ImportDocumentSummaryInfo() {
+  Guarded("Presentation::ImportDocumentSummaryInfo", [&] {
+    std::unique_ptr<DocStream> s = storage_->GetDocSummInfoOffset();
+    if (!s) return;
+    std::vector<uint8_t> b(static_cast<size_t>(s->Size()));
+    s->Read(b.data(), b.size());
+    if (b.size() < 28 || (b[0] | (b[1] << 8)) != 0xFFFE) return;
+    size_t pos = 28;
+    uint32_t firstOffset = b.size() >= 48 ? Le32(b, 44) : 0, section = 0;
+    while (pos + 20 <= b.size() && pos < firstOffset) {
+      section = Le32(b, pos + 16);
+      pos += 20;
+    }
+    if (section == 0 || uint64_t(section) + 8 > b.size()) return;
+    uint32_t count = Le32(b, section + 4);
+    if (count > (b.size() - section - 8) / 8) return;
+    uint32_t hlinkId = 45;
+    std::vector<std::pair<uint32_t, uint32_t>> props;
+    for (uint32_t i = 0; i < count; ++i) props.emplace_back(Le32(b, section + 8 + 8 * i), Le32(b, section + 12 + 8 * i));
+    for (auto [id, off] : props) {
+      uint64_t at = uint64_t(section) + off;
+      if (id != 0 || at + 4 > b.size()) continue;
+      uint32_t entries = Le32(b, size_t(at));
+      size_t p = size_t(at) + 4;
+      for (uint32_t e = 0; e < entries && p + 8 <= b.size(); ++e) {
+        uint32_t pid = Le32(b, p), len = Le32(b, p + 4);
+        p += 8;
+        if (len > b.size() - p) break;
+        std::string name(b.begin() + long(p), b.begin() + long(p + len));
+        while (!name.empty() && name.back() == 0) name.pop_back();
+        if (name == "_PID_HLINKS") hlinkId = pid;
+        p += len;
+      }
+    }
+    for (auto [id, off] : props) {
+      uint64_t at = uint64_t(section) + off;
+      if (id == 0 || id == 1 || id == 0x80000000u || id != hlinkId || at + 8 > b.size()) continue;
+      if (Le32(b, size_t(at)) != 65) continue;  // VT_BLOB
+      uint32_t blobSize = Le32(b, size_t(at) + 4);
+      size_t start = size_t(at) + 8;
+      size_t end = start + std::min<uint64_t>(blobSize, b.size() - start);
+      auto str = [&](size_t& p, std::u16string& out) {
+        uint32_t n = p + 4 <= end ? Le32(b, p) : 0;
+        p += 4;
+        if (n > (end - std::min(p, end)) / 2) n = uint32_t((end - std::min(p, end)) / 2);
+        for (uint32_t i = 0; i < n; ++i) out.push_back(char16_t(b[p + 2 * i] | (b[p + 2 * i + 1] << 8)));
+        while (!out.empty() && out.back() == 0) out.pop_back();
+        p += 2 * size_t(n) + ((n & 1) ? 2 : 0);
+      };
+      for (size_t p = start; p + 32 < end;) {
+        p += 32;
+        uint32_t type = 0;
+        while (p + 4 <= end && (type = Le32(b, p)) != 31) p += 4;
+        if (type != 31) break;
+        p += 4;
+        auto link = std::make_unique<Hyperlink>();
+        str(p, link->address);
+        p += 4;  // the second string's type
+        str(p, link->location);
+        hyperlinks.Add(std::move(link));
+      }
+    }
+  });
+}

@@ -1,0 +1,108 @@
+// The converter's document: everything read from one .ppt file (settings,
+// slides, masters, notes, fonts, hyperlinks, sounds, pictures, multimedia,
+// text styles) and the run's export folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/HashTable.h"
+#include "converter/reader/List.h"
+#include "converter/reader/Object.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/Storage.h"
+#include "converter/reader/StyleSheet.h"
+#include "converter/reader/TextModel.h"
+#include "converter/swf/Multimedia.h"
+#include "converter/swf/Picture.h"
+
+class ConversionLog;
+
+// What the document pass keeps of a sound (SoundContainer, or a linked file
+// from a media container); the sound export makes its movie from it.
+class SoundEntry : public Object {
+public:
+  std::u16string name;
+  std::u16string extension;
+  std::u16string linkedPath;  // for a linked file
+  int32_t refId = 0;          // the sound's id in the document
+  std::vector<uint8_t> data;
+};
+
+class Presentation : public Object {
+public:
+  // Records per pass are bounded: a document claiming more is damaged.
+  static constexpr int kMaxContainerDepth = 64;
+
+  Presentation();
+  ~Presentation() override;
+
+  // Import without an output folder: the export folder becomes
+  // "exportTemp/<presentation name>" below the current directory.
+  bool Import(const std::u16string& path);
+  // Import into the given folder; throws WException "File is not a PPT
+  // presentation!" (with the reason why) when the file is not one.
+  bool Import(const std::u16string& path, const std::u16string& exportFolder);
+  // Import of a storage opened elsewhere (tests, the fuzz target); the path
+  // is the storage's own.
+  bool Import(std::unique_ptr<Storage> storage, const std::u16string& exportFolder);
+  std::u16string GetPresentationName() const;
+  void Print(ConversionLog* log) override;
+
+  void ImportDocumentSummaryInfo();
+  void ImportDocument();
+  void ImportSlides();
+  void ImportNotes();
+
+  void SetLog(ConversionLog* log) { log_ = log; }
+  ConversionLog* GetLog() const { return log_; }
+  Storage* GetStorage() const { return storage_.get(); }
+  const std::u16string& GetFileName() const { return fileName_; }
+  std::string GetFileNameA() const;
+  const std::u16string& GetExportFolder() const { return exportFolder_; }
+  std::string GetExportFolderA() const;
+  std::string GetPresentationNameA() const;
+  MasterSlide* FindMasterSlide(int32_t masterId) const;
+  MasterSlide* FindTitleMasterSlide(int32_t masterId) const;
+  int GetJPGQuality() const { return jpgQuality_; }
+  bool GetVectorToRaster() const { return vectorToRaster_; }
+  void SetRunSettings(int jpgQuality, bool vectorToRaster) { jpgQuality_ = jpgQuality, vectorToRaster_ = vectorToRaster; }
+
+  // Document settings (DocumentAtom).
+  int32_t slideWidth = 0, slideHeight = 0, notesWidth = 0, notesHeight = 0;
+  uint16_t firstSlideNumber = 0, slideSizeType = 0;
+  uint8_t omitTitlePlace = 0, rightToLeft = 0, showComments = 0, saveWithFonts = 0;
+  double xScale = 1.0, yScale = 1.0, xOffset = 0, yOffset = 0;
+  uint16_t language = 0, textLanguage = 0, textAltLanguage = 0, textStyleValue = 0;
+  std::vector<uint8_t> slideShowSettings;  // SSDocInfoAtom, up to 80 bytes
+
+  List slides, notes, mainMasters, titleMasters;
+  List sounds, pictures, fonts, multimedia, hyperlinks;
+  List bulletPictures, bulletInfos, unknownRecords;
+  StyleSheet styles;
+  HashTable drawingGroupProperties;
+  HeaderFooter slideHeaderFooter, notesHeaderFooter;
+  std::unique_ptr<HeaderFooter> slideHeaderFooterAtom, notesHeaderFooterAtom;
+  std::string fontMovieName;
+  uint16_t charIdBase = 1;
+  int16_t defaultFontIndex = -1;
+  bool exportFolderGiven = false;
+
+  // The source of the 16 random bytes of the font-movie name; tests set it.
+  static void SetGuidSource(std::function<void(uint8_t out[16])> source);
+
+private:
+  bool ImportFile(const std::u16string& path, const std::u16string& folder, bool withFolder);
+  bool ImportOpened(const std::u16string& folder, bool withFolder);
+
+  std::unique_ptr<Storage> storage_;
+  ConversionLog* log_ = nullptr;
+  std::u16string fileName_;
+  std::u16string exportFolder_ = u"c:\\temp";
+  int jpgQuality_ = 70;
+  bool vectorToRaster_ = false;
+};

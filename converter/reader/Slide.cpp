@@ -1,0 +1,262 @@
+#include "converter/reader/Slide.h"
+
+#include "converter/ConversionLog.h"
+#include "shared/TextConversion.h"
+#include "converter/WException.h"
+#include "converter/reader/GStream.h"
+#include "converter/reader/RecordHeader.h"
+#include "converter/reader/Storage.h"
+
+namespace {
+
+constexpr uint16_t kSlideContainer = 0x03EE;
+constexpr uint16_t kSlideAtom = 0x03EF;
+constexpr uint16_t kNotesContainer = 0x03F0;
+constexpr uint16_t kNotesAtom = 0x03F1;
+constexpr uint16_t kMainMasterContainer = 0x03F8;
+constexpr uint16_t kSlideShowSlideInfoAtom = 0x03F9;
+constexpr uint16_t kHeadersFootersContainer = 0x0FD9;
+constexpr uint16_t kHeadersFootersAtom = 0x0FDA;
+constexpr uint16_t kCString = 0x0FBA;
+constexpr uint16_t kSpContainer = 0xF004;
+constexpr uint16_t kSpgrContainer = 0xF003;
+constexpr uint16_t kClientTextbox = 0xF00D;
+constexpr uint16_t kClientData = 0xF011;
+constexpr uint16_t kTextHeaderAtom = 0x0F9F;
+constexpr uint16_t kTextCharsAtom = 0x0FA0;
+constexpr uint16_t kTextBytesAtom = 0x0FA8;
+constexpr uint16_t kStyleTextPropAtom = 0x0FA1;
+constexpr uint16_t kTextRulerAtom = 0x0FA6;
+constexpr uint16_t kOutlineTextRefAtom = 0x0F9E;
+constexpr uint16_t kAnimationInfoAtom = 0x0FF1;
+constexpr uint16_t kBinaryTagDataBlob = 0x138B;
+constexpr uint16_t kExtTimeNodeContainer = 0xF144;
+// A slide's container is read whole; one larger than this is refused as
+// damaged (the whole document stream of a large deck is a few megabytes).
+constexpr uint32_t kMaxSlideContainer = 256u << 20;
+
+uint32_t At(const std::vector<uint8_t>& b, size_t off, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i)
+    if (off + i < b.size()) v |= uint32_t(b[off + i]) << (8 * i);
+  return v;
+}
+
+std::u16string Chars(const std::vector<uint8_t>& b) {
+  std::u16string s;
+  for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(char16_t(b[i] | (b[i + 1] << 8)));
+  return s;
+}
+
+std::u16string Bytes(const std::vector<uint8_t>& b) { return std::u16string(b.begin(), b.end()); }
+
+void LogDamage(ConversionLog* log, const std::string& what, const char* where) {
+  if (log) log->LogException(WException(what, "", where, ConversionLog::kSeverityMinor));
+}
+
+}  // namespace
+
+Slide::Slide(uint32_t offset, Storage* storage) : offset_(offset), storage_(storage) {}
+
+Slide::~Slide() = default;
+
+void Slide::Add(std::unique_ptr<Object> object) {
+  Guarded("Slide::Add", [&] { outline_.Add(std::move(object)); });
+}
+
+GStream* Slide::Import(GStream* stream, List* unknown, ConversionLog* log) {
+  return Guarded("Slide::Import", [&]() -> GStream* {
+    std::unique_ptr<DocStream> doc = storage_ ? storage_->ResetDocStr() : nullptr;
+    RecordHeader h;
+    if (!doc || !doc->Seek(offset_) || !ReadRecordHeader(*doc, h)) {
+      LogDamage(log, "slide record at offset " + std::to_string(offset_) + " lies outside the document stream",
+                "Slide::Import");
+      return stream;
+    }
+    containerType_ = h.type;
+    if (!h.IsContainer() || (h.type != kSlideContainer && h.type != kMainMasterContainer && h.type != kNotesContainer)) {
+      LogDamage(log, "record at offset " + std::to_string(offset_) + " is " + RecordTypeName(h.type) +
+                         ", not a slide, master or notes container", "Slide::Import");
+      return stream;
+    }
+    uint64_t available = std::min<uint64_t>({h.length, doc->Left(), kMaxSlideContainer});
+    std::vector<uint8_t> body(static_cast<size_t>(available));
+    doc->Read(body.data(), body.size());
+    RecordContainer root(h.Word(), h.length, nullptr, body.data(), body.size());
+    if (!root.GetDamage().empty())
+      LogDamage(log, "slide container at offset " + std::to_string(offset_) + ": " + root.GetDamage(),
+                "Slide::Import");
+    ReadTree(root, log);
+    imported_ = true;
+    (void)unknown;
+    return stream;
+  });
+}
+
+void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
+  for (RecordNode* n : c.GetChildren()) {
+    if (!n->IsContainer()) {
+      auto& atom = static_cast<RecordAtom&>(*n);
+      if (atom.GetType() == kBinaryTagDataBlob)
+        ReadTiming(atom, log);
+      else
+        ReadAtom(atom);
+      continue;
+    }
+    auto& sub = static_cast<RecordContainer&>(*n);
+    if (sub.GetType() == kSpContainer) {
+      ReadShape(sub, log);
+    } else if (sub.GetType() == kHeadersFootersContainer) {
+      headerFooter_ = std::make_unique<HeaderFooter>();
+      for (RecordNode* k : sub.GetChildren()) {
+        if (k->IsContainer()) continue;
+        const auto& b = static_cast<RecordAtom&>(*k).GetBody();
+        if (k->GetType() == kHeadersFootersAtom) headerFooter_->SetAtom(uint16_t(At(b, 0, 2)), uint16_t(At(b, 2, 2)));
+        if (k->GetType() == kCString) headerFooter_->SetText(Chars(b), k->GetInstance());
+      }
+    } else {
+      bool group = sub.GetType() == kSpgrContainer;
+      groupDepth_ += group ? 1 : 0;
+      ReadTree(sub, log);
+      groupDepth_ -= group ? 1 : 0;
+    }
+  }
+}
+
+void Slide::ReadAtom(const RecordAtom& a) {
+  const auto& b = a.GetBody();
+  switch (a.GetType()) {
+    case kSlideAtom:
+      layout_ = At(b, 0, 4);
+      masterId_ = At(b, 12, 4);
+      notesId_ = At(b, 16, 4);
+      slideFlags_ = uint16_t(At(b, 20, 2));
+      break;
+    case kSlideShowSlideInfoAtom:
+      transitionFlags_ = At(b, 8, 4);
+      hasTransition_ = true;
+      break;
+    default: break;
+  }
+}
+
+void Notes::ReadAtom(const RecordAtom& a) {
+  if (a.GetType() == kNotesAtom) {
+    const auto& b = a.GetBody();
+    slideRef_ = int32_t(At(b, 0, 4));
+    slideFlags_ = uint16_t(At(b, 4, 2));
+    return;
+  }
+  Slide::ReadAtom(a);
+}
+
+void Slide::ReadShape(const RecordContainer& sp, ConversionLog* log) {
+  for (RecordNode* n : sp.GetChildren()) {
+    if (!n->IsContainer()) continue;
+    auto& sub = static_cast<RecordContainer&>(*n);
+    if (sub.GetType() == kClientTextbox) {
+      ReadTextbox(sub);
+    } else if (sub.GetType() == kClientData) {
+      for (RecordNode* k : sub.GetChildren()) {
+        if (!k->IsContainer()) continue;
+        for (RecordNode* a : static_cast<RecordContainer&>(*k).GetChildren())
+          if (!a->IsContainer() && a->GetType() == kAnimationInfoAtom) {
+            const auto& b = static_cast<RecordAtom&>(*a).GetBody();
+            GStream s(b.data(), b.size());
+            animations_.Add(std::make_unique<Animation>(s));
+          }
+      }
+    } else {
+      ReadTree(sub, log);  // a group's shapes
+    }
+  }
+}
+
+void Slide::ReadTextbox(const RecordContainer& tb) {
+  TextBox* box = nullptr;
+  uint32_t type = 4;  // "other" until a header says
+  for (RecordNode* n : tb.GetChildren()) {
+    if (n->IsContainer()) continue;
+    const auto& b = static_cast<RecordAtom&>(*n).GetBody();
+    switch (n->GetType()) {
+      case kTextHeaderAtom:
+        type = At(b, 0, 4);
+        box = shapeTexts_.Add(std::make_unique<TextBox>(u"", type, 0));
+        box->groupDepth = groupDepth_ > 1 ? groupDepth_ - 1 : 0;
+        break;
+      case kTextCharsAtom:
+      case kTextBytesAtom: {
+        std::u16string text = n->GetType() == kTextCharsAtom ? Chars(b) : Bytes(b);
+        if (!box) {
+          box = shapeTexts_.Add(std::make_unique<TextBox>(u"", type, 0));
+          box->groupDepth = groupDepth_ > 1 ? groupDepth_ - 1 : 0;
+        }
+        box->SetText(text);
+        break;
+      }
+      case kStyleTextPropAtom:
+        if (box && !box->GetStyle())
+          box->SetStyle(DecodeStyleTextProp(b.data(), b.size(), uint32_t(box->GetText().size())));
+        break;
+      case kTextRulerAtom:
+        if (box) box->SetRuler(DecodeTextRuler(b.data(), b.size()));
+        break;
+      case kOutlineTextRefAtom:
+        // The text lives in the slide list; it is among the outline texts.
+        break;
+      default: break;
+    }
+  }
+}
+
+void Slide::ReadTiming(const RecordAtom& blob, ConversionLog* log) {
+  const auto& b = blob.GetBody();
+  for (size_t pos = 0; pos + 8 <= b.size();) {
+    uint32_t word = At(b, pos, 4), len = At(b, pos + 4, 4);
+    if (len > b.size() - pos - 8) {
+      LogDamage(log, "tag data record at offset " + std::to_string(pos) + " runs past its parent", "Slide::Import");
+      return;
+    }
+    if ((word >> 16) == kExtTimeNodeContainer && (word & 0xF) == 0xF) {
+      RecordContainer root(word, len, nullptr, b.data() + pos + 8, len);
+      if (!root.GetDamage().empty()) LogDamage(log, "timing tree: " + root.GetDamage(), "Slide::Import");
+      XPAnimationReader reader;
+      reader.SetLog(log);
+      try {
+        reader.Walk(root, effects_);
+      } catch (WException& e) {
+        e.AddToStack("Slide::Import");
+        if (log) log->LogException(e);
+      }
+    }
+    pos += 8 + size_t(len);
+  }
+}
+
+std::vector<const TextBox*> Slide::GetTexts() const {
+  std::vector<const TextBox*> out;
+  for (const List* l : {&outline_, &shapeTexts_}) {
+    List& list = const_cast<List&>(*l);
+    Object* o = list.GetFirst();
+    for (int i = 0; i < list.Count() && o; ++i, o = list.GetNext())
+      if (auto* t = dynamic_cast<TextBox*>(o)) out.push_back(t);
+  }
+  return out;
+}
+
+std::u16string Slide::GetTitle() const {
+  for (const TextBox* t : GetTexts())
+    if (t->GetTextType() == 0 || t->GetTextType() == 6) return t->GetText();
+  return u"";
+}
+
+std::string Slide::GetSlideTitle() const { return WideToUtf8(GetTitle()); }
+
+std::u16string Notes::GetXMLText() const {
+  return Guarded("Notes::GetXMLText", [&] {
+    std::u16string out;
+    for (const TextBox* t : GetTexts())
+      if (t->GetTextType() == 2) out += t->GetText();
+    return out;
+  });
+}

@@ -1,0 +1,196 @@
+// Sweep over the corpus of real presentations: every file imports or ends
+// with a clear error of the expected kind, and for the files that import,
+// slide counts, titles, texts, fonts and hyperlinks agree with what Apache
+// POI read from the same files (tests/data/poi_corpus.txt, made once with
+// tests/tools/PoiDump.java).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "converter/WException.h"
+#include "converter/reader/Presentation.h"
+#include "shared/TextConversion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ExpectedFailure {
+  const char* file;
+  const char* error;  // found in the error's message and reason
+  const char* why;
+};
+
+// Files that do not import, and why.
+const ExpectedFailure kExpectedFailures[] = {
+    {"PPT95.ppt", "written by PowerPoint 95", "an older format"},
+    {"Password_Protected-hello.ppt", "encrypted", "encrypted with a password"},
+    {"ppt_with_png_encrypted.ppt", "encrypted", "encrypted"},
+    {"bug56240.ppt", "unknown token 0x676E6167",
+     "its \"Current User\" record does not carry the token of a PowerPoint file"},
+    {"clusterfuzz-testcase-minimized-POIFuzzer-6411649193738240.ppt", "no \"PowerPoint Document\" stream", "damaged"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-4624961081573376.ppt", "no \"PowerPoint Document\" stream",
+     "damaged"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-4838893004128256.ppt", "no \"PowerPoint Document\" stream",
+     "damaged"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-5018229722382336.ppt", "past the end of the file",
+     "a sector chain leaves the file"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6032591399288832.ppt", "The Master slide with bad rh.Type",
+     "a master-list entry points at a record that is not a master"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6192650357112832.ppt", "past the end of the file",
+     "a sector chain leaves the file"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6416153805979648.ppt", "no \"PowerPoint Document\" stream",
+     "damaged"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6614960949821440.ppt", "mini stream cutoff",
+     "a damaged compound-file header"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6710128412590080.ppt", "no \"Current User\" stream", "damaged"},
+};
+
+// Known differences from POI, line by line ("prefix*" matches every line
+// of that prefix). Either side may be empty.
+struct KnownDifference {
+  const char* file;
+  const char* poiLine;
+  const char* ourLine;
+  const char* reason;
+};
+const KnownDifference kKnownDifferences[] = {
+    {"43781.ppt", "", "hyperlink*", "POI finds no hyperlink records in this file; ours come from the summary information"},
+    {"53446.ppt", "hyperlink 228 ", "hyperlink 228 *", "POI gives no address for a link to a file share"},
+    {"bug58516.ppt", "hyperlink 506 ", "hyperlink 506 *", "POI gives no address for a mailto link"},
+    {"bug61881.ppt", "font 3 ?imes New Roman", "font 3 ",
+     "the font name starts with a zero character; POI shows it as '?', the reader ends the name there"},
+};
+
+std::string Esc(const std::u16string& text) {
+  std::string out;
+  for (unsigned char c : WideToUtf8(text)) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20) {
+      char b[8];
+      snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// POI turns the vertical tab (a line break inside a paragraph) into a line
+// feed in titles.
+std::u16string PoiTitle(std::u16string t) {
+  std::replace(t.begin(), t.end(), u'\x0B', u'\x0A');
+  return t;
+}
+
+template <class T>
+std::vector<T*> Items(List& list) {
+  std::vector<T*> out;
+  Object* o = list.GetFirst();
+  for (int i = 0; i < list.Count() && o; ++i, o = list.GetNext()) out.push_back(static_cast<T*>(o));
+  return out;
+}
+
+// Our reading of a file in the dump's line format. POI leaves out the
+// texts of shapes inside groups; so does this comparison.
+std::vector<std::string> OurLines(Presentation& p) {
+  std::vector<std::string> lines{"slides " + std::to_string(p.slides.Count())};
+  int k = 0;
+  for (Slide* s : Items<Slide>(p.slides)) {
+    ++k;
+    lines.push_back("slide " + std::to_string(k) + " title " + Esc(PoiTitle(s->GetTitle())));
+    for (const TextBox* t : s->GetTexts())
+      if (t->groupDepth == 0) lines.push_back("slide " + std::to_string(k) + " text " + Esc(t->GetText()));
+  }
+  int i = 0;
+  for (Font* f : Items<Font>(p.fonts)) lines.push_back("font " + std::to_string(i++) + " " + Esc(f->GetName()));
+  for (Hyperlink* h : Items<Hyperlink>(p.hyperlinks))
+    if (h->HasLinkId()) lines.push_back("hyperlink " + std::to_string(h->GetLinkId()) + " " + Esc(h->address));
+  return lines;
+}
+
+struct PoiFile {
+  bool ok = false;
+  std::vector<std::string> lines;
+};
+
+std::map<std::string, PoiFile> ReadPoi() {
+  std::map<std::string, PoiFile> files;
+  std::ifstream in(std::string(FW_TEST_DATA_DIR) + "/poi_corpus.txt");
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("file ", 0) == 0) {
+      current = line.substr(5);
+      files[current];
+    } else if (line.rfind("end ", 0) == 0) {
+      files[current].ok = line == "end ok";
+    } else {
+      files[current].lines.push_back(line);
+    }
+  }
+  return files;
+}
+
+bool Matches(const std::string& pattern, const std::string& line) {
+  if (!pattern.empty() && pattern.back() == '*') return line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+  return pattern == line;
+}
+
+void Drop(std::vector<std::string>& lines, const std::string& pattern) {
+  if (pattern.empty()) return;
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const std::string& l) { return Matches(pattern, l); }),
+              lines.end());
+}
+
+}  // namespace
+
+TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
+  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  std::map<std::string, PoiFile> poi = ReadPoi();
+  ASSERT_FALSE(poi.empty());
+  std::map<std::string, const ExpectedFailure*> failures;
+  for (const ExpectedFailure& f : kExpectedFailures) failures[f.file] = &f;
+  int imported = 0, compared = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".ppt") continue;
+    SCOPED_TRACE(name);
+    Presentation p;
+    bool ok = false;
+    try {
+      ok = p.Import(Utf8ToWide(entry.path().string()), Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "corpus").string()));
+    } catch (WException& e) {
+      auto it = failures.find(name);
+      ASSERT_NE(it, failures.end()) << name << ": unexpected failure: " << e.GetStack() << ": " << e.GetMessage() << " "
+                                    << e.GetReason();
+      std::string text = e.GetMessage() + " " + e.GetReason();
+      EXPECT_NE(text.find(it->second->error), std::string::npos) << text;
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(failures.count(name), 0u) << "expected to fail: " << failures[name]->why;
+    ++imported;
+    auto it = poi.find(name);
+    if (it == poi.end() || !it->second.ok) continue;  // POI cannot read it: no crash is all that is asked
+    ++compared;
+    std::vector<std::string> ours = OurLines(p), theirs = it->second.lines;
+    for (const KnownDifference& d : kKnownDifferences)
+      if (name == d.file) Drop(theirs, d.poiLine), Drop(ours, d.ourLine);
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(missing));
+    std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
+    for (const std::string& m : missing) ADD_FAILURE() << "POI has: " << m.substr(0, 200);
+    for (const std::string& e : extra) ADD_FAILURE() << "reader has: " << e.substr(0, 200);
+  }
+  EXPECT_GE(imported, 60);
+  EXPECT_GE(compared, 60);
+}

@@ -1,0 +1,47 @@
+// Helpers of the reader tests: a log that writes into the scratch folder
+// and can be read back, and the import of built file bytes.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "converter/ConversionLog.h"
+#include "converter/reader/Presentation.h"
+
+class TestLog {
+public:
+  explicit TestLog(const std::string& name, int debugLevel = 0)
+      : path_(std::string(FW_TEST_BINARY_DIR) + "/" + name + ".html"),
+        log_(std::make_unique<ConversionLog>(path_, ConversionLog::kOutputHtml, debugLevel, 5, 9)) {}
+  ConversionLog* operator->() { return log_.get(); }
+  ConversionLog* get() { return log_.get(); }
+  std::string Text() {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+private:
+  std::string path_;
+  std::unique_ptr<ConversionLog> log_;
+};
+
+inline std::unique_ptr<Presentation> ImportBytes(std::vector<uint8_t> file, ConversionLog* log) {
+  auto p = std::make_unique<Presentation>();
+  p->SetLog(log);
+  p->Import(std::make_unique<Storage>(std::move(file), log), std::u16string(u"") + u"" +
+                                                                 std::u16string(FW_TEST_BINARY_DIR, FW_TEST_BINARY_DIR + sizeof(FW_TEST_BINARY_DIR) - 1) +
+                                                                 u"/export");
+  return p;
+}
+
+template <class T>
+std::vector<T*> Items(List& list) {
+  std::vector<T*> out;
+  Object* o = list.GetFirst();
+  for (int i = 0; i < list.Count() && o; ++i, o = list.GetNext()) out.push_back(static_cast<T*>(o));
+  return out;
+}

@@ -1,0 +1,265 @@
+// Text style sheets, animation records, the PowerPoint 2002 timing reader,
+// motion paths and the small document records.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+
+#include "converter/reader/Animation.h"
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/GStream.h"
+#include "converter/reader/StyleSheet.h"
+#include "converter/reader/tests/PptBuilder.h"
+
+using namespace pptfix;
+
+TEST(StyleSheet, DefaultsByTextType) {
+  StyleSheet s;
+  struct {
+    int type;
+    uint32_t color;
+    uint16_t size;
+    uint32_t bulletOn, bulletColor;
+    uint16_t spaceBefore;
+  } rows[] = {{0, 0x8000003, 44, 0, 0x8000003, 0}, {1, 0x8000001, 32, 1, 0x8000001, 20},
+              {2, 0x8000001, 12, 0, 0x8000001, 30}, {4, 0x8000001, 24, 0, 0x8000001, 0},
+              {6, 0x1000000, 44, 0, 0x8000003, 0},  {8, 0x8000001, 32, 1, 0x8000001, 20}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    EXPECT_EQ(s.GetCharSheet(r.type)->Level(4).color, r.color);
+    EXPECT_EQ(s.GetCharSheet(r.type)->Level(0).size, r.size);
+    EXPECT_EQ(s.GetParaSheet(r.type)->Level(2).bulletOn, r.bulletOn);
+    EXPECT_EQ(s.GetParaSheet(r.type)->Level(0).bulletColor, r.bulletColor);
+    EXPECT_EQ(s.GetParaSheet(r.type)->Level(0).spaceBefore, r.spaceBefore);
+    EXPECT_EQ(s.GetParaSheet(r.type)->Level(0).defaultTab, 576);
+    EXPECT_EQ(s.GetCharSheet(r.type)->Level(0).symbolFont, 0xFFFF);
+  }
+  EXPECT_EQ(s.GetCharSheet(9), nullptr);
+  EXPECT_EQ(s.GetParaSheet(-1), nullptr);
+}
+
+TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
+  Bytes b;
+  Put16(b, 2);
+  // Level 0 (first-level form): bullet flags, bullet colour, line spacing.
+  Put32(b, 0x1 | 0x20 | 0x1000), Put16(b, 1), Put32(b, 0x00FF0000), Put16(b, 90);
+  Put32(b, 0x20000 | 0x40000), Put16(b, 40), Put32(b, 0);  // size, colour 0
+  // Level 1: line spacing; size.
+  Put32(b, 0x1000), Put16(b, 80);
+  Put32(b, 0x20000), Put16(b, 28);
+  StyleSheet s;
+  GStream g(b);
+  s.Read(g, uint32_t(b.size()), 1, nullptr);
+  PPTParaSheet* para = s.GetParaSheet(1);
+  EXPECT_EQ(para->Level(0).lineSpacing, 90);
+  for (int l = 1; l < 5; ++l) EXPECT_EQ(para->Level(l).lineSpacing, 80) << l;
+  EXPECT_EQ(para->Level(0).bulletColor, 0x8000001u);  // below 0x1000000 becomes scheme colour 1
+  EXPECT_EQ(s.GetCharSheet(1)->Level(0).color, 0x8000000u);  // 0 becomes 0x8000000
+  EXPECT_EQ(s.GetCharSheet(1)->Level(0).size, 40);
+  for (int t : {1, 5, 7, 8}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(s.GetCharSheet(t)->Level(1).size, 28);
+    EXPECT_EQ(s.GetParaSheet(t)->Level(1).lineSpacing, 80);
+    EXPECT_EQ(s.GetCharSheet(t)->GetLevelCount(), 2u);
+  }
+  EXPECT_EQ(s.GetParaSheet(5)->Level(2).lineSpacing, 100);  // only the levels read are copied
+  EXPECT_TRUE(para->IsRead());
+  EXPECT_FALSE(s.GetParaSheet(0)->IsRead());
+}
+
+TEST(StyleSheet, TypesAboveFourCarryALevelWordAndOddInputIsBounded) {
+  Bytes b;
+  Put16(b, 1);
+  Put16(b, 0x7777);  // level word
+  Put32(b, 0x800), Put16(b, 2);  // alignment centre... right (2)
+  Put32(b, 0x20000), Put16(b, 18);
+  StyleSheet s;
+  GStream g(b);
+  s.Read(g, uint32_t(b.size()), 5, nullptr);
+  EXPECT_EQ(s.GetParaSheet(5)->Level(0).alignment, 2);
+  EXPECT_EQ(s.GetCharSheet(5)->Level(0).size, 18);
+
+  // A type outside the table and a level count beyond five.
+  Bytes many;
+  Put16(many, 60000);
+  GStream g2(many);
+  s.Read(g2, uint32_t(many.size()), 12, nullptr);
+  GStream g3(many);
+  s.Read(g3, uint32_t(many.size()), 2, nullptr);
+  EXPECT_EQ(s.GetCharSheet(2)->GetLevelCount(), 5u);
+  EXPECT_NO_THROW(s.GetCharSheet(2)->Print(nullptr));
+}
+
+TEST(Animation, InfoAtomFieldsAndAnIndefiniteDelay) {
+  Bytes b = U32s({0x00FFFFFF, 0x4004, 3, 0xFFFFFFFF});
+  Put16(b, 7), Put16(b, 1);
+  b.insert(b.end(), {1, 12, 2, 1, 0, 0, 0, 0});
+  GStream g(b);
+  Animation a(g);
+  EXPECT_EQ(a.flags, 0x4004u);
+  EXPECT_EQ(a.soundRef, 3u);
+  EXPECT_EQ(a.delay, 0u);
+  EXPECT_EQ(a.order, 7);
+  EXPECT_EQ(a.buildType, 1);
+  EXPECT_EQ(a.effect, 12);
+  EXPECT_EQ(a.direction, 2);
+  EXPECT_EQ(a.afterEffect, 1);
+  Animation copy(&a), none(nullptr);
+  EXPECT_EQ(copy.effect, 12);
+  EXPECT_NE(copy.GetId(), a.GetId());
+  EXPECT_EQ(none.flags, 0u);
+}
+
+namespace {
+
+Bytes Variant(uint16_t instance, uint32_t value) {
+  Bytes b = {2};
+  Put32(b, value);
+  return Rec(0xF142, b, instance);
+}
+Bytes VisualShape(uint32_t shapeId) { return Rec(0x2AFB, U32s({0, 0, shapeId, 0, 0})); }
+Bytes FloatBytes(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return U32s({bits});
+}
+
+std::vector<std::unique_ptr<XPAnimation>> Walk(const Bytes& body) {
+  RecordContainer root(0xF144000Fu, uint32_t(body.size()), nullptr, body.data(), body.size());
+  XPAnimationReader r;
+  std::vector<std::unique_ptr<XPAnimation>> effects;
+  r.Walk(root, effects);
+  return effects;
+}
+
+}  // namespace
+
+TEST(XPAnimationReader, TwoEffectsInOrderWithTheirStartTypesAndTargets) {
+  Bytes body = Cat({Cont(0xF13F, {Variant(20, 1), Variant(9, 10), Variant(11, 1)}),
+                    Cont(0xF13C, {VisualShape(1025)}),
+                    Cont(0xF13F, {Variant(20, 3), Variant(9, 2), Variant(11, 2), Variant(10, 8)}),
+                    Cont(0xF13C, {VisualShape(1026)})});
+  auto effects = Walk(body);
+  ASSERT_EQ(effects.size(), 2u);
+  EXPECT_EQ(effects[0]->presetId, 10);
+  EXPECT_EQ(effects[0]->GetClass(), 1);
+  EXPECT_EQ(effects[0]->startType, 1);
+  EXPECT_EQ(effects[0]->shapeId, 1025);
+  EXPECT_EQ(effects[0]->firstTarget, 1025);
+  EXPECT_EQ(effects[1]->presetId, 2);
+  EXPECT_EQ(effects[1]->startType, 3);
+  EXPECT_EQ(effects[1]->GetType(), 0x202);
+  EXPECT_EQ(effects[1]->subType, 8);
+  EXPECT_EQ(effects[1]->shapeId, 1026);
+}
+
+TEST(XPAnimationReader, RepeatColourAndTimingAtoms) {
+  Bytes colour(52, 0);
+  colour[36] = 2;  // scheme model
+  colour[40] = 5;
+  Bytes endForever = Cat({Cont(0xF13F, {Variant(9, 1)}), Cont(0xF125, {}, 2),
+                          Rec(0xF129, Cat({U32s({0}), FloatBytes(FLT_MAX)})), Rec(0xF135, colour)});
+  auto effects = Walk(endForever);
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0]->repeat, -2);
+  EXPECT_EQ(effects[0]->red, 51);
+  EXPECT_EQ(effects[0]->green, 51);
+  EXPECT_EQ(effects[0]->blue, 153);
+
+  Bytes huge = Cat({Cont(0xF13F, {Variant(9, 1)}), Rec(0xF129, Cat({U32s({0}), FloatBytes(1e30f)}))});
+  EXPECT_EQ(Walk(huge)[0]->repeat, 32767);  // held at the field's bounds
+
+  Bytes rgb = Cat({Cont(0xF13F, {Variant(9, 1)}), Rec(0xF142, Cat({Bytes{3}, Utf16(u"#ff8000")}), 1)});
+  auto e = Walk(rgb);
+  EXPECT_EQ(e[0]->red, 255);
+  EXPECT_EQ(e[0]->green, 128);
+  EXPECT_EQ(e[0]->blue, 0);
+  EXPECT_TRUE(e[0]->motionPath.empty());  // a colour is no motion path
+
+  // Without a current effect nothing changes and nothing is appended.
+  EXPECT_TRUE(Walk(Cat({Rec(0xF129, Cat({U32s({1}), FloatBytes(1.0f)})), VisualShape(3)})).empty());
+}
+
+TEST(MotionPath, AbsoluteRelativeAndCubicSegments) {
+  std::vector<MotionSegment> segs;
+  Bytes path = Utf16(u"M 0 0 L 0.25 0.1 E");
+  EXPECT_TRUE(MotionPathParser(path.data(), path.size(), segs));
+  ASSERT_EQ(segs.size(), 1u);
+  EXPECT_EQ(segs[0].kind, MotionSegment::Kind::Line);
+  EXPECT_DOUBLE_EQ(segs[0].x[1], 4000);
+  EXPECT_NEAR(segs[0].y[1], 1200, 1e-3);
+
+  segs.clear();
+  Bytes rel = Utf16(u"M 0.5 0.5 c 0.1 0 0.2 0 0.25 -0.5 Z");
+  EXPECT_TRUE(MotionPathParser(rel.data(), rel.size(), segs));
+  ASSERT_EQ(segs.size(), 1u);
+  EXPECT_EQ(segs[0].kind, MotionSegment::Kind::Cubic);
+  EXPECT_NEAR(segs[0].x[1], 8000 + 1600, 1e-3);
+  EXPECT_NEAR(segs[0].x[3], 8000 + 4000, 1e-3);
+  EXPECT_NEAR(segs[0].y[3], 6000 - 6000, 1e-3);
+
+  Bytes visible = Utf16(u"VISIBLE");
+  EXPECT_FALSE(MotionPathParser(visible.data(), visible.size(), segs));
+}
+
+TEST(MotionPath, NumbersAndHexPairs) {
+  std::u16string t = u"-1.5e2L";
+  const char16_t* cur = t.data();
+  float f = 0;
+  EXPECT_TRUE(ParsePathNumber(cur, t.data() + t.size(), f));
+  EXPECT_FLOAT_EQ(f, -150);
+  EXPECT_EQ(*cur, u'L');
+  std::u16string none = u"x";
+  cur = none.data();
+  EXPECT_FALSE(ParsePathNumber(cur, none.data() + 1, f));
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(HexPairValue(u'f', u'0'), 0xF0);
+  EXPECT_EQ(HexPairValue(u'F', u'1'), 0x01);  // upper-case letters count 0
+  EXPECT_DOUBLE_EQ(PowerOfInteger(2, -2), 0.25);
+}
+
+TEST(DocumentRecords, HeaderFooterFields) {
+  HeaderFooter h;
+  h.SetAtom(3, 0x3F);
+  EXPECT_EQ(h.GetShownFields(), 3);
+  EXPECT_TRUE(h.HasDate());
+  h.SetText(u"footer", 2);
+  h.SetText(u"ignored", 3);
+  EXPECT_EQ(h.GetFooter(), u"footer");
+  EXPECT_EQ(h.GetHeader(), u"");
+  EXPECT_EQ(h.GetUserDate(), u"");
+}
+
+TEST(DocumentRecords, BulletNumberTexts) {
+  struct {
+    int scheme, n;
+    const char16_t* text;  // null: the scheme is not known
+  } rows[] = {{0, 3, u"c."},     {12, 4, u"(4)"},   {7, 14, u"XIV."}, {9, 28, u"bb)"},
+              {6, 4000, u"4000."}, {1, 27, u"AA."}, {13, 5, u"5"},    {2, 1, u"1)"},
+              {6, 1994, u"mcmxciv."}, {4, 1, nullptr}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.scheme) + "/" + std::to_string(r.n));
+    std::u16string text = u"old";
+    EXPECT_EQ(SetBulletNumberText(r.scheme, r.n, text), r.text != nullptr);
+    EXPECT_EQ(text, r.text ? r.text : u"old");
+  }
+}
+
+TEST(DocumentRecords, InteractiveInfoAndBulletInfo) {
+  Bytes atom = U32s({5, 9});
+  atom.insert(atom.end(), {4, 0, 1, 0x10, 8, 0, 0, 0});
+  auto info = InteractiveInfo::FromAtom(atom.data(), atom.size());
+  EXPECT_EQ(info->soundRef, 5u);
+  EXPECT_EQ(info->hyperlinkRef, 9u);
+  EXPECT_EQ(info->action, InteractiveInfo::kHyperlink);
+  EXPECT_EQ(info->jump, 1);
+  EXPECT_EQ(info->flags, 0x10);
+  EXPECT_EQ(info->hyperlinkType, 8);
+  BulletInfo a, b;
+  b.value1 = 99;
+  EXPECT_TRUE(BulletInfo::SameNumbering(a, b));
+  b.startNumber = 2;
+  EXPECT_FALSE(BulletInfo::SameNumbering(a, b));
+  EXPECT_EQ(a.pictureRef, 0xFFFF);
+  EXPECT_EQ(a.scheme, 3);
+}
