@@ -208,9 +208,9 @@ void XPAnimationReader::ValueString(const std::vector<uint8_t>& b) {
     current_->SetParameterText(Format("%f", v));
   }
   if (current_ && At(b, 0, 1) == 3 && !text.empty() && text[0] == u'#' && text.size() >= 7) {
-    current_->red = HexPairValue(text[1], text[2]);
-    current_->green = HexPairValue(text[3], text[4]);
-    current_->blue = HexPairValue(text[5], text[6]);
+    current_->red = timing::HexPairValue(text[1], text[2]);
+    current_->green = timing::HexPairValue(text[3], text[4]);
+    current_->blue = timing::HexPairValue(text[5], text[6]);
     colorSet_ = true;
   }
   if (current_ && !colorSet_ && b.size() > 1) MotionPathParser(b.data() + 1, b.size() - 1, current_->motionPath);
@@ -259,7 +259,7 @@ void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
   }
 }
 
-uint8_t HexPairValue(char16_t high, char16_t low) {
+uint8_t timing::HexPairValue(char16_t high, char16_t low) {
   auto nibble = [](char16_t c) -> int {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;

@@ -68,5 +68,9 @@ bool MotionPathParser(const uint8_t* text, size_t length, std::vector<MotionSegm
 // there is none.
 bool ParsePathNumber(const char16_t*& cursor, const char16_t* end, float& out);
 // Two hex digits (0-9, a-f) to a byte; other characters count as 0.
+// The timing reader's colour digits: digits and lower-case a-f only, unlike
+// the URL decoder's.
+namespace timing {
 uint8_t HexPairValue(char16_t high, char16_t low);
+}  // namespace timing
 double PowerOfInteger(double x, int n);

@@ -213,8 +213,8 @@ TEST(MotionPath, NumbersAndHexPairs) {
   cur = none.data();
   EXPECT_FALSE(ParsePathNumber(cur, none.data() + 1, f));
   EXPECT_EQ(f, 0);
-  EXPECT_EQ(HexPairValue(u'f', u'0'), 0xF0);
-  EXPECT_EQ(HexPairValue(u'F', u'1'), 0x01);  // upper-case letters count 0
+  EXPECT_EQ(timing::HexPairValue(u'f', u'0'), 0xF0);
+  EXPECT_EQ(timing::HexPairValue(u'F', u'1'), 0x01);  // upper-case letters count 0
   EXPECT_DOUBLE_EQ(PowerOfInteger(2, -2), 0.25);
 }
 
