@@ -418,7 +418,7 @@ void EmfInterpreter::BitmapRecord(std::uint32_t type, const MetafileRecordReader
     MetafileRecordReader header(bmi);
     long long srcW = type == kStretchBlt ? r.S32(92) : header.S32(4);
     long long srcH = type == kStretchBlt ? r.S32(96) : std::llabs(header.S32(8));
-    p_.StretchBitmap(bmi, r.Bytes(), bits, d.x, d.y, w, h, srcW, srcH, rop, false);
+    p_.StretchBitmap(bmi, r.Bytes(), bits, d.x, d.y, w, h, srcW, srcH, rop, false, true);
     return;
   }
   MfPoint d = Page(r.S32(16), r.S32(20));
@@ -428,7 +428,7 @@ void EmfInterpreter::BitmapRecord(std::uint32_t type, const MetafileRecordReader
   auto bits = piece(48, 52);
   double w = type == kStretchDIBits ? r.S32(64) : srcW, h = type == kStretchDIBits ? r.S32(68) : srcH;
   std::uint32_t rop = type == kStretchDIBits ? r.U32(60) : 0x00CC0020;
-  p_.StretchBitmap(bmi, r.Bytes(), bits, d.x, d.y, w * m_.m11, h * m_.m22, srcW, srcH, rop, true);
+  p_.StretchBitmap(bmi, r.Bytes(), bits, d.x, d.y, w * m_.m11, h * m_.m22, srcW, srcH, rop, true, true);
 }
 
 void EmfInterpreter::TextRecord(std::uint32_t type, const MetafileRecordReader& r) {

@@ -51,6 +51,12 @@ bool MetafilePainter::ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader
     if (h.colourCount > 256) return false;
   }
   h.bitsOffset = static_cast<std::size_t>(h.size) + 4ull * h.colourCount;
+  if (h.compression == 3 && h.size == 40 && dib.size() >= 52) {
+    // BI_BITFIELDS: three masks follow the header; only the plain BGRX
+    // layout of 32-bit pixels is understood.
+    h.plainBitfields = h.bitCount == 32 && U32(dib, 40) == 0xFF0000 && U32(dib, 44) == 0xFF00 && U32(dib, 48) == 0xFF;
+    h.bitsOffset += 12;
+  }
   return h.bitsOffset <= dib.size();
 }
 
@@ -64,24 +70,26 @@ void MetafilePainter::DibColours(std::span<const std::uint8_t> dib, const DibHea
 }
 
 // 16-, 24- and 32-bit rows into format 5 (0xFF, R, G, B); rows bottom-up.
-bool MetafilePainter::DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long w, long long h,
-                                       MfBitmap& out) const {
-  long long stride = Stride(w, bpp);
+bool MetafilePainter::DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long srcWidth, long long w,
+                                       long long h, MfBitmap& out) const {
+  long long stride = Stride(srcWidth, bpp);
   if (static_cast<long long>(rows.size()) < stride * h) return false;
+  rows = rows.subspan(rows.size() - static_cast<std::size_t>(stride * h));
   out.format = 5, out.width = static_cast<int>(w), out.height = static_cast<int>(h);
   out.pixels.assign(static_cast<std::size_t>(w * h * 4), 0);
   for (long long y = 0; y < h; ++y) {
     const std::uint8_t* src = rows.data() + (h - 1 - y) * stride;
     std::uint8_t* dst = out.pixels.data() + y * w * 4;
     for (long long x = 0; x < w; ++x) {
+      long long sx = std::min(x, srcWidth - 1);  // columns past the DIB repeat its last one
       std::uint8_t r, g, b;
       if (bpp == 16) {
-        unsigned v = src[2 * x] | src[2 * x + 1] << 8;
+        unsigned v = src[2 * sx] | src[2 * sx + 1] << 8;
         r = static_cast<std::uint8_t>(((v >> 10) & 31) * 8.225806451612902);
         g = static_cast<std::uint8_t>(((v >> 5) & 31) * 8.225806451612902);
         b = static_cast<std::uint8_t>((v & 31) * 8.225806451612902);
       } else {
-        const std::uint8_t* p = src + x * (bpp / 8);
+        const std::uint8_t* p = src + sx * (bpp / 8);
         b = p[0], g = p[1], r = p[2];
       }
       MfColor c = Adjusted(MfColor{r, g, b});
@@ -120,7 +128,10 @@ MfObject MetafilePainter::MakePatternBrush(std::span<const std::uint8_t> dib) {
         out[x] = static_cast<std::uint8_t>(PixelIndex(row, std::min<long long>(x, h.width - 1), h.bitCount));
     }
   } else if (h.bitCount == 16 || h.bitCount == 24 || h.bitCount == 32) {
-    if (h.compression != 0 || !DecodeTrueColour(dib.subspan(h.bitsOffset), h.bitCount, h.width, h.height, bmp))
+    auto bits = dib.subspan(h.bitsOffset);
+    long long need = Stride(h.width, h.bitCount) * h.height;
+    if (h.compression != 0 || static_cast<long long>(bits.size()) < need ||
+        !DecodeTrueColour(bits.first(static_cast<std::size_t>(need)), h.bitCount, h.width, h.width, h.height, bmp))
       return brush;
   } else {
     return brush;  // other depths have no bitmap
@@ -174,12 +185,13 @@ void MetafilePainter::ExpandRle(std::span<const std::uint8_t> data, bool rle4, M
 
 bool MetafilePainter::DecodeStretched(std::span<const std::uint8_t> dib, const DibHeader& h,
                                       std::span<const std::uint8_t> rows, std::span<const std::uint8_t> rle,
-                                      long long srcW, long long srcH, bool stretchDib, MfBitmap& bmp) {
+                                      long long srcW, long long srcH, bool stretchDib, bool allowBitfields,
+                                      MfBitmap& bmp) {
   if (h.colourCount == 0) {
     if (h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32) return false;
-    if (h.compression != 0 || !DecodeTrueColour(rows.subspan(rows.size() - std::min<std::size_t>(rows.size(), Stride(srcW, h.bitCount) * srcH)),
-                                                h.bitCount, srcW, srcH, bmp))
-      return false;
+    bool plain = h.compression == 0 || (allowBitfields && h.compression == 3 && h.plainBitfields);
+    // Rows keep the DIB's own stride; the bitmap is the source size.
+    if (!plain || !DecodeTrueColour(rows, h.bitCount, h.width, srcW, srcH, bmp)) return false;
     bmp.alpha = stretchDib;
     return true;
   }
@@ -213,14 +225,16 @@ bool MetafilePainter::DecodeStretched(std::span<const std::uint8_t> dib, const D
 
 void MetafilePainter::StretchBitmap(std::span<const std::uint8_t> dib, std::span<const std::uint8_t> record,
                                     std::optional<std::span<const std::uint8_t>> bits, double xd, double yd, double wd,
-                                    double hd, long long srcW, long long srcH, std::uint32_t rop, bool stretchDib) {
+                                    double hd, long long srcW, long long srcH, std::uint32_t rop, bool stretchDib,
+                                    bool allowBitfields) {
   if (!stretchDib) {
     if (BitmapMaskSkips(rop, true)) return;
   }
   DibHeader h;
   if (!ReadDibHeader(dib, h)) throw MetafileError{"bitmap header does not fit its record"};
-  if (stretchDib && h.compression > 2) return;  // BI_BITFIELDS, JPEG, PNG: not drawn
-  if (!stretchDib && h.compression != 0) return;
+  bool bitfields = allowBitfields && h.compression == 3 && h.plainBitfields;
+  if (stretchDib && h.compression > 2 && !bitfields) return;  // BI_BITFIELDS, JPEG, PNG: not drawn
+  if (!stretchDib && h.compression != 0 && !bitfields) return;
   if (!SizeOk(srcW, srcH) || h.width <= 0) {
     Warn("stretched bitmap of an unusable size skipped");
     return;
@@ -234,7 +248,7 @@ void MetafilePainter::StretchBitmap(std::span<const std::uint8_t> dib, std::span
   std::span<const std::uint8_t> rows = bits ? *bits : record;
   std::span<const std::uint8_t> rle = bits ? *bits : dib.subspan(h.bitsOffset);
   MfBitmap bmp;
-  if (!DecodeStretched(dib, h, rows, rle, srcW, srcH, stretchDib, bmp)) {
+  if (!DecodeStretched(dib, h, rows, rle, srcW, srcH, stretchDib, allowBitfields, bmp)) {
     Warn("stretched bitmap whose pixels do not fit its record skipped");
     return;
   }

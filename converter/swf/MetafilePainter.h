@@ -99,7 +99,8 @@ struct DibHeader {
   int bitCount = 0;
   std::uint32_t compression = 0;
   std::uint32_t colourCount = 0;
-  std::size_t bitsOffset = 0;  // header + colour table
+  std::size_t bitsOffset = 0;  // header + colour table (+ masks)
+  bool plainBitfields = false;  // BI_BITFIELDS with the BGRX masks of 32-bit pixels
 };
 
 // The code page of a font character set.
@@ -189,9 +190,11 @@ public:
   // the pixels). Without separate bits, uncompressed rows are the last bytes
   // of record and RLE data follows the colour table. stretchDib: the rules
   // of META_STRETCHDIB (compressions, 32-bit form with alpha).
+  // allowBitfields: 32-bit BI_BITFIELDS pixels in BGRX order are drawn too
+  // (enhanced metafiles carry them).
   void StretchBitmap(std::span<const std::uint8_t> dib, std::span<const std::uint8_t> record,
                      std::optional<std::span<const std::uint8_t>> bits, double xd, double yd, double wd, double hd,
-                     long long srcW, long long srcH, std::uint32_t rop, bool stretchDib);
+                     long long srcW, long long srcH, std::uint32_t rop, bool stretchDib, bool allowBitfields = false);
   // The SRCINVERT run rule of META_STRETCHDIB: true when the record is drawn.
   bool StretchDibRunDraws(std::uint32_t rop, int recordNumber);
   // After every record: a bitmap mask marked to end is ended and placed.
@@ -238,11 +241,13 @@ private:
   // bitmaps
   bool ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader& h) const;
   void DibColours(std::span<const std::uint8_t> dib, const DibHeader& h, std::uint8_t* table) const;
-  bool DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long w, long long h, MfBitmap& out) const;
+  // Rows of srcWidth pixels (the last rows of the span) into a bitmap w x h.
+  bool DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long srcWidth, long long w, long long h,
+                        MfBitmap& out) const;
   static void ExpandRle(std::span<const std::uint8_t> data, bool rle4, MfBitmap& bmp);
   bool DecodeStretched(std::span<const std::uint8_t> dib, const DibHeader& h, std::span<const std::uint8_t> rows,
                        std::span<const std::uint8_t> rle, long long srcW, long long srcH, bool stretchDib,
-                       MfBitmap& bmp);
+                       bool allowBitfields, MfBitmap& bmp);
   std::unique_ptr<SwfDefineTag> MakeBitmapTag(const MfBitmap& bmp, bool lossless2);
   void DrawBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW, long long srcH);
 

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "converter/swf/tests/MetafileTestSupport.h"
+#include "platform/storage/CompoundFile.h"
 
 using namespace mftest;
 
@@ -234,4 +236,89 @@ TEST(EmfTest, RealPicturesFromLibreOffice) {
   SwfMovie emfMovie;
   p.movie = &emfMovie;
   CheckDrawing(Read(ConvertEmfToSwf(emf, p), emfMovie), "emf");
+}
+
+// ---- every metafile picture of the .ppt corpus
+
+namespace {
+
+struct CorpusPicture {
+  std::string file;
+  bool emf;
+  Bytes bytes;
+};
+
+std::vector<CorpusPicture> CorpusMetafiles() {
+  std::vector<CorpusPicture> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FW_CORPUS_DIR) + "/ppt", ec)) {
+    if (entry.path().extension() != ".ppt") continue;
+    Bytes pictures;
+    try {
+      auto cf = platform::storage::CompoundFile::Open(entry.path().string());
+      if (!cf->ReadRootStream(u"Pictures", pictures)) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    for (std::size_t pos = 0; pos + 8 <= pictures.size();) {
+      unsigned instance = (pictures[pos] | pictures[pos + 1] << 8) >> 4;
+      unsigned type = pictures[pos + 2] | pictures[pos + 3] << 8;
+      std::size_t len = pictures[pos + 4] | pictures[pos + 5] << 8 | pictures[pos + 6] << 16 |
+                        static_cast<std::size_t>(pictures[pos + 7]) << 24;
+      if (len > pictures.size() - pos - 8) break;
+      std::size_t ids = (instance & 1) ? 32 : 16;
+      if ((type == 0xF01A || type == 0xF01B) && len > ids + 34) {
+        std::span<const std::uint8_t> data(pictures.data() + pos + 8 + ids, len - ids);
+        std::optional<Bytes> picture;
+        if (data[32] == 0) picture = InflateMetafileBlip(data);
+        else picture = Bytes(data.begin() + 34, data.end());
+        if (picture) out.push_back({entry.path().filename().string(), type == 0xF01A, *picture});
+      }
+      pos += 8 + len;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(EmfTest, CorpusMetafilesConvert) {
+  if (!std::filesystem::is_directory(std::string(FW_CORPUS_DIR) + "/ppt")) GTEST_SKIP() << "no corpus";
+  std::vector<CorpusPicture> pictures = CorpusMetafiles();
+  if (pictures.empty()) GTEST_SKIP() << "no metafile pictures in the corpus";
+  int drawn = 0;
+  for (const CorpusPicture& p : pictures) {
+    SCOPED_TRACE(p.file + (p.emf ? " (EMF)" : " (WMF)"));
+    bool placeable = p.bytes.size() > 4 && p.bytes[0] == 0xD7 && p.bytes[1] == 0xCD;
+    Result res = p.emf ? RunEmf(p.bytes, Frame(400, 300))
+                       : RunWmf(Bytes(p.bytes.begin() + (placeable ? 22 : 0), p.bytes.end()), Frame(400, 300));
+    ASSERT_TRUE(res.sprite);
+    ASSERT_FALSE(res.places.empty());
+    bool any = res.shapes.size() > 1 || !res.texts.empty() || !res.bitmaps.empty();
+    drawn += any;
+    if (!any) std::printf("corpus: nothing drawn from a %s of %s\n", p.emf ? "EMF" : "WMF", p.file.c_str());
+  }
+  EXPECT_GT(drawn, static_cast<int>(pictures.size()) / 2) << "of " << pictures.size() << " pictures";
+  std::printf("corpus: %zu metafile pictures, %d with drawings\n", pictures.size(), drawn);
+}
+
+TEST(EmfTest, BitfieldPixelsAndSourcesWiderThanTheirBitmap) {
+  // A 32-bit BI_BITFIELDS DIB (BGRX masks) of 1 x 1, stretched as 2 x 1 (the
+  // source rectangle is wider than the bitmap: its last column repeats).
+  Bytes dib = Dib(1, 1, 32, 3, {}, {});
+  Put32(dib, 0xFF0000), Put32(dib, 0xFF00), Put32(dib, 0xFF);
+  Bytes bits = {0x30, 0x20, 0x10, 0};
+  Bytes p;
+  for (int i = 0; i < 4; ++i) Put32(p, 0);
+  for (int v : {0, 0, 0, 0, 2, 1}) Put32(p, static_cast<std::uint32_t>(v));
+  Put32(p, 8 + 72), Put32(p, static_cast<std::uint32_t>(dib.size()));
+  Put32(p, static_cast<std::uint32_t>(8 + 72 + dib.size())), Put32(p, 4);
+  Put32(p, 0), Put32(p, 0x00CC0020), Put32(p, 200), Put32(p, 100);
+  p.insert(p.end(), dib.begin(), dib.end());
+  p.insert(p.end(), bits.begin(), bits.end());
+  EmfWriter w;
+  w.Raw(kStretchDIBits, p);
+  Result res = RunEmf(w.Build());
+  ASSERT_EQ(res.bitmaps.size(), 1u);
+  EXPECT_EQ(res.bitmaps[0].data, Bytes({0xFF, 0x10, 0x20, 0x30, 0xFF, 0x10, 0x20, 0x30}));
 }
