@@ -4,6 +4,7 @@
 
 #include "converter/WException.h"
 #include "converter/swf/BLIPData.h"
+#include "converter/swf/MetafileShapeServices.h"
 #include "converter/swf/MetafileVector.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/tests/MetafileTestSupport.h"
@@ -467,4 +468,55 @@ TEST(WmfTest, StretchDibCompressionsAndTheWholeFrameRule) {
   ASSERT_EQ(rgb.bitmaps.size(), 1u);
   EXPECT_EQ(rgb.bitmaps[0].code, 36);
   EXPECT_EQ(rgb.bitmaps[0].data, Bytes({0xFF, 0x30, 0x20, 0x10}));
+}
+
+TEST(WmfTest, SrcInvertBitmapPairMakesABitmapMask) {
+  WmfWriter w = Scaled();
+  Bytes dib = Dib(4, 1, 8, 0, {0x0000FF}, {0, 0, 0, 0});
+  Bytes blt;
+  Put32(blt, 0x00660046);
+  for (int v : {1, 4, 0, 0, 100, 100, 0, 0}) Put16(blt, v);
+  blt.insert(blt.end(), dib.begin(), dib.end());
+  SolidBrush(w, 0, 255, 0).Rec(kSelectObject, {0});
+  w.Raw(kDibStretchBlt, blt);                  // opens the mask: not drawn
+  w.Rec(kPolygon, {3, 0, 0, 50, 0, 50, 50});   // its outline goes into the mask
+  w.Raw(kDibStretchBlt, blt);                  // drawn, then the mask is placed
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.bitmaps.size(), 1u);
+  ASSERT_EQ(res.shapes.size(), 3u);  // bitmap rectangle, mask, frame clip
+  const Place* bitmap = PlaceOf(res, res.shapes[0].id);
+  const Place* mask = PlaceOf(res, res.shapes[1].id);
+  ASSERT_TRUE(bitmap && mask);
+  EXPECT_EQ(mask->depth, 2);
+  EXPECT_EQ(bitmap->depth, 3);
+  EXPECT_TRUE(mask->hasClip);
+  EXPECT_EQ(mask->clipDepth, 3);
+  EXPECT_EQ(res.shapes[1].Edges(), 3);
+}
+
+TEST(WmfTest, PictureColourAdjustment) {
+  struct Case {
+    int brightness, contrast;
+    bool grey, bw;
+    std::uint8_t in[3], out[3];
+  };
+  for (const Case& c : {Case{0, 65536, false, false, {10, 128, 250}, {10, 128, 250}},
+                        Case{0, 65536, true, false, {255, 0, 0}, {76, 76, 76}},
+                        Case{0, 65536, false, true, {255, 0, 0}, {0, 0, 0}},  // grey 76 first
+                        Case{0, 65536, true, true, {255, 255, 0}, {255, 255, 255}},
+                        Case{32767, 65536, false, false, {0, 100, 200}, {255, 255, 255}},
+                        Case{0, 0, false, false, {0, 100, 200}, {127, 127, 127}}}) {
+    std::uint8_t px[3] = {c.in[0], c.in[1], c.in[2]};
+    AdjustPictureColors(px, 1, 3, c.brightness, c.contrast, 3, c.grey, c.bw);
+    EXPECT_EQ(Bytes(px, px + 3), Bytes(c.out, c.out + 3)) << c.brightness << " " << c.contrast << " " << c.grey << c.bw;
+  }
+  // Through the interpreter: a grey-scale picture draws its red brush grey.
+  WmfWriter w = Scaled();
+  SolidBrush(w, 255, 0, 0).Rec(kSelectObject, {0});
+  w.Rec(kRectangle, {10, 10, 0, 0});
+  MetafileParams p = Frame();
+  p.greyScale = true;
+  Result res = RunWmf(w.Build(), p);
+  EXPECT_EQ(res.shapes[0].fills[0].r, 76);
+  EXPECT_EQ(res.shapes[0].fills[0].g, 76);
 }
