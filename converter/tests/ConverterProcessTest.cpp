@@ -137,6 +137,8 @@ TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
       {good[0]},                          // no key
       {good[0], ""},                      // empty key
       {"", good[1]},                      // nothing to decipher
+      {good[0], MakeRunKey(99)},          // the wrong key: no parameter text comes out
+      Enciphered("C:\\a.ppt/C:\\out/C:\\cfg\\/0/0/0/5"),  // no closing ">"
   };
   for (const auto& args : cases) {
     Result r = RunConverter(args, root_ + "/cwd");
