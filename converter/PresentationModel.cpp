@@ -35,7 +35,10 @@ bool PresentationModel::Import(const std::string& path, const std::string& expor
   return presentation_->Import(AnsiToWide(path), AnsiToWide(exportFolder));
 }
 
-std::string PresentationModel::GetExportFolder() const { return presentation_->GetExportFolderA(); }
+// 8-bit paths of the run are in the active code page.
+std::string PresentationModel::GetExportFolder() const {
+  return WideToAnsi(presentation_->GetExportFolder());
+}
 
 ModelTotals PresentationModel::GetTotals() const {
   const Presentation& p = *presentation_;

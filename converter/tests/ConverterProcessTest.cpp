@@ -226,7 +226,7 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
 TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtTheFirstMissingStep) {
   std::string input = std::string(FW_CORPUS_DIR) + "/ppt/38256.ppt";
   if (!fs::exists(input)) GTEST_SKIP() << "no corpus";
-  std::string out = root_ + "/out";
+  std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.out, kStart + kDone);
   std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));
