@@ -195,3 +195,19 @@ TEST(PathToSwfTest, DashingCurves) {
                  {200, 225, true}, {225, 250, true}, {250, 300, false}});
     EXPECT_EQ(position, 0);
 }
+
+TEST(PathToSwfTest, DashedCubicPiecesCarryTheCurvesOwnFlags) {
+    CubicBezier hidden(Point2D(0, 0), Point2D(100, 0), Point2D(200, 0), Point2D(300, 0), PathSegment::kNewFigure);
+    double position = 0;
+    auto pieces = hidden.Dash(100, {0.5, 0.5}, position);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_TRUE(pieces[0]->StartsNewFigure());
+    for (const auto& p : pieces) EXPECT_FALSE(p->IsStroked());
+}
+
+TEST(PathToSwfTest, ApproximationOfUnboundedCoordinatesEnds) {
+    CubicBezier wild(Point2D(0, 0), Point2D(HUGE_VAL, 0), Point2D(0, -HUGE_VAL), Point2D(1e300, 1e300), kS);
+    EXPECT_FALSE(wild.Approximation().empty());
+    SwfEdgeMaker maker;
+    wild.ToSwfEdges(maker);  // coordinates SWF cannot hold make no crash
+}
