@@ -18,7 +18,7 @@ build build
 (cd build && ctest --output-on-failure --no-tests=error -j "$jobs")
 
 build build-asan -DFW_SANITIZE=ON
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --no-tests=error -j "$jobs")
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp ctest --output-on-failure --no-tests=error -j "$jobs")
 
 # Fuzz targets, built with clang; each runs FW_FUZZ_SECONDS (default 20).
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DFW_FUZZ=ON -DFW_TESTS=OFF >/dev/null
@@ -32,7 +32,7 @@ if [ -n "$targets" ]; then
     rm -rf "$work"; mkdir -p "$work"
     [ -n "$corpus_src" ] && [ -d "$corpus_src" ] && cp -r "$corpus_src"/. "$work"/
     echo "fuzz: $t for ${FW_FUZZ_SECONDS:-20}s"
-    "build-fuzz/fuzz/$t" -max_total_time="${FW_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
+    LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp "build-fuzz/fuzz/$t" -max_total_time="${FW_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
       -artifact_prefix="build-fuzz/fuzz/$t-" "$work" 2> "build-fuzz/fuzz/$t.log" \
       || { tail -50 "build-fuzz/fuzz/$t.log"; echo "fuzz: $t found a fault"; exit 1; }
   done

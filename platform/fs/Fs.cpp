@@ -245,16 +245,20 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
   return ok;
 }
 
-bool MoveFile(const std::string& source, const std::string& target) {
+bool MoveFile(const std::string& source, const std::string& target, bool replace) {
   if (TypeOf(source, false) == EntryType::None) return false;
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EINVAL || errno == ENOSYS) {
-    if (Exists(target)) return false;
+  if (replace) {
     if (rename(source.c_str(), target.c_str()) == 0) return true;
+  } else {
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+      if (Exists(target)) return false;
+      if (rename(source.c_str(), target.c_str()) == 0) return true;
+    }
   }
   if (errno != EXDEV) return false;
   // Across file systems: the source goes only after its copy is complete.
-  if (!CopyFile(source, target, true)) return false;
+  if (!CopyFile(source, target, !replace)) return false;
   return unlink(source.c_str()) == 0;
 }
 

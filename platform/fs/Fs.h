@@ -46,9 +46,10 @@ bool AppendFile(const std::string& path, const std::string& data);
 // target is written whole or not at all. With failIfExists an existing
 // target is kept and the copy fails.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
-// Renames (or copies and deletes across file systems); never replaces an
-// existing target.
-bool MoveFile(const std::string& source, const std::string& target);
+// Renames (or copies and deletes across file systems). Without replace an
+// existing target makes the move fail; with replace the target is replaced
+// in one step, and only once the source's content is in place.
+bool MoveFile(const std::string& source, const std::string& target, bool replace = false);
 // Removes a file or a symbolic link; never a folder.
 bool RemoveFile(const std::string& path);
 

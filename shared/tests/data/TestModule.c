@@ -2,6 +2,7 @@
    arguments of the utility library's export and writes them into the
    "archive", so that the tests see what the caller passed. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -49,6 +50,20 @@ EXPORT int compressFolder(const void* folder, const void* archive, int level, co
   FILE* out = fopen(a, "w");
   if (!out) return 1;
   fprintf(out, "%s|%d|%s|%d|%d", f, level, c, recurse, wide);
+  fclose(out);
+  return 0;
+}
+
+/* Writes the topic reference it was given to the file named by the
+   environment variable FW_HELP_RECORD. */
+EXPORT int GoToHelpTopic(const void* topic, int wide) {
+  char t[4096];
+  const char* record = getenv("FW_HELP_RECORD");
+  if (!topic || !record) return 0;
+  Narrow(topic, wide, t, sizeof t);
+  FILE* out = fopen(record, "w");
+  if (!out) return 0;
+  fprintf(out, "%s", t);
   fclose(out);
   return 0;
 }

@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""Plays an SWF movie in the Flash player emulator (Ruffle, self-hosted web
+build) inside headless Chromium, takes a screenshot and checks the colours at
+chosen points. Standard library only.
+
+    swf_play.py --swf movie.swf --size 400x300 \
+        --point 10,10,ff0000,24 --point 200,150,#00ff00,30 [--screenshot out.png]
+
+A point is x,y (pixels of the stage, origin top left), the expected colour as
+six hex digits and the largest allowed difference per channel. The page is
+served from a loopback HTTP server (the player loads WebAssembly). The check
+waits until the movie is loaded, then takes screenshots until every point
+matches or the time runs out (--timeout seconds); it exits 0 when all points
+match, 1 when some do not, 2 when the movie could not be played at all.
+
+Reused by the checks of every helper that writes movies: see swf.sh beside it.
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEFAULT_RUFFLE = os.path.join(ROOT, ".cache", "ruffle", "node_modules", "@ruffle-rs", "ruffle")
+
+PAGE = """<!doctype html>
+<html><head><meta charset="utf-8">
+<style>html,body{margin:0;padding:0;overflow:hidden;background:#808080}
+#stage{position:absolute;left:0;top:0;width:%(w)dpx;height:%(h)dpx}
+ruffle-player,ruffle-object,ruffle-embed{width:%(w)dpx;height:%(h)dpx;display:block}</style>
+<script>
+window.__fwState = "loading";
+window.__fwLog = [];
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "off",
+  contextMenu: "off", showSwfDownload: false, warnOnUnsupportedContent: false,
+  logLevel: "warn", publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
+  allowNetworking: "none", scale: "exactFit"
+};
+window.addEventListener("error", e => window.__fwLog.push(String(e.message)));
+window.addEventListener("DOMContentLoaded", () => {
+  try {
+    const player = window.RufflePlayer.newest().createPlayer();
+    player.id = "player";
+    document.getElementById("stage").appendChild(player);
+    player.addEventListener("loadeddata", () => { window.__fwState = "loaded"; });
+    const api = player.ruffle ? player.ruffle() : player;
+    Promise.resolve(api.load({url: "movie.swf"})).catch(e => {
+      window.__fwState = "error"; window.__fwLog.push(String(e));
+    });
+  } catch (e) { window.__fwState = "error"; window.__fwLog.push(String(e)); }
+});
+</script>
+<script src="ruffle/ruffle.js"></script>
+</head><body><div id="stage"></div></body></html>
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- PNG reading
+
+def read_png(data):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("screenshot is not a PNG")
+    pos, idat, width = 8, b"", 0
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise Failure("unexpected PNG format %d/%d/%d" % (depth, colour, interlace))
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        base = y * (stride + 1)
+        ftype, line = raw[base], bytearray(raw[base + 1:base + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if ftype == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif ftype == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif ftype == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif ftype == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+# ------------------------------------------------------- DevTools over a socket
+
+class DevTools:
+    """A minimal WebSocket client speaking the DevTools protocol."""
+
+    def __init__(self, ws_url, timeout):
+        rest = ws_url.split("://", 1)[1]
+        hostport, path = rest.split("/", 1)
+        host, port = hostport.rsplit(":", 1)
+        self.sock = socket.create_connection((host, int(port)), timeout=timeout)
+        key = base64.b64encode(os.urandom(16)).decode()
+        request = ("GET /%s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, hostport, key))
+        self.sock.sendall(request.encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise Failure("DevTools closed the connection")
+            head += chunk
+        if b" 101 " not in head.split(b"\r\n", 1)[0]:
+            raise Failure("DevTools refused the WebSocket: %r" % head[:80])
+        self.buffer = head.split(b"\r\n\r\n", 1)[1]
+        self.next_id = 0
+
+    def _recv_exact(self, n):
+        while len(self.buffer) < n:
+            chunk = self.sock.recv(1 << 16)
+            if not chunk:
+                raise Failure("DevTools closed the connection")
+            self.buffer += chunk
+        out, self.buffer = self.buffer[:n], self.buffer[n:]
+        return out
+
+    def _send(self, text):
+        payload = text.encode()
+        header = bytearray([0x81])
+        n = len(payload)
+        if n < 126:
+            header.append(0x80 | n)
+        elif n < 65536:
+            header += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            header += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        mask = os.urandom(4)
+        header += mask
+        self.sock.sendall(bytes(header) + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
+
+    def _message(self):
+        parts = []
+        while True:
+            b0, b1 = self._recv_exact(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._recv_exact(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._recv_exact(8))[0]
+            payload = self._recv_exact(n)
+            opcode = b0 & 0x0F
+            if opcode == 8:
+                raise Failure("DevTools closed the WebSocket")
+            if opcode in (0, 1, 2):
+                parts.append(payload)
+                if b0 & 0x80:
+                    return json.loads(b"".join(parts))
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self._send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            msg = self._message()
+            if msg.get("id") == self.next_id:
+                if "error" in msg:
+                    raise Failure("%s: %s" % (method, msg["error"]))
+                return msg.get("result", {})
+
+    def evaluate(self, expression):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        return r.get("result", {}).get("value")
+
+
+# --------------------------------------------------------------------- serving
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript",
+                             ".swf": "application/x-shockwave-flash"})
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_chromium(binary, profile, width, height):
+    args = [binary, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--autoplay-policy=no-user-gesture-required", "--hide-scrollbars",
+            "--user-data-dir=" + profile, "--remote-debugging-port=0",
+            "--window-size=%d,%d" % (width, height), "about:blank"]
+    return subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def page_socket(profile, deadline):
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    while time.time() < deadline:
+        if os.path.exists(port_file):
+            lines = open(port_file).read().split()
+            if lines:
+                port = int(lines[0])
+                with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port, timeout=5) as r:
+                    targets = json.load(r)
+                pages = [t for t in targets if t.get("type") == "page"]
+                if pages:
+                    return pages[0]["webSocketDebuggerUrl"]
+        time.sleep(0.2)
+    raise Failure("Chromium did not open its DevTools port")
+
+
+# ---------------------------------------------------------------------- checks
+
+def parse_point(text):
+    x, y, colour, tol = text.split(",")
+    colour = colour.lstrip("#")
+    return int(x), int(y), tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4)), int(tol)
+
+
+def mismatches(rows, points):
+    bad = []
+    for x, y, want, tol in points:
+        if y >= len(rows) or x >= len(rows[0]):
+            bad.append((x, y, want, None))
+            continue
+        got = rows[y][x]
+        if any(abs(g - w) > tol for g, w in zip(got, want)):
+            bad.append((x, y, want, got))
+    return bad
+
+
+def hexc(c):
+    return "none" if c is None else "#%02x%02x%02x" % c
+
+
+def run(opts):
+    width, height = (int(v) for v in opts.size.lower().split("x"))
+    points = [parse_point(p) for p in opts.point]
+    if not os.path.isfile(os.path.join(opts.ruffle, "ruffle.js")):
+        raise Failure("Ruffle is not installed at %s (run scripts/setup.d/swf.sh)" % opts.ruffle)
+    work = tempfile.mkdtemp(prefix="swfplay-")
+    chrome = None
+    server = None
+    try:
+        site = os.path.join(work, "site")
+        os.makedirs(site)
+        shutil.copyfile(opts.swf, os.path.join(site, "movie.swf"))
+        os.symlink(opts.ruffle, os.path.join(site, "ruffle"))
+        with open(os.path.join(site, "index.html"), "w") as f:
+            f.write(PAGE % {"w": width, "h": height})
+        server = serve(site)
+        deadline = time.time() + opts.timeout
+        profile = os.path.join(work, "profile")
+        chrome = start_chromium(opts.chromium, profile, width, height)
+        tools = DevTools(page_socket(profile, deadline), timeout=max(5, opts.timeout))
+        tools.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                   mobile=False)
+        tools.call("Page.enable")
+        tools.call("Page.navigate", url="http://127.0.0.1:%d/index.html" % server.server_address[1])
+        state = None
+        while time.time() < deadline:
+            state = tools.evaluate("window.__fwState")
+            if state in ("loaded", "error"):
+                break
+            time.sleep(0.25)
+        if state != "loaded":
+            log = tools.evaluate("JSON.stringify(window.__fwLog || [])")
+            raise Failure("movie did not load (state %s) %s" % (state, log))
+        bad, shot = points, None
+        while True:
+            shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
+            _, _, rows = read_png(shot)
+            bad = mismatches(rows, points)
+            if not bad or time.time() >= deadline:
+                break
+            time.sleep(0.5)
+        if opts.screenshot:
+            with open(opts.screenshot, "wb") as f:
+                f.write(shot)
+        for x, y, want, got in bad:
+            print("swf_play: %s at (%d,%d): expected %s, found %s" % (opts.swf, x, y, hexc(want), hexc(got)))
+        return 1 if bad else 0
+    finally:
+        if chrome:
+            chrome.terminate()
+            try:
+                chrome.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                chrome.kill()
+                chrome.wait()
+        if server:
+            server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--swf", required=True)
+    parser.add_argument("--size", required=True, help="stage size in pixels, WxH")
+    parser.add_argument("--point", action="append", default=[], help="x,y,rrggbb,tolerance")
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--screenshot", help="keep the last screenshot here")
+    parser.add_argument("--ruffle", default=DEFAULT_RUFFLE, help="folder of ruffle.js")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    opts = parser.parse_args()
+    try:
+        sys.exit(run(opts))
+    except Failure as e:
+        print("swf_play: %s: %s" % (opts.swf, e))
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()
