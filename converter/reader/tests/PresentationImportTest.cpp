@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/WException.h"
+#include "converter/swf/SwfCharacterIds.h"
 #include "converter/reader/tests/PptBuilder.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 
@@ -43,8 +44,10 @@ TEST(PresentationImport, ReadsSlidesTitlesFontsAndSettings) {
   EXPECT_EQ(fonts[1]->pitchAndFamily, 0x22);
   EXPECT_DOUBLE_EQ(p->xScale, 1.0);
   EXPECT_EQ(log->GetErrorCount(), 0) << log.Text();
-  // No pictures: the character ids start at 1 + 2 (import with a folder).
+  // No pictures: the character ids start at 1 + 2 (import with a folder),
+  // and the SWF counter behind eight ids per font.
   EXPECT_EQ(p->charIdBase, 3);
+  EXPECT_EQ(GetCharacterIDBase(), 3 + 8 * 2);
 }
 
 TEST(PresentationImport, NewestEditWinsInAFileSavedInSteps) {
