@@ -42,6 +42,14 @@ struct LosslessBitmapData {
   std::vector<std::uint8_t> pixels;       // indices, or A R G B premultiplied
 };
 
+// The colour table planned for a colour-mapped picture.
+struct ColourMapPlan {
+  std::vector<std::uint32_t> entries;  // 256, ARGB
+  bool alpha = false;                  // the table carries alpha
+  bool use32Bit = false;               // entry 255 cannot be spared: 32-bit after all
+  int rowLength = 0;                   // the width rounded up to a multiple of 4
+};
+
 // What a JPEG bitmap character is made of.
 struct JpegBitmapData {
   std::vector<std::uint8_t> jpeg;
@@ -115,6 +123,8 @@ class BLIPData {
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }
   bool WantsAlpha() const { return image_->HasAlpha() || transparent_.has_value(); }
   void LogUndecodable(const std::string& reason) const;
+  LosslessBitmapData MakeColourMapped(ColourMapPlan& plan) const;
+  LosslessBitmapData Make32Bit() const;
 
   std::unique_ptr<platform::imaging::Image> image_;
   std::vector<std::uint8_t> bytes_;  // the picture file as loaded

@@ -13,17 +13,10 @@ namespace {
 
 constexpr int kDefaultJpegQuality = 75;
 
-struct Palette {
-  std::vector<std::uint32_t> entries;  // 256, ARGB
-  bool alpha = false;
-  bool use32Bit = false;
-  int rowLength = 0;
-};
-
 // Decides the colour table of a colour-mapped picture (or that it must take
 // the 32-bit path after all).
-Palette PlanPalette(const img::Image& image, bool wantsAlpha) {
-  Palette p;
+ColourMapPlan PlanPalette(const img::Image& image, bool wantsAlpha) {
+  ColourMapPlan p;
   p.entries = image.Palette();
   bool entry255Used = false;
   if (p.entries.size() == 256)
@@ -58,77 +51,92 @@ std::vector<std::uint8_t> ZlibCompress(const std::vector<std::uint8_t>& in) {
   return out;
 }
 
+// Index of the first of entries 0..254 equal to the colour (255 for none);
+// each colour is searched once.
+class IndexFinder {
+ public:
+  IndexFinder(const std::vector<std::uint32_t>& entries, bool alpha) : entries_(entries), alpha_(alpha) {}
+  std::uint8_t operator()(std::uint32_t colour) {
+    auto it = found_.find(colour);
+    if (it != found_.end()) return it->second;
+    std::uint8_t index = 255;
+    for (int i = 0; i < 255; ++i)
+      if (SameEntry(entries_[i], colour, alpha_)) {
+        index = static_cast<std::uint8_t>(i);
+        break;
+      }
+    found_.emplace(colour, index);
+    return index;
+  }
+
+ private:
+  const std::vector<std::uint32_t>& entries_;
+  bool alpha_;
+  std::map<std::uint32_t, std::uint8_t> found_;
+};
+
 }  // namespace
 
-std::optional<LosslessBitmapData> BLIPData::MakeLosslessData() const {
-  if (!image_) return std::nullopt;
+LosslessBitmapData BLIPData::MakeColourMapped(ColourMapPlan& p) const {
   const img::Image& image = *image_;
-  int w = image.Width(), h = image.Height();
   LosslessBitmapData out;
-  out.height = h;
-  if (img::IsIndexed(image.Format())) {
-    Palette p = PlanPalette(image, WantsAlpha());
-    if (!p.use32Bit) {
-      out.format = 3;
-      out.alpha = p.alpha;
-      out.width = p.rowLength;
-      out.colourCount = 256;
-      std::map<std::uint32_t, std::uint8_t> found;  // pixel colour -> first matching entry
-      out.pixels.reserve(static_cast<std::size_t>(p.rowLength) * h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < p.rowLength; ++x) {
-          std::uint32_t c = 0;
-          if (x >= w || !image.GetPixel(x, y, c)) {
-            out.pixels.push_back(255);
-            continue;
-          }
-          auto it = found.find(c);
-          if (it == found.end()) {
-            std::uint8_t index = 255;
-            for (int i = 0; i < 255; ++i)
-              if (SameEntry(p.entries[i], c, p.alpha)) {
-                index = static_cast<std::uint8_t>(i);
-                break;
-              }
-            it = found.emplace(c, index).first;
-          }
-          out.pixels.push_back(it->second);
-        }
-      for (std::uint32_t& e : p.entries)
-        // An entry of the transparent colour, or one fully see-through,
-        // becomes transparent black.
-        if (IsTransparent(e) || (p.alpha && img::AlphaOf(e) == 0)) e = 0;
-      for (std::uint32_t e : p.entries) {
-        out.colourTable.push_back(img::RedOf(e));
-        out.colourTable.push_back(img::GreenOf(e));
-        out.colourTable.push_back(img::BlueOf(e));
-        if (p.alpha) out.colourTable.push_back(img::AlphaOf(e));
-      }
-      return out;
+  out.format = 3;
+  out.alpha = p.alpha;
+  out.width = p.rowLength;
+  out.height = image.Height();
+  out.colourCount = 256;
+  IndexFinder indexOf(p.entries, p.alpha);
+  out.pixels.reserve(static_cast<std::size_t>(p.rowLength) * image.Height());
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < p.rowLength; ++x) {
+      std::uint32_t c = 0;
+      // Padding columns (and unreadable pixels) take the see-through entry.
+      out.pixels.push_back(x < image.Width() && image.GetPixel(x, y, c) ? indexOf(c) : 255);
     }
+  for (std::uint32_t& e : p.entries)
+    // An entry of the transparent colour, or one fully see-through, becomes
+    // transparent black.
+    if (IsTransparent(e) || (p.alpha && img::AlphaOf(e) == 0)) e = 0;
+  for (std::uint32_t e : p.entries) {
+    out.colourTable.insert(out.colourTable.end(), {img::RedOf(e), img::GreenOf(e), img::BlueOf(e)});
+    if (p.alpha) out.colourTable.push_back(img::AlphaOf(e));
   }
-  bool alpha = WantsAlpha();
+  return out;
+}
+
+LosslessBitmapData BLIPData::Make32Bit() const {
+  const img::Image& image = *image_;
+  LosslessBitmapData out;
   out.format = 5;
-  out.alpha = alpha;
-  out.width = w;
-  out.pixels.reserve(static_cast<std::size_t>(w) * h * 4);
+  out.alpha = WantsAlpha();
+  out.width = image.Width();
+  out.height = image.Height();
+  out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height * 4);
   std::uint32_t last = 0xFF000000u;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
       std::uint32_t c = last;
-      if (image.GetPixel(x, y, c)) last = c;
-      else c = last;  // an unreadable pixel repeats the one before
+      if (image.GetPixel(x, y, c)) last = c;  // an unreadable pixel repeats the one before
       if (IsTransparent(c)) {
         out.pixels.insert(out.pixels.end(), {0, 0, 0, 0});
         continue;
       }
       unsigned a = img::AlphaOf(c);
-      out.pixels.push_back(alpha ? static_cast<std::uint8_t>(a) : 0);
+      out.pixels.push_back(out.alpha ? static_cast<std::uint8_t>(a) : 0);
       out.pixels.push_back(static_cast<std::uint8_t>(img::RedOf(c) * a / 256));
       out.pixels.push_back(static_cast<std::uint8_t>(img::GreenOf(c) * a / 256));
       out.pixels.push_back(static_cast<std::uint8_t>(img::BlueOf(c) * a / 256));
     }
   return out;
+}
+
+std::optional<LosslessBitmapData> BLIPData::MakeLosslessData() const {
+  if (!image_) return std::nullopt;
+  if (img::IsIndexed(image_->Format())) {
+    ColourMapPlan p = PlanPalette(*image_, WantsAlpha());
+    if (!p.use32Bit) return MakeColourMapped(p);
+  }
+  return Make32Bit();
 }
 
 bool BLIPData::IsProgressiveJpeg(std::span<const std::uint8_t> d) {

@@ -202,6 +202,26 @@ void CFlashFontObj::GetGlyphBounds(FontSpec& spec, std::uint16_t code, bool wide
   Guarded("CFlashFontObj::GetGlyphBounds", [&] { GlyphBoundsWalk(spec, code, wide); });
 }
 
+namespace {
+
+// The text shape with its fill (index 1), the line style when asked for,
+// and its styles finished.
+std::unique_ptr<SwfDefineShape3> MakeTextShape(const SwfRect& bounds, const SwfColor& fill, const SwfColor* line) {
+  auto shape = std::make_unique<SwfDefineShape3>(bounds);
+  SwfColor fillColour = fill;
+  fillColour.writeAlpha = true;
+  shape->AddSolidFill(fillColour);
+  if (line) {
+    SwfColor lineColour = *line;
+    lineColour.writeAlpha = true;
+    GetOutlineState().lineStyle = static_cast<int>(shape->AddLineStyle(1, lineColour));
+  }
+  shape->FinishStyles();
+  return shape;
+}
+
+}  // namespace
+
 std::unique_ptr<SwfDefineShape3> CFlashFontObj::GetTextObj(FontSpec& spec, const void* text, const SwfColor& fill,
                                                            bool wide, const SwfColor* line) {
   const char* loc = "CFlashFontObj::GetTextObj";
@@ -215,46 +235,41 @@ std::unique_ptr<SwfDefineShape3> CFlashFontObj::GetTextObj(FontSpec& spec, const
     BoundsWalk(spec, height, "X", false, loc);
     int top = s.minY;
     BoundsWalk(spec, height, text, wide, loc);
-    int boxW = s.maxX - s.minX + 20, boxH = s.maxY - s.minY + 20;
+    int W = static_cast<int>((s.maxX - s.minX + 20) * (1.0f / scale));
+    int H = static_cast<int>((s.maxY - s.minY + 20) * (1.0f / scale));
     s.boundsOnly = false, s.offsetX = 0, s.offsetY = top;
-
-    std::vector<std::uint16_t> codes = Codes(text, wide);
-    FontSession fs(spec, height, codes.empty() ? 0 : codes[0]);
-    const gdi::Font& font = *fs.font;
-    Widths w;
-    if (!wide) ReadTable(font, w, "Error, Line 922", loc);
-    int W = static_cast<int>(boxW * (1.0f / scale)), H = static_cast<int>(boxH * (1.0f / scale));
-    auto shape = std::make_unique<SwfDefineShape3>(swap_ ? SwfRect(0, 0, H, W) : SwfRect(0, 0, W, H));
-    SwfColor fillColour = fill;
-    fillColour.writeAlpha = true;
-    shape->AddSolidFill(fillColour);
-    if (line) {
-      SwfColor lineColour = *line;
-      lineColour.writeAlpha = true;
-      s.lineStyle = static_cast<int>(shape->AddLineStyle(1, lineColour));
-    }
-    shape->FinishStyles();
-
-    // The advance the caller divides by the scale: the text at the outline height.
-    totalAdvance_ = 0;
-    double angle = spec.escapement * kRadiansPerTenthDegree;
-    std::uint32_t total = 0;
-    bool walked = false;
-    ShapeTarget target(shape.get());
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      if (i > 0) {
-        int previous = AdvanceOf(font, w, codes[i - 1], wide, "Error, Line 977", loc);
-        s.offsetX += static_cast<int>(previous * std::cos(angle));
-        s.offsetY += static_cast<int>(previous * std::sin(angle));
-      }
-      total += static_cast<std::uint32_t>(AdvanceOf(font, w, codes[i], wide, "Error, Line 989", loc));
-      walked = WalkCharacterOutline(font, codes[i], &target) || walked;
-    }
-    totalAdvance_ = total;
-    if (!walked) NewShape(shape.get(), 0, 0);
-    shape->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+    auto shape = MakeTextShape(swap_ ? SwfRect(0, 0, H, W) : SwfRect(0, 0, W, H), fill, line);
+    DrawText(spec, height, text, wide, *shape);
     return shape;
   });
+}
+
+// Draws each character into the shape, moving by the advances; the total
+// advance becomes the text's advance at the outline height.
+void CFlashFontObj::DrawText(FontSpec& spec, int height, const void* text, bool wide, SwfDefineShape3& shape) {
+  const char* loc = "CFlashFontObj::GetTextObj";
+  OutlineState& s = GetOutlineState();
+  std::vector<std::uint16_t> codes = Codes(text, wide);
+  FontSession fs(spec, height, codes.empty() ? 0 : codes[0]);
+  const gdi::Font& font = *fs.font;
+  Widths w;
+  if (!wide) ReadTable(font, w, "Error, Line 922", loc);
+  double angle = spec.escapement * kRadiansPerTenthDegree;
+  std::uint32_t total = 0;
+  bool walked = false;
+  ShapeTarget target(&shape);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) {
+      int previous = AdvanceOf(font, w, codes[i - 1], wide, "Error, Line 977", loc);
+      s.offsetX += static_cast<int>(previous * std::cos(angle));
+      s.offsetY += static_cast<int>(previous * std::sin(angle));
+    }
+    total += static_cast<std::uint32_t>(AdvanceOf(font, w, codes[i], wide, "Error, Line 989", loc));
+    walked = WalkCharacterOutline(font, codes[i], &target) || walked;
+  }
+  totalAdvance_ = total;
+  if (!walked) NewShape(&shape, 0, 0);
+  shape.AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
 }
 
 void CFlashFontObj::Create(const void* text, FontSpec& spec, const SwfColor& fill, bool wide, const SwfColor* line) {

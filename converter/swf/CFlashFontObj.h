@@ -119,6 +119,7 @@ class CFlashFontObj {
  private:
   void BoundsWalk(FontSpec& spec, int height, const void* text, bool wide, const char* location);
   void GlyphBoundsWalk(FontSpec& spec, std::uint16_t code, bool wide);
+  void DrawText(FontSpec& spec, int height, const void* text, bool wide, SwfDefineShape3& shape);
 
   std::unique_ptr<SwfDefineShape3> object_;
   std::int16_t fontHeight_ = 0;

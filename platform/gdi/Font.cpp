@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace platform::gdi {
 
@@ -46,7 +47,10 @@ struct Registry {
   std::mutex lock;
   FT_Library library = nullptr;
   FcConfig* config = nullptr;  // loaded once, kept for the life of the process
-  std::map<std::pair<std::string, int>, std::weak_ptr<Face>> faces;
+  // Faces stay loaded: a run asks for the same few fonts again and again.
+  std::map<std::pair<std::string, int>, std::shared_ptr<Face>> faces;
+  // fontconfig answers by family, weight and slant.
+  std::map<std::tuple<std::string, int, bool>, std::pair<std::string, int>> matches;
   std::map<std::u16string, std::u16string> substitutes;
 };
 
@@ -56,6 +60,12 @@ void DefaultSubstitutes(std::map<std::u16string, std::u16string>& m) {
        {u"courier new", u"Liberation Mono"},
        {u"arial narrow", u"Liberation Sans Narrow"},
        {u"arial unicode ms", u"DejaVu Sans"}};
+  // The wide-coverage face can be set for the whole process.
+  if (const char* wide = std::getenv("FENWRIGHT_WIDE_FONT"); wide && *wide) {
+    std::u16string name;
+    for (const char* p = wide; *p; ++p) name += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    m[u"arial unicode ms"] = name;
+  }
 }
 
 Registry& Reg() {
@@ -110,7 +120,7 @@ std::shared_ptr<Face> LoadFace(const std::string& path, int index) {
   std::lock_guard<std::mutex> g(r.lock);
   if (!r.library && FT_Init_FreeType(&r.library) != 0) return nullptr;
   auto& slot = r.faces[{path, index}];
-  if (auto f = slot.lock()) return f;
+  if (slot) return slot;
   FT_Face face = nullptr;
   if (FT_New_Face(r.library, path.c_str(), index, &face) != 0) return nullptr;
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
@@ -148,10 +158,27 @@ std::u16string SubstituteFace(const std::u16string& name) {
   return it == Reg().substitutes.end() ? name : it->second;
 }
 
+// The font file for a family, weight and slant, remembered once found.
+static bool FindFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
+  auto key = std::make_tuple(family, weight, italic);
+  {
+    std::lock_guard<std::mutex> g(Reg().lock);
+    auto it = Reg().matches.find(key);
+    if (it != Reg().matches.end()) {
+      path = it->second.first, index = it->second.second;
+      return true;
+    }
+  }
+  if (!MatchFile(family, weight, italic, path, index)) return false;
+  std::lock_guard<std::mutex> g(Reg().lock);
+  Reg().matches[key] = {path, index};
+  return true;
+}
+
 std::unique_ptr<Font> Font::Create(const LogFont& lf) {
   std::string path;
   int index = 0;
-  if (!MatchFile(ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path, index)) return nullptr;
+  if (!FindFile(ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path, index)) return nullptr;
   auto face = LoadFace(path, index);
   if (!face) return nullptr;
   double em = EmFor(lf.height, face->face);

@@ -127,7 +127,8 @@ class DeviceContext {
 // Face names replaced before fontconfig is asked (case-insensitive):
 // "Arial", "Times New Roman" and "Courier New" become "Liberation Sans",
 // "Liberation Serif" and "Liberation Mono", and "Arial Unicode MS" becomes
-// the wide-coverage face ("DejaVu Sans" unless set).
+// the wide-coverage face ("DejaVu Sans" unless set, by SetFaceSubstitute or
+// by the environment variable FENWRIGHT_WIDE_FONT).
 void SetFaceSubstitute(const std::u16string& from, const std::u16string& to);
 void ResetFaceSubstitutes();
 std::u16string SubstituteFace(const std::u16string& name);

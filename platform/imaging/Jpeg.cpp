@@ -93,14 +93,14 @@ std::unique_ptr<Image> DecodeJpeg(Bytes data, const Limits& limits) {
 namespace {
 
 bool WriteJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& image, int quality, bool progressive,
-               unsigned char** buffer, unsigned long* size, std::vector<std::uint8_t>& row) {
+               bool grey, unsigned char** buffer, unsigned long* size, std::vector<std::uint8_t>& row) {
   if (setjmp(err.jump)) return false;
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, buffer, size);
   cinfo.image_width = static_cast<JDIMENSION>(image.Width());
   cinfo.image_height = static_cast<JDIMENSION>(image.Height());
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   if (progressive) jpeg_simple_progression(&cinfo);
@@ -111,7 +111,8 @@ bool WriteJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& image, 
     for (int x = 0; x < image.Width(); ++x) {
       std::uint32_t c = 0;
       image.GetPixel(x, y, c);
-      row[x * 3] = RedOf(c), row[x * 3 + 1] = GreenOf(c), row[x * 3 + 2] = BlueOf(c);
+      if (grey) row[x] = GreenOf(c);
+      else row[x * 3] = RedOf(c), row[x * 3 + 1] = GreenOf(c), row[x * 3 + 2] = BlueOf(c);
     }
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&cinfo, &p, 1);
@@ -122,7 +123,7 @@ bool WriteJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& image, 
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive) {
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive, bool grey) {
   jpeg_compress_struct cinfo{};
   JpegError err{};
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -131,7 +132,7 @@ std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progr
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   std::vector<std::uint8_t> row;
-  bool ok = WriteJpeg(cinfo, err, image, quality < 0 ? 0 : quality > 100 ? 100 : quality, progressive, &buffer,
+  bool ok = WriteJpeg(cinfo, err, image, quality < 0 ? 0 : quality > 100 ? 100 : quality, progressive, grey, &buffer,
                       &size, row);
   jpeg_destroy_compress(&cinfo);
   std::vector<std::uint8_t> out;

@@ -258,6 +258,17 @@ TEST(BLIPData, GreyAndBlackAndWhite) {
   bright->GetImage()->GetPixel(1, 0, c);
   EXPECT_EQ(c, 0xFFFFFFFFu);
 
+  // A picture stored as grey is left as it is, and its JPEG passes through.
+  auto greyJpeg = img::EncodeJpeg(Filled(16, 16, 0xFF404040u), 90, false, true);
+  auto stored = FromBytes(greyJpeg, kBlipJpeg, dir);
+  ASSERT_TRUE(stored->GetImage()->IsGrey());
+  std::uint32_t before = 0, after = 0;
+  stored->GetImage()->GetPixel(3, 3, before);
+  stored->ConvertToGrayscale(true, 32767, 131072);
+  stored->GetImage()->GetPixel(3, 3, after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(stored->MakeJpegData(-1)->jpeg, greyJpeg);
+
 }
 
 TEST(BLIPData, ResizeFailureBecomesSystemError) {

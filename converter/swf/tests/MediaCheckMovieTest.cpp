@@ -1,7 +1,9 @@
 // Builds the movie that scripts/checks.d/media.sh plays in the Flash player
 // emulator: three pictures (colour-mapped, JPEG, keyed 32-bit) and a text in
-// an embedded font, with the pixels expected at chosen points of the stage.
+// an embedded font; the script holds the pixels expected at chosen points.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "converter/swf/BLIPData.h"
 #include "converter/swf/CCodeTable.h"
@@ -104,22 +106,10 @@ TEST(MediaCheckMovie, PicturesAndEmbeddedFontText) {
 
   PlaceText(movie, 160, 10, 4);
   movie.AddTag(std::make_unique<SwfShowFrame>());
-  std::string swf = Scratch("media_check.swf");
+  // The check script names the file; run alone the test writes to its scratch folder.
+  const char* out = std::getenv("FW_MEDIA_CHECK_OUT");
+  std::string swf = out && *out ? out : Scratch("media_check.swf");
   ASSERT_TRUE(movie.Save(swf, kStageW * 20, kStageH * 20, 25, 6));
-
-  // x y r g b tolerance, in stage pixels.
-  WriteAll(Scratch("media_check.expect"),
-           "15 30 255 0 0 24\n"      // colour-mapped picture, red half
-           "45 30 0 0 255 24\n"      // blue half
-           "80 30 0 192 0 40\n"      // JPEG picture
-           "115 30 255 208 0 24\n"   // keyed picture, kept half
-           "145 30 255 255 255 24\n" // keyed half: the white stage shows
-           "166 30 0 0 0 60\n"       // left stem of the H
-           "178 15 255 255 255 60\n" // inside the H above its bar
-           "178 27 0 0 0 60\n"       // the bar of the H
-           "204 30 0 0 0 60\n"       // the I
-           "220 30 255 255 255 24\n" // past the text
-           "120 100 255 255 255 24\n");
   std::string bytes = ReadAll(swf);
   ASSERT_GT(bytes.size(), 100u);
   EXPECT_EQ(bytes.substr(0, 3), "FWS");

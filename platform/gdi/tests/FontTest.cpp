@@ -3,6 +3,8 @@
 // of an em of 2048; at height -1024 every value is halved).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/gdi/Font.h"
 
 using namespace platform::gdi;
@@ -31,6 +33,8 @@ PointFx Half(int x, int y) { return PointFx{x * 32768, y * 32768}; }
 }  // namespace
 
 TEST(GdiFont, WindowsFacesResolveToMetricCompatibleFiles) {
+  unsetenv("FENWRIGHT_WIDE_FONT");
+  ResetFaceSubstitutes();
   struct {
     std::u16string face;
     int weight;
@@ -50,6 +54,12 @@ TEST(GdiFont, WindowsFacesResolveToMetricCompatibleFiles) {
   EXPECT_EQ(FileOf(u"Arial Unicode MS"), "DejaVuSerif.ttf");
   ResetFaceSubstitutes();
   EXPECT_EQ(FileOf(u"arial unicode ms"), "DejaVuSans.ttf");
+
+  setenv("FENWRIGHT_WIDE_FONT", "Liberation Serif", 1);
+  ResetFaceSubstitutes();
+  EXPECT_EQ(FileOf(u"Arial Unicode MS"), "LiberationSerif-Regular.ttf");
+  unsetenv("FENWRIGHT_WIDE_FONT");
+  ResetFaceSubstitutes();
 }
 
 TEST(GdiFont, StraightOutlineMatchesTheFontFile) {
