@@ -45,7 +45,8 @@ class Sound : public SoundEntry {
   // file name written is appended to `names` when given. A sound that cannot
   // be converted raises WException; a linked file that is not there is a
   // logged warning and gives no movie.
-  void Export2SWF(Presentation* presentation, int soundQuality, std::vector<std::string>* names);
+  void Export2SWF(Presentation* presentation) override { Export2SWF(presentation, nullptr); }
+  void Export2SWF(Presentation* presentation, std::vector<std::string>* names);
   void Export(const MediaExportContext& context, std::vector<std::string>* names);
 
  private:
