@@ -34,6 +34,8 @@ class Sound : public SoundEntry {
   void SetId(int32_t id) override { refId = id; }
 
   std::u16string GetFileNameW() const { return linkedPath; }
+  // Frees the embedded bytes once the sound has been exported.
+  void ReleaseData() { std::vector<uint8_t>().swap(data); }
   // Marks that the sound's lesson element has been written.
   void SetExported() { writtenAsElement_ = 1; }
   bool IsWrittenAsElement() const { return writtenAsElement_ != 0; }
