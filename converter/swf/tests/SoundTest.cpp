@@ -268,6 +268,15 @@ TEST_F(SoundExport, FailedConversionRaisesAnErrorAndLeavesNothing) {
   EXPECT_TRUE(OutputFiles().empty());
 }
 
+TEST_F(SoundExport, MovieThatCannotBeSavedIsAnError) {
+  WriteFile(root_ / "deck" / "voice.mp3", Mp3At44100(100));
+  Sound sound((root_ / "deck" / "voice.mp3").u16string());
+  sound.SetId(-1);
+  context_.exportFolder = (root_ / "no such folder").u16string();
+  EXPECT_THROW(sound.Export(context_, nullptr), WException);
+  EXPECT_FALSE(sound.IsExported());
+}
+
 TEST(IsMp3File, ComparesTheExtensionIgnoringCase) {
   EXPECT_TRUE(IsMp3File(u"a/b.MP3"));
   EXPECT_TRUE(IsMp3File(u"C:\\x\\b.mp3"));
