@@ -167,11 +167,11 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
   }
 }
 
-void Sound::Export2SWF(Presentation* p, int soundQuality, std::vector<std::string>* names) {
+void Sound::Export2SWF(Presentation* p, std::vector<std::string>* names) {
   MediaExportContext c;
   c.exportFolder = p->GetExportFolder();
   c.pptPath = p->GetFileName();
-  c.soundQuality = soundQuality;
+  c.soundQuality = p->soundQuality;
   c.log = p->GetLog();
   c.resampleMp3 = GetResampleMP3Setting();
   Export(c, names);
