@@ -17,7 +17,11 @@
 
 #include "platform/imaging/Image.h"
 
+class List;
+class SwfDefineSprite;
 class SwfDefineTag;
+class SwfMovie;
+struct SwfColor;
 
 // BLIP types: the record instance of the OfficeArt BLIP.
 inline constexpr std::uint16_t kBlipWmf = 0x216, kBlipWmf2 = 0x217;
@@ -106,6 +110,23 @@ class BLIPData {
   // Index of the picture encoder for a MIME type ("image/jpeg",
   // "image/png", "image/gif"); -1 when there is none.
   static int FindEncoderClsid(const std::u16string& mimeType);
+
+  // Metafile pictures as vector shapes in a new movie clip (caller-owned);
+  // see converter/swf/MetafileVector.h. Compressed: the bytes are the BLIP's
+  // 34-byte metafile header followed by the zlib stream.
+  static std::unique_ptr<SwfDefineSprite> WMF2vSWF(const std::uint8_t* bytes, float x0, float x1, float y0, float y1,
+                                                   float cropTop, float cropBottom, float cropLeft, float cropRight,
+                                                   bool drawFrame, float frameWidth, SwfColor frameColor,
+                                                   List* output, SwfMovie* movie, int brightness, int contrast,
+                                                   bool greyScale, bool blackAndWhite, bool hasClipId,
+                                                   std::uint16_t clipId, std::uint16_t firstId, bool compressed,
+                                                   std::size_t byteCount, std::size_t headerOffset);
+  static std::unique_ptr<SwfDefineSprite> EMF2vSWF(const std::uint8_t* bytes, std::size_t byteCount, float x0,
+                                                   float x1, float y0, float y1, float cropTop, float cropBottom,
+                                                   float cropLeft, float cropRight, bool drawFrame, float frameWidth,
+                                                   SwfColor frameColor, List* output, SwfMovie* movie, int brightness,
+                                                   int contrast, bool greyScale, bool blackAndWhite, bool hasClipId,
+                                                   std::uint16_t clipId, std::uint16_t firstId);
 
   // Bounds put on every picture decoded from now on (tests and fuzzing
   // lower them).

@@ -1,0 +1,74 @@
+#include "converter/swf/MetafileVector.h"
+
+#include <zlib.h>
+
+#include "converter/WException.h"
+#include "converter/swf/EmfInterpreter.h"
+#include "converter/swf/SwfCharacterIds.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/WmfInterpreter.h"
+
+namespace {
+
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// Sets the character-id counter for one call and puts it back afterwards
+// (the saved base stays as it was).
+class CharacterIdScope {
+public:
+  explicit CharacterIdScope(std::uint16_t firstId) : active_(firstId != 0xFFFF) {
+    if (!active_) return;
+    oldCounter_ = CurrentCharacterID();
+    oldBase_ = GetCharacterIDBase();
+    SetCharacterIDBase(firstId);
+  }
+  ~CharacterIdScope() {
+    if (!active_) return;
+    // The counter has no setter of its own: set the base, then step the
+    // counter forward to the old value.
+    SetCharacterIDBase(oldBase_);
+    while (CurrentCharacterID() != oldCounter_) NextCharacterID();
+  }
+  CharacterIdScope(const CharacterIdScope&) = delete;
+  CharacterIdScope& operator=(const CharacterIdScope&) = delete;
+
+private:
+  bool active_;
+  std::uint16_t oldCounter_ = 0, oldBase_ = 0;
+};
+
+template <class Interpret>
+std::unique_ptr<SwfDefineSprite> Convert(const MetafileParams& params, const char* location, Interpret interpret) {
+  return Guarded(location, [&] {
+    MetafilePainter painter(params);  // the movie clip takes its id before the counter is set
+    CharacterIdScope ids(params.firstId);
+    interpret(painter);
+    return painter.Finish();
+  });
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> InflateMetafileBlip(std::span<const std::uint8_t> data) {
+  if (data.size() < 34) return std::nullopt;
+  std::uint32_t size = U32(data, 0), compressed = U32(data, 28);
+  if (size == 0 || size > kMaxMetafileBytes) return std::nullopt;
+  std::size_t inLength = std::min<std::size_t>(compressed, data.size() - 34);
+  std::vector<std::uint8_t> out(size);
+  uLongf outLength = size;
+  if (uncompress(out.data(), &outLength, data.data() + 34, static_cast<uLong>(inLength)) != Z_OK) return std::nullopt;
+  out.resize(outLength);
+  return out;
+}
+
+std::unique_ptr<SwfDefineSprite> ConvertWmfToSwf(std::span<const std::uint8_t> wmf, std::size_t headerOffset,
+                                                 const MetafileParams& params) {
+  return Convert(params, "BLIPData::WMF2vSWF",
+                 [&](MetafilePainter& p) { WmfInterpreter(p).Run(wmf, headerOffset); });
+}
+
+std::unique_ptr<SwfDefineSprite> ConvertEmfToSwf(std::span<const std::uint8_t> emf, const MetafileParams& params) {
+  return Convert(params, "BLIPData::EMF2vSWF", [&](MetafilePainter& p) { EmfInterpreter(p).Run(emf); });
+}
