@@ -3,6 +3,7 @@
 #include "converter/Configuration.h"
 #include "converter/WException.h"
 #include "converter/reader/Presentation.h"
+#include "converter/swf/SoundList.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -24,6 +25,9 @@ void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int
   if (settings) presentation_->SetRunSettings(settings->GetJPGQuality(), settings->GetVectorToRaster());
   soundQuality_ = soundQuality;
   secondSound_ = secondSoundValue;
+  // The sound export reads the run's sound values from the presentation.
+  presentation_->soundQuality = soundQuality;
+  presentation_->secondSoundValue = secondSoundValue;
   losslessJpeg_ = losslessJpeg;
 }
 
@@ -100,7 +104,7 @@ void PresentationModel::SetScale(const ModelScale& s) {
   p.yOffset = s.yOffset;
 }
 
-void PresentationModel::ExportSounds() { Missing("Presentation::ExportSounds2SWF"); }
+void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
 void PresentationModel::ExportVideos() { Missing("Presentation::ExportVideos2SWF"); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
 void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
