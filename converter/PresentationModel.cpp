@@ -3,6 +3,7 @@
 #include "converter/Configuration.h"
 #include "converter/WException.h"
 #include "converter/reader/Presentation.h"
+#include "converter/swf/SoundList.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -24,6 +25,9 @@ void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int
   if (settings) presentation_->SetRunSettings(settings->GetJPGQuality(), settings->GetVectorToRaster());
   soundQuality_ = soundQuality;
   secondSound_ = secondSoundValue;
+  // The sound export reads the run's sound values from the presentation.
+  presentation_->soundQuality = soundQuality;
+  presentation_->secondSoundValue = secondSoundValue;
   losslessJpeg_ = losslessJpeg;
 }
 
@@ -35,7 +39,10 @@ bool PresentationModel::Import(const std::string& path, const std::string& expor
   return presentation_->Import(AnsiToWide(path), AnsiToWide(exportFolder));
 }
 
-std::string PresentationModel::GetExportFolder() const { return presentation_->GetExportFolderA(); }
+// 8-bit paths of the run are in the active code page.
+std::string PresentationModel::GetExportFolder() const {
+  return WideToAnsi(presentation_->GetExportFolder());
+}
 
 ModelTotals PresentationModel::GetTotals() const {
   const Presentation& p = *presentation_;
@@ -97,7 +104,7 @@ void PresentationModel::SetScale(const ModelScale& s) {
   p.yOffset = s.yOffset;
 }
 
-void PresentationModel::ExportSounds() { Missing("Presentation::ExportSounds2SWF"); }
+void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
 void PresentationModel::ExportVideos() { Missing("Presentation::ExportVideos2SWF"); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
 void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }

@@ -8,14 +8,22 @@
 #include "platform/process/Process.h"
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
+#include "shared/Settings.h"
 #include "shared/WavInfo.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Read once from the "\AddIn" values "SoxProgram" and "LameProgram"; empty
+// values keep the names on PATH.
 SoundToolSettings& Settings() {
-  static SoundToolSettings settings;
+  static SoundToolSettings settings = [] {
+    SoundToolSettings s;
+    if (std::string sox = ReadAddInSetting(std::string("SoxProgram")); !sox.empty()) s.soxProgram = NativePath(sox);
+    if (std::string lame = ReadAddInSetting(std::string("LameProgram")); !lame.empty()) s.lameProgram = NativePath(lame);
+    return s;
+  }();
   return settings;
 }
 

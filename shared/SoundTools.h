@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// Where the tools are and how long they may run. The programs default to the
-// names on PATH.
+// Where the tools are and how long they may run. The programs come from the
+// "\AddIn" settings "SoxProgram" and "LameProgram" and default to the names
+// on PATH.
 struct SoundToolSettings {
   std::string soxProgram = "sox";
   std::string lameProgram = "lame";

@@ -208,9 +208,9 @@ void XPAnimationReader::ValueString(const std::vector<uint8_t>& b) {
     current_->SetParameterText(Format("%f", v));
   }
   if (current_ && At(b, 0, 1) == 3 && !text.empty() && text[0] == u'#' && text.size() >= 7) {
-    current_->red = timing::HexPairValue(text[1], text[2]);
-    current_->green = timing::HexPairValue(text[3], text[4]);
-    current_->blue = timing::HexPairValue(text[5], text[6]);
+    current_->red = HexPairValue(text[1], text[2]);
+    current_->green = HexPairValue(text[3], text[4]);
+    current_->blue = HexPairValue(text[5], text[6]);
     colorSet_ = true;
   }
   if (current_ && !colorSet_ && b.size() > 1) MotionPathParser(b.data() + 1, b.size() - 1, current_->motionPath);
@@ -259,7 +259,7 @@ void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
   }
 }
 
-uint8_t timing::HexPairValue(char16_t high, char16_t low) {
+uint8_t XPAnimationReader::HexPairValue(char16_t high, char16_t low) {
   auto nibble = [](char16_t c) -> int {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -268,14 +268,14 @@ uint8_t timing::HexPairValue(char16_t high, char16_t low) {
   return uint8_t(nibble(high) * 16 + nibble(low));
 }
 
-double PowerOfInteger(double x, int n) {
+double XPAnimationReader::PowerOfInteger(double x, int n) {
   double r = 1;
   long m = n < 0 ? -long(n) : n;
   for (long i = 0; i < m && i < 400; ++i) r *= x;
   return n < 0 ? 1 / r : r;
 }
 
-bool ParsePathNumber(const char16_t*& cur, const char16_t* end, float& out) {
+bool XPAnimationReader::ParsePathNumber(const char16_t*& cur, const char16_t* end, float& out) {
   out = 0;
   auto low = [](char16_t c) { return char(c & 0xFF); };
   while (cur < end && (low(*cur) == ' ' || low(*cur) == ',')) ++cur;
@@ -321,8 +321,8 @@ bool MotionPathParser(const uint8_t* bytes, size_t length, std::vector<MotionSeg
   bool move = false;
   auto point = [&](double& x, double& y, bool relative) {
     float fx = 0, fy = 0;
-    ParsePathNumber(cur, end, fx);
-    ParsePathNumber(cur, end, fy);
+    XPAnimationReader::ParsePathNumber(cur, end, fx);
+    XPAnimationReader::ParsePathNumber(cur, end, fy);
     x = fx * 16000.0 + (relative ? px : 0);
     y = fy * 12000.0 + (relative ? py : 0);
   };

@@ -39,6 +39,12 @@ class XPAnimationReader {
 public:
   XPAnimationReader() = default;
   void SetLog(ConversionLog* log) { log_ = log; }
+  // The reader's number operations. A number of a motion path at the cursor
+  // (UTF-16 units); false and 0 when there is none.
+  static bool ParsePathNumber(const char16_t*& cursor, const char16_t* end, float& out);
+  // Two hex digits (0-9, a-f) to a byte; other characters count as 0.
+  static uint8_t HexPairValue(char16_t high, char16_t low);
+  static double PowerOfInteger(double x, int n);
   void Walk(const RecordContainer& container, std::vector<std::unique_ptr<XPAnimation>>& effects);
 
 private:
@@ -64,13 +70,3 @@ private:
 // Motion path text (UTF-16) to segments; coordinates are fractions of the
 // slide, scaled to 16000 x 12000.
 bool MotionPathParser(const uint8_t* text, size_t length, std::vector<MotionSegment>& segments);
-// A number of a motion path at the cursor (UTF-16 units); false and 0 when
-// there is none.
-bool ParsePathNumber(const char16_t*& cursor, const char16_t* end, float& out);
-// Two hex digits (0-9, a-f) to a byte; other characters count as 0.
-// The timing reader's colour digits: digits and lower-case a-f only, unlike
-// the URL decoder's.
-namespace timing {
-uint8_t HexPairValue(char16_t high, char16_t low);
-}  // namespace timing
-double PowerOfInteger(double x, int n);

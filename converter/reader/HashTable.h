@@ -11,6 +11,7 @@
 #include "converter/reader/RecordHeader.h"
 
 class ConversionLog;
+class SwfCxform;
 
 class HashTableEntry : public Object {
 public:
@@ -79,3 +80,7 @@ private:
   std::vector<uint8_t> elements_;
 };
 
+
+// The colour transform of a picture's brightness (-32767..32767) and
+// contrast (16.16 fixed point); null when it would change nothing.
+std::unique_ptr<SwfCxform> PictureColorTransform(int32_t brightness, int32_t contrast);

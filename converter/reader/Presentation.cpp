@@ -7,6 +7,7 @@
 #include "shared/TextConversion.h"
 #include "converter/WException.h"
 #include "converter/reader/GStream.h"
+#include "converter/swf/SwfCharacterIds.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
   for (int i = 0; i < pictures.Count() && p; ++i, p = pictures.GetNext())
     base = std::max(base, int32_t(static_cast<Picture*>(p)->GetNumber()));
   charIdBase = uint16_t(base + (withFolder ? 2 : 3));
+  // Eight character ids per font are kept for the shared font movie.
+  SetCharacterIDBase(uint16_t(charIdBase + 8 * fonts.Count()));
   return true;
 }
 

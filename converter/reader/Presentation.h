@@ -91,6 +91,8 @@ public:
   uint16_t charIdBase = 1;
   int16_t defaultFontIndex = -1;
   bool exportFolderGiven = false;
+  // The run's sound-quality code and second sound value (the sound export).
+  int soundQuality = 0, secondSoundValue = 0;
 
   // The source of the 16 random bytes of the font-movie name; tests set it.
   static void SetGuidSource(std::function<void(uint8_t out[16])> source);

@@ -43,6 +43,7 @@ class ExOleControl : public Object {
 
   uint32_t GetType() const { return type_; }
   uint32_t GetPersistIdRef() const { return persistIdRef_; }
+  uint32_t GetSixthValue() const { return sixth_; }
   uint32_t GetWidth() const { return width_; }
   uint32_t GetHeight() const { return height_; }
   std::u16string GetXmlText() const { return xmlText_; }

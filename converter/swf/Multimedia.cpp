@@ -1,5 +1,7 @@
 #include "converter/swf/Multimedia.h"
 
+#include "converter/Progress.h"
+
 #include <cstdio>
 
 #include "converter/WException.h"
@@ -21,8 +23,7 @@ void Multimedia::ExportWith(ExportControl&& exportControl) {
     e.AddToStack("Multimedia::Export2SWF");
     throw;
   }
-  std::fputs(":wstart:converter:nextmultimedia:wend:\n", stdout);
-  std::fflush(stdout);
+  WriteProgress("nextmultimedia");
 }
 
 void Multimedia::Export2SWF(Presentation* presentation) {

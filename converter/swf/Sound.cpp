@@ -1,5 +1,7 @@
 #include "converter/swf/Sound.h"
 
+#include "converter/FindFileInFolders.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -41,12 +43,6 @@ struct ScratchFiles {
   std::u16string folder;
 };
 
-bool IsReadableFile(const std::u16string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(NativePath(path), ec)) return false;
-  return std::ifstream(NativePath(path), std::ios::binary).is_open();
-}
-
 // The quality code with a sample rate that an SWF MP3 stream can carry:
 // 48 kHz becomes 44.1 kHz, and 5.5 kHz (no MP3 rate) 11.025 kHz.
 int StreamableQualityCode(int code) {
@@ -66,17 +62,12 @@ bool IsMp3File(const std::u16string& path) {
 bool Sound::FindSource(const MediaExportContext& c, std::u16string& source) const {
   const std::u16string name = GetPathFileName(linkedPath);
   const std::u16string ppt = GetPathFolder(c.pptPath);
-  const std::u16string folders[] = {GetPathFolder(linkedPath), ppt, CombinePath(ppt, u"externalTemp"),
-                                    CombinePath(ppt, u"external"), CombinePath(ppt, u"converted")};
   if (!IsBareName(name)) return false;
-  for (const std::u16string& folder : folders) {
-    const std::u16string candidate = CombinePath(folder, name);
-    if (IsReadableFile(candidate)) {
-      source = candidate;
-      return true;
-    }
-  }
-  return false;
+  return converter::FindFileInFolders(
+      name,
+      {GetPathFolder(linkedPath), ppt, CombinePath(ppt, u"externalTemp"), CombinePath(ppt, u"external"),
+       CombinePath(ppt, u"converted")},
+      source);
 }
 
 std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u16string& source) const {
@@ -167,11 +158,11 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
   }
 }
 
-void Sound::Export2SWF(Presentation* p, int soundQuality, std::vector<std::string>* names) {
+void Sound::Export2SWF(Presentation* p, std::vector<std::string>* names) {
   MediaExportContext c;
   c.exportFolder = p->GetExportFolder();
   c.pptPath = p->GetFileName();
-  c.soundQuality = soundQuality;
+  c.soundQuality = p->soundQuality;
   c.log = p->GetLog();
   c.resampleMp3 = GetResampleMP3Setting();
   Export(c, names);

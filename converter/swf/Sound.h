@@ -34,6 +34,8 @@ class Sound : public SoundEntry {
   void SetId(int32_t id) override { refId = id; }
 
   std::u16string GetFileNameW() const { return linkedPath; }
+  // Frees the embedded bytes once the sound has been exported.
+  void ReleaseData() { std::vector<uint8_t>().swap(data); }
   // Marks that the sound's lesson element has been written.
   void SetExported() { writtenAsElement_ = 1; }
   bool IsWrittenAsElement() const { return writtenAsElement_ != 0; }
@@ -45,7 +47,8 @@ class Sound : public SoundEntry {
   // file name written is appended to `names` when given. A sound that cannot
   // be converted raises WException; a linked file that is not there is a
   // logged warning and gives no movie.
-  void Export2SWF(Presentation* presentation, int soundQuality, std::vector<std::string>* names);
+  void Export2SWF(Presentation* presentation) override { Export2SWF(presentation, nullptr); }
+  void Export2SWF(Presentation* presentation, std::vector<std::string>* names);
   void Export(const MediaExportContext& context, std::vector<std::string>* names);
 
  private:

@@ -137,6 +137,8 @@ TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
       {good[0]},                          // no key
       {good[0], ""},                      // empty key
       {"", good[1]},                      // nothing to decipher
+      {good[0], MakeRunKey(99)},          // the wrong key: no parameter text comes out
+      Enciphered("C:\\a.ppt/C:\\out/C:\\cfg\\/0/0/0/5"),  // no closing ">"
   };
   for (const auto& args : cases) {
     Result r = RunConverter(args, root_ + "/cwd");
@@ -224,7 +226,7 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
 TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtTheFirstMissingStep) {
   std::string input = std::string(FW_CORPUS_DIR) + "/ppt/38256.ppt";
   if (!fs::exists(input)) GTEST_SKIP() << "no corpus";
-  std::string out = root_ + "/out";
+  std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.out, kStart + kDone);
   std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));

@@ -167,6 +167,8 @@ class CommandLineDriver : public UiDriver {
   bool AddAnswer(std::u16string_view option);
   // Takes every "--ui-answer=name=answer" argument; returns how many.
   int AddAnswersFromArguments(int argc, const char* const* argv);
+  // Takes one "name=answer" a line; returns how many.
+  int AddAnswersFromLines(std::u16string_view lines);
   const std::vector<std::u16string>& Report() const { return defaults_.Lines(); }
 
   void DialogClosed(Dialog& d, intptr_t result) override;
@@ -182,8 +184,10 @@ class CommandLineDriver : public UiDriver {
   DefaultAnswers defaults_;
 };
 
-// The process-wide driver (a CommandLineDriver reporting to standard error
-// until one is set). SetDriver returns the previous one.
+// The process-wide driver (until one is set: a CommandLineDriver reporting
+// to standard error, with the answers of the environment variable
+// FENWRIGHT_UI_ANSWERS, one "name=answer" a line). SetDriver returns the
+// previous one.
 UiDriver& CurrentDriver();
 std::unique_ptr<UiDriver> SetDriver(std::unique_ptr<UiDriver> driver);
 

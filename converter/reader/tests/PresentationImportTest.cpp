@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/WException.h"
+#include "converter/swf/SwfCharacterIds.h"
 #include "converter/reader/tests/PptBuilder.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 
@@ -43,8 +44,10 @@ TEST(PresentationImport, ReadsSlidesTitlesFontsAndSettings) {
   EXPECT_EQ(fonts[1]->pitchAndFamily, 0x22);
   EXPECT_DOUBLE_EQ(p->xScale, 1.0);
   EXPECT_EQ(log->GetErrorCount(), 0) << log.Text();
-  // No pictures: the character ids start at 1 + 2 (import with a folder).
+  // No pictures: the character ids start at 1 + 2 (import with a folder),
+  // and the SWF counter behind eight ids per font.
   EXPECT_EQ(p->charIdBase, 3);
+  EXPECT_EQ(GetCharacterIDBase(), 3 + 8 * 2);
 }
 
 TEST(PresentationImport, NewestEditWinsInAFileSavedInSteps) {
@@ -319,4 +322,36 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0]->GetSlideRef(), 256);
   EXPECT_EQ(notes[0]->GetXMLText(), u"Speaker notes");
+}
+
+TEST(PresentationImport, OutlineTextTakesItsBulletInformationAndActions) {
+  Bytes prop9 = Cat({U32s({0x03000000}), Bytes{1, 0, 2, 0, 5, 0}, U32s({0, 0})});
+  Bytes blob = Cont(0x0FAE, {Rec(0x0FAF, U32s({256, 1}), 0), Rec(0x0FAC, prop9)});
+  Bytes tags = Cont(0x1388, {Cont(0x138A, {Rec(0x0FBA, Utf16(u"___PPT9")), Rec(0x138B, blob)})});
+  Bytes action = Cat({U32s({0, 7}), Bytes{4, 0, 0, 0, 8, 0, 0, 0}});
+  Bytes list = Cat({SlidePersist(2, 256), TextHeader(1), TextChars(u"Linked body"),
+                    Cont(0x0FF2, {Rec(0x0FF3, action)}), Rec(0x0FDF, U32s({2, 5})), TextHeader(0),
+                    TextChars(u"Plain title")});
+  Edit e;
+  e.objects[1] = Document({tags, Rec(0x0FF0, list, 0, 0xF)});
+  e.objects[2] = Cont(0x03EE, {SlideAtom(1, 0)});
+  auto p = ImportBytes(BuildFile(BuildDocument({e})), nullptr);
+  ASSERT_EQ(p->bulletInfos.Count(), 1);
+  std::vector<Slide*> slides = Items<Slide>(p->slides);
+  ASSERT_EQ(slides.size(), 1u);
+  std::vector<TextBox*> boxes = Items<TextBox>(slides[0]->GetOutlineTexts());
+  ASSERT_EQ(boxes.size(), 2u);
+  std::vector<BulletInfo*> bullets = Items<BulletInfo>(boxes[0]->BulletInfos());
+  ASSERT_EQ(bullets.size(), 1u);
+  EXPECT_EQ(bullets[0]->hasAutoNumber, 1);
+  EXPECT_EQ(bullets[0]->scheme, 2);
+  EXPECT_EQ(bullets[0]->startNumber, 5);
+  std::vector<InteractiveInfo*> actions = Items<InteractiveInfo>(boxes[0]->InteractiveInfos());
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0]->hyperlinkRef, 7u);
+  EXPECT_EQ(actions[0]->firstChar, 2);
+  EXPECT_EQ(actions[0]->lastChar, 5);
+  EXPECT_EQ(boxes[1]->BulletInfos().Count(), 0);
+  EXPECT_EQ(boxes[1]->InteractiveInfos().Count(), 0);
+  EXPECT_EQ(slides[0]->GetTitle(), u"Plain title");
 }

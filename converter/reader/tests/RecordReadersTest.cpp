@@ -8,6 +8,7 @@
 #include "converter/reader/PersistDirectory.h"
 #include "converter/reader/RecordTree.h"
 #include "converter/reader/tests/PptBuilder.h"
+#include "converter/swf/SwfRecords.h"
 
 using namespace pptfix;
 
@@ -159,4 +160,18 @@ TEST(IMSOArray, ShadeColoursAndRatios) {
   EXPECT_EQ(a.GetShadeColor(1), 0xFFu);
   EXPECT_EQ(a.GetShadeRatio(1), 255);
   EXPECT_EQ(a.GetShadeColor(7), 0u);  // past the elements
+}
+
+TEST(PictureColorTransform, NullWhenNothingChangesElseMultiplierAndAddTerms) {
+  EXPECT_EQ(PictureColorTransform(0, 0x10000), nullptr);
+  std::unique_ptr<SwfCxform> t = PictureColorTransform(16384, 0x10000);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->mult[0], 256);
+  EXPECT_EQ(t->mult[3], 256);
+  EXPECT_EQ(t->add[2], 127);
+  EXPECT_EQ(t->add[3], 0);
+  EXPECT_TRUE(t->hasAdd && t->hasMult);
+  std::unique_ptr<SwfCxform> strong = PictureColorTransform(0, 0x7FFFFFFF);  // contrast held at 63.996
+  ASSERT_NE(strong, nullptr);
+  EXPECT_EQ(strong->mult[1], 16383);
 }

@@ -206,16 +206,16 @@ TEST(MotionPath, NumbersAndHexPairs) {
   std::u16string t = u"-1.5e2L";
   const char16_t* cur = t.data();
   float f = 0;
-  EXPECT_TRUE(ParsePathNumber(cur, t.data() + t.size(), f));
+  EXPECT_TRUE(XPAnimationReader::ParsePathNumber(cur, t.data() + t.size(), f));
   EXPECT_FLOAT_EQ(f, -150);
   EXPECT_EQ(*cur, u'L');
   std::u16string none = u"x";
   cur = none.data();
-  EXPECT_FALSE(ParsePathNumber(cur, none.data() + 1, f));
+  EXPECT_FALSE(XPAnimationReader::ParsePathNumber(cur, none.data() + 1, f));
   EXPECT_EQ(f, 0);
-  EXPECT_EQ(timing::HexPairValue(u'f', u'0'), 0xF0);
-  EXPECT_EQ(timing::HexPairValue(u'F', u'1'), 0x01);  // upper-case letters count 0
-  EXPECT_DOUBLE_EQ(PowerOfInteger(2, -2), 0.25);
+  EXPECT_EQ(XPAnimationReader::HexPairValue(u'f', u'0'), 0xF0);
+  EXPECT_EQ(XPAnimationReader::HexPairValue(u'F', u'1'), 0x01);  // upper-case letters count 0
+  EXPECT_DOUBLE_EQ(XPAnimationReader::PowerOfInteger(2, -2), 0.25);
 }
 
 TEST(DocumentRecords, HeaderFooterFields) {

@@ -268,6 +268,15 @@ TEST_F(SoundExport, FailedConversionRaisesAnErrorAndLeavesNothing) {
   EXPECT_TRUE(OutputFiles().empty());
 }
 
+TEST_F(SoundExport, MovieThatCannotBeSavedIsAnError) {
+  WriteFile(root_ / "deck" / "voice.mp3", Mp3At44100(100));
+  Sound sound((root_ / "deck" / "voice.mp3").u16string());
+  sound.SetId(-1);
+  context_.exportFolder = (root_ / "no such folder").u16string();
+  EXPECT_THROW(sound.Export(context_, nullptr), WException);
+  EXPECT_FALSE(sound.IsExported());
+}
+
 TEST(IsMp3File, ComparesTheExtensionIgnoringCase) {
   EXPECT_TRUE(IsMp3File(u"a/b.MP3"));
   EXPECT_TRUE(IsMp3File(u"C:\\x\\b.mp3"));
@@ -385,4 +394,50 @@ TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
   std::vector<std::string> movies = Files(root_ / "out");
   EXPECT_EQ(movies, (std::vector<std::string>{"sound_-04.swf", "sound_-05.swf", "sound_-06.swf", "sound_001.swf",
                                               "sound_002.swf", "sound_003.swf"}));
+}
+
+#include "converter/swf/SoundList.h"
+
+TEST_F(SoundExport, PresentationSoundsReportProgressAndSkipFailures) {
+  const fs::path ppt = fs::path(FW_CORPUS_DIR) / "ppt" / "sound.ppt";
+  if (!fs::exists(ppt)) GTEST_SKIP() << "corpus not present";
+  lameOutput_ = Mp3At22050(100);
+  SetSoundToolRunner([this](const std::vector<std::string>& argv, int) {
+    if (argv[0] == "sox") return SoundToolRun{true, false, 2};
+    WriteFile(argv.back(), lameOutput_);
+    return SoundToolRun{true, false, 0};
+  });
+  const fs::path logPath = root_ / "convertLog.html";
+  std::string out;
+  {
+    ConversionLog log(logPath.string(), ConversionLog::kOutputHtml, 1, 9, 9);
+    Presentation p;
+    ASSERT_TRUE(p.Import(ppt.u16string(), (root_ / "out").u16string()));
+    p.SetLog(&log);
+    p.soundQuality = 221;
+    ASSERT_EQ(p.sounds.Count(), 1);
+    p.sounds.Add(std::make_unique<Sound>(u"C:\\gone\\voice.mp3"))->SetId(-1);
+    auto broken = std::make_unique<Sound>();
+    broken->SetId(9);
+    broken->data = {1, 2, 3};  // no wave: sox is asked and fails
+    p.sounds.Add(std::move(broken));
+    testing::internal::CaptureStdout();
+    ExportPresentationSounds(p);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.GetErrorCount(), 1);
+    EXPECT_EQ(log.GetWarnings().size(), 2u);
+    EXPECT_TRUE(static_cast<Sound*>(p.sounds.GetFirst())->data.empty());  // released once exported
+  }
+  EXPECT_EQ(out,
+            ":wstart:converter:numofsounds:3:wend:\n"
+            ":wstart:converter:nextsound:wend:\n"
+            ":wstart:converter:nextsound:wend:\n");
+  const std::string log = ReadText(logPath);
+  EXPECT_NE(log.find("Presentation::ExportSounds2SWF-&gt;Sound::export2SWF"), std::string::npos) << log;
+  EXPECT_EQ(OutputFiles(), std::vector<std::string>{"sound_001.swf"});
+
+  Presentation empty;
+  testing::internal::CaptureStdout();
+  ExportPresentationSounds(empty);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

@@ -130,6 +130,15 @@ TEST_F(ToolkitTest, CommandLineAnswersFromOptions) {
   EXPECT_NE(report.str().find("answered \"No\" (7) from the options"), std::string::npos);
 }
 
+TEST_F(ToolkitTest, DefaultDriverTakesAnswersFromTheEnvironment) {
+  setenv("FENWRIGHT_UI_ANSWERS", "Question=Yes\r\nbroken line\nOther=2", 1);
+  auto previous = SetDriver(nullptr);  // a fresh default driver
+  unsetenv("FENWRIGHT_UI_ANSWERS");
+  EXPECT_EQ(SystemMessageBox(nullptr, u"Go on?", u"Question", kMbYesNo | 0x100), kIdYes);
+  EXPECT_EQ(SystemMessageBox(nullptr, u"Stop?", u"Other", kMbOkCancel), kIdCancel);
+  SetDriver(std::move(previous));
+}
+
 TEST_F(ToolkitTest, CommandLinePickerDefaults) {
   std::ostringstream report;
   ScopedDriver scope(std::make_unique<CommandLineDriver>(&report));
