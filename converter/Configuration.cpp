@@ -7,6 +7,8 @@
 #include <map>
 
 #include "converter/WException.h"
+#include "shared/AppHelpers.h"
+#include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
@@ -17,10 +19,13 @@ std::function<std::string()>& PathRule() {
   return rule;
 }
 
+// The user's application-data folder of the product when the file is
+// there, else the all-users folder, whether the file exists or not.
 std::string BuiltInDefaultPath() {
-  // The product's application-data folders are not known on this system
-  // yet: the file is looked for in the current folder.
-  return Configuration::kFileName;
+  const std::u16string name = u"pptconversion_config.xml";
+  std::u16string user = CombinePath(GetUserAppDataFolder(), name);
+  if (FileExists(user)) return WideToAnsi(user);
+  return WideToAnsi(CombinePath(GetCommonAppDataFolder(), name));
 }
 
 // The text of the first child element of that name, when it has one.

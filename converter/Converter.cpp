@@ -8,6 +8,7 @@
 #include "converter/LogText.h"
 #include "converter/Progress.h"
 #include "converter/WException.h"
+#include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
@@ -42,7 +43,7 @@ void Converter::Initialize(const std::string& presentation) {
   Guarded("Converter::Initialize", [&] {
     std::string drive, folder, name, extension;
     SplitPath(presentation, &drive, &folder, &name, &extension);
-    UseWorkFolder(MakePath(drive, folder, "", ""));
+    SetWorkFolder(MakePath(drive, folder, "", ""));
     SetPresentation(GetPathFileName(presentation));
     Configure();
   });
@@ -53,7 +54,7 @@ void Converter::Initialize(const std::string& presentation, const std::string& o
   Guarded("Converter::Initialize", [&] {
     std::string drive, folder, name, extension;
     SplitPath(presentation, &drive, &folder, &name, &extension);
-    UseWorkFolder(MakePath(drive, folder, "", ""));
+    SetWorkFolder(MakePath(drive, folder, "", ""));
     SetPresentation(presentation);
     SetOutput(output);
     if (configFolder) SetConfigurationFile(*configFolder + kFileName);
@@ -68,8 +69,6 @@ void Converter::Initialize(const std::string& presentation, const std::string& o
     Initialize(presentation, output, configFolder);
   });
 }
-
-void Converter::UseWorkFolder(const std::string& folder) { workFolder_ = folder; }
 
 void Converter::Run() {
   if (GetMode() == kModeNormal) normalMode();
@@ -107,14 +106,23 @@ void Converter::Convert() {
   if (!model)
     throw WException("The presentation cannot be read: this converter has no document model",
                      "Missing converter part.", "Presentation::Import", 2);
-  model->SetRunSettings(log_, GetSoundQuality(), GetSecondSoundValue(), this, GetLosslessJpeg());
-  if (log_) log_->ParsingInfo("<hr>");
-  bool imported = GetOutput().empty() ? model->Import(GetPresentation())
-                                      : model->Import(GetPresentation(), GetOutput());
-  if (log_) log_->ParsingInfo("<hr>");
+  if (!ImportPresentation(*model)) {
+    model.reset();
+    throw WException("File not imported properly. Conversion can't continue...",
+                     "Error with output directory.", "Converter::normalMode", 2);
+  }
+  Publish(*model);
+  Finish(*model);
+}
 
-  SetUpStatistics(model->GetExportFolder());
-  ModelTotals totals = model->GetTotals();
+bool Converter::ImportPresentation(ConversionModel& model) {
+  model.SetRunSettings(log_, GetSoundQuality(), GetSecondSoundValue(), this, GetLosslessJpeg());
+  if (log_) log_->ParsingInfo("<hr>");
+  bool imported = GetOutput().empty() ? model.Import(GetPresentation())
+                                      : model.Import(GetPresentation(), GetOutput());
+  if (log_) log_->ParsingInfo("<hr>");
+  SetUpStatistics(model.GetExportFolder());
+  ModelTotals totals = model.GetTotals();
   if (ConversionStatistics* s = log_ ? log_->GetStatistics() : nullptr) {
     s->totalFonts = totals.fonts;
     s->totalHyperlinks = totals.hyperlinks;
@@ -124,58 +132,64 @@ void Converter::Convert() {
     s->totalSounds = totals.sounds;
     s->totalSlides = totals.slides;
   }
-  model->AddDefaultFont({u"", "Arial Unicode MS", 128, 0, 6, 34});
-  CheckFontSubstitutions(*model);
-  model->CreateFontStyleSlots();
+  model.AddDefaultFont({u"", "Arial Unicode MS", 128, 0, 6, 34});
+  CheckFontSubstitutions(model);
+  model.CreateFontStyleSlots();
   if (log_ && log_->IsLevelOn(3)) {
     log_->Debug("------------------- Printing the list of Styles -----------------", 2);
-    for (const std::string& d : model->DescribeFonts()) log_->Debug(d, 3);
+    for (const std::string& d : model.DescribeFonts()) log_->Debug(d, 3);
   }
-  if (!imported) {
-    model.reset();
-    throw WException("File not imported properly. Conversion can't continue...",
-                     "Error with output directory.", "Converter::normalMode", 2);
-  }
+  return imported;
+}
 
-  model->PrepareExport(GetTextType(), GetFileSize());
+void Converter::Publish(ConversionModel& model) {
+  model.PrepareExport(GetTextType(), GetFileSize());
   if (GetOutputType() == kOutputTest) {
-    model->PublishTest();
+    model.PublishTest();
   } else {
     Info("Publishing Master Slides :");
-    model->PublishMasterSlides();
+    model.PublishMasterSlides();
     Info("Publishing Elements :");
-    model->PublishSeparately();
+    model.PublishSeparately();
   }
-  if (GetScalingType() == 1) {
-    ModelScale scale = model->GetScale();
-    if (scale.x < scale.y) {
-      scale.yOffset = (1 - scale.x / scale.y) * 310;
-      scale.y = scale.x;
-    } else {
-      scale.xOffset = (1 - scale.y / scale.x) * 413;
-      scale.x = scale.y;
-    }
-    model->SetScale(scale);
-  }
+  if (GetScalingType() == 1) KeepAspect(model);
   Info("Publishing Collected Objects...");
-  model->ExportSounds();
-  model->ExportVideos();
-  WriteProgress("numofmultimedia", model->GetMultimediaCount());
-  model->ExportMultimedia();
+  model.ExportSounds();
+  model.ExportVideos();
+  WriteProgress("numofmultimedia", model.GetMultimediaCount());
+  model.ExportMultimedia();
+}
+
+// Both scales become the smaller one; the movie is centred along the other
+// side of the 826 x 620 stage.
+void Converter::KeepAspect(ConversionModel& model) {
+  ModelScale scale = model.GetScale();
+  if (!(scale.x > 0 && scale.y > 0)) return;  // no usable slide size
+  if (scale.x < scale.y) {
+    scale.yOffset = (1 - scale.x / scale.y) * 310;
+    scale.y = scale.x;
+  } else {
+    scale.xOffset = (1 - scale.y / scale.x) * 413;
+    scale.x = scale.y;
+  }
+  model.SetScale(scale);
+}
+
+void Converter::Finish(ConversionModel& model) {
   Info("Publishing XML :");
-  model->WritePresentationData();
+  model.WritePresentationData();
   Info("Generating TimeLines and Exporting to SWF");
-  ExportSlides(*model);
-  model->RemoveDuplicateFiles();
-  model->WritePresentationXml();
-  model->WriteFontsFolder();
+  ExportSlides(model);
+  model.RemoveDuplicateFiles();
+  model.WritePresentationXml();
+  model.WriteFontsFolder();
   if (log_ && log_->IsLevelOn(2)) {
     log_->Debug("Presentation Style Lists", 0);
-    model->PrintStyles(log_);
+    model.PrintStyles(log_);
   }
   if (log_ && log_->IsParsingInfoOn()) {
-    log_->ParsingInfo("Font collection: " + model->FontListText());
-    log_->ParsingInfo("Unknown atoms: " + model->UnknownRecordsText());
+    log_->ParsingInfo("Font collection: " + model.FontListText());
+    log_->ParsingInfo("Unknown atoms: " + model.UnknownRecordsText());
   }
 }
 

@@ -34,20 +34,20 @@ public:
   void SetLog(ConversionLog* log) { log_ = log; }
   ConversionLog* GetLog() const { return log_; }
   bool GetLosslessJpeg() const { return losslessJpeg_ != 0; }
-  // The folder the run works in: the presentation's folder.
-  const std::string& GetWorkFolder() const { return workFolder_; }
 
 private:
   void Convert();
+  bool ImportPresentation(class ConversionModel& model);
+  void Publish(class ConversionModel& model);
+  void KeepAspect(class ConversionModel& model);
+  void Finish(class ConversionModel& model);
   void SetUpStatistics(const std::string& exportFolder);
   void CheckFontSubstitutions(const class ConversionModel& model);
   void ExportSlides(class ConversionModel& model);
   void Info(const std::string& text);
-  void UseWorkFolder(const std::string& folder);
 
   ConversionLog* log_ = nullptr;  // not owned
   uint8_t losslessJpeg_ = 0;
-  std::string workFolder_;
 };
 
 // Initializes the converter by the number of parameter fields, then lets

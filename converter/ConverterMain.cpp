@@ -2,6 +2,7 @@
 // Converter and reports progress on standard output. Always returns 0.
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ std::string Decipher(const std::string& hex, const std::string& key) {
   HexToBytes(hex, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
   cipher.Decrypt(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
   return bytes.substr(0, bytes.find('\0'));
+}
+
+// A parameter text ends its fields with ">" and holds no control
+// characters; anything else (a text deciphered under a wrong key) is
+// refused before any of it can name a file.
+void CheckParameterText(const std::string& text) {
+  bool control = false;
+  for (unsigned char c : text) control = control || c < 0x20 || c == 0x7F;
+  if (control || text.find('>') == std::string::npos)
+    throw std::invalid_argument("not a parameter text");
 }
 
 // Fields split at "/", the last one cut at its first ">". Paths travel with
@@ -145,7 +156,9 @@ int ConverterMain(int argc, const char* const* argv) {
     try {
       std::vector<std::string> args = Arguments(argc, argv);
       args.resize(std::max<size_t>(args.size(), 2));
-      fields = Fields(Decipher(args[0], args[1]));
+      std::string text = Decipher(args[0], args[1]);
+      CheckParameterText(text);
+      fields = Fields(text);
     } catch (...) {
       return 0;  // parameters that cannot be deciphered: nothing more is said
     }

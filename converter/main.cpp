@@ -2,9 +2,14 @@
 // with two arguments, the enciphered parameter text as hex and its key.
 #include <cstdio>
 
+#include "converter/ConversionModel.h"
 #include "converter/Converter.h"
+#include "converter/FontFaceCheck.h"
+#include "converter/PresentationModel.h"
 
 int main(int argc, char** argv) {
+  SetFontFaceResolver(ChosenFontFace);
+  UsePresentationModel();
   int result = ConverterMain(argc, argv);
   std::fclose(stdout);
   return result;

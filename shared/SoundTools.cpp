@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/process/Process.h"
+#include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/WavInfo.h"
 
@@ -17,9 +19,14 @@ SoundToolSettings& Settings() {
   return settings;
 }
 
+// The tools' own output is dropped: the converter's standard output carries
+// its progress lines.
 SoundToolRun RunWithPlatformProcess(const std::vector<std::string>& argv, int timeoutMs) {
-  // Replaced by the platform process layer.
-  return {};
+  platform::process::Options options;
+  options.output = platform::process::OutputMode::Discard;
+  options.errors = platform::process::ErrorMode::Discard;
+  const platform::process::RunResult r = platform::process::Run(argv, options, timeoutMs);
+  return {r.started, r.timedOut, r.exitCode};
 }
 
 SoundToolRunner& Runner() {
@@ -41,19 +48,6 @@ bool RunTool(const std::vector<std::string>& argv, int timeoutMs, const std::u16
   fs::remove(fs::path(out), ec);
   const SoundToolRun run = Runner()(argv, timeoutMs);
   return run.started && !run.timedOut && run.exitCode == 0 && OutputExists(out);
-}
-
-// A name in the temporary folder at which no file exists yet.
-std::u16string ScratchPath(const std::string& title, const std::string& ext) {
-  std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec);
-  fs::path candidate = dir / (title + ext);
-  for (int n = 0; n < 1000 && fs::exists(candidate, ec); ++n) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%03d", n);
-    candidate = dir / (title + digits + ext);
-  }
-  return candidate.u16string();
 }
 
 int BitRateOfUnits(int units) {
@@ -163,7 +157,8 @@ bool EncodeWaveToMp3(const std::u16string& in, const std::u16string& out, int co
 bool ConvertWaveToMp3(const std::u16string& in, const std::u16string& out, int code) {
   uint16_t tag = 0;
   if (GetWavFormatTag(in, tag)) return EncodeWaveToMp3(in, out, code);
-  const std::u16string wave = ScratchPath("wave", ".wav");
+  const std::u16string wave = MakeUniqueWorkFilePath(std::u16string(u"wave.wav"));
+  if (wave.empty()) return false;
   bool ok = ResampleWithSox(in, wave, code) && EncodeWaveToMp3(wave, out, code);
   std::error_code ec;
   fs::remove(fs::path(wave), ec);

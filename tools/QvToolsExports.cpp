@@ -19,12 +19,12 @@ namespace {
 // Paths and texts of the exports as native (UTF-8) text.
 std::string NativeText(const void* text, int wide) { return WideToUtf8(ToWString(text, wide)); }
 
-// Deciphered text ends at its first zero byte and loses the white space at
-// its end (the blank padding among it).
+// Deciphered text loses the white space at its end (the blank padding among
+// it) and then ends at its first zero byte.
 std::string TrimDeciphered(std::string text) {
-  text = text.substr(0, text.find('\0'));
   const std::size_t last = text.find_last_not_of(" \t\n\v\f\r");
-  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text.substr(0, text.find('\0'));
 }
 
 }  // namespace

@@ -1,19 +1,16 @@
 #include "tools/SafeOpen.h"
 
-#include <spawn.h>
+#include "platform/process/Process.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
-
-extern char** environ;
 
 namespace {
 
@@ -87,21 +84,11 @@ OpenTarget ClassifyDocument(const std::string& path) {
   return {OpenTarget::kDocument, name, ""};
 }
 
-// Runs "xdg-open" with the one argument and waits for it.
-bool SpawnDesktopOpener(const std::string& argument) {
-  const char* argv[] = {"xdg-open", argument.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-    return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// The desktop's opener, given the one argument.
+bool DesktopOpen(const std::string& argument) { return platform::process::ShellOpen(argument); }
 
 OpenerFunction& CurrentOpener() {
-  static OpenerFunction opener = SpawnDesktopOpener;
+  static OpenerFunction opener = DesktopOpen;
   return opener;
 }
 
@@ -121,7 +108,7 @@ OpenTarget ClassifyOpenTarget(const std::string& original) {
 }
 
 void SetOpener(OpenerFunction opener) {
-  CurrentOpener() = opener ? std::move(opener) : OpenerFunction(SpawnDesktopOpener);
+  CurrentOpener() = opener ? std::move(opener) : OpenerFunction(DesktopOpen);
 }
 
 bool OpenSafely(const std::string& text, std::string& message) {

@@ -4,6 +4,9 @@
 // key as its two arguments, in its own folder. Its progress lines pass
 // through; the exit status tells whether the log reports success.
 //
+// Without --config-folder the configuration is read where the publishing
+// library would find it.
+//
 //   qvconvert [--config-folder DIR] [--sound-quality N] [--second-sound N]
 //             PRESENTATION OUTPUT-FOLDER
 #include <spawn.h>
@@ -20,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/Configuration.h"
 #include "converter/ConverterParameters.h"
+#include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
 extern char** environ;
@@ -100,7 +105,13 @@ int main(int argc, char** argv) {
   }
   fields.presentation = Utf8ToWide(presentation.string());
   fields.output = Utf8ToWide(output.string());
-  fields.configFolder = Utf8ToWide(configFolder.empty() ? output.string() : fs::absolute(configFolder).string());
+  if (configFolder.empty()) {
+    // As the publishing library: the folder of the default configuration
+    // file (the user's or else the all-users application-data folder).
+    fs::path defaultFile = NativePath(Configuration::DefaultPath());
+    configFolder = defaultFile.is_absolute() ? defaultFile.parent_path().string() : output.string();
+  }
+  fields.configFolder = Utf8ToWide(fs::absolute(configFolder).string());
   std::string text = FormatConverterParameters(fields);
   if (text.empty()) {
     std::cerr << "qvconvert: the paths are too long for the converter's parameters\n";

@@ -8,6 +8,7 @@
 #include "converter/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/reader/Presentation.h"
+#include "converter/swf/Sound.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ void DocumentPass::CString(const RecordHeader& h, const std::u16string& text) {
     }
     --hfStrings_;
   } else if (soundStrings_ == 100) {
-    auto s = std::make_unique<SoundEntry>();
+    auto s = std::make_unique<Sound>();
     s->linkedPath = clean;
     s->refId = --nextSoundId_;
     int32_t id = s->refId;
@@ -415,7 +416,7 @@ void DocumentPass::CString(const RecordHeader& h, const std::u16string& text) {
     soundStrings_ = 0;
   } else if (soundStrings_ > 0) {
     if (soundStrings_ == 1) {
-      sound_ = p_.sounds.Add(std::make_unique<SoundEntry>());
+      sound_ = p_.sounds.Add(std::make_unique<Sound>());
       sound_->name = clean;
     } else if (soundStrings_ == 2 && sound_) {
       sound_->extension = clean;

@@ -34,6 +34,11 @@ bool IsMetafile(std::uint16_t type) {
 bool IsDib(std::uint16_t type) { return type == kBlipDib || type == kBlipDib2; }
 bool IsPng(std::uint16_t type) { return type == kBlipPng || type == kBlipPng2; }
 
+platform::imaging::Limits& PictureLimits() {
+  static platform::imaging::Limits limits;
+  return limits;
+}
+
 bool WriteFileBytes(const std::string& path, const std::uint8_t* data, std::size_t n) {
   std::FILE* f = std::fopen(path.c_str(), "w+b");
   if (!f) return false;
@@ -96,10 +101,13 @@ BLIPData::~BLIPData() {
   if (deleteFile_) std::remove(WideToAnsi(fileName_).c_str());
 }
 
+void BLIPData::SetPictureLimits(const platform::imaging::Limits& limits) { PictureLimits() = limits; }
+platform::imaging::Limits BLIPData::GetPictureLimits() { return PictureLimits(); }
+
 void BLIPData::Decode(std::span<const std::uint8_t> bytes) {
   try {
-    if (IsDib(blipType_) && img::SniffKind(bytes) != img::FileKind::Bmp) image_ = img::DecodeDib(bytes);
-    else image_ = img::DecodeImage(bytes);
+    if (IsDib(blipType_) && img::SniffKind(bytes) != img::FileKind::Bmp) image_ = img::DecodeDib(bytes, PictureLimits());
+    else image_ = img::DecodeImage(bytes, PictureLimits());
   } catch (const std::exception& e) {  // ImagingError, or no memory
     image_.reset();
     LogUndecodable(e.what());

@@ -99,6 +99,11 @@ class BLIPData {
   // "image/png", "image/gif"); -1 when there is none.
   static int FindEncoderClsid(const std::u16string& mimeType);
 
+  // Bounds put on every picture decoded from now on (tests and fuzzing
+  // lower them).
+  static void SetPictureLimits(const platform::imaging::Limits& limits);
+  static platform::imaging::Limits GetPictureLimits();
+
   // The transparent-colour test: RMS distance of R, G, B at most 8.
   static bool MatchesColor(std::uint32_t pixel, std::uint32_t colour);
   // A JPEG file whose frame is progressive (or differential).

@@ -10,6 +10,7 @@
 
 #include "converter/ConversionLog.h"
 #include "converter/WException.h"
+#include "converter/reader/Presentation.h"
 #include "platform/storage/CompoundFile.h"
 #include "shared/PathUtil.h"
 #include "shared/SwfViewContents.h"
@@ -152,15 +153,29 @@ void ExOleControl::Export(const MediaExportContext& context) {
   Guarded("ExOleControl::Export2SWF", [&] { ExportRecord(context); });
 }
 
+void ExOleControl::Export2SWF(Presentation* presentation) {
+  Guarded("ExOleControl::Export2SWF", [&] {
+    Storage* storage = presentation->GetStorage();
+    auto stream = storage ? storage->GetDocumentOffset(persistIdRef_) : nullptr;
+    if (!stream) return;
+    ExportAt({stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(), presentation->GetExportFolder(),
+             presentation->GetLog());
+  });
+}
+
 void ExOleControl::ExportRecord(const MediaExportContext& context) {
   uint64_t offset = 0;
   if (!context.persistOffset || !context.persistOffset(persistIdRef_, offset)) return;
-  const auto doc = context.document;
+  ExportAt(context.document, offset, context.exportFolder, context.log);
+}
+
+void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset, const std::u16string& exportFolder,
+                            ConversionLog* log) {
   if (offset > doc.size() || doc.size() - offset < 8) return;
   const uint16_t recType = uint16_t(doc[offset + 2] | doc[offset + 3] << 8);
   if (recType != kExOleObjStg) return;
   const size_t length = std::min<uint64_t>(Le32(doc, offset + 4), doc.size() - offset - 8);
-  ExportStorage(doc.subspan(offset + 8, length), context.exportFolder, context.log);
+  ExportStorage(doc.subspan(offset + 8, length), exportFolder, log);
 }
 
 void ExOleControl::ExportStorage(std::span<const uint8_t> body, const std::u16string& exportFolder,

@@ -35,6 +35,7 @@ class ExOleControl : public Object {
   void SetId(int32_t id) override { objectId_ = static_cast<uint32_t>(id); }
   // Reads the control's ExOleObjStg record through the persist directory
   // and writes the movie.
+  void Export2SWF(Presentation* presentation) override;
   void Export(const MediaExportContext& context);
   // The export from the body of the control's ExOleObjStg record.
   void ExportStorage(std::span<const uint8_t> body, const std::u16string& exportFolder,
@@ -49,6 +50,8 @@ class ExOleControl : public Object {
 
  private:
   void ExportRecord(const MediaExportContext& context);
+  void ExportAt(std::span<const uint8_t> document, uint64_t offset, const std::u16string& exportFolder,
+                ConversionLog* log);
   bool ReadMovie(std::span<const uint8_t> contents, std::vector<uint8_t>& movie, std::u16string& xml);
   void WriteMovie(const std::vector<uint8_t>& movie, std::u16string xml, const std::u16string& exportFolder,
                   ConversionLog* log);

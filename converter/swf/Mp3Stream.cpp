@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "converter/swf/SwfMovie.h"
+#include "converter/swf/SwfSoundTags.h"
 #include "shared/PathUtil.h"
 
 int SwfSoundRateCode(int sampleRate) {
@@ -56,4 +58,18 @@ Mp3StreamBlock Mp3Stream::NextBlock(int samplesPerSwfFrame) {
   nextSeek_ = target - m * static_cast<int64_t>(framesWritten_);
   if (framesWritten_ >= info_.FrameCount()) finished_ = true;
   return block;
+}
+
+void Mp3Stream::WriteStreamHead(SwfMovie& movie, int samplesPerSwfFrame) const {
+  const Mp3StreamHead h = StreamHead(samplesPerSwfFrame);
+  movie.AddTag(std::make_unique<SwfSoundStreamHead2>(h.playback, h.streamRate, h.compression, h.size, h.type,
+                                                     static_cast<uint16_t>(h.sampleCount),
+                                                     static_cast<int16_t>(h.latencySeek)));
+}
+
+void Mp3Stream::WriteStreamBlock(SwfMovie& movie, int samplesPerSwfFrame) {
+  if (finished_) return;
+  Mp3StreamBlock b = NextBlock(samplesPerSwfFrame);
+  movie.AddTag(std::make_unique<SwfSoundStreamBlock>(static_cast<uint16_t>(b.sampleCount),
+                                                     static_cast<int16_t>(b.seekSamples), std::move(b.data)));
 }

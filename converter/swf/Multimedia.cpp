@@ -13,13 +13,22 @@ Multimedia::Multimedia(std::unique_ptr<ExOleControl> control)
 Multimedia::Multimedia(const std::u16string& path, uint32_t objectId, uint32_t flags)
     : kind_(kVideo), id_(objectId), flags_(flags), path_(path) {}
 
-void Multimedia::Export(const MediaExportContext& context) {
+template <class ExportControl>
+void Multimedia::ExportWith(ExportControl&& exportControl) {
   try {
-    if (kind_ == kControl) control_->Export(context);
+    if (kind_ == kControl) exportControl(*control_);
   } catch (WException& e) {
     e.AddToStack("Multimedia::Export2SWF");
     throw;
   }
   std::fputs(":wstart:converter:nextmultimedia:wend:\n", stdout);
   std::fflush(stdout);
+}
+
+void Multimedia::Export2SWF(Presentation* presentation) {
+  ExportWith([&](ExOleControl& control) { control.Export2SWF(presentation); });
+}
+
+void Multimedia::Export(const MediaExportContext& context) {
+  ExportWith([&](ExOleControl& control) { control.Export(context); });
 }

@@ -26,6 +26,7 @@ class Multimedia : public Object {
 
   int32_t GetId() const override { return static_cast<int32_t>(id_); }
   void SetId(int32_t id) override { id_ = static_cast<uint32_t>(id); }
+  void Export2SWF(Presentation* presentation) override;
   void Export(const MediaExportContext& context);
 
   Kind GetKind() const { return kind_; }
@@ -36,6 +37,9 @@ class Multimedia : public Object {
   const std::u16string& GetPath() const { return path_; }
 
  private:
+  template <class ExportControl>
+  void ExportWith(ExportControl&& exportControl);
+
   Kind kind_;
   uint32_t id_;
   int32_t soundRef_ = -1;

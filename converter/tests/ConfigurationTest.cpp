@@ -4,6 +4,8 @@
 
 #include "converter/Converter.h"
 #include "converter/tests/TestFiles.h"
+#include "shared/FileUtil.h"
+#include "shared/TextConversion.h"
 
 namespace {
 
@@ -119,9 +121,11 @@ TEST_F(ConfigurationTest, FewFieldsReadTheDefaultFile) {
   }
   {
     Converter converter;  // one field: the presentation's folder becomes the work folder
-    InitializeConverter(converter, {"/in/sub/a.ppt"});
+    std::string sub = Scratch("cfg-work") + "/";
+    std::filesystem::create_directories(sub);
+    InitializeConverter(converter, {sub + "a.ppt"});
     EXPECT_EQ(converter.GetPresentation(), "a.ppt");
-    EXPECT_EQ(converter.GetWorkFolder(), "/in/sub/");
+    EXPECT_EQ(GetWorkFolder(), Utf8ToWide(sub));
     EXPECT_EQ(converter.GetOutput(), "");
     EXPECT_EQ(converter.GetTextType(), 1);
   }
@@ -141,6 +145,45 @@ TEST(LeadingDecimalTest, ReadsLikeTheRuntimeLibrary) {
   EXPECT_EQ(LeadingDecimal(""), 0);
   EXPECT_EQ(LeadingDecimal("99999999999999999999"), 2147483647);
   EXPECT_EQ(LeadingDecimal("-99999999999999999999"), -2147483648);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigurationDefaultPathTest, UserFolderWhenTheFileIsThereElseAllUsers) {
+  std::string root = Scratch("appdata");
+  std::filesystem::remove_all(root);
+  const std::string user = root + "/user/Vandrelite/Fenwright/4.0";
+  const std::string common = root + "/common/Vandrelite/Fenwright/4.0";
+  std::filesystem::create_directories(user);
+  std::filesystem::create_directories(common);
+  const char* oldHome = std::getenv("XDG_DATA_HOME");
+  const char* oldDirs = std::getenv("XDG_DATA_DIRS");
+  std::string savedHome = oldHome ? oldHome : "", savedDirs = oldDirs ? oldDirs : "";
+  setenv("XDG_DATA_HOME", (root + "/user").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (root + "/common:/usr/share").c_str(), 1);
+
+  // Neither folder holds the file: the all-users path, and the run says so.
+  Converter none;
+  EXPECT_EQ(none.GetConfigurationFile(), common + "/pptconversion_config.xml");
+  testing::internal::CaptureStdout();
+  InitializeConverter(none, {"/in/a.ppt", "/out"});
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
+                "Could not load configuration file '" + common + "/pptconversion_config.xml'", 0),
+            0u);
+  EXPECT_EQ(none.GetMode(), 2);
+
+  WriteAll(common + "/pptconversion_config.xml", "<xml><mode>batch</mode></xml>");
+  WriteAll(user + "/pptconversion_config.xml", "<xml><textType>static</textType></xml>");
+  Converter both;
+  InitializeConverter(both, {"/in/a.ppt", "/out"});
+  EXPECT_EQ(both.GetConfigurationFile(), user + "/pptconversion_config.xml");
+  EXPECT_EQ(both.GetTextType(), 1);
+  EXPECT_EQ(both.GetMode(), 2);  // the all-users file is not read
+
+  if (oldHome) setenv("XDG_DATA_HOME", savedHome.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (oldDirs) setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1); else unsetenv("XDG_DATA_DIRS");
 }
 
 }  // namespace

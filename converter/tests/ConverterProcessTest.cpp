@@ -72,6 +72,10 @@ protected:
     fs::create_directories(root_ + "/cwd");
     fs::create_directories(root_ + "/cfg");
     WriteAll(root_ + "/cfg/pptconversion_config.xml", "<xml><mode>normal</mode></xml>");
+    // The forms without a configuration folder read the application-data
+    // folders: keep them inside the test's own folder.
+    setenv("XDG_DATA_HOME", (root_ + "/user-data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root_ + "/common-data").c_str(), 1);
   }
   // The parameter text of the publishing library for these paths.
   std::string Parameters(const std::string& presentation, const std::string& output) {
@@ -91,16 +95,25 @@ protected:
     }
     return out;
   }
-  void ExpectFailedRun(const std::string& out, const std::string& input, const std::string& shownName,
+  // A run that stopped at the import: the start line, one or more errors
+  // (the import's last, as the run's last message before the final one),
+  // the final message with the error count, the statistics block, and a
+  // well-formed Statistics.xml in the output folder.
+  void ExpectFailedRun(const std::string& out, const std::string& shownName,
                        const std::string& fileName, int sizeKB) {
     std::string page = ReadAll(out + "/convertLog.html");
     std::vector<std::string> m = Messages(page);
-    ASSERT_EQ(m.size(), 4u) << page;
+    ASSERT_GE(m.size(), 4u) << page;
     EXPECT_EQ(m[0], " INFO:Debug level switched to 0.");
     EXPECT_EQ(m[1], " INFO:Conversion of the file=<B>" + shownName + "</B> started...");
-    EXPECT_EQ(m[2].rfind("<b>ERROR (major):[0]</b> Stack=Converter::normalMode-&gt;", 0), 0u) << m[2];
-    EXPECT_EQ(m[3], " INFO:Conversion finished with errors! Number of errors=1.");
-    EXPECT_NE(page.find("Number of errors = 1</font></li>    </ul>    <hr>  </body></html>"), std::string::npos);
+    const int errors = static_cast<int>(m.size()) - 3;
+    for (int i = 0; i < errors; ++i)
+      EXPECT_EQ(m[2 + i].rfind("<b>ERROR (major):[" + std::to_string(i) + "]</b> Stack=", 0), 0u) << m[2 + i];
+    EXPECT_EQ(m[m.size() - 2].rfind("<b>ERROR (major):[" + std::to_string(errors - 1) +
+                                    "]</b> Stack=Converter::normalMode-&gt;", 0), 0u) << m[m.size() - 2];
+    EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=" + std::to_string(errors) + ".");
+    EXPECT_NE(page.find("Number of errors = " + std::to_string(errors) +
+                        "</font></li>    </ul>    <hr>  </body></html>"), std::string::npos);
     std::string stats = out + "/Statistics.xml";
     EXPECT_EQ(std::system(("xmllint --noout '" + stats + "'").c_str()), 0);
     std::string xml = ReadAll(stats);
@@ -124,6 +137,8 @@ TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
       {good[0]},                          // no key
       {good[0], ""},                      // empty key
       {"", good[1]},                      // nothing to decipher
+      {good[0], MakeRunKey(99)},          // the wrong key: no parameter text comes out
+      Enciphered("C:\\a.ppt/C:\\out/C:\\cfg\\/0/0/0/5"),  // no closing ">"
   };
   for (const auto& args : cases) {
     Result r = RunConverter(args, root_ + "/cwd");
@@ -139,7 +154,7 @@ TEST_F(ConverterProcessTest, MissingInput) {
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kStart + kDone);
-  ExpectFailedRun(out, input, root_ + "/x]]&gt;y&lt;missing&gt;.ppt", "x]]]]><![CDATA[>y<missing>.ppt", 0);
+  ExpectFailedRun(out, root_ + "/x]]&gt;y&lt;missing&gt;.ppt", "x]]]]><![CDATA[>y<missing>.ppt", 0);
 }
 
 TEST_F(ConverterProcessTest, FileThatIsNotAPresentation) {
@@ -151,7 +166,7 @@ TEST_F(ConverterProcessTest, FileThatIsNotAPresentation) {
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kStart + kDone);
-  ExpectFailedRun(out, input, root_ + "/notes &amp; caf\xc3\xa9.ppt", "notes & caf\xc3\xa9.ppt", 2);
+  ExpectFailedRun(out, root_ + "/notes &amp; caf\xc3\xa9.ppt", "notes & caf\xc3\xa9.ppt", 2);
 }
 
 TEST_F(ConverterProcessTest, OneCommandLineTextWithBothQuotedArguments) {
@@ -177,10 +192,10 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
   struct Case {
     std::string text;
     std::string logFolder;   // where convertLog.html lands
-    std::string final;       // final message
+    std::string final;       // final message, or its start
     bool statistics;         // Statistics.xml beside the log
   };
-  const std::string errors = "Conversion finished with errors! Number of errors=1.";
+  const std::string errors = "Conversion finished with errors! Number of errors=";
   const Case cases[] = {
       // One field: the log goes to the current folder.
       {in + ">", root_ + "/cwd", errors, false},
@@ -203,9 +218,26 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
     EXPECT_EQ(r.out.substr(r.out.size() - kDone.size()), kDone);
     std::vector<std::string> m = Messages(ReadAll(c.logFolder + "/convertLog.html"));
     ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.back(), " INFO:" + c.final);
+    EXPECT_EQ(m.back().rfind(" INFO:" + c.final, 0), 0u) << m.back();
     EXPECT_EQ(fs::exists(out + "/Statistics.xml"), c.statistics);
   }
+}
+
+TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtTheFirstMissingStep) {
+  std::string input = std::string(FW_CORPUS_DIR) + "/ppt/38256.ppt";
+  if (!fs::exists(input)) GTEST_SKIP() << "no corpus";
+  std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
+  Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
+  EXPECT_EQ(r.out, kStart + kDone);
+  std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));
+  ASSERT_GE(m.size(), 2u);
+  // Every step this converter has ran; the first one it lacks is the error.
+  EXPECT_EQ(m[m.size() - 2].find("Missing converter part."), m[m.size() - 2].size() - 23) << m[m.size() - 2];
+  EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=1.");
+  std::string xml = ReadAll(out + "/Statistics.xml");
+  EXPECT_NE(xml.find("<filename><![CDATA[38256.ppt]]></filename>\r\n<filesize>62</filesize>"), std::string::npos);
+  EXPECT_EQ(xml.find("(including hidden slides)\" value=\"0\""), std::string::npos) << xml;
+  EXPECT_EQ(std::system(("xmllint --noout '" + out + "/Statistics.xml'").c_str()), 0);
 }
 
 }  // namespace

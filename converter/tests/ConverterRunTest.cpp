@@ -177,9 +177,10 @@ TEST_F(ConverterRunTest, ScaleSidesAreMadeEqual) {
       {{0.5, 1.0, 0, 0}, {0.5, 0.5, 0, 155}},
       {{1.0, 0.5, 0, 0}, {0.5, 0.5, 206.5, 0}},
       {{0.8, 0.8, 0, 0}, {0.8, 0.8, 0, 0}},
+      {{0.0, 0.8, 0, 0}, {-1, -1, -1, -1}},  // no slide size: left alone
   };
   for (const Case& c : cases) {
-    ModelScale got;
+    ModelScale got{-1, -1, -1, -1};
     SetConversionModelFactory([&] {
       struct ScaleModel : TestModel {
         ModelScale* got;

@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -44,6 +45,7 @@ std::u16string Lower(std::u16string s) {
 struct Registry {
   std::mutex lock;
   FT_Library library = nullptr;
+  FcConfig* config = nullptr;  // loaded once, kept for the life of the process
   std::map<std::pair<std::string, int>, std::weak_ptr<Face>> faces;
   std::map<std::u16string, std::u16string> substitutes;
 };
@@ -65,17 +67,34 @@ Registry& Reg() {
   return *r;
 }
 
+FcConfig* Config() {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (!r.config) {
+    r.config = FcInitLoadConfigAndFonts();
+    // Hand fontconfig's caches back at exit, so leak checkers see none.
+    std::atexit([] {
+      FcConfigDestroy(Reg().config);
+      Reg().config = nullptr;
+      FcFini();
+    });
+  }
+  return r.config;
+}
+
 // Asks fontconfig for the file that best matches family, weight and slant.
 bool MatchFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
+  FcConfig* config = Config();
+  if (!config) return false;
   FcPattern* pat = FcPatternCreate();
   if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : weight > 1000 ? 1000 : weight));
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = FcFontMatch(config, pat, &result);
   FcPatternDestroy(pat);
   if (!match) return false;
   FcChar8* file = nullptr;

@@ -39,6 +39,7 @@ struct PngRead {
   std::vector<std::uint32_t> palette;
   bool paletteAlpha = false;
   std::vector<std::uint8_t> rows;  // 8-bit samples, 1 (palette) or 4 per pixel
+  std::vector<png_bytep> rowPtrs;
   std::string sizeError;
 };
 
@@ -85,9 +86,9 @@ bool ReadPngRows(png_structp png, png_infop info, PngRead& out, const Limits& li
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != out.width * channels) png_error(png, "unexpected PNG row size");
   out.rows.resize(static_cast<std::size_t>(out.width) * out.height * channels);
-  std::vector<png_bytep> rowPtrs(out.height);
-  for (png_uint_32 y = 0; y < out.height; ++y) rowPtrs[y] = out.rows.data() + y * out.width * channels;
-  png_read_image(png, rowPtrs.data());
+  out.rowPtrs.resize(out.height);
+  for (png_uint_32 y = 0; y < out.height; ++y) out.rowPtrs[y] = out.rows.data() + y * out.width * channels;
+  png_read_image(png, out.rowPtrs.data());
   return true;
 }
 
@@ -142,8 +143,16 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t n) {
 }
 void FlushNothing(png_structp) {}
 
-bool WritePngRows(png_structp png, png_infop info, const Image& image, bool palette,
-                  std::vector<std::uint8_t>& rows) {
+// What the writer allocates lives here, outside the function that longjmp leaves.
+struct PngWrite {
+  std::vector<std::uint8_t> rows;
+  std::vector<png_bytep> ptrs;
+  std::vector<png_color> plte;
+  std::vector<png_byte> trans;
+};
+
+bool WritePngRows(png_structp png, png_infop info, const Image& image, bool palette, PngWrite& buf) {
+  auto& rows = buf.rows;
   if (setjmp(png_jmpbuf(png))) return false;
   int w = image.Width(), h = image.Height();
   bool alpha = image.HasAlpha();
@@ -152,8 +161,8 @@ bool WritePngRows(png_structp png, png_infop info, const Image& image, bool pale
   png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
-    std::vector<png_color> plte;
-    std::vector<png_byte> trans;
+    auto& plte = buf.plte;
+    auto& trans = buf.trans;
     for (auto c : image.Palette()) {
       plte.push_back(png_color{RedOf(c), GreenOf(c), BlueOf(c)});
       trans.push_back(AlphaOf(c));
@@ -174,7 +183,8 @@ bool WritePngRows(png_structp png, png_infop info, const Image& image, bool pale
       p[0] = RedOf(c), p[1] = GreenOf(c), p[2] = BlueOf(c);
       if (alpha) p[3] = AlphaOf(c);
     }
-  std::vector<png_bytep> ptrs(h);
+  auto& ptrs = buf.ptrs;
+  ptrs.resize(h);
   for (int y = 0; y < h; ++y) ptrs[y] = rows.data() + static_cast<std::size_t>(y) * w * channels;
   png_write_info(png, info);
   png_write_image(png, ptrs.data());
@@ -187,12 +197,13 @@ bool WritePngRows(png_structp png, png_infop info, const Image& image, bool pale
 std::vector<std::uint8_t> EncodePng(const Image& image, bool keepPalette) {
   bool palette = keepPalette && IsIndexed(image.Format()) && !image.Palette().empty();
   PngErrorText err;
-  std::vector<std::uint8_t> out, rows;
+  std::vector<std::uint8_t> out;
+  PngWrite buf;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
   if (!png) throw ImagingError("out of memory writing PNG");
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, WriteToVector, FlushNothing);
-  bool ok = info && WritePngRows(png, info, image, palette, rows);
+  bool ok = info && WritePngRows(png, info, image, palette, buf);
   png_destroy_write_struct(&png, info ? &info : nullptr);
   if (!ok) throw ImagingError("PNG: " + err.text);
   return out;

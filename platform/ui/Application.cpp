@@ -42,6 +42,13 @@ Module& ProgramModule() {
   return program;
 }
 
+Module& NamedModule(const std::u16string& name) {
+  static std::map<std::u16string, std::unique_ptr<Module>> modules;
+  auto& slot = modules[name];
+  if (!slot) slot = std::make_unique<Module>(name);
+  return *slot;
+}
+
 std::u16string ProgramPath() {
   if (!g_programPathOverride.empty()) return g_programPathOverride;
   char buf[PATH_MAX];

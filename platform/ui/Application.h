@@ -36,6 +36,9 @@ class Module {
 };
 
 Module& ProgramModule();
+// The resource module of a library by its name ("QvOutput"), made on first
+// use; a library fills its own at load.
+Module& NamedModule(const std::u16string& name);
 
 // Full path of the running program (seam for tests).
 std::u16string ProgramPath();

@@ -64,7 +64,8 @@ FilePickerResult ShowFilePicker(const FilePickerRequest& request) {
     std::u16string full = Resolve(p, request.initialFolder);
     std::error_code ec;
     fs::path fp = ToPath(full);
-    bool missingFile = request.fileMustExist && !fs::is_regular_file(fp, ec);
+    // A save dialog names a file that may not exist yet.
+    bool missingFile = request.fileMustExist && !request.save && !fs::is_regular_file(fp, ec);
     bool missingFolder = request.pathMustExist && !fs::is_directory(fp.parent_path(), ec);
     if (missingFile || missingFolder) {
       result.status = PickerStatus::kInvalidAnswer;

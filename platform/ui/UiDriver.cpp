@@ -1,5 +1,6 @@
 #include "platform/ui/UiDriver.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -197,6 +198,19 @@ int CommandLineDriver::AddAnswersFromArguments(int argc, const char* const* argv
   return n;
 }
 
+int CommandLineDriver::AddAnswersFromLines(std::u16string_view lines) {
+  int n = 0;
+  while (!lines.empty()) {
+    size_t nl = lines.find(u'\n');
+    std::u16string_view line = lines.substr(0, nl);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    if (AddAnswer(line)) ++n;
+    if (nl == std::u16string_view::npos) break;
+    lines.remove_prefix(nl + 1);
+  }
+  return n;
+}
+
 const std::u16string* CommandLineDriver::AnswerFor(const std::u16string& a, const std::u16string& b) const {
   auto it = answers_.find(a);
   if (it == answers_.end() && !b.empty()) it = answers_.find(b);
@@ -294,8 +308,14 @@ int CommandLineDriver::ChooseMenuItem(const PopupMenu&) {
 // --- the process-wide driver ---
 
 namespace {
+std::unique_ptr<UiDriver> MakeDefaultDriver() {
+  auto d = std::make_unique<CommandLineDriver>(&std::cerr);
+  if (const char* env = std::getenv("FENWRIGHT_UI_ANSWERS")) d->AddAnswersFromLines(FromUtf8(env));
+  return d;
+}
+
 std::unique_ptr<UiDriver>& Slot() {
-  static std::unique_ptr<UiDriver> driver = std::make_unique<CommandLineDriver>(&std::cerr);
+  static std::unique_ptr<UiDriver> driver = MakeDefaultDriver();
   return driver;
 }
 }  // namespace
@@ -303,7 +323,7 @@ std::unique_ptr<UiDriver>& Slot() {
 UiDriver& CurrentDriver() { return *Slot(); }
 
 std::unique_ptr<UiDriver> SetDriver(std::unique_ptr<UiDriver> driver) {
-  if (!driver) driver = std::make_unique<CommandLineDriver>(&std::cerr);
+  if (!driver) driver = MakeDefaultDriver();
   std::swap(driver, Slot());
   return driver;
 }

@@ -38,6 +38,7 @@ struct UiStep {
     kMouseMove,    // pointer at (value, value2) in screen coordinates
     kMouseDown,
     kMouseUp,
+    kCaptionClick, // a press of the left button in the middle of the caption
     kResize,       // new window size (value × value2)
     kAdvance,      // the clock moves on by ms
     kWait,         // run posted work and due timers, waiting on the real clock
@@ -71,6 +72,7 @@ struct UiStep {
   static UiStep Escape() { return Make(Kind::kEscape); }
   static UiStep Close() { return Make(Kind::kClose); }
   static UiStep Mouse(Kind k, Point p) { UiStep s = Make(k); s.value = p.x; s.value2 = p.y; return s; }
+  static UiStep CaptionClick() { return Make(Kind::kCaptionClick); }
   static UiStep Resize(int w, int h) { UiStep s = Make(Kind::kResize); s.value = w; s.value2 = h; return s; }
   static UiStep Advance(int64_t ms) { UiStep s = Make(Kind::kAdvance); s.value = ms; return s; }
   static UiStep Wait() { return Make(Kind::kWait); }
@@ -165,6 +167,8 @@ class CommandLineDriver : public UiDriver {
   bool AddAnswer(std::u16string_view option);
   // Takes every "--ui-answer=name=answer" argument; returns how many.
   int AddAnswersFromArguments(int argc, const char* const* argv);
+  // Takes one "name=answer" a line; returns how many.
+  int AddAnswersFromLines(std::u16string_view lines);
   const std::vector<std::u16string>& Report() const { return defaults_.Lines(); }
 
   void DialogClosed(Dialog& d, intptr_t result) override;
@@ -180,8 +184,10 @@ class CommandLineDriver : public UiDriver {
   DefaultAnswers defaults_;
 };
 
-// The process-wide driver (a CommandLineDriver reporting to standard error
-// until one is set). SetDriver returns the previous one.
+// The process-wide driver (until one is set: a CommandLineDriver reporting
+// to standard error, with the answers of the environment variable
+// FENWRIGHT_UI_ANSWERS, one "name=answer" a line). SetDriver returns the
+// previous one.
 UiDriver& CurrentDriver();
 std::unique_ptr<UiDriver> SetDriver(std::unique_ptr<UiDriver> driver);
 

@@ -244,6 +244,13 @@ void Dialog::ShowItem(int id, bool on) {
   if (Control* c = Find(id)) c->Show(on);
 }
 
+bool Dialog::SetFocus(int id) {
+  Control* c = FindDeep(id);
+  if (id != 0 && (!c || !c->IsVisible())) return false;
+  focusId_ = id;
+  return true;
+}
+
 void Dialog::AddChild(Dialog* page) {
   if (std::find(children_.begin(), children_.end(), page) == children_.end()) children_.push_back(page);
   page->SetParent(this);
@@ -403,7 +410,10 @@ bool Dialog::Apply(const UiStep& s) {
   Control* c = FindDeep(s.id);
   switch (s.kind) {
     case K::kClick:
-      if (auto* b = dynamic_cast<Button*>(c)) return b->Click();
+      if (auto* b = dynamic_cast<Button*>(c)) {
+        if (b->IsEnabled()) SetFocus(b->Id());
+        return b->Click();
+      }
       return false;
     case K::kType:
       if (auto* e = dynamic_cast<Edit*>(c)) return e->Type(s.text);
@@ -446,6 +456,12 @@ bool Dialog::Apply(const UiStep& s) {
     case K::kMouseDown:
     case K::kMouseUp:
       return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kCaptionClick: {
+      Rect r = WindowRect();
+      const Metrics& m = GetMetrics();
+      Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
+      return MouseStep(*this, UiStep::Kind::kMouseDown, p);
+    }
     case K::kResize: {
       Rect r = WindowRect();
       SetWindowRect({r.left, r.top, r.left + static_cast<int>(s.value), r.top + s.value2});

@@ -150,6 +150,10 @@ class Dialog : public Window {
   void EnableItem(int id, bool on);
   void ShowItem(int id, bool on);
 
+  // The control with the keyboard focus (0: none).
+  int FocusId() const { return focusId_; }
+  bool SetFocus(int id);
+
   // Child dialogs shown inside this one (tab pages); not owned.
   void AddChild(Dialog* page);
   void RemoveChild(Dialog* page);
@@ -199,6 +203,7 @@ class Dialog : public Window {
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Dialog*> children_;
   std::multimap<std::pair<int, int>, Handler> handlers_;
+  int focusId_ = 0;
   bool created_ = false;
   bool ended_ = false;
   intptr_t result_ = 0;

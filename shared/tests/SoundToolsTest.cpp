@@ -198,3 +198,108 @@ TEST(WavInfo, ParsesChunksAndReportsCodes) {
   EXPECT_EQ(WavInfoOpen(u""), nullptr);
   EXPECT_EQ(WavInfoOpen((dir / "missing.wav").u16string()), nullptr);
 }
+
+// ---- the real tools (Debian's sox and lame) ----
+
+#include "platform/process/Process.h"
+#include "shared/FileUtil.h"
+#include "shared/Mp3Info.h"
+
+namespace {
+
+bool OnPath(const std::string& program) {
+  return platform::process::Run({"sh", "-c", "command -v \"$0\"", program}).Succeeded();
+}
+
+class RealTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("sox") || !OnPath("lame")) GTEST_SKIP() << "sox or lame is not installed";
+    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+    SetWorkFolder((dir_ / "work").u16string());
+    SetSoundToolSettings({});
+    SetSoundToolRunner(nullptr);
+  }
+  void TearDown() override { SetWorkFolder(std::u16string()); }
+  // A sine tone made by sox.
+  fs::path Synth(const std::string& name, int rate, int channels, double seconds) {
+    const fs::path p = dir_ / name;
+    const auto r = platform::process::Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
+                                           "-b", "16", p.string(), "synth", std::to_string(seconds), "sine", "440",
+                                           "vol", "0.5"});
+    EXPECT_TRUE(r.Succeeded()) << r.output;
+    return p;
+  }
+  std::u16string P(const std::string& name) const { return (dir_ / name).u16string(); }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(RealTools, WaveBecomesMp3AtTheRateAndChannelsOfTheCode) {
+  Synth("tone.wav", 48000, 2, 1.0);
+  const struct { int code; int rate; int stereo; } cases[] = {{232, 44100, 1}, {121, 22050, 0}, {211, 11025, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(ConvertWaveToMp3(P("tone.wav"), P("tone.mp3"), c.code));
+    Mp3Info info(P("tone.mp3"));
+    EXPECT_EQ(info.SampleRate(), c.rate);
+    EXPECT_EQ(info.Stereo(), c.stereo);
+    // lame adds its encoder delay and padding: up to three frames.
+    const double frameMs = info.SamplesPerFrame() * 1000.0 / c.rate;
+    EXPECT_GE(info.GetDurationMs(), 1000.0);
+    EXPECT_LE(info.GetDurationMs(), 1000.0 + 3 * frameMs);
+  }
+}
+
+TEST_F(RealTools, OtherInputGoesThroughSoxAndLeavesNoScratchWave) {
+  Synth("tone.aiff", 22050, 1, 0.5);
+  ASSERT_TRUE(ConvertWaveToMp3(P("tone.aiff"), P("tone.mp3"), 121));
+  EXPECT_EQ(Mp3Info(P("tone.mp3")).SampleRate(), 22050);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+  // sox-14 options for the sox-12 line: 8-bit mono and 16-bit stereo waves.
+  ASSERT_TRUE(ResampleWithSox(P("tone.aiff"), P("mono.wav"), 121));
+  ASSERT_TRUE(ResampleWithSox(P("tone.aiff"), P("stereo.wav"), 232));
+  auto mono = WavInfoOpen(P("mono.wav"));
+  auto stereo = WavInfoOpen(P("stereo.wav"));
+  ASSERT_EQ(WavInfoParse(mono.get()), 0);
+  ASSERT_EQ(WavInfoParse(stereo.get()), 0);
+  EXPECT_EQ(mono->AverageBytesPerSecond(), 22050u);       // 1 channel x 1 byte
+  EXPECT_EQ(stereo->AverageBytesPerSecond(), 44100u * 4);  // 2 channels x 2 bytes
+  ASSERT_TRUE(ConvertWithSox(P("stereo.wav"), P("same.wav"), 1, 2, 0, 2));
+  ASSERT_TRUE(ConvertWithSox(P("stereo.wav"), P("low.wav"), 1, 2, 8000, 1));
+  auto low = WavInfoOpen(P("low.wav"));
+  ASSERT_EQ(WavInfoParse(low.get()), 0);
+  EXPECT_EQ(low->AverageBytesPerSecond(), 16000u);
+}
+
+TEST_F(RealTools, DecodesMp3BackToWave) {
+  Synth("tone.wav", 44100, 1, 0.5);
+  ASSERT_TRUE(EncodeWaveToMp3(P("tone.wav"), P("tone.mp3"), 131));
+  ASSERT_TRUE(DecodeMp3ToWave(P("tone.mp3"), P("back.wav")));
+  uint16_t tag = 0;
+  EXPECT_TRUE(GetWavFormatTag(P("back.wav"), tag));
+  EXPECT_EQ(tag, 1);
+}
+
+TEST_F(RealTools, FailuresAndTimeOutsAreFailures) {
+  EXPECT_FALSE(ConvertWaveToMp3(P("missing.wav"), P("x.mp3"), 232));  // sox exits non-zero
+  EXPECT_FALSE(DecodeMp3ToWave(P("missing.mp3"), P("x.wav")));        // lame exits non-zero
+  EXPECT_FALSE(fs::exists(dir_ / "x.wav"));
+  SoundToolSettings s;
+  s.lameProgram = (dir_ / "no-such-lame").string();
+  SetSoundToolSettings(s);
+  Synth("tone.wav", 22050, 1, 0.2);
+  EXPECT_FALSE(EncodeWaveToMp3(P("tone.wav"), P("x.mp3"), 121));      // cannot start
+  // A tool that hangs is killed at its time limit.
+  const fs::path slow = dir_ / "slow-lame";
+  std::ofstream(slow) << "#!/bin/sh\nexec sleep 60\n";
+  fs::permissions(slow, fs::perms::owner_all);
+  s.lameProgram = slow.string();
+  s.lameTimeoutMs = 300;
+  SetSoundToolSettings(s);
+  EXPECT_FALSE(EncodeWaveToMp3(P("tone.wav"), P("x.mp3"), 121));
+  SetSoundToolSettings({});
+}

@@ -52,15 +52,16 @@ TEST_F(BlowfishCoderTest, RoundTripsEveryLengthTo600) {
 }
 
 TEST_F(BlowfishCoderTest, TrailingWhiteSpaceIsLostLeadingBlanksKept) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* plain;
+    std::string_view plain;
     const char* back;
-  } cases[] = {{"  secret \r\n\t", "  secret"}, {"pass\v\f", "pass"}, {"   ", ""},
-               {"a b", "a b"}};
+  } cases[] = {{"  secret \r\n\t"sv, "  secret"}, {"pass\v\f"sv, "pass"}, {"   "sv, ""},
+               {"a b"sv, "a b"}, {"ab \0cd  "sv, "ab "}, {"\0x"sv, ""}};
   for (const Case& c : cases) {
-    const auto [code, hex] = Run(c.plain, key_, 0);
-    ASSERT_EQ(code, 0);
-    EXPECT_EQ(Run(hex, key_, 1).second, c.back) << '"' << c.plain << '"';
+    // The text may hold a zero byte: encipher through the shared helper.
+    const std::string hex = BlowfishEncipherToHex(c.plain, key_);
+    EXPECT_EQ(Run(hex, key_, 1), std::make_pair(0, std::string(c.back))) << c.back;
   }
 }
 

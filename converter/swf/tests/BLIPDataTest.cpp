@@ -276,3 +276,55 @@ TEST(BLIPData, ResizeFailureBecomesSystemError) {
   EXPECT_EQ(BLIPData::FindEncoderClsid(u"image/jpeg"), 0);
   EXPECT_EQ(BLIPData::FindEncoderClsid(u"image/x-nothing"), -1);
 }
+
+#include "converter/swf/SwfBitmapTags.h"
+#include "converter/swf/tests/SwfTestBytes.h"
+
+namespace {
+
+Bytes TagBytes(const SwfTag& tag) {
+  SwfStream s;
+  tag.Write(s);
+  return s.ToBytes();
+}
+
+int TagCode(const Bytes& b) { return (b[0] | (b[1] << 8)) >> 6; }
+
+// The body after the short or the long tag header.
+Bytes Body(const Bytes& b) { return Bytes(b.begin() + ((b[0] & 0x3F) == 0x3F ? 6 : 2), b.end()); }
+
+}  // namespace
+
+TEST(BLIPDataSwf, EachKindGivesItsTag) {
+  std::string dir = Dir("tags");
+  auto palette = FromBytes(PalettePng(101, 3, {0xFFFF0000u, 0xFF00FF00u}, [](int x, int) { return x % 2; }),
+                           kBlipPng, dir);
+  auto tag = palette->CreateSwfBitmap(700, 1, -1);
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->GetCharacterID(), 700);
+  Bytes b = TagBytes(*tag);
+  EXPECT_EQ(TagCode(b), 36);
+  Bytes body = Body(b);
+  EXPECT_EQ(Bytes(body.begin(), body.begin() + 8), Bytes({0xBC, 0x02, 3, 104, 0, 3, 0, 255}));
+
+  auto rgb = FromBytes(img::EncodePng(Filled(16, 16, 0xFF102030u)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
+  EXPECT_EQ(TagCode(TagBytes(*rgb)), 20);
+  auto rgba = FromBytes(img::EncodePng(Filled(16, 16, 0x80102030u, true)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
+  EXPECT_EQ(TagCode(TagBytes(*rgba)), 36);
+
+  auto jpeg = img::EncodeJpeg(Filled(16, 16, 0xFF102030u), 80);
+  auto pass = FromBytes(jpeg, kBlipJpeg, dir)->CreateSwfBitmap(5, 0, -1);
+  Bytes jb = TagBytes(*pass);
+  EXPECT_EQ(TagCode(jb), 21);
+  Bytes expected = {5, 0, 0xFF, 0xD9, 0xFF, 0xD8};
+  expected.insert(expected.end(), jpeg.begin(), jpeg.end());
+  expected.insert(expected.end(), {0xFF, 0xD9});
+  EXPECT_EQ(Body(jb), expected);
+
+  auto keyed = FromBytes(img::EncodePng(Filled(10, 20, 0xFFFFFFFFu)), kBlipPng, dir);
+  keyed->SetTransparentColor(255, 255, 255);
+  EXPECT_EQ(TagCode(TagBytes(*keyed->CreateSwfBitmap(0, 1, -1))), 35);  // small: JPEG with alpha
+
+  Bytes junk = {1, 2, 3};
+  EXPECT_FALSE(FromBytes(junk, kBlipDib, dir)->CreateSwfBitmap(0, 1, -1));
+}

@@ -1,0 +1,11 @@
+// Re-encoding of an MP3 file at the rate and bit rate of a sound-quality
+// code, for sounds whose MP3 rate SWF cannot stream.
+#pragma once
+
+#include <string>
+
+namespace Wave {
+// True when lame wrote the output. Paths are 8-bit text in the active code
+// page. Any other failure becomes WException(" Resample failed!").
+bool Resample(const std::string& input, const std::string& output, int soundQuality);
+}  // namespace Wave

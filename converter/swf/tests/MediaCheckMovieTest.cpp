@@ -1,0 +1,126 @@
+// Builds the movie that scripts/checks.d/media.sh plays in the Flash player
+// emulator: three pictures (colour-mapped, JPEG, keyed 32-bit) and a text in
+// an embedded font, with the pixels expected at chosen points of the stage.
+#include <gtest/gtest.h>
+
+#include "converter/swf/BLIPData.h"
+#include "converter/swf/CCodeTable.h"
+#include "converter/swf/CFlashFontObj.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfFontTags.h"
+#include "converter/swf/SwfMovie.h"
+#include "converter/swf/SwfShapeTags.h"
+#include "converter/swf/SwfTextTags.h"
+#include "converter/swf/tests/MediaFixtures.h"
+#include "converter/tests/TestFiles.h"
+
+using namespace fixtures;
+
+namespace {
+
+constexpr int kStageW = 240, kStageH = 120;  // pixels
+
+// A 40 x 40 pixel bitmap shown at (x, y) pixels, depth d.
+void PlacePicture(SwfMovie& movie, BLIPData& blip, int x, int y, int depth) {
+  auto bitmap = blip.CreateSwfBitmap(0, 1, -1);
+  ASSERT_TRUE(bitmap);
+  std::uint16_t bitmapId = bitmap->GetCharacterID();
+  movie.AddTag(std::move(bitmap));
+  auto shape = std::make_unique<SwfDefineShape3>(SwfRect(0, 0, 800, 800));
+  shape->AddFillStyle(std::make_unique<SwfBitmapFill>(false, bitmapId, SwfMatrix::Scale(20.0f, 20.0f)));
+  shape->FinishStyles();
+  shape->AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(true, true, false, true, 800, 800, 0, 1, 0));
+  shape->AddShapeRecord(std::make_unique<SwfStraightEdge>(-800, 0));
+  shape->AddShapeRecord(std::make_unique<SwfStraightEdge>(0, -800));
+  shape->AddShapeRecord(std::make_unique<SwfStraightEdge>(800, 0));
+  shape->AddShapeRecord(std::make_unique<SwfStraightEdge>(0, 800));
+  shape->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+  std::uint16_t shapeId = shape->GetCharacterID();
+  movie.AddTag(std::move(shape));
+  movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, shapeId,
+                                                 SwfMatrix::Translation(x * 20, y * 20), std::nullopt, 0,
+                                                 std::nullopt, 0));
+}
+
+// "HI" in Liberation Sans (asked for as Arial), 1024 twips high, so glyph
+// units are twips; the top of the capitals lies at the record's y offset.
+void PlaceText(SwfMovie& movie, int x, int y, int depth) {
+  FontSpec spec;
+  spec.faceName = "Arial";
+  spec.faceNameW = u"Arial";
+  spec.height = -1024;
+  auto font = std::make_unique<SwfDefineFont2>("Arial", SwfFontEncoding::Unicode, false, false);
+  CCodeTable table;
+  CFlashFontObj obj;
+  for (char16_t c : {u'H', u'I'}) {
+    auto glyph = std::make_unique<SwfShape>();
+    std::int16_t advance = obj.GetGlyphData(spec, c, true, glyph.get());
+    table.put_gdata(c, advance, glyph.get());
+    font->AddGlyph(std::move(glyph), c, advance, std::nullopt);
+  }
+  std::uint16_t fontId = font->GetCharacterID();
+  movie.AddTag(std::move(font));
+  auto text = std::make_unique<SwfDefineText2>(SwfRect(0, 0, 1400, 800), SwfMatrix::Identity());
+  text->AddRecord(std::make_unique<SwfTextStyleRecord>(true, true, true, true, fontId, 1024, SwfColor(0, 0, 0, 255),
+                                                       0, 0));
+  auto glyphs = std::make_unique<SwfTextGlyphRecord>();
+  for (char16_t c : {u'H', u'I'}) {
+    int index = 0;
+    std::int16_t advance = 0;
+    table.GetGlyphInfo(c, index, advance);
+    glyphs->AddGlyph(static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(advance));
+  }
+  text->AddRecord(std::move(glyphs));
+  std::uint16_t textId = text->GetCharacterID();
+  movie.AddTag(std::move(text));
+  movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, textId,
+                                                 SwfMatrix::Translation(x * 20, y * 20), std::nullopt, 0,
+                                                 std::nullopt, 0));
+}
+
+}  // namespace
+
+TEST(MediaCheckMovie, PicturesAndEmbeddedFontText) {
+  std::string dir = Scratch("");
+  SwfMovie movie;
+  movie.AddTag(std::make_unique<SwfSetBackgroundColor>(SwfColor(255, 255, 255)));
+
+  auto palette = PalettePng(40, 40, {0xFFFF0000u, 0xFF0000FFu}, [](int x, int) { return x < 20 ? 0 : 1; });
+  BLIPData mapped(palette.data(), palette.size(), kBlipPng, dir.c_str());
+  PlacePicture(movie, mapped, 10, 10, 1);
+
+  auto jpeg = img::EncodeJpeg(Filled(40, 40, 0xFF00C000u), 90);
+  BLIPData photo(jpeg.data(), jpeg.size(), kBlipJpeg, dir.c_str());
+  ASSERT_EQ(photo.ChooseKind(0), 2);
+  PlacePicture(movie, photo, 60, 10, 2);
+
+  img::Image keyedImage = Filled(40, 40, 0xFFFFD000u);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 20; x < 40; ++x) keyedImage.SetPixel(x, y, 0xFFFF00FFu);
+  auto keyedPng = img::EncodePng(keyedImage);
+  BLIPData keyed(keyedPng.data(), keyedPng.size(), kBlipPng, dir.c_str());
+  keyed.SetTransparentColor(255, 0, 255);
+  PlacePicture(movie, keyed, 110, 10, 3);
+
+  PlaceText(movie, 160, 10, 4);
+  movie.AddTag(std::make_unique<SwfShowFrame>());
+  std::string swf = Scratch("media_check.swf");
+  ASSERT_TRUE(movie.Save(swf, kStageW * 20, kStageH * 20, 25, 6));
+
+  // x y r g b tolerance, in stage pixels.
+  WriteAll(Scratch("media_check.expect"),
+           "15 30 255 0 0 24\n"      // colour-mapped picture, red half
+           "45 30 0 0 255 24\n"      // blue half
+           "80 30 0 192 0 40\n"      // JPEG picture
+           "115 30 255 208 0 24\n"   // keyed picture, kept half
+           "145 30 255 255 255 24\n" // keyed half: the white stage shows
+           "166 30 0 0 0 60\n"       // left stem of the H
+           "178 15 255 255 255 60\n" // inside the H above its bar
+           "178 27 0 0 0 60\n"       // the bar of the H
+           "204 30 0 0 0 60\n"       // the I
+           "220 30 255 255 255 24\n" // past the text
+           "120 100 255 255 255 24\n");
+  std::string bytes = ReadAll(swf);
+  ASSERT_GT(bytes.size(), 100u);
+  EXPECT_EQ(bytes.substr(0, 3), "FWS");
+}
