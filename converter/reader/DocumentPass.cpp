@@ -8,6 +8,7 @@
 #include "converter/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/UnknownRecord.h"
 #include "converter/swf/Sound.h"
 
 namespace {
@@ -50,16 +51,6 @@ std::u16string Chars(const std::vector<uint8_t>& b) {
   for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(char16_t(b[i] | (b[i + 1] << 8)));
   return s;
 }
-
-// An unknown record type of the document, kept once per type.
-class UnknownRecord : public Object {
-public:
-  UnknownRecord(uint16_t type, uint32_t length) : length_(length) { SetId(type); }
-  uint32_t GetInfoWord() const override { return length_; }
-
-private:
-  uint32_t length_;
-};
 
 struct OpenContainer {
   RecordHeader header;
@@ -177,7 +168,7 @@ void DocumentPass::Container(const RecordHeader& h) {
     case kExMCIMovieContainer:
     case kExWAVAudioLinkContainer: soundStrings_ = 100; break;
     default:
-      if (RecordTypeName(h.type).size() <= 6)
+      if (UnknownRecord::IsUnknown(h.type))
         p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
   }
 }

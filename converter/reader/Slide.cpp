@@ -6,6 +6,7 @@
 #include "converter/reader/GStream.h"
 #include "converter/reader/RecordHeader.h"
 #include "converter/reader/Storage.h"
+#include "converter/reader/UnknownRecord.h"
 
 namespace {
 
@@ -86,15 +87,18 @@ GStream* Slide::Import(GStream* stream, List* unknown, ConversionLog* log) {
     if (!root.GetDamage().empty())
       LogDamage(log, "slide container at offset " + std::to_string(offset_) + ": " + root.GetDamage(),
                 "Slide::Import");
+    unknown_ = unknown;
     ReadTree(root, log);
+    unknown_ = nullptr;
     imported_ = true;
-    (void)unknown;
     return stream;
   });
 }
 
 void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
   for (RecordNode* n : c.GetChildren()) {
+    if (unknown_ && UnknownRecord::IsUnknown(n->GetType()))
+      unknown_->AddNoDuplicates(std::make_unique<UnknownRecord>(n->GetType(), n->GetLength()));
     if (!n->IsContainer()) {
       auto& atom = static_cast<RecordAtom&>(*n);
       if (atom.GetType() == kBinaryTagDataBlob)

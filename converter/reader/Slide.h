@@ -74,6 +74,7 @@ protected:
   bool imported_ = false;
   uint16_t containerType_ = 0;
   int groupDepth_ = 0;
+  List* unknown_ = nullptr;  // borrowed while Import runs
   std::unique_ptr<HeaderFooter> headerFooter_;
   List outline_;
   List shapeTexts_;

@@ -191,6 +191,8 @@ TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
     for (const std::string& m : missing) ADD_FAILURE() << "POI has: " << m.substr(0, 200);
     for (const std::string& e : extra) ADD_FAILURE() << "reader has: " << e.substr(0, 200);
   }
-  EXPECT_GE(imported, 60);
-  EXPECT_GE(compared, 60);
+  RecordProperty("imported", imported);
+  RecordProperty("compared", compared);
+  EXPECT_GE(imported, 73);
+  EXPECT_GE(compared, 71);
 }

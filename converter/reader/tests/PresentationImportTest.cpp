@@ -58,6 +58,7 @@ TEST(PresentationImport, NewestEditWinsInAFileSavedInSteps) {
   third.objects[2] = SlideWithText(0, u"Newest title");
   auto p = ImportBytes(BuildFile(BuildDocument({first, second, third})), nullptr);
   EXPECT_EQ(p->GetStorage()->GetEditCount(), 3);
+  EXPECT_EQ(p->unknownRecords.Count(), 0);
   EXPECT_EQ(TitleOf(*p, 0), u"Newest title");
   EXPECT_EQ(TitleOf(*p, 1), u"Untouched");
 }
@@ -298,7 +299,9 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   Bytes variant = {2, 10, 0, 0, 0};
   Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}), Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
   Bytes tags = Cont(0x1388, {Cont(0x138A, {Rec(0x138B, tree)})});
-  Bytes slide = Cont(0x03EE, {SlideAtom(1, 0), Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})}), tags});
+  Bytes unknownAtom = Rec(0x7ABC, Bytes(3, 0));
+  Bytes slide = Cont(0x03EE, {SlideAtom(1, 0), Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})}), tags,
+                              unknownAtom, unknownAtom});
   auto textShape = [](uint32_t type, const std::u16string& text) {
     return Cont(0xF004, {Cont(0xF00D, {TextHeader(type), TextChars(text)})});
   };
@@ -318,6 +321,8 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   EXPECT_EQ(slides[0]->GetEffects()[0]->presetId, 10);
   EXPECT_EQ(slides[0]->GetEffects()[0]->shapeId, 1025);
   EXPECT_TRUE(slides[0]->HasAnimations());
+  ASSERT_EQ(p->unknownRecords.Count(), 1);  // once per type
+  EXPECT_EQ(p->unknownRecords.GetFirst()->GetId(), 0x7ABC);
   std::vector<Notes*> notes = Items<Notes>(p->notes);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0]->GetSlideRef(), 256);

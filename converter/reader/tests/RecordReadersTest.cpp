@@ -6,6 +6,7 @@
 #include "converter/reader/GStream.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PersistDirectory.h"
+#include "converter/reader/RecordDump.h"
 #include "converter/reader/RecordTree.h"
 #include "converter/reader/tests/PptBuilder.h"
 #include "converter/swf/SwfRecords.h"
@@ -174,4 +175,20 @@ TEST(PictureColorTransform, NullWhenNothingChangesElseMultiplierAndAddTerms) {
   std::unique_ptr<SwfCxform> strong = PictureColorTransform(0, 0x7FFFFFFF);  // contrast held at 63.996
   ASSERT_NE(strong, nullptr);
   EXPECT_EQ(strong->mult[1], 16383);
+}
+
+TEST(RecordDump, NestedRecordsAndDamage) {
+  Bytes bytes = Cat({Cont(0x03E8, {Rec(0x03E9, Bytes(40, 0), 1, 1), Rec(0x03EA, {})}), Rec(0x0FF5, Bytes(4, 0))});
+  bytes.push_back(0xAA);
+  std::string dump = DumpRecords(bytes.data(), bytes.size());
+  EXPECT_EQ(dump,
+            "@0 0x03E8 DocumentContainer ins 0 len 56\n"
+            "  @8 0x03E9 DocumentAtom ins 1 len 40\n"
+            "  @56 0x03EA EndDocumentAtom ins 0 len 0\n"
+            "@64 0x0FF5 UserEditAtom ins 0 len 4\n"
+            "@76 1 leftover bytes\n");
+  Bytes bad = Rec(0x03E8, Rec(0x0FBA, Bytes(2, 0)), 0, 0xF);
+  bad[8 + 4] = 99;  // the inner record claims more than its parent holds
+  EXPECT_NE(DumpRecords(bad.data(), bad.size()).find("0x0FBA CString ins 0 len 99 ! runs past its parent"),
+            std::string::npos);
 }
