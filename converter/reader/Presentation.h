@@ -41,6 +41,7 @@ public:
   Presentation();
   ~Presentation() override;
 
+  using Object::Import;
   // Import without an output folder: the export folder becomes
   // "exportTemp/<presentation name>" below the current directory.
   bool Import(const std::u16string& path);
