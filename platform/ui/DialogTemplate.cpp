@@ -50,12 +50,12 @@ class Reader {
     v = static_cast<int16_t>(u);
     return true;
   }
-  bool Text(std::u16string& s) {
+  bool Text(std::u16string& s, size_t limit = kMaxTemplateText) {
     s.clear();
     uint16_t c;
     while (U16(c)) {
       if (c == 0) return true;
-      if (s.size() >= kMaxTemplateText) return false;
+      if (s.size() >= limit) return false;
       s.push_back(c);
     }
     return false;
@@ -90,7 +90,7 @@ std::vector<uint8_t> WriteDialogTemplate(const DialogTemplateData& t) {
   PutBox(b, t.x, t.y, t.cx, t.cy);
   Put16(b, 0);  // no menu
   Put16(b, 0);  // the standard dialog class
-  PutText(b, t.caption, 1023);
+  PutText(b, t.caption, kMaxTemplateCaption);
   for (size_t i = 0; i < count; ++i) {
     const TemplateItem& it = t.items[i];
     Align4(b);
@@ -115,7 +115,7 @@ bool ReadDialogTemplate(std::span<const uint8_t> bytes, DialogTemplateData& out)
       !r.I16(out.cx) || !r.I16(out.cy))
     return false;
   if (count > kMaxTemplateItems || !r.U16(menu) || menu != 0 || !r.U16(cls) || cls != 0) return false;
-  if (!r.Text(out.caption)) return false;
+  if (!r.Text(out.caption, kMaxTemplateCaption)) return false;
   for (uint16_t i = 0; i < count; ++i) {
     TemplateItem it;
     if (!ReadItem(r, it)) return false;

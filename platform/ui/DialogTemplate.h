@@ -44,6 +44,7 @@ struct DialogTemplateData {
 // Limits of what a template may hold.
 inline constexpr size_t kMaxTemplateItems = 255;
 inline constexpr size_t kMaxTemplateText = 65535;
+inline constexpr size_t kMaxTemplateCaption = 1023;
 
 std::vector<uint8_t> WriteDialogTemplate(const DialogTemplateData& t);
 // False for a template that is cut short or holds what this toolkit does not

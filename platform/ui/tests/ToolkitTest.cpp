@@ -308,6 +308,22 @@ TEST(DialogTemplateTest, RoundTripAndDamagedTemplates) {
   EXPECT_FALSE(ReadDialogTemplate(tooMany, back));
 }
 
+// Found by the fuzz target: the writer keeps at most 1023 caption characters,
+// so a longer caption read from outside must be refused, not read and then
+// silently cut on the way back.
+TEST(DialogTemplateTest, CaptionLongerThanTheWriterKeepsIsRefused) {
+  DialogTemplateData t;
+  t.caption = std::u16string(kMaxTemplateCaption, u'c');
+  std::vector<uint8_t> bytes = WriteDialogTemplate(t);
+  DialogTemplateData back;
+  ASSERT_TRUE(ReadDialogTemplate(bytes, back));
+  EXPECT_EQ(back.caption.size(), kMaxTemplateCaption);
+  // One more character before the terminator: header 18 + menu 2 + class 2.
+  std::vector<uint8_t> longer(bytes.begin(), bytes.begin() + 22 + 2 * kMaxTemplateCaption);
+  longer.insert(longer.end(), {'c', 0, 0, 0, 0, 0});
+  EXPECT_FALSE(ReadDialogTemplate(longer, back));
+}
+
 TEST_F(ToolkitTest, PopupMenuChoicesAreCheckedAgainstTheMenu) {
   auto driver = std::make_unique<ScriptedDriver>();
   driver->Then(UiStep::ChooseMenu(12)).Then(UiStep::ChooseMenu(11)).Then(UiStep::ChooseMenu(21));
