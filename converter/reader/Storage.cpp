@@ -50,7 +50,9 @@ void Storage::Fail(Failure failure, const std::string& text) {
   document_.reset();
   pictures_.reset();
   summary_.reset();
-  LogError(text, ConversionLog::kSeverityMajor);
+  // Not logged here: the import stops on a storage that is not a
+  // presentation and reports it, with this text as the reason, as the run's
+  // one error.
 }
 
 void Storage::Open(std::vector<uint8_t>* bytes) {

@@ -95,15 +95,15 @@ protected:
     }
     return out;
   }
-  // A run that stopped at the import: the start line, one or more errors
-  // (the import's last, as the run's last message before the final one),
+  // A run that stopped at the import: the start line, exactly one error
+  // (the import's, as the run's last message before the final one),
   // the final message with the error count, the statistics block, and a
   // well-formed Statistics.xml in the output folder.
   void ExpectFailedRun(const std::string& out, const std::string& shownName,
                        const std::string& fileName, int sizeKB) {
     std::string page = ReadAll(out + "/convertLog.html");
     std::vector<std::string> m = Messages(page);
-    ASSERT_GE(m.size(), 4u) << page;
+    ASSERT_EQ(m.size(), 4u) << page;
     EXPECT_EQ(m[0], " INFO:Debug level switched to 0.");
     EXPECT_EQ(m[1], " INFO:Conversion of the file=<B>" + shownName + "</B> started...");
     const int errors = static_cast<int>(m.size()) - 3;

@@ -111,6 +111,7 @@ TEST(PresentationImport, FilesThatAreNotPresentationsEndWithAClearError) {
     Bytes file;
     Storage::Failure failure;
     const char* text;
+    int chainErrors = 0;  // faults of the edit chain, logged as it is walked
   } cases[] = {
       {"not a compound file", Bytes(600, 'x'), Storage::Failure::NotCompoundFile, "not an OLE compound file"},
       {"encrypted", withCurrentUser(CurrentUser(good.currentEdit, Storage::kTokenEncrypted)),
@@ -119,7 +120,7 @@ TEST(PresentationImport, FilesThatAreNotPresentationsEndWithAClearError) {
        "shorter than its header"},
       {"PowerPoint 95", withCurrentUser(ppt95CurrentUser), Storage::Failure::OlderFormat, "PowerPoint 95"},
       {"edit outside the stream, none to recover", withCurrentUser(CurrentUser(900000), good.editOffsets[0]),
-       Storage::Failure::Damaged, "no readable user edit"},
+       Storage::Failure::Damaged, "no readable user edit", 2},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,7 +129,8 @@ TEST(PresentationImport, FilesThatAreNotPresentationsEndWithAClearError) {
     EXPECT_FALSE(storage->IsPowerPoint());
     EXPECT_EQ(storage->GetFailure(), c.failure);
     EXPECT_NE(storage->GetFailureText().find(c.text), std::string::npos) << storage->GetFailureText();
-    EXPECT_GE(log->GetErrorCount(), 1);
+    // What ends the storage is left to the import to report, once.
+    EXPECT_EQ(log->GetErrorCount(), c.chainErrors);
     Presentation p;
     try {
       p.Import(std::move(storage), u"unused");
