@@ -2,7 +2,9 @@
 // the converter: the parameter text is built and enciphered under a fresh
 // key, and QvSwfMaker (beside this program) runs with the hex text and the
 // key as its two arguments, in its own folder. Its progress lines pass
-// through; the exit status tells whether the log reports success.
+// through. Exit status: 0 when the log reports success, 3 when the
+// converter ran and its log reports errors or asserts, 1 when it could not
+// run, 2 for a wrong command line.
 //
 // Without --config-folder the configuration is read where the publishing
 // library would find it.
@@ -131,5 +133,6 @@ int main(int argc, char** argv) {
   std::string message = FinalMessage(output / "convertLog.html");
   std::cout << "qvconvert: " << (message.empty() ? "no final message in the log" : message)
             << "\nqvconvert: log " << (output / "convertLog.html").string() << "\n";
-  return message == "Conversion successfully done." ? 0 : 1;
+  if (message.empty()) return 1;
+  return message == "Conversion successfully done." ? 0 : 3;
 }
