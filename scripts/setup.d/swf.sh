@@ -10,7 +10,12 @@ pkg="$dir/node_modules/@ruffle-rs/ruffle"
 if [ -f "$pkg/ruffle.js" ] && grep -Eq "\"version\": ?\"$version\"" "$pkg/package.json" 2>/dev/null; then
   exit 0
 fi
-command -v npm >/dev/null || { echo "setup(swf): npm is missing" >&2; exit 1; }
+if ! command -v npm >/dev/null; then
+  # Debian's own Node.js and npm, only where the machine has none.
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+fi
 mkdir -p "$dir"
 [ -f "$dir/package.json" ] || echo '{"name":"fw-ruffle-cache","private":true}' > "$dir/package.json"
 echo "setup(swf): installing @ruffle-rs/ruffle@$version into $dir"
