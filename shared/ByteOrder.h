@@ -1,6 +1,7 @@
-// Little-endian numbers and UTF-16LE text read out of raw bytes. The pointer
-// forms read exactly the bytes they name, so the caller checks the bounds
-// first; the span forms count every byte past the end as zero.
+// Numbers (little-endian unless named big-endian) and UTF-16LE text read
+// out of raw bytes. The pointer forms read exactly the bytes they name, so
+// the caller checks the bounds first; the span forms count every byte past
+// the end as zero.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,10 @@ inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 inline uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+inline uint32_t Be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 // The n bytes (at most 4) at off as one little-endian value.
