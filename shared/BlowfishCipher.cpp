@@ -1,16 +1,13 @@
 #include "shared/BlowfishCipher.h"
 
+#include "shared/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 namespace {
-
-std::uint32_t LoadBig(const unsigned char* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-         (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-}
 
 void StoreBig(std::uint32_t v, unsigned char* p) {
   p[0] = static_cast<unsigned char>(v >> 24);
@@ -20,7 +17,7 @@ void StoreBig(std::uint32_t v, unsigned char* p) {
 }
 
 BlowfishCipher::Block LoadBlock(const unsigned char* p) {
-  return {LoadBig(p), LoadBig(p + 4)};
+  return {Be32(p), Be32(p + 4)};
 }
 
 void StoreBlock(const BlowfishCipher::Block& b, unsigned char* p) {

@@ -4,10 +4,9 @@
 #include <filesystem>
 
 #include "shared/PathUtil.h"
+#include "shared/ByteOrder.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 bool ReadExact(std::ifstream& f, uint8_t* dst, size_t n) {
   f.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));

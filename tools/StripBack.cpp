@@ -1,6 +1,7 @@
 #include "tools/StripBack.h"
 
 #include "tools/WorkFile.h"
+#include "shared/ByteOrder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,9 +52,8 @@ bool CopyRecords(FILE* in, FILE* out, std::uint64_t remaining) {
   while (remaining > 0) {
     unsigned char head[kRecordHead];
     if (remaining < kRecordHead || std::fread(head, 1, kRecordHead, in) != kRecordHead) return false;
-    const std::uint64_t words = std::uint64_t(head[0]) | std::uint64_t(head[1]) << 8 |
-                                std::uint64_t(head[2]) << 16 | std::uint64_t(head[3]) << 24;
-    const std::uint16_t function = std::uint16_t(head[4] | head[5] << 8);
+    const std::uint64_t words = Le32(head);
+    const std::uint16_t function = Le16(head + 4);
     if (words * 2 < kRecordHead || words * 2 > remaining) return false;
     std::uint64_t paramBytes = words * 2 - kRecordHead;
     unsigned char params[kPolygonBytesUsed];

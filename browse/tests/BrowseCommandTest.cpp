@@ -21,7 +21,9 @@ protected:
       opened_.push_back(argument);
       return true;
     });
-    folder_ = fs::path(FW_TEST_BINARY_DIR) / "browse";
+    // One folder a test: the tests run side by side and each clears its own.
+    folder_ = fs::path(FW_TEST_BINARY_DIR) / "browse" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     folder_ = fs::canonical(folder_);

@@ -8,6 +8,7 @@
 #include "converter/ConversionLog.h"
 #include "converter/WException.h"
 #include "converter/reader/GStream.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
@@ -22,15 +23,8 @@ constexpr uint16_t kTimeRotationBehaviorAtom = 0xF138;
 constexpr uint16_t kTimeScaleBehaviorAtom = 0xF139;
 constexpr uint16_t kTimeVariant = 0xF142;
 
-// Little-endian value at an offset of a body; bytes past its end count 0.
-uint32_t At(const std::vector<uint8_t>& b, size_t off, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i)
-    if (off + i < b.size()) v |= uint32_t(b[off + i]) << (8 * i);
-  return v;
-}
 float FloatAt(const std::vector<uint8_t>& b, size_t off) {
-  uint32_t bits = At(b, off, 4);
+  uint32_t bits = LeAt(b, off, 4);
   float f;
   std::memcpy(&f, &bits, sizeof f);
   return f;
@@ -40,12 +34,6 @@ std::string Format(const char* fmt, double a) {
   char buf[64];
   snprintf(buf, sizeof buf, fmt, a);
   return buf;
-}
-
-std::u16string Utf16(const uint8_t* p, size_t n) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < n; i += 2) s.push_back(char16_t(p[i] | (p[i + 1] << 8)));
-  return s;
 }
 
 }  // namespace
@@ -115,17 +103,17 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
     case kVisualShapeAtom:
       if (!current_) break;
       if (firstTarget_) {
-        current_->firstTarget = int32_t(At(b, 8, 4));
+        current_->firstTarget = int32_t(LeAt(b, 8, 4));
         firstTarget_ = false;
       }
       if (depth_ >= startDepth_) {
-        current_->shapeId = int32_t(At(b, 8, 4));
-        current_->textIndex = int32_t(At(b, 16, 4));
+        current_->shapeId = int32_t(LeAt(b, 8, 4));
+        current_->textIndex = int32_t(LeAt(b, 16, 4));
       }
       break;
     case kTimeNodeAtom: TimeNode(b, stop); break;
     case kTimeConditionAtom:
-      if (current_ && beginConditions_ == 1) current_->delay = int32_t(At(b, 12, 4));
+      if (current_ && beginConditions_ == 1) current_->delay = int32_t(LeAt(b, 12, 4));
       break;
     case kTimeModifierAtom: TimeModifier(b); break;
     case kTimeScaleBehaviorAtom:
@@ -152,10 +140,10 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
 }
 
 void XPAnimationReader::TimeNode(const std::vector<uint8_t>& b, bool& stop) {
-  uint8_t fill = uint8_t(At(b, 12, 1));
+  uint8_t fill = uint8_t(LeAt(b, 12, 1));
   if (fill == 1) fill_ = true;
   if (fill == 3) fill_ = false;
-  if (current_ && subEffect_ && At(b, 8, 1) == 4) {
+  if (current_ && subEffect_ && LeAt(b, 8, 1) == 4) {
     stop = true;
     return;
   }
@@ -163,7 +151,7 @@ void XPAnimationReader::TimeNode(const std::vector<uint8_t>& b, bool& stop) {
   if (!current_) return;
   int32_t cls = current_->effectClass;
   if (timeNodes_ == 2 || (timeNodes_ == 1 && (current_->GetType() == 0x10B || cls == 2 || cls == 4 || cls == 3))) {
-    current_->duration = int32_t(At(b, 24, 4));
+    current_->duration = int32_t(LeAt(b, 24, 4));
     timeNodes_ = -100;
   }
 }
@@ -173,7 +161,7 @@ void XPAnimationReader::TimeModifier(const std::vector<uint8_t>& b) {
   float v = FloatAt(b, 4);
   if (v == 0.5f) current_->accelerate = true;
   if (v == 1.0f) {
-    if (At(b, 0, 4) != 0) current_->autoReverse = true;
+    if (LeAt(b, 0, 4) != 0) current_->autoReverse = true;
   } else if (v == FLT_MAX) {
     current_->repeat = untilEnd_ ? -1 : -2;
   } else if (std::isfinite(v)) {
@@ -186,28 +174,28 @@ void XPAnimationReader::ColorBehavior(const std::vector<uint8_t>& b) {
   if (!current_) return;
   static const uint16_t kScheme[8][3] = {{255, 255, 255}, {0, 0, 0},    {172, 168, 153}, {0, 0, 0},
                                          {187, 224, 227}, {51, 51, 153}, {0, 153, 153},  {153, 204, 0}};
-  if (At(b, 36, 2) == 2) {
-    uint32_t index = At(b, 40, 1);
+  if (LeAt(b, 36, 2) == 2) {
+    uint32_t index = LeAt(b, 40, 1);
     if (index > 7) return;
     current_->red = kScheme[index][0];
     current_->green = kScheme[index][1];
     current_->blue = kScheme[index][2];
   } else {
-    current_->red = uint16_t(At(b, 40, 2));
-    current_->green = uint16_t(At(b, 44, 2));
-    current_->blue = uint16_t(At(b, 48, 2));
+    current_->red = uint16_t(LeAt(b, 40, 2));
+    current_->green = uint16_t(LeAt(b, 44, 2));
+    current_->blue = uint16_t(LeAt(b, 48, 2));
   }
 }
 
 void XPAnimationReader::ValueString(const std::vector<uint8_t>& b) {
-  std::u16string text = b.size() > 1 ? Utf16(b.data() + 1, b.size() - 1) : std::u16string();
+  std::u16string text = b.size() > 1 ? Utf16Le(b.data() + 1, b.size() - 1) : std::u16string();
   if (current_ && text.size() >= 2 && text[0] == u'o' && text[1] == u'p' && text.size() > 9) {
     const char16_t* cur = text.data() + 9;
     float v = 0;
     ParsePathNumber(cur, text.data() + text.size(), v);
     current_->SetParameterText(Format("%f", v));
   }
-  if (current_ && At(b, 0, 1) == 3 && !text.empty() && text[0] == u'#' && text.size() >= 7) {
+  if (current_ && LeAt(b, 0, 1) == 3 && !text.empty() && text[0] == u'#' && text.size() >= 7) {
     current_->red = HexPairValue(text[1], text[2]);
     current_->green = HexPairValue(text[3], text[4]);
     current_->blue = HexPairValue(text[5], text[6]);
@@ -218,12 +206,12 @@ void XPAnimationReader::ValueString(const std::vector<uint8_t>& b) {
 
 void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
                                 std::vector<std::unique_ptr<XPAnimation>>& effects) {
-  int32_t v32 = int32_t(At(b, 1, 4));
+  int32_t v32 = int32_t(LeAt(b, 1, 4));
   switch (inst) {
     case 1: ValueString(b); break;
     case 3:
-      if (current_ && At(b, 1, 2) == 0) current_->secondFlag = true;
-      if (current_ && At(b, 1, 2) == 1) current_->secondFlag = false;
+      if (current_ && LeAt(b, 1, 2) == 0) current_->secondFlag = true;
+      if (current_ && LeAt(b, 1, 2) == 1) current_->secondFlag = false;
       break;
     case 4:
       if (current_ && v32 == 0x101) current_->SetParameterText("TYPE3");
@@ -310,7 +298,7 @@ bool XPAnimationReader::ParsePathNumber(const char16_t*& cur, const char16_t* en
 }
 
 bool MotionPathParser(const uint8_t* bytes, size_t length, std::vector<MotionSegment>& segments) {
-  std::u16string text = Utf16(bytes, length);
+  std::u16string text = Utf16Le(bytes, length);
   while (!text.empty() && text.back() == 0) text.pop_back();
   std::u16string lower;
   for (char16_t c : text) lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);

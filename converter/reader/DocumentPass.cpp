@@ -10,6 +10,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/UnknownRecord.h"
 #include "converter/swf/Sound.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ const std::set<uint16_t> kTracedOnly = {0x03FB, 0x03FD, 0x03FE, 0x0400, 0x0FA2, 
                                         0x0FF8, 0x0FFA, 0x0FFB, 0xF006, 0xF008, 0xF009, 0xF00A, 0xF00F,
                                         0xF010, 0xF012, 0xF11A, 0xF11E, 0xF122};
 const std::set<uint16_t> kSkippedContainers = {0x0BDD, 0x2B0B, 0x2B0D, 0x3714, 0x3715};
-
-uint32_t At(const std::vector<uint8_t>& b, size_t off, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i)
-    if (off + i < b.size()) v |= uint32_t(b[off + i]) << (8 * i);
-  return v;
-}
-
-std::u16string Chars(const std::vector<uint8_t>& b) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(char16_t(b[i] | (b[i + 1] << 8)));
-  return s;
-}
 
 struct OpenContainer {
   RecordHeader header;
@@ -179,16 +167,16 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
   doc_->Read(b.data(), b.size());
   switch (h.type) {
     case kDocumentAtom:
-      p_.slideWidth = int32_t(At(b, 0, 4));
-      p_.slideHeight = int32_t(At(b, 4, 4));
-      p_.notesWidth = int32_t(At(b, 8, 4));
-      p_.notesHeight = int32_t(At(b, 12, 4));
-      p_.firstSlideNumber = uint16_t(At(b, 32, 2));
-      p_.slideSizeType = uint16_t(At(b, 34, 2));
-      p_.saveWithFonts = uint8_t(At(b, 36, 1));
-      p_.omitTitlePlace = uint8_t(At(b, 37, 1));
-      p_.rightToLeft = uint8_t(At(b, 38, 1));
-      p_.showComments = uint8_t(At(b, 39, 1));
+      p_.slideWidth = int32_t(LeAt(b, 0, 4));
+      p_.slideHeight = int32_t(LeAt(b, 4, 4));
+      p_.notesWidth = int32_t(LeAt(b, 8, 4));
+      p_.notesHeight = int32_t(LeAt(b, 12, 4));
+      p_.firstSlideNumber = uint16_t(LeAt(b, 32, 2));
+      p_.slideSizeType = uint16_t(LeAt(b, 34, 2));
+      p_.saveWithFonts = uint8_t(LeAt(b, 36, 1));
+      p_.omitTitlePlace = uint8_t(LeAt(b, 37, 1));
+      p_.rightToLeft = uint8_t(LeAt(b, 38, 1));
+      p_.showComments = uint8_t(LeAt(b, 39, 1));
       // A zero size would divide by zero: the scale then stays 1.
       if (p_.slideWidth > 0) p_.xScale = 5760.0 / p_.slideWidth;
       if (p_.slideHeight > 0) p_.yScale = 4320.0 / p_.slideHeight;
@@ -196,7 +184,7 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       break;
     case kSlidePersistAtom: SlidePersist(b); break;
     case kTextHeaderAtom: TextHeader(b); break;
-    case kTextCharsAtom: Text(Chars(b)); break;
+    case kTextCharsAtom: Text(Utf16Le(b)); break;
     case kTextBytesAtom: Text(std::u16string(b.begin(), b.end())); break;
     case kStyleTextPropAtom:
       if (box_ && !box_->GetStyle())
@@ -215,10 +203,10 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
     }
     case kTxSIStyleAtom: TxSIStyle(b); break;
     case kFontEntityAtom: p_.fonts.Add(Font::FromAtom(b.data(), b.size())); break;
-    case kCString: CString(h, Chars(b)); break;
+    case kCString: CString(h, Utf16Le(b)); break;
     case kExOleObjAtom: {
-      auto control = std::make_unique<ExOleControl>(At(b, 0, 4), At(b, 4, 4), At(b, 8, 4), At(b, 12, 4),
-                                                    At(b, 16, 4), At(b, 20, 4));
+      auto control = std::make_unique<ExOleControl>(LeAt(b, 0, 4), LeAt(b, 4, 4), LeAt(b, 8, 4), LeAt(b, 12, 4),
+                                                    LeAt(b, 16, 4), LeAt(b, 20, 4));
       p_.multimedia.Add(std::make_unique<Multimedia>(std::move(control)));
       break;
     }
@@ -226,14 +214,14 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       Object* link = p_.hyperlinks.GetFirst();
       for (int i = 0; i < hyperlinkCursor_ && link; ++i) link = p_.hyperlinks.GetNext();
       if (hyperlinkCursor_ < p_.hyperlinks.Count() && link)
-        static_cast<Hyperlink*>(link)->SetLinkId(int32_t(At(b, 0, 4)));
+        static_cast<Hyperlink*>(link)->SetLinkId(int32_t(LeAt(b, 0, 4)));
       ++hyperlinkCursor_;
       break;
     }
     case kSlideNumberMCAtom:
       if (b.size() == 4 && CurrentBox()) {
         auto d = std::make_unique<DateTimeInfo>();
-        d->position = int32_t(At(b, 0, 4));
+        d->position = int32_t(LeAt(b, 0, 4));
         d->format = d->second = 0xFF;
         d->value = 0xFFFE;
         box_->AddDateTimeInfo(std::move(d));
@@ -242,16 +230,16 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
     case kDateTimeMCAtom:
       if (b.size() == 8 && CurrentBox()) {
         auto d = std::make_unique<DateTimeInfo>();
-        d->position = int32_t(At(b, 0, 4));
+        d->position = int32_t(LeAt(b, 0, 4));
         d->format = b[4];
         d->second = b[5];
-        d->value = uint16_t(At(b, 6, 2));
+        d->value = uint16_t(LeAt(b, 6, 2));
         box_->AddDateTimeInfo(std::move(d));
       }
       break;
     case kHeadersFootersAtom: HeadersFooters(b); break;
     case kInteractiveInfoAtom:
-      if (At(b, 8, 1) != 0) {
+      if (LeAt(b, 8, 1) != 0) {
         auto info = InteractiveInfo::FromAtom(b.data(), b.size());
         lastInteractive_ = info.get();
         if (interactiveBox_)
@@ -262,8 +250,8 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       break;
     case kTxInteractiveInfoAtom:
       if (lastInteractive_) {
-        lastInteractive_->firstChar = int32_t(At(b, 0, 4));
-        lastInteractive_->lastChar = int32_t(At(b, 4, 4));
+        lastInteractive_->firstChar = int32_t(LeAt(b, 0, 4));
+        lastInteractive_->lastChar = int32_t(LeAt(b, 4, 4));
       }
       break;
     case kSSDocInfoAtom: p_.slideShowSettings.assign(b.begin(), b.begin() + long(std::min<size_t>(b.size(), 80))); break;
@@ -271,12 +259,12 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       if (sound_) sound_->data = std::move(b);
       break;
     case kExMediaAtom:
-      mediaObjectId_ = At(b, 0, 4);
-      mediaFlags_ = At(b, 4, 4);
+      mediaObjectId_ = LeAt(b, 0, 4);
+      mediaFlags_ = LeAt(b, 4, 4);
       break;
     case kExWAVAudioEmbeddedAtom: {
       p_.multimedia.Add(
-          std::make_unique<Multimedia>(int32_t(At(b, 0, 4)), int32_t(At(b, 4, 4)), mediaObjectId_, mediaFlags_));
+          std::make_unique<Multimedia>(int32_t(LeAt(b, 0, 4)), int32_t(LeAt(b, 4, 4)), mediaObjectId_, mediaFlags_));
       break;
     }
     case kBinaryTagDataBlob: TagData(b); break;
@@ -290,10 +278,10 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
 }
 
 void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
-  uint32_t persistId = At(b, 0, 4);
+  uint32_t persistId = LeAt(b, 0, 4);
   Storage* storage = p_.GetStorage();
   outlineIndex_ = -1;
-  slideId_ = At(b, 12, 4);
+  slideId_ = LeAt(b, 12, 4);
   box_ = nullptr;
   lastSlide_ = nullptr;
   uint32_t offset = 0;
@@ -337,7 +325,7 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
 }
 
 void DocumentPass::TextHeader(const std::vector<uint8_t>& b) {
-  auto box = std::make_unique<TextBox>(u"", At(b, 0, 4), 1);
+  auto box = std::make_unique<TextBox>(u"", LeAt(b, 0, 4), 1);
   box->outlineIndex = ++outlineIndex_;
   box_ = box.get();
   interactiveBox_ = nullptr;
@@ -423,7 +411,7 @@ void DocumentPass::CString(const RecordHeader& h, const std::u16string& text) {
 }
 
 void DocumentPass::HeadersFooters(const std::vector<uint8_t>& b) {
-  uint16_t format = uint16_t(At(b, 0, 2)), flags = uint16_t(At(b, 2, 2));
+  uint16_t format = uint16_t(LeAt(b, 0, 2)), flags = uint16_t(LeAt(b, 2, 2));
   if (hfKind_ == 3) {
     p_.slideHeaderFooter.SetAtom(format, flags);
     hfStrings_ = p_.slideHeaderFooter.GetShownFields();
@@ -459,10 +447,10 @@ void DocumentPass::TxSIStyle(const std::vector<uint8_t>& b) {
 
 void DocumentPass::Picture(const std::vector<uint8_t>& bse) {
   DocStream* pictures = p_.GetStorage()->GetPicturesStream();
-  uint32_t delay = At(bse, 28, 4);
+  uint32_t delay = LeAt(bse, 28, 4);
   RecordHeader h;
   std::vector<uint8_t> blip;
-  if (bse.size() >= 36 && pictures && At(bse, 20, 4) > 0) {
+  if (bse.size() >= 36 && pictures && LeAt(bse, 20, 4) > 0) {
     std::unique_ptr<DocStream> s = pictures->Clone();
     if (s->Seek(delay) && ReadRecordHeader(*s, h) && h.length <= s->Left() && h.length <= kMaxBlip) {
       blip.resize(h.length);
@@ -480,7 +468,7 @@ void DocumentPass::Picture(const std::vector<uint8_t>& bse) {
 
 void DocumentPass::TagData(const std::vector<uint8_t>& b) {
   for (size_t pos = 0; pos + 8 <= b.size();) {
-    uint32_t word = At(b, pos, 4), len = At(b, pos + 4, 4);
+    uint32_t word = LeAt(b, pos, 4), len = LeAt(b, pos + 4, 4);
     if (len > b.size() - pos - 8) {
       Error("tag data record " + RecordTypeName(uint16_t(word >> 16)) + ": length " + std::to_string(len) +
             " runs past its parent");
@@ -491,9 +479,8 @@ void DocumentPass::TagData(const std::vector<uint8_t>& b) {
     bool container = (word & 0xF) == 0xF;
     if (type == 0x07F8 && container) {
       for (size_t q = 0; q + 8 <= len;) {
-        uint16_t hw = uint16_t(body[q] | (body[q + 1] << 8));
-        uint32_t n = uint32_t(body[q + 4]) | (uint32_t(body[q + 5]) << 8) | (uint32_t(body[q + 6]) << 16) |
-                     (uint32_t(body[q + 7]) << 24);
+        uint16_t hw = Le16(body + q);
+        uint32_t n = Le32(body + q + 4);
         if (n > len - q - 8) break;
         p_.bulletPictures.Add(std::make_unique<BulletPicture>(hw, hw, std::vector<uint8_t>(body + q + 8, body + q + 8 + n)));
         q += 8 + n;
@@ -517,16 +504,16 @@ void DocumentPass::OutlineTextProps9(const uint8_t* p, size_t n) {
   bool haveKey = false;
   for (size_t q = 0; q + 8 <= n;) {
     std::vector<uint8_t> h(p + q, p + q + 8);
-    uint16_t type = uint16_t(At(h, 2, 2));
-    uint32_t len = At(h, 4, 4);
+    uint16_t type = uint16_t(LeAt(h, 2, 2));
+    uint32_t len = LeAt(h, 4, 4);
     if (len > n - q - 8) return;
     const uint8_t* body = p + q + 8;
     if (type == 0x0FAF) {
       if (len == 8) {
         std::vector<uint8_t> b(body, body + 8);
-        slideId = At(b, 0, 4);
-        textType = At(b, 4, 4);
-        index = At(h, 0, 2) >> 4;
+        slideId = LeAt(b, 0, 4);
+        textType = LeAt(b, 4, 4);
+        index = LeAt(h, 0, 2) >> 4;
         haveKey = true;
       } else if (log_ && log_->IsParsingInfoOn()) {
         char buf[96];
@@ -578,13 +565,13 @@ void DocumentPass::Hyperlink9(const uint8_t* p, size_t n) {
   std::u16string tip;
   for (size_t q = 0; q + 8 <= n;) {
     std::vector<uint8_t> h(p + q, p + q + 8);
-    uint32_t len = At(h, 4, 4);
+    uint32_t len = LeAt(h, 4, 4);
     if (len > n - q - 8) break;
     std::vector<uint8_t> body(p + q + 8, p + q + 8 + len);
-    if (At(h, 2, 2) == kCString)
-      tip = Chars(body);
+    if (LeAt(h, 2, 2) == kCString)
+      tip = Utf16Le(body);
     else if (!haveId && len >= 4)
-      id = int32_t(At(body, 0, 4)), haveId = true;
+      id = int32_t(LeAt(body, 0, 4)), haveId = true;
     q += 8 + size_t(len);
   }
   if (!haveId || tip.empty()) return;

@@ -4,6 +4,7 @@
 
 #include "converter/ConversionLog.h"
 #include "converter/WException.h"
+#include "shared/ByteOrder.h"
 
 void HeaderFooter::SetText(const std::u16string& text, uint16_t instance) {
   switch (instance) {
@@ -42,8 +43,7 @@ InteractiveInfo::InteractiveInfo(uint32_t soundRef, uint32_t hyperlinkRef, uint3
 std::unique_ptr<InteractiveInfo> InteractiveInfo::FromAtom(const uint8_t* body, size_t length) {
   uint8_t b[16] = {};
   for (size_t i = 0; i < 16 && i < length; ++i) b[i] = body[i];
-  auto le = [&](int at) { return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24); };
-  return std::make_unique<InteractiveInfo>(le(0), le(4), le(8), b[12]);
+  return std::make_unique<InteractiveInfo>(Le32(b), Le32(b + 4), Le32(b + 8), b[12]);
 }
 
 InteractiveInfo::InteractiveInfo(const InteractiveInfo& o)

@@ -6,6 +6,7 @@
 #include "converter/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/swf/SwfRecords.h"
+#include "shared/ByteOrder.h"
 
 HashTableEntry::HashTableEntry(uint16_t propertyId, uint32_t value) : value_(value) { SetId(propertyId); }
 
@@ -104,7 +105,7 @@ IMSOArray::IMSOArray(const HashTableEntry& entry) {
 
 uint16_t IMSOArray::GetUInt16At(size_t offset) const {
   if (offset + 2 > elements_.size()) return 0;
-  return uint16_t(elements_[offset] | (elements_[offset + 1] << 8));
+  return Le16(elements_.data() + offset);
 }
 
 uint32_t IMSOArray::GetUInt32At(size_t offset) const {

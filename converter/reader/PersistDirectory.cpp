@@ -3,13 +3,12 @@
 #include <cstdio>
 
 #include "converter/WException.h"
+#include "shared/ByteOrder.h"
 
 void PersistDirectory::ImputPersistDirectory(const uint8_t* words, size_t byteLength) {
   Guarded("PersistDirectory::ImputPersistDirectory", [&] {
     words_.reserve(words_.size() + byteLength / 4);
-    for (size_t i = 0; i + 4 <= byteLength; i += 4)
-      words_.push_back(uint32_t(words[i]) | (uint32_t(words[i + 1]) << 8) | (uint32_t(words[i + 2]) << 16) |
-                       (uint32_t(words[i + 3]) << 24));
+    for (size_t i = 0; i + 4 <= byteLength; i += 4) words_.push_back(Le32(words + i));
   });
 }
 

@@ -8,6 +8,7 @@
 #include "converter/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/swf/SwfCharacterIds.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ std::function<void(uint8_t[16])>& GuidSource() {
     for (int i = 0; i < 16; ++i) out[i] = uint8_t(rd());
   };
   return source;
-}
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i)
-    if (at + i < b.size()) v |= uint32_t(b[at + i]) << (8 * i);
-  return v;
 }
 
 }  // namespace
@@ -140,24 +134,24 @@ void Presentation::ImportDocumentSummaryInfo() {
     s->Read(b.data(), b.size());
     if (b.size() < 28 || (b[0] | (b[1] << 8)) != 0xFFFE) return;
     size_t pos = 28;
-    uint32_t firstOffset = b.size() >= 48 ? Le32(b, 44) : 0, section = 0;
+    uint32_t firstOffset = b.size() >= 48 ? Le32At(b, 44) : 0, section = 0;
     while (pos + 20 <= b.size() && pos < firstOffset) {
-      section = Le32(b, pos + 16);
+      section = Le32At(b, pos + 16);
       pos += 20;
     }
     if (section == 0 || uint64_t(section) + 8 > b.size()) return;
-    uint32_t count = Le32(b, section + 4);
+    uint32_t count = Le32At(b, section + 4);
     if (count > (b.size() - section - 8) / 8) return;
     uint32_t hlinkId = 45;
     std::vector<std::pair<uint32_t, uint32_t>> props;
-    for (uint32_t i = 0; i < count; ++i) props.emplace_back(Le32(b, section + 8 + 8 * i), Le32(b, section + 12 + 8 * i));
+    for (uint32_t i = 0; i < count; ++i) props.emplace_back(Le32At(b, section + 8 + 8 * i), Le32At(b, section + 12 + 8 * i));
     for (auto [id, off] : props) {
       uint64_t at = uint64_t(section) + off;
       if (id != 0 || at + 4 > b.size()) continue;
-      uint32_t entries = Le32(b, size_t(at));
+      uint32_t entries = Le32At(b, size_t(at));
       size_t p = size_t(at) + 4;
       for (uint32_t e = 0; e < entries && p + 8 <= b.size(); ++e) {
-        uint32_t pid = Le32(b, p), len = Le32(b, p + 4);
+        uint32_t pid = Le32At(b, p), len = Le32At(b, p + 4);
         p += 8;
         if (len > b.size() - p) break;
         std::string name(b.begin() + long(p), b.begin() + long(p + len));
@@ -169,12 +163,12 @@ void Presentation::ImportDocumentSummaryInfo() {
     for (auto [id, off] : props) {
       uint64_t at = uint64_t(section) + off;
       if (id == 0 || id == 1 || id == 0x80000000u || id != hlinkId || at + 8 > b.size()) continue;
-      if (Le32(b, size_t(at)) != 65) continue;  // VT_BLOB
-      uint32_t blobSize = Le32(b, size_t(at) + 4);
+      if (Le32At(b, size_t(at)) != 65) continue;  // VT_BLOB
+      uint32_t blobSize = Le32At(b, size_t(at) + 4);
       size_t start = size_t(at) + 8;
       size_t end = start + std::min<uint64_t>(blobSize, b.size() - start);
       auto str = [&](size_t& p, std::u16string& out) {
-        uint32_t n = p + 4 <= end ? Le32(b, p) : 0;
+        uint32_t n = p + 4 <= end ? Le32At(b, p) : 0;
         p += 4;
         if (n > (end - std::min(p, end)) / 2) n = uint32_t((end - std::min(p, end)) / 2);
         for (uint32_t i = 0; i < n; ++i) out.push_back(char16_t(b[p + 2 * i] | (b[p + 2 * i + 1] << 8)));
@@ -184,7 +178,7 @@ void Presentation::ImportDocumentSummaryInfo() {
       for (size_t p = start; p + 32 < end;) {
         p += 32;
         uint32_t type = 0;
-        while (p + 4 <= end && (type = Le32(b, p)) != 31) p += 4;
+        while (p + 4 <= end && (type = Le32At(b, p)) != 31) p += 4;
         if (type != 31) break;
         p += 4;
         auto link = std::make_unique<Hyperlink>();

@@ -4,12 +4,9 @@
 
 #include "converter/reader/RecordHeader.h"
 #include "converter/reader/RecordTree.h"
+#include "shared/ByteOrder.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 struct Dumper {
   const uint8_t* data;

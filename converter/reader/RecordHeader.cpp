@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <map>
+#include "shared/ByteOrder.h"
 
 bool ReadRecordHeader(DocStream& stream, RecordHeader& header) {
   uint8_t b[kRecordHeaderSize];
   if (stream.Left() < kRecordHeaderSize) return false;
   stream.Read(b, kRecordHeaderSize);
-  header.verInstance = uint16_t(b[0] | (b[1] << 8));
-  header.type = uint16_t(b[2] | (b[3] << 8));
-  header.length = uint32_t(b[4]) | (uint32_t(b[5]) << 8) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 24);
+  header.verInstance = Le16(b);
+  header.type = Le16(b + 2);
+  header.length = Le32(b + 4);
   return true;
 }
 

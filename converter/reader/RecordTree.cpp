@@ -1,12 +1,9 @@
 #include "converter/reader/RecordTree.h"
 
 #include <cstdio>
+#include "shared/ByteOrder.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 std::string Fault(uint32_t word, size_t offset, const char* what, uint64_t value) {
   char buf[160];

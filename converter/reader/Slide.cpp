@@ -7,6 +7,7 @@
 #include "converter/reader/RecordHeader.h"
 #include "converter/reader/Storage.h"
 #include "converter/reader/UnknownRecord.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ constexpr uint16_t kExtTimeNodeContainer = 0xF144;
 // A slide's container is read whole; one larger than this is refused as
 // damaged (the whole document stream of a large deck is a few megabytes).
 constexpr uint32_t kMaxSlideContainer = 256u << 20;
-
-uint32_t At(const std::vector<uint8_t>& b, size_t off, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i)
-    if (off + i < b.size()) v |= uint32_t(b[off + i]) << (8 * i);
-  return v;
-}
-
-std::u16string Chars(const std::vector<uint8_t>& b) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(char16_t(b[i] | (b[i + 1] << 8)));
-  return s;
-}
 
 std::u16string Bytes(const std::vector<uint8_t>& b) { return std::u16string(b.begin(), b.end()); }
 
@@ -115,8 +103,8 @@ void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
       for (RecordNode* k : sub.GetChildren()) {
         if (k->IsContainer()) continue;
         const auto& b = static_cast<RecordAtom&>(*k).GetBody();
-        if (k->GetType() == kHeadersFootersAtom) headerFooter_->SetAtom(uint16_t(At(b, 0, 2)), uint16_t(At(b, 2, 2)));
-        if (k->GetType() == kCString) headerFooter_->SetText(Chars(b), k->GetInstance());
+        if (k->GetType() == kHeadersFootersAtom) headerFooter_->SetAtom(uint16_t(LeAt(b, 0, 2)), uint16_t(LeAt(b, 2, 2)));
+        if (k->GetType() == kCString) headerFooter_->SetText(Utf16Le(b), k->GetInstance());
       }
     } else {
       bool group = sub.GetType() == kSpgrContainer;
@@ -131,13 +119,13 @@ void Slide::ReadAtom(const RecordAtom& a) {
   const auto& b = a.GetBody();
   switch (a.GetType()) {
     case kSlideAtom:
-      layout_ = At(b, 0, 4);
-      masterId_ = At(b, 12, 4);
-      notesId_ = At(b, 16, 4);
-      slideFlags_ = uint16_t(At(b, 20, 2));
+      layout_ = LeAt(b, 0, 4);
+      masterId_ = LeAt(b, 12, 4);
+      notesId_ = LeAt(b, 16, 4);
+      slideFlags_ = uint16_t(LeAt(b, 20, 2));
       break;
     case kSlideShowSlideInfoAtom:
-      transitionFlags_ = At(b, 8, 4);
+      transitionFlags_ = LeAt(b, 8, 4);
       hasTransition_ = true;
       break;
     default: break;
@@ -147,8 +135,8 @@ void Slide::ReadAtom(const RecordAtom& a) {
 void Notes::ReadAtom(const RecordAtom& a) {
   if (a.GetType() == kNotesAtom) {
     const auto& b = a.GetBody();
-    slideRef_ = int32_t(At(b, 0, 4));
-    slideFlags_ = uint16_t(At(b, 4, 2));
+    slideRef_ = int32_t(LeAt(b, 0, 4));
+    slideFlags_ = uint16_t(LeAt(b, 4, 2));
     return;
   }
   Slide::ReadAtom(a);
@@ -184,13 +172,13 @@ void Slide::ReadTextbox(const RecordContainer& tb) {
     const auto& b = static_cast<RecordAtom&>(*n).GetBody();
     switch (n->GetType()) {
       case kTextHeaderAtom:
-        type = At(b, 0, 4);
+        type = LeAt(b, 0, 4);
         box = shapeTexts_.Add(std::make_unique<TextBox>(u"", type, 0));
         box->groupDepth = groupDepth_ > 1 ? groupDepth_ - 1 : 0;
         break;
       case kTextCharsAtom:
       case kTextBytesAtom: {
-        std::u16string text = n->GetType() == kTextCharsAtom ? Chars(b) : Bytes(b);
+        std::u16string text = n->GetType() == kTextCharsAtom ? Utf16Le(b) : Bytes(b);
         if (!box) {
           box = shapeTexts_.Add(std::make_unique<TextBox>(u"", type, 0));
           box->groupDepth = groupDepth_ > 1 ? groupDepth_ - 1 : 0;
@@ -216,7 +204,7 @@ void Slide::ReadTextbox(const RecordContainer& tb) {
 void Slide::ReadTiming(const RecordAtom& blob, ConversionLog* log) {
   const auto& b = blob.GetBody();
   for (size_t pos = 0; pos + 8 <= b.size();) {
-    uint32_t word = At(b, pos, 4), len = At(b, pos + 4, 4);
+    uint32_t word = LeAt(b, pos, 4), len = LeAt(b, pos + 4, 4);
     if (len > b.size() - pos - 8) {
       LogDamage(log, "tag data record at offset " + std::to_string(pos) + " runs past its parent", "Slide::Import");
       return;

@@ -6,6 +6,7 @@
 #include "converter/ConversionLog.h"
 #include "shared/TextConversion.h"
 #include "converter/WException.h"
+#include "shared/ByteOrder.h"
 
 using platform::storage::CompoundFile;
 using platform::storage::StorageError;
@@ -17,11 +18,6 @@ constexpr uint16_t kPersistDirectoryAtom = 0x1772;
 constexpr uint16_t kCurrentUserAtom = 0x0FF6;
 // Fields of a UserEditAtom up to docPersistIdRef: the least a usable one has.
 constexpr uint32_t kMinUserEdit = 24;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 std::string Hex(uint32_t v) {
   char buf[16];

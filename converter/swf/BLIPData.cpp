@@ -14,6 +14,7 @@
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Resample.h"
 #include "shared/TextConversion.h"
+#include "shared/ByteOrder.h"
 
 namespace img = platform::imaging;
 
@@ -45,10 +46,6 @@ bool WriteFileBytes(const std::string& path, const std::uint8_t* data, std::size
   if (!f) return false;
   bool ok = n == 0 || std::fwrite(data, 1, n, f) == n;
   return std::fclose(f) == 0 && ok;
-}
-
-std::uint32_t Be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace

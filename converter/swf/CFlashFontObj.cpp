@@ -70,10 +70,15 @@ void WalkX(const gdi::Font& font, const char* message, const char* location) {
   WalkCharacterOutline(font, 'X', nullptr);
 }
 
-// Records into a DefineShape3 (text shapes) or a SHAPE (glyphs).
-class ShapeTarget : public OutlineTarget {
+void AddTo(SwfDefineShape3* shape, std::unique_ptr<SwfShapeRecord> r) { shape->AddShapeRecord(std::move(r)); }
+void AddTo(SwfShape* glyph, std::unique_ptr<SwfShapeRecord> r) { glyph->AddRecord(std::move(r)); }
+
+// Records into a DefineShape3 (text shapes) or a SHAPE (glyphs); a null
+// target takes nothing.
+template <class Shape>
+class RecordTarget : public OutlineTarget {
  public:
-  explicit ShapeTarget(SwfDefineShape3* shape) : shape_(shape) {}
+  explicit RecordTarget(Shape* shape) : shape_(shape) {}
   void StyleChange(bool withStyles, bool hasLine, int lineStyle, int x, int y) override {
     Add(std::make_unique<SwfStyleChangeRecord>(withStyles && hasLine, withStyles, false, true, x, y, 0,
                                                withStyles ? 1 : 0, withStyles && hasLine ? lineStyle : 0));
@@ -85,29 +90,12 @@ class ShapeTarget : public OutlineTarget {
 
  private:
   void Add(std::unique_ptr<SwfShapeRecord> r) {
-    if (shape_) shape_->AddShapeRecord(std::move(r));
+    if (shape_) AddTo(shape_, std::move(r));
   }
-  SwfDefineShape3* shape_;
+  Shape* shape_;
 };
-
-class GlyphTarget : public OutlineTarget {
- public:
-  explicit GlyphTarget(SwfShape* glyph) : glyph_(glyph) {}
-  void StyleChange(bool withStyles, bool hasLine, int lineStyle, int x, int y) override {
-    Add(std::make_unique<SwfStyleChangeRecord>(withStyles && hasLine, withStyles, false, true, x, y, 0,
-                                               withStyles ? 1 : 0, withStyles && hasLine ? lineStyle : 0));
-  }
-  void StraightEdge(int dx, int dy) override { Add(std::make_unique<SwfStraightEdge>(dx, dy)); }
-  void CurvedEdge(int cdx, int cdy, int adx, int ady) override {
-    Add(std::make_unique<SwfCurvedEdge>(cdx, cdy, adx, ady));
-  }
-
- private:
-  void Add(std::unique_ptr<SwfShapeRecord> r) {
-    if (glyph_) glyph_->AddRecord(std::move(r));
-  }
-  SwfShape* glyph_;
-};
+using ShapeTarget = RecordTarget<SwfDefineShape3>;
+using GlyphTarget = RecordTarget<SwfShape>;
 
 template <class Target, class Shape, class Fn>
 void Sink(const char* name, Shape* shape, Fn fn) {

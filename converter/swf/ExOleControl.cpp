@@ -15,6 +15,7 @@
 #include "shared/PathUtil.h"
 #include "shared/SwfViewContents.h"
 #include "shared/TextConversion.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ constexpr uint32_t kFlashControlMagic = 0x55665566;
 constexpr uint32_t kLinkedMovieMagic = 0x55665567;
 constexpr size_t kLinkedPathOffset = 26;
 
-uint32_t Le32(std::span<const uint8_t> b, size_t pos) {
-  return b[pos] | b[pos + 1] << 8 | b[pos + 2] << 16 | uint32_t(b[pos + 3]) << 24;
-}
-
-std::u16string Utf16At(std::span<const uint8_t> b, size_t pos, size_t bytes) {
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes; i += 2) text.push_back(char16_t(b[pos + i] | b[pos + i + 1] << 8));
-  return text;
-}
-
 std::u16string XmlOf(const std::u16string& text) {
   std::u16string xml = ExtractMarkedText(text, kUpperOpen, kUpperClose);
   return xml.empty() ? ExtractMarkedText(text, kLowerOpen, kLowerClose) : xml;
@@ -47,12 +38,12 @@ std::u16string XmlOf(const std::u16string& text) {
 // decides the XML text), 11 two bytes, 768 ten bytes, others nothing.
 void WalkProperties(std::span<const uint8_t> b, size_t pos, std::u16string& xml) {
   while (pos + 2 <= b.size()) {
-    const uint16_t type = uint16_t(b[pos] | b[pos + 1] << 8);
+    const uint16_t type = Le16(b.data() + pos);
     pos += 2;
     if (type == 8) {
       if (pos + 4 > b.size()) return;
-      const size_t count = std::min<size_t>(Le32(b, pos), b.size() - pos - 4);
-      xml = XmlOf(Utf16At(b, pos + 4, count));
+      const size_t count = std::min<size_t>(Le32(b.data() + pos), b.size() - pos - 4);
+      xml = XmlOf(Utf16Le(b.data() + pos + 4, count));
       pos += 4 + count;
     } else if (type == 11) {
       pos += 2;
@@ -174,7 +165,7 @@ void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset, const
   if (offset > doc.size() || doc.size() - offset < 8) return;
   const uint16_t recType = uint16_t(doc[offset + 2] | doc[offset + 3] << 8);
   if (recType != kExOleObjStg) return;
-  const size_t length = std::min<uint64_t>(Le32(doc, offset + 4), doc.size() - offset - 8);
+  const size_t length = std::min<uint64_t>(Le32(doc.data() + offset + 4), doc.size() - offset - 8);
   ExportStorage(doc.subspan(offset + 8, length), exportFolder, log);
 }
 
@@ -182,7 +173,7 @@ void ExOleControl::ExportStorage(std::span<const uint8_t> body, const std::u16st
                                  ConversionLog* log) {
   // Only a zlib-compressed storage is handled.
   if (body.size() < 5 || body[4] != 0x78) return;
-  const uint32_t stated = Le32(body, 0);
+  const uint32_t stated = Le32(body.data());
   std::vector<uint8_t> storage;
   if (InflateUpTo(body.subspan(4), std::min(stated, kMaxStorageBytes), storage) == Z_MEM_ERROR) {
     throw WException("Memory error while decompressing ExOleObjStg atom!", "", "Utils::unzipFile", 1);
@@ -209,14 +200,14 @@ void ExOleControl::ExportStorage(std::span<const uint8_t> body, const std::u16st
 }
 
 bool ExOleControl::ReadMovie(std::span<const uint8_t> c, std::vector<uint8_t>& movie, std::u16string& xml) {
-  const uint32_t magic = c.size() >= 4 ? Le32(c, 0) : 0;
+  const uint32_t magic = c.size() >= 4 ? Le32(c.data()) : 0;
   if (magic == kFlashControlMagic && c.size() >= 8) {
-    const size_t n = std::min<size_t>(Le32(c, 4), c.size() - 8);
+    const size_t n = std::min<size_t>(Le32(c.data() + 4), c.size() - 8);
     movie.assign(c.begin() + 8, c.begin() + 8 + n);
     WalkProperties(c, 8 + n, xml);
   } else if (magic == kLinkedMovieMagic && c.size() >= kLinkedPathOffset + 4) {
-    const size_t n = std::min<size_t>(Le32(c, kLinkedPathOffset), c.size() - kLinkedPathOffset - 4);
-    std::u16string path = Utf16At(c, kLinkedPathOffset + 4, n);
+    const size_t n = std::min<size_t>(Le32(c.data() + kLinkedPathOffset), c.size() - kLinkedPathOffset - 4);
+    std::u16string path = Utf16Le(c.data() + kLinkedPathOffset + 4, n);
     path.erase(std::find(path.begin(), path.end(), u'\0'), path.end());
     std::replace(path.begin(), path.end(), u'\\', u'/');
     WalkProperties(c, kLinkedPathOffset + 4 + n, xml);
@@ -225,7 +216,7 @@ bool ExOleControl::ReadMovie(std::span<const uint8_t> c, std::vector<uint8_t>& m
     size_t pos = 0;
     ArchiveString text;
     if (!ReadArchiveString(c, pos, text) || c.size() - pos < 8) return false;
-    const size_t n = std::min<size_t>(Le32(c, pos), c.size() - pos - 4);
+    const size_t n = std::min<size_t>(Le32(c.data() + pos), c.size() - pos - 4);
     const auto bytes = c.subspan(pos + 4, n);
     if (!IsSwfSignature(bytes)) return false;
     movie.assign(bytes.begin(), bytes.end());
@@ -237,7 +228,7 @@ bool ExOleControl::ReadMovie(std::span<const uint8_t> c, std::vector<uint8_t>& m
 void ExOleControl::WriteMovie(const std::vector<uint8_t>& movie, std::u16string xml,
                               const std::u16string& exportFolder, ConversionLog* log) {
   if (!IsSwfSignature(movie) || movie.size() < 8) return;
-  const uint32_t fileLength = Le32(movie, 4);
+  const uint32_t fileLength = Le32(movie.data() + 4);
   std::vector<uint8_t> head;
   const bool compressed = movie[0] == 'C';
   if (compressed) {

@@ -9,6 +9,7 @@
 #include "converter/swf/MetafileShapeServices.h"
 #include "converter/swf/SwfBitmapTags.h"
 #include "converter/swf/SwfShapeTags.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ namespace {
 // interpreter allocate more).
 constexpr long long kMaxSide = 16384;
 constexpr long long kMaxPixels = 16LL * 1024 * 1024;
-
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 long long RoundUp4(long long v) { return (v + 3) / 4 * 4; }
 
@@ -37,13 +34,13 @@ bool SizeOk(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide &
 
 bool MetafilePainter::ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader& h) const {
   if (dib.size() < 40) return false;
-  h.size = U32(dib, 0);
+  h.size = Le32(dib.data());
   if (h.size < 40 || h.size > dib.size()) return false;
-  h.width = static_cast<std::int32_t>(U32(dib, 4));
-  h.height = static_cast<std::int32_t>(U32(dib, 8));
+  h.width = static_cast<std::int32_t>(Le32(dib.data() + 4));
+  h.height = static_cast<std::int32_t>(Le32(dib.data() + 8));
   h.bitCount = dib[14] | dib[15] << 8;
-  h.compression = U32(dib, 16);
-  std::uint32_t used = U32(dib, 32);
+  h.compression = Le32(dib.data() + 16);
+  std::uint32_t used = Le32(dib.data() + 32);
   h.colourCount = 0;
   if (h.bitCount >= 1 && h.bitCount <= 8) {
     if (h.bitCount != 1 && h.bitCount != 2 && h.bitCount != 4 && h.bitCount != 8) return false;
@@ -54,7 +51,7 @@ bool MetafilePainter::ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader
   if (h.compression == 3 && h.size == 40 && dib.size() >= 52) {
     // BI_BITFIELDS: three masks follow the header; only the plain BGRX
     // layout of 32-bit pixels is understood.
-    h.plainBitfields = h.bitCount == 32 && U32(dib, 40) == 0xFF0000 && U32(dib, 44) == 0xFF00 && U32(dib, 48) == 0xFF;
+    h.plainBitfields = h.bitCount == 32 && Le32(dib.data() + 40) == 0xFF0000 && Le32(dib.data() + 44) == 0xFF00 && Le32(dib.data() + 48) == 0xFF;
     h.bitsOffset += 12;
   }
   return h.bitsOffset <= dib.size();

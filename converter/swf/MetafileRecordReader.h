@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/swf/MetafilePainter.h"
+#include "shared/ByteOrder.h"
 
 class MetafileRecordReader {
 public:
@@ -22,12 +23,12 @@ public:
   }
   std::uint16_t U16(std::size_t at) const {
     Need(at, 2);
-    return static_cast<std::uint16_t>(b_[at] | b_[at + 1] << 8);
+    return Le16(b_.data() + at);
   }
   std::int16_t S16(std::size_t at) const { return static_cast<std::int16_t>(U16(at)); }
   std::uint32_t U32(std::size_t at) const {
     Need(at, 4);
-    return b_[at] | b_[at + 1] << 8 | b_[at + 2] << 16 | static_cast<std::uint32_t>(b_[at + 3]) << 24;
+    return Le32(b_.data() + at);
   }
   std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
   float F32(std::size_t at) const;

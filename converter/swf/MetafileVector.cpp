@@ -7,12 +7,9 @@
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/WmfInterpreter.h"
+#include "shared/ByteOrder.h"
 
 namespace {
-
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 // Sets the character-id counter for one call and puts it back afterwards
 // (the saved base stays as it was).
@@ -53,7 +50,7 @@ std::unique_ptr<SwfDefineSprite> Convert(const MetafileParams& params, const cha
 
 std::optional<std::vector<std::uint8_t>> InflateMetafileBlip(std::span<const std::uint8_t> data) {
   if (data.size() < 34) return std::nullopt;
-  std::uint32_t size = U32(data, 0), compressed = U32(data, 28);
+  std::uint32_t size = Le32(data.data()), compressed = Le32(data.data() + 28);
   if (size == 0 || size > kMaxMetafileBytes) return std::nullopt;
   std::size_t inLength = std::min<std::size_t>(compressed, data.size() - 34);
   std::vector<std::uint8_t> out(size);

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "converter/WException.h"
+#include "shared/ByteOrder.h"
 
 namespace {
 
 uint32_t g_nextPicture = 1;
 
 uint8_t ByteAt(std::span<const uint8_t> b, size_t i) { return i < b.size() ? b[i] : 0; }
-
-uint32_t Le32At(std::span<const uint8_t> b, size_t i) {
-  return ByteAt(b, i) | ByteAt(b, i + 1) << 8 | ByteAt(b, i + 2) << 16 | uint32_t(ByteAt(b, i + 3)) << 24;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "converter/WException.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/tests/ReaderTestSupport.h"
 #include "shared/TextConversion.h"
 
 namespace fs = std::filesystem;
@@ -87,14 +88,6 @@ std::string Esc(const std::u16string& text) {
 std::u16string PoiTitle(std::u16string t) {
   std::replace(t.begin(), t.end(), u'\x0B', u'\x0A');
   return t;
-}
-
-template <class T>
-std::vector<T*> Items(List& list) {
-  std::vector<T*> out;
-  Object* o = list.GetFirst();
-  for (int i = 0; i < list.Count() && o; ++i, o = list.GetNext()) out.push_back(static_cast<T*>(o));
-  return out;
 }
 
 // Our reading of a file in the dump's line format. POI leaves out the
