@@ -42,7 +42,7 @@ struct Dumper {
 }  // namespace
 
 std::string DumpRecords(const uint8_t* data, size_t size, size_t maxRecords) {
-  Dumper d{data, maxRecords};
+  Dumper d{data, maxRecords, 0, {}};
   d.Range(0, size, 0);
   return d.out;
 }
