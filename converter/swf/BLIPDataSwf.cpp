@@ -5,8 +5,8 @@
 
 namespace {
 
+// ChooseKind's answer for a lossless bitmap; anything else is a JPEG.
 constexpr int kLossless = 1;
-constexpr int kJpeg = 2;
 
 }  // namespace
 

@@ -52,7 +52,7 @@ std::vector<std::u16string> Split(const std::u16string& path) {
 
 class Layout {
 public:
-  explicit Layout(const std::map<std::u16string, std::vector<uint8_t>>& streams) : streams_(streams) {
+  explicit Layout(const std::map<std::u16string, std::vector<uint8_t>>& streams) {
     nodes_.push_back(Node{u"Root Entry", u"", EntryType::Root, {}, kFree, kFree, kFree, kEnd, 0});
     for (const auto& [path, bytes] : streams) AddPath(path, uint32_t(bytes.size()));
     for (Node& n : nodes_) {
@@ -91,15 +91,12 @@ private:
   uint32_t Balance(const std::vector<size_t>& kids, size_t lo, size_t hi) {
     if (lo >= hi) return kFree;
     size_t mid = (lo + hi) / 2;
-    Node& n = nodes_[kids[mid]];
     uint32_t l = Balance(kids, lo, mid), r = Balance(kids, mid + 1, hi);
     nodes_[kids[mid]].left = l;
     nodes_[kids[mid]].right = r;
-    (void)n;
     return uint32_t(kids[mid]);
   }
 
-  const std::map<std::u16string, std::vector<uint8_t>>& streams_;
   std::vector<Node> nodes_;
 };
 
