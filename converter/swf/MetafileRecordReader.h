@@ -2,6 +2,7 @@
 // Bounded little-endian reading of one metafile record's parameters: a read
 // past the record's end is a malformed record (MetafileError).
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -30,7 +31,12 @@ public:
     return b_[at] | b_[at + 1] << 8 | b_[at + 2] << 16 | static_cast<std::uint32_t>(b_[at + 3]) << 24;
   }
   std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
-  float F32(std::size_t at) const;
+  float F32(std::size_t at) const {
+    std::uint32_t v = U32(at);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
   // A COLORREF: red, green, blue bytes.
   MfColor Color(std::size_t at) const {
     Need(at, 3);
