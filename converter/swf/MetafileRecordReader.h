@@ -2,6 +2,7 @@
 // Bounded little-endian reading of one metafile record's parameters: a read
 // past the record's end is a malformed record (MetafileError).
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -31,7 +32,12 @@ public:
     return Le32(b_.data() + at);
   }
   std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
-  float F32(std::size_t at) const;
+  float F32(std::size_t at) const {
+    std::uint32_t v = U32(at);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
   // A COLORREF: red, green, blue bytes.
   MfColor Color(std::size_t at) const {
     Need(at, 3);

@@ -9,13 +9,6 @@
 #include "converter/swf/MetafileRecordReader.h"
 #include "platform/codepage/CodePage.h"
 
-float MetafileRecordReader::F32(std::size_t at) const {
-  std::uint32_t v = U32(at);
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
-}
-
 namespace {
 
 enum : std::uint16_t {
