@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 
 namespace proc = platform::process;
@@ -151,9 +154,15 @@ class ShellOpenTest : public ::testing::Test {
     proc::SetShellOpenProgram("");
     unsetenv("FW_OPENER_EXIT");
   }
+  // The opener may still be running when ShellOpen answers (a slow opener
+  // counts as having taken the target), so wait for its two lines.
   std::string Recorded() {
     std::string text;
-    fs::ReadFile(record_, &text);
+    for (int i = 0; i < 600; ++i) {
+      text.clear();
+      if (fs::ReadFile(record_, &text) && std::count(text.begin(), text.end(), '\n') >= 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     fs::RemoveFile(record_);
     return text;
   }
