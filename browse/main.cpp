@@ -3,6 +3,4 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) {
-  return RunBrowse(BrowseCommandText(argc, argv), std::cerr);
-}
+int main(int argc, char** argv) { return RunBrowse(BrowseCommandText(argc, argv), std::cerr); }

@@ -67,13 +67,9 @@ int LeadingDecimal(const std::string& text) {
   return static_cast<int>(value);
 }
 
-void Configuration::SetDefaultPathRule(std::function<std::string()> rule) {
-  PathRule() = std::move(rule);
-}
+void Configuration::SetDefaultPathRule(std::function<std::string()> rule) { PathRule() = std::move(rule); }
 
-std::string Configuration::DefaultPath() {
-  return PathRule() ? PathRule()() : BuiltInDefaultPath();
-}
+std::string Configuration::DefaultPath() { return PathRule() ? PathRule()() : BuiltInDefaultPath(); }
 
 Configuration::Configuration() : configFile_(DefaultPath()) {}
 
@@ -85,8 +81,8 @@ void Configuration::ReadFile() {
   tinyxml2::XMLDocument doc;
   if (doc.LoadFile(NativePath(configFile_).c_str()) != tinyxml2::XML_SUCCESS) {
     const char* error = doc.ErrorStr();
-    std::printf("Could not load configuration file '%s'. Error='%s'. Using defaults.\n",
-                configFile_.c_str(), error ? error : "");
+    std::printf("Could not load configuration file '%s'. Error='%s'. Using defaults.\n", configFile_.c_str(),
+                error ? error : "");
     std::fflush(stdout);
     return;
   }

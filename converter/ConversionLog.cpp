@@ -39,10 +39,14 @@ struct LevelStyle {
 
 LevelStyle StyleOf(int level) {
   switch (level) {
-    case 1: return {"    <br><font color='#0000FF'> " + Nbsp(6) + "DEBUG (Level 1):", ".</font>"};
-    case 2: return {"    <br><font color='#009966'> " + Nbsp(14) + "DEBUG (Level 2):", ".</font>"};
-    case 3: return {"    <br><font color='#999999'> " + Nbsp(24) + "DEBUG (Level 3):", "</font>"};
-    default: return {"    <br><font color='#000000'> INFO:", "</font>"};
+    case 1:
+      return {"    <br><font color='#0000FF'> " + Nbsp(6) + "DEBUG (Level 1):", ".</font>"};
+    case 2:
+      return {"    <br><font color='#009966'> " + Nbsp(14) + "DEBUG (Level 2):", ".</font>"};
+    case 3:
+      return {"    <br><font color='#999999'> " + Nbsp(24) + "DEBUG (Level 3):", "</font>"};
+    default:
+      return {"    <br><font color='#000000'> INFO:", "</font>"};
   }
 }
 
@@ -90,8 +94,7 @@ void ConversionLog::Put(std::string_view utf8) {
   std::fflush(logFile_);
 }
 
-void ConversionLog::WriteLine(std::string_view prefix, std::string_view text,
-                              std::string_view suffix) {
+void ConversionLog::WriteLine(std::string_view prefix, std::string_view text, std::string_view suffix) {
   Put(prefix);
   Put(text);
   Put(suffix);
@@ -124,8 +127,7 @@ bool ConversionLog::ParsingInfo(std::string_view text) {
 
 void ConversionLog::Error(std::string_view text, int severity) {
   if (!stats_) return;
-  if (outputType_ == kOutputHtml)
-    WriteLine(ErrorPrefix(severity, stats_->errors), ToUtf8(text), "</font>");
+  if (outputType_ == kOutputHtml) WriteLine(ErrorPrefix(severity, stats_->errors), ToUtf8(text), "</font>");
   ++stats_->errors;
 }
 
@@ -146,8 +148,7 @@ bool ConversionLog::Assert(std::string_view expression, std::string_view file, i
 }
 
 void ConversionLog::LogException(const WException& e) {
-  std::string text = " Stack=" + HtmlEscape(ToUtf8(e.GetStack())) + ":" +
-                     HtmlEscape(ToUtf8(e.GetMessage())) +
+  std::string text = " Stack=" + HtmlEscape(ToUtf8(e.GetStack())) + ":" + HtmlEscape(ToUtf8(e.GetMessage())) +
                      ". Reason=" + HtmlEscape(ToUtf8(e.GetReason()));
   Error(text, e.GetSeverity());
 }
@@ -162,9 +163,15 @@ void ConversionLog::AddWarning(std::u16string_view name, std::u16string_view val
 
 void ConversionLog::WriteRaw(std::string_view text) { Put(ToUtf8(text)); }
 
-void ConversionLog::CountShape() { if (stats_) ++stats_->totalShapes; }
-void ConversionLog::CountProcessedSlide() { if (stats_) ++stats_->processedSlides; }
-void ConversionLog::CountProcessedSound() { if (stats_) ++stats_->processedSounds; }
+void ConversionLog::CountShape() {
+  if (stats_) ++stats_->totalShapes;
+}
+void ConversionLog::CountProcessedSlide() {
+  if (stats_) ++stats_->processedSlides;
+}
+void ConversionLog::CountProcessedSound() {
+  if (stats_) ++stats_->processedSounds;
+}
 
 bool ConversionLog::OpenStatisticsFile(const std::string& path) {
   if (statsFile_) std::fclose(statsFile_);

@@ -25,8 +25,8 @@ public:
 
   // Creates the statistics (start time now), opens the log file (created or
   // emptied), writes the page head (HTML output only) and sets the level.
-  ConversionLog(const std::string& fileName, int outputType, int debugLevel,
-                int parsingInfoLevel, int assertLevel);
+  ConversionLog(const std::string& fileName, int outputType, int debugLevel, int parsingInfoLevel,
+                int assertLevel);
   ~ConversionLog();
   ConversionLog(const ConversionLog&) = delete;
   ConversionLog& operator=(const ConversionLog&) = delete;

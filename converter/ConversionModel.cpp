@@ -13,9 +13,7 @@ FontFaceResolver& Resolver() {
 
 void SetConversionModelFactory(ConversionModelFactory factory) { Factory() = std::move(factory); }
 
-std::unique_ptr<ConversionModel> MakeConversionModel() {
-  return Factory() ? Factory()() : nullptr;
-}
+std::unique_ptr<ConversionModel> MakeConversionModel() { return Factory() ? Factory()() : nullptr; }
 
 void SetFontFaceResolver(FontFaceResolver resolver) { Resolver() = std::move(resolver); }
 const FontFaceResolver& GetFontFaceResolver() { return Resolver(); }

@@ -85,8 +85,7 @@ void Converter::normalMode() {
     e.AddToStack("Converter::normalMode");
     if (log_) log_->LogException(e);
   } catch (...) {
-    if (log_)
-      log_->LogException(WException(kSystemErrorMessage, "", "Converter::normalMode", 0));
+    if (log_) log_->LogException(WException(kSystemErrorMessage, "", "Converter::normalMode", 0));
   }
   // The caller reads Statistics.xml from the output folder even when the run
   // stopped before its statistics were set up.
@@ -118,8 +117,8 @@ void Converter::Convert() {
 bool Converter::ImportPresentation(ConversionModel& model) {
   model.SetRunSettings(log_, GetSoundQuality(), GetSecondSoundValue(), this, GetLosslessJpeg());
   if (log_) log_->ParsingInfo("<hr>");
-  bool imported = GetOutput().empty() ? model.Import(GetPresentation())
-                                      : model.Import(GetPresentation(), GetOutput());
+  bool imported =
+      GetOutput().empty() ? model.Import(GetPresentation()) : model.Import(GetPresentation(), GetOutput());
   if (log_) log_->ParsingInfo("<hr>");
   SetUpStatistics(model.GetExportFolder());
   ModelTotals totals = model.GetTotals();
@@ -215,7 +214,6 @@ void Converter::CheckFontSubstitutions(const ConversionModel& model) {
     std::u16string requested = font.wideName.empty() ? AnsiToWide(font.name) : font.wideName;
     std::u16string chosen = resolve(font);
     if (chosen.empty() || chosen == requested) continue;
-    log_->AddWarning(u"Font substitution",
-                     u"Font '" + requested + u"' replaced with '" + chosen + u"'.");
+    log_->AddWarning(u"Font substitution", u"Font '" + requested + u"' replaced with '" + chosen + u"'.");
   }
 }

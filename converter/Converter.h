@@ -23,8 +23,8 @@ public:
   void Initialize(const std::string& presentation, const std::string& output,
                   const std::string* configFolder);
   // As above; losslessJpeg "1" makes JPEG pictures lossless bitmaps.
-  void Initialize(const std::string& presentation, const std::string& output,
-                  const std::string* configFolder, const std::string& losslessJpeg);
+  void Initialize(const std::string& presentation, const std::string& output, const std::string* configFolder,
+                  const std::string& losslessJpeg);
 
   // Normal mode converts; batch mode does nothing.
   void Run();

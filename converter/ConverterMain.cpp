@@ -55,8 +55,7 @@ std::string Decipher(const std::string& hex, const std::string& key) {
 void CheckParameterText(const std::string& text) {
   bool control = false;
   for (unsigned char c : text) control = control || c < 0x20 || c == 0x7F;
-  if (control || text.find('>') == std::string::npos)
-    throw std::invalid_argument("not a parameter text");
+  if (control || text.find('>') == std::string::npos) throw std::invalid_argument("not a parameter text");
 }
 
 // Fields split at "/", the last one cut at its first ">". Paths travel with
@@ -78,11 +77,16 @@ std::vector<std::string> Fields(const std::string& text) {
 
 void InitializeConverter(Converter& converter, const std::vector<std::string>& f) {
   const size_t k = f.size();
-  if (k == 0 || k > 7) converter.Initialize();
-  else if (k == 1) converter.Initialize(f[0]);
-  else if (k == 2) converter.Initialize(f[0], f[1], nullptr);
-  else if (k <= 4) converter.Initialize(f[0], f[1], &f[2]);
-  else converter.Initialize(f[0], f[1], &f[2], f[4]);
+  if (k == 0 || k > 7)
+    converter.Initialize();
+  else if (k == 1)
+    converter.Initialize(f[0]);
+  else if (k == 2)
+    converter.Initialize(f[0], f[1], nullptr);
+  else if (k <= 4)
+    converter.Initialize(f[0], f[1], &f[2]);
+  else
+    converter.Initialize(f[0], f[1], &f[2], f[4]);
   if (k >= 6 && k <= 7) converter.SetSoundQuality(LeadingDecimal(f[5]));
   if (k == 7) converter.SetSecondSoundValue(LeadingDecimal(f[6]));
 }
@@ -115,8 +119,8 @@ void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
 }
 
 void Run(const std::vector<std::string>& fields) {
-  std::string logName = fields.size() >= 2 ? CombinePath(fields[1], "convertLog.html")
-                                           : std::string("./convertLog.html");
+  std::string logName =
+      fields.size() >= 2 ? CombinePath(fields[1], "convertLog.html") : std::string("./convertLog.html");
   // The import would make the output folder (one level) anyway; making it
   // first lets the log of a run that fails early land there too.
   if (fields.size() >= 2) platform::fs::MakeFolder(NativePath(fields[1]));
@@ -163,7 +167,6 @@ int ConverterMain(int argc, const char* const* argv) {
       return 0;  // parameters that cannot be deciphered: nothing more is said
     }
     Run(fields);
-  } catch (...) {
-  }
+  } catch (...) {}
   return 0;
 }

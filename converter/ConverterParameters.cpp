@@ -16,12 +16,12 @@ std::u16string Backslashed(std::u16string path) {
 }  // namespace
 
 std::string FormatConverterParameters(const ConverterParameterFields& f) {
-  std::u16string text = Backslashed(f.presentation) + u"/" + Backslashed(f.output) + u"/" +
-                        Backslashed(f.configFolder);
+  std::u16string text =
+      Backslashed(f.presentation) + u"/" + Backslashed(f.output) + u"/" + Backslashed(f.configFolder);
   if (text.empty() || text.back() != u'\\') text += u'\\';
   std::string reserved = std::to_string(f.reserved);
-  text += u"/" + std::u16string(reserved.begin(), reserved.end()) + u"/0/" + f.soundQuality +
-          u"/" + f.secondSound + u">";
+  text += u"/" + std::u16string(reserved.begin(), reserved.end()) + u"/0/" + f.soundQuality + u"/" +
+          f.secondSound + u">";
   std::string ansi = WideToAnsi(text);
   return ansi.size() > kMaxParameterBytes ? std::string() : ansi;
 }

@@ -7,9 +7,7 @@
 namespace {
 
 // XML 1.0 allows tab, line feed and carriage return below 0x20.
-bool IsXmlForbiddenControl(unsigned char c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
+bool IsXmlForbiddenControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 }  // namespace
 
@@ -21,11 +19,21 @@ bool IsValidUtf8(std::string_view text) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     int extra;
     char32_t c;
-    if (b < 0x80) { ++i; continue; }
-    if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; c = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; c = b & 0x07; }
-    else return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      c = b & 0x07;
+    } else
+      return false;
     if (i + extra >= text.size()) return false;
     for (int k = 1; k <= extra; ++k) {
       unsigned char t = static_cast<unsigned char>(text[i + k]);
@@ -50,11 +58,20 @@ std::string HtmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -65,12 +82,23 @@ std::string XmlTextEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += IsXmlForbiddenControl(static_cast<unsigned char>(c)) ? '?' : c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += IsXmlForbiddenControl(static_cast<unsigned char>(c)) ? '?' : c;
     }
   }
   return out;

@@ -31,9 +31,7 @@ void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int
   losslessJpeg_ = losslessJpeg;
 }
 
-bool PresentationModel::Import(const std::string& path) {
-  return presentation_->Import(AnsiToWide(path));
-}
+bool PresentationModel::Import(const std::string& path) { return presentation_->Import(AnsiToWide(path)); }
 
 bool PresentationModel::Import(const std::string& path, const std::string& exportFolder) {
   return presentation_->Import(AnsiToWide(path), AnsiToWide(exportFolder));
@@ -46,8 +44,8 @@ std::string PresentationModel::GetExportFolder() const {
 
 ModelTotals PresentationModel::GetTotals() const {
   const Presentation& p = *presentation_;
-  return {p.fonts.Count(), p.hyperlinks.Count(), p.multimedia.Count(), p.notes.Count(),
-          p.pictures.Count(), p.sounds.Count(), p.slides.Count()};
+  return {p.fonts.Count(),    p.hyperlinks.Count(), p.multimedia.Count(), p.notes.Count(),
+          p.pictures.Count(), p.sounds.Count(),     p.slides.Count()};
 }
 
 void PresentationModel::AddDefaultFont(const ModelFont& f) {
@@ -63,8 +61,7 @@ std::vector<ModelFont> PresentationModel::GetFonts() const {
   Object* o = fonts.GetFirst();
   for (int i = 0; i < fonts.Count(); ++i, o = fonts.GetNext()) {
     auto* f = static_cast<Font*>(o);
-    out.push_back({f->GetName(), f->GetNameA(), f->charSet, f->clipPrecision, f->quality,
-                   f->pitchAndFamily});
+    out.push_back({f->GetName(), f->GetNameA(), f->charSet, f->clipPrecision, f->quality, f->pitchAndFamily});
   }
   return out;
 }

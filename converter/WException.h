@@ -17,8 +17,8 @@ class WException : public std::exception {
 public:
   WException(std::string message, std::string reason, std::string location, int severity = 0);
   // Wide texts are kept as UTF-8.
-  WException(std::u16string_view message, std::u16string_view reason,
-             std::u16string_view location, int severity = 0);
+  WException(std::u16string_view message, std::u16string_view reason, std::u16string_view location,
+             int severity = 0);
 
   std::string GetMessage() const { return message_; }
   std::string GetReason() const { return reason_; }

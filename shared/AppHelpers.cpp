@@ -139,8 +139,10 @@ uint32_t ParseHexNumber(const std::u16string& text) {
   uint32_t value = 0;
   for (size_t read = 0; read < n && i < text.size(); ++read, ++i) {
     char16_t c = text[i];
-    int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-            : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    int d = c >= u'0' && c <= u'9'   ? c - u'0'
+            : c >= u'a' && c <= u'f' ? c - u'a' + 10
+            : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                     : -1;
     if (d < 0) break;
     value = (value << 4) | static_cast<uint32_t>(d);
   }

@@ -16,9 +16,7 @@ void StoreBig(std::uint32_t v, unsigned char* p) {
   p[3] = static_cast<unsigned char>(v);
 }
 
-BlowfishCipher::Block LoadBlock(const unsigned char* p) {
-  return {Be32(p), Be32(p + 4)};
-}
+BlowfishCipher::Block LoadBlock(const unsigned char* p) { return {Be32(p), Be32(p + 4)}; }
 
 void StoreBlock(const BlowfishCipher::Block& b, unsigned char* p) {
   StoreBig(b.left, p);
@@ -37,8 +35,7 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-BlowfishCipher::BlowfishCipher(const unsigned char* key, std::size_t keyLength, Block chain)
-    : chain_(chain) {
+BlowfishCipher::BlowfishCipher(const unsigned char* key, std::size_t keyLength, Block chain) : chain_(chain) {
   if (keyLength == 0 || key == nullptr) throw std::invalid_argument("Incorrect key length");
   keyLength = std::min(keyLength, kMaxKeyLength);
   std::memcpy(p_, kInitialP, sizeof p_);
@@ -68,12 +65,10 @@ BlowfishCipher::BlowfishCipher(const unsigned char* key, std::size_t keyLength, 
 }
 
 BlowfishCipher::BlowfishCipher(std::string_view keyText, Block chain)
-    : BlowfishCipher(reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(),
-                     chain) {}
+    : BlowfishCipher(reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(), chain) {}
 
 std::uint32_t BlowfishCipher::F(std::uint32_t x) const {
-  return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) +
-         s_[3][x & 0xFF];
+  return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
 }
 
 void BlowfishCipher::EncryptBlock(Block& block) const {
@@ -103,8 +98,7 @@ void BlowfishCipher::DecryptBlock(Block& block) const {
 }
 
 void BlowfishCipher::CheckLength(std::size_t length) {
-  if (length == 0 || length % kBlockSize != 0)
-    throw std::invalid_argument("Incorrect buffer length");
+  if (length == 0 || length % kBlockSize != 0) throw std::invalid_argument("Incorrect buffer length");
 }
 
 void BlowfishCipher::Encrypt(unsigned char* buffer, std::size_t length, int mode) const {

@@ -27,7 +27,8 @@ void InitVisualStyle() {
   g_styleInitialised = true;
   RegisterDPopupMenuClass();
   using platform::ui::VisualStyle;
-  platform::ui::SetDefaultVisualManager(IsOffice2007Style() ? VisualStyle::kOffice2007 : VisualStyle::kOffice2003);
+  platform::ui::SetDefaultVisualManager(IsOffice2007Style() ? VisualStyle::kOffice2007
+                                                            : VisualStyle::kOffice2003);
   if (IsOffice2007Style()) {
     const Module* module = GetStyleResourceModule();
     if (module) {
@@ -79,7 +80,8 @@ void ResetVisualStyleForTesting() {
 DDialog::DDialog() { InitVisualStyle(); }
 
 DDialog::DDialog(unsigned templateId, platform::ui::Window* parent)
-    : platform::ui::Dialog(platform::ui::FromUtf8(std::to_string(templateId)), parent), templateId_(templateId) {
+    : platform::ui::Dialog(platform::ui::FromUtf8(std::to_string(templateId)), parent),
+      templateId_(templateId) {
   InitVisualStyle();
 }
 

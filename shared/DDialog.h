@@ -13,7 +13,7 @@
 #include "shared/DFrameImpl.h"
 
 class DDialog : public platform::ui::Dialog {
- public:
+public:
   DDialog();
   DDialog(unsigned templateId, platform::ui::Window* parent);
   ~DDialog() override;
@@ -37,7 +37,7 @@ class DDialog : public platform::ui::Dialog {
   void OnLButtonUp(platform::ui::Point client) override;
   void OnSize(int width, int height) override;
 
- private:
+private:
   unsigned templateId_ = 0;
   std::unique_ptr<DFrameImpl> frameImpl_;
 };

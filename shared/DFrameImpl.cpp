@@ -116,8 +116,14 @@ void DFrameImpl::Track(Point p) {
   int oldHot = hot_;
   if (newHot != oldHot) {
     for (auto& b : buttons_) {
-      if (b.hit == oldHot) { b.hot = false; Repaint(b); }
-      if (b.hit == newHot) { b.hot = true; Repaint(b); }
+      if (b.hit == oldHot) {
+        b.hot = false;
+        Repaint(b);
+      }
+      if (b.hit == newHot) {
+        b.hot = true;
+        Repaint(b);
+      }
     }
     hot_ = newHot;
   }
@@ -135,7 +141,10 @@ void DFrameImpl::OnLButtonDown(Point) {
   if (!hot_) return;
   pressed_ = hot_;
   for (auto& b : buttons_)
-    if (b.hit == pressed_) { b.pressed = true; Repaint(b); }
+    if (b.hit == pressed_) {
+      b.pressed = true;
+      Repaint(b);
+    }
 }
 
 void DFrameImpl::OnLButtonUp(Point client) {

@@ -12,11 +12,11 @@
 class DFrameImpl;
 
 class DFullScreenImpl {
- public:
+public:
   explicit DFullScreenImpl(DFrameImpl* owner) : owner_(owner) {}
   DFrameImpl* Owner() const { return owner_; }
 
- private:
+private:
   DFrameImpl* owner_;
 };
 
@@ -26,7 +26,7 @@ inline constexpr int kHitCaptionMaximize = 26;
 inline constexpr int kHitCaptionMinimize = 27;
 
 class DFrameImpl {
- public:
+public:
   struct CaptionButton {
     int hit = 0;
     platform::ui::Rect rect;  // window coordinates
@@ -57,7 +57,7 @@ class DFrameImpl {
   // Screen point at the centre of a caption button (for scripts).
   platform::ui::Point ButtonCenter(int hit) const;
 
- private:
+private:
   CaptionButton* ButtonAtWindowPoint(platform::ui::Point p);
   platform::ui::Point ClientToFrame(platform::ui::Point client) const;
   void Track(platform::ui::Point windowPoint);

@@ -5,7 +5,7 @@
 #include "platform/ui/PopupMenu.h"
 
 class DPopupMenu : public platform::ui::PopupMenu {
- public:
+public:
   DPopupMenu();
   std::u16string ClassName() const override { return u"DPopupMenu"; }
   static constexpr unsigned kSchema = 1;

@@ -9,7 +9,7 @@
 #include "platform/ui/Application.h"
 
 class DWinApp : public platform::ui::Application {
- public:
+public:
   explicit DWinApp(std::u16string appName);
   int DoMessageBox(const std::u16string& text, uint32_t style, unsigned helpId) override;
 

@@ -187,11 +187,16 @@ int Utf8SequenceLength(uint8_t byte) {
 std::u16string UrlEscape(const std::u16string& text) {
   std::u16string out;
   for (char16_t c : UpToNul(text)) {
-    if (IsWideAlnum(c)) out += c;
-    else if (IsWideSpace(c)) out += u"%20";
-    else if (c == 0x99) out += kTradeMarkEscape;
-    else if (c <= 0xFF) AppendAscii(out, PercentEscapeChar(c));
-    else AppendUtf8Escapes(out, c);  // punctuation of other scripts
+    if (IsWideAlnum(c))
+      out += c;
+    else if (IsWideSpace(c))
+      out += u"%20";
+    else if (c == 0x99)
+      out += kTradeMarkEscape;
+    else if (c <= 0xFF)
+      AppendAscii(out, PercentEscapeChar(c));
+    else
+      AppendUtf8Escapes(out, c);  // punctuation of other scripts
   }
   return out;
 }
@@ -223,16 +228,21 @@ std::string UrlUnescape(const std::string& text) { return WideToAnsi(UrlUnescape
 std::u16string UrlEncodeUtf8(const std::u16string& text) {
   std::u16string out;
   for (char16_t c : UpToNul(text)) {
-    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) out += c;
-    else if (c < 0x80) AppendAscii(out, PercentEscapeChar(c));
-    else AppendUtf8Escapes(out, c);
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+      out += c;
+    else if (c < 0x80)
+      AppendAscii(out, PercentEscapeChar(c));
+    else
+      AppendUtf8Escapes(out, c);
   }
   return out;
 }
 
 std::string UrlEncodeUtf8(const std::string& text) { return NarrowAscii(UrlEncodeUtf8(AnsiToWide(text))); }
 
-std::string UrlEncodeUtf8(const char* text) { return text ? UrlEncodeUtf8(std::string(text)) : std::string(); }
+std::string UrlEncodeUtf8(const char* text) {
+  return text ? UrlEncodeUtf8(std::string(text)) : std::string();
+}
 
 std::u16string UrlDecodeUtf8(const std::u16string& text) {
   std::u16string out;
@@ -253,7 +263,9 @@ std::u16string UrlDecodeUtf8(const std::u16string& text) {
 
 std::string UrlDecodeUtf8(const std::string& text) { return WideToAnsi(UrlDecodeUtf8(AnsiToWide(text))); }
 
-std::string UrlDecodeUtf8(const char* text) { return text ? UrlDecodeUtf8(std::string(text)) : std::string(); }
+std::string UrlDecodeUtf8(const char* text) {
+  return text ? UrlDecodeUtf8(std::string(text)) : std::string();
+}
 
 std::u16string XmlEscape(const std::u16string& text) {
   static const char kHex[] = "0123456789abcdef";
@@ -299,8 +311,10 @@ std::u16string XmlUnescape(const std::u16string& text) {
       i += std::char_traits<char16_t>::length(entity->text);
     } else if (i + 1 < text.size() && text[i + 1] == u'#') {
       size_t n = MatchCharReference(text, i, c);
-      if (n) out += c;
-      else out += u'&';
+      if (n)
+        out += c;
+      else
+        out += u'&';
       i += n ? n : 1;
     } else {
       out += text[i++];
@@ -313,8 +327,20 @@ std::string XmlUnescape(const std::string& text) { return WideToAnsi(XmlUnescape
 
 bool IsCp1252Punctuation(char16_t c) {
   switch (c) {
-    case 0x2013: case 0x2018: case 0x2019: case 0x201A: case 0x201C: case 0x201D: case 0x201E:
-    case 0x2020: case 0x2021: case 0x2022: case 0x2024: case 0x2025: case 0x2026: case 0x2122:
+    case 0x2013:
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2020:
+    case 0x2021:
+    case 0x2022:
+    case 0x2024:
+    case 0x2025:
+    case 0x2026:
+    case 0x2122:
       return true;
     default:
       return false;

@@ -98,8 +98,8 @@ std::u16string ShowFileDialog(int mode, const std::u16string& title, const std::
 }
 
 std::u16string OpenFileDialog(const std::u16string& title, const std::u16string& initialFolder,
-                              const std::u16string& fileName, const std::u16string& filters, bool allowSeveral,
-                              platform::ui::Window* owner) {
+                              const std::u16string& fileName, const std::u16string& filters,
+                              bool allowSeveral, platform::ui::Window* owner) {
   uint32_t flags = kOfnExplorer | kOfnFileMustExist | kOfnPathMustExist | kOfnHideReadOnly;
   if (allowSeveral) flags |= kOfnAllowMultiSelect;
   return ShowFileDialog(0, title, initialFolder, fileName, filters, flags, owner);
@@ -127,25 +127,28 @@ std::u16string SaveFileDialog(const std::u16string& title, const std::u16string&
 std::string ShowFileDialog(int mode, const std::string& title, const std::string& initialFolder,
                            const std::string& fileName, const std::string& filters, uint32_t flags,
                            platform::ui::Window* owner) {
-  return Narrow(ShowFileDialog(mode, Widen(title), Widen(initialFolder), Widen(fileName), Widen(filters), flags,
-                               owner));
+  return Narrow(ShowFileDialog(mode, Widen(title), Widen(initialFolder), Widen(fileName), Widen(filters),
+                               flags, owner));
 }
 
-std::string OpenFileDialog(const std::string& title, const std::string& initialFolder, const std::string& fileName,
-                           const std::string& filters, bool allowSeveral, platform::ui::Window* owner) {
-  return Narrow(OpenFileDialog(Widen(title), Widen(initialFolder), Widen(fileName), Widen(filters), allowSeveral,
-                               owner));
+std::string OpenFileDialog(const std::string& title, const std::string& initialFolder,
+                           const std::string& fileName, const std::string& filters, bool allowSeveral,
+                           platform::ui::Window* owner) {
+  return Narrow(OpenFileDialog(Widen(title), Widen(initialFolder), Widen(fileName), Widen(filters),
+                               allowSeveral, owner));
 }
 
 std::string OpenFileDialogWithFilter(const std::string& title, const std::string& initialFolder,
                                      const std::string& fileName, const std::string& description,
-                                     const std::string& pattern, bool allowSeveral, platform::ui::Window* owner) {
-  return Narrow(OpenFileDialogWithFilter(Widen(title), Widen(initialFolder), Widen(fileName), Widen(description),
-                                         Widen(pattern), allowSeveral, owner));
+                                     const std::string& pattern, bool allowSeveral,
+                                     platform::ui::Window* owner) {
+  return Narrow(OpenFileDialogWithFilter(Widen(title), Widen(initialFolder), Widen(fileName),
+                                         Widen(description), Widen(pattern), allowSeveral, owner));
 }
 
-std::string SaveFileDialog(const std::string& title, const std::string& initialFolder, const std::string& fileName,
-                           const std::string& filters, platform::ui::Window* owner) {
+std::string SaveFileDialog(const std::string& title, const std::string& initialFolder,
+                           const std::string& fileName, const std::string& filters,
+                           platform::ui::Window* owner) {
   return Narrow(SaveFileDialog(Widen(title), Widen(initialFolder), Widen(fileName), Widen(filters), owner));
 }
 
@@ -161,7 +164,8 @@ std::vector<std::u16string> SplitFileDialogResult(const std::u16string& result) 
   }
   if (parts.size() <= 1) return parts;
   std::vector<std::u16string> paths;
-  for (size_t i = 1; i < parts.size(); ++i) paths.push_back(parts[0] + (parts[0] == u"/" ? u"" : u"/") + parts[i]);
+  for (size_t i = 1; i < parts.size(); ++i)
+    paths.push_back(parts[0] + (parts[0] == u"/" ? u"" : u"/") + parts[i]);
   return paths;
 }
 

@@ -27,8 +27,8 @@ std::u16string ShowFileDialog(int mode, const std::u16string& title, const std::
                               const std::u16string& fileName, const std::u16string& filters, uint32_t flags,
                               platform::ui::Window* owner);
 std::u16string OpenFileDialog(const std::u16string& title, const std::u16string& initialFolder,
-                              const std::u16string& fileName, const std::u16string& filters, bool allowSeveral,
-                              platform::ui::Window* owner);
+                              const std::u16string& fileName, const std::u16string& filters,
+                              bool allowSeveral, platform::ui::Window* owner);
 std::u16string OpenFileDialogWithFilter(const std::u16string& title, const std::u16string& initialFolder,
                                         const std::u16string& fileName, const std::u16string& description,
                                         const std::u16string& pattern, bool allowSeveral,
@@ -41,13 +41,16 @@ std::u16string SaveFileDialog(const std::u16string& title, const std::u16string&
 std::string ShowFileDialog(int mode, const std::string& title, const std::string& initialFolder,
                            const std::string& fileName, const std::string& filters, uint32_t flags,
                            platform::ui::Window* owner);
-std::string OpenFileDialog(const std::string& title, const std::string& initialFolder, const std::string& fileName,
-                           const std::string& filters, bool allowSeveral, platform::ui::Window* owner);
+std::string OpenFileDialog(const std::string& title, const std::string& initialFolder,
+                           const std::string& fileName, const std::string& filters, bool allowSeveral,
+                           platform::ui::Window* owner);
 std::string OpenFileDialogWithFilter(const std::string& title, const std::string& initialFolder,
                                      const std::string& fileName, const std::string& description,
-                                     const std::string& pattern, bool allowSeveral, platform::ui::Window* owner);
-std::string SaveFileDialog(const std::string& title, const std::string& initialFolder, const std::string& fileName,
-                           const std::string& filters, platform::ui::Window* owner);
+                                     const std::string& pattern, bool allowSeveral,
+                                     platform::ui::Window* owner);
+std::string SaveFileDialog(const std::string& title, const std::string& initialFolder,
+                           const std::string& fileName, const std::string& filters,
+                           platform::ui::Window* owner);
 
 // The full paths of a dialog's result (one or several files).
 std::vector<std::u16string> SplitFileDialogResult(const std::u16string& result);

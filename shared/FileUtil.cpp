@@ -46,8 +46,12 @@ int32_t GetFileSizeBytes(const std::u16string& path) {
 }
 int32_t GetFileSizeBytes(const std::string& path) { return GetFileSizeBytes(Wide(path)); }
 
-bool GetFreeDiskSpace(const std::u16string& path, uint64_t* bytes) { return fs::FreeSpace(NativePath(path), bytes); }
-bool GetFreeDiskSpace(const std::string& path, uint64_t* bytes) { return GetFreeDiskSpace(Wide(path), bytes); }
+bool GetFreeDiskSpace(const std::u16string& path, uint64_t* bytes) {
+  return fs::FreeSpace(NativePath(path), bytes);
+}
+bool GetFreeDiskSpace(const std::string& path, uint64_t* bytes) {
+  return GetFreeDiskSpace(Wide(path), bytes);
+}
 
 int GetFileWriteState(const std::u16string& path) {
   int mode = fs::Mode(NativePath(path));
@@ -171,7 +175,8 @@ bool ReplaceTextInFile(const std::string& path, const std::string& search, const
   return ReplaceInNative(NativePath(path), search, replacement);
 }
 
-bool ReplaceTextInFile(const std::u16string& path, const std::u16string& search, const std::u16string& replacement) {
+bool ReplaceTextInFile(const std::u16string& path, const std::u16string& search,
+                       const std::u16string& replacement) {
   return ReplaceInNative(NativePath(path), Ansi(search), Ansi(replacement));
 }
 
@@ -204,12 +209,14 @@ std::u16string MakeUniqueFileName(const std::u16string& folder, const std::u16st
   std::u16string title = GetPathTitle(name), extension = GetPathExtension(name);
   for (int n = 0; n < 1000; ++n) {
     std::u16string candidate = title + separator + Wide(NumberToText(n, 10, 3, '0'));
-    if (!PathExists(MakePath(u"", folder, candidate, extension))) return MakePath(u"", u"", candidate, extension);
+    if (!PathExists(MakePath(u"", folder, candidate, extension)))
+      return MakePath(u"", u"", candidate, extension);
   }
   return std::u16string();
 }
 
-std::string MakeUniqueFileName(const std::string& folder, const std::string& name, const std::string& separator) {
+std::string MakeUniqueFileName(const std::string& folder, const std::string& name,
+                               const std::string& separator) {
   return Ansi(MakeUniqueFileName(Wide(folder), Wide(name), Wide(separator)));
 }
 
@@ -218,7 +225,9 @@ std::u16string MakeUniqueWorkFilePath(const std::u16string& name) {
   std::u16string unique = MakeUniqueFileName(folder, name, u"");
   return unique.empty() ? std::u16string() : CombinePath(folder, unique);
 }
-std::string MakeUniqueWorkFilePath(const std::string& name) { return Ansi(MakeUniqueWorkFilePath(Wide(name))); }
+std::string MakeUniqueWorkFilePath(const std::string& name) {
+  return Ansi(MakeUniqueWorkFilePath(Wide(name)));
+}
 
 bool CreateWorkFolder(const std::u16string& name) {
   std::u16string temp = GetTempFolder();

@@ -78,7 +78,8 @@ bool LoadFileToString(const std::string& path, std::string* text);
 // Replaces every occurrence of search in the file, left to right without
 // overlaps; the file is replaced in one step. An empty search text changes
 // nothing. True unless the file could not be read or written.
-bool ReplaceTextInFile(const std::u16string& path, const std::u16string& search, const std::u16string& replacement);
+bool ReplaceTextInFile(const std::u16string& path, const std::u16string& search,
+                       const std::u16string& replacement);
 bool ReplaceTextInFile(const std::string& path, const std::string& search, const std::string& replacement);
 
 // A name may be used as a file name: not empty, not "." or "..", not
@@ -95,7 +96,8 @@ std::string SafeFileName(const std::string& name);
 // taken or the name is no bare name.
 std::u16string MakeUniqueFileName(const std::u16string& folder, const std::u16string& name,
                                   const std::u16string& separator);
-std::string MakeUniqueFileName(const std::string& folder, const std::string& name, const std::string& separator);
+std::string MakeUniqueFileName(const std::string& folder, const std::string& name,
+                               const std::string& separator);
 // A full path of a file not yet existing in the work folder.
 std::u16string MakeUniqueWorkFilePath(const std::u16string& name);
 std::string MakeUniqueWorkFilePath(const std::string& name);

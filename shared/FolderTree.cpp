@@ -44,8 +44,10 @@ void MoveTreeInto(const std::u16string& source, const std::u16string& target) {
   if (!Entries(source, &entries)) return;
   for (const fs::Entry& e : entries) {
     std::u16string from = Child(source, e), to = Child(target, e);
-    if (e.type == fs::EntryType::Folder) MoveTreeInto(from, to);
-    else if (CopyFileTo(from, to, true)) DeleteFileForced(from);
+    if (e.type == fs::EntryType::Folder)
+      MoveTreeInto(from, to);
+    else if (CopyFileTo(from, to, true))
+      DeleteFileForced(from);
   }
   RemoveFolder(source, false);  // only when nothing was left behind
 }
@@ -61,15 +63,17 @@ int CallCompressFolder(const void* folder, const void* archive, const void* comm
 
 }  // namespace
 
-void FindFiles(const std::u16string& root, const std::u16string& folder, const std::u16string& filter, bool flag,
-               bool listFolders, FileList* list, int32_t depth) {
+void FindFiles(const std::u16string& root, const std::u16string& folder, const std::u16string& filter,
+               bool flag, bool listFolders, FileList* list, int32_t depth) {
   std::vector<fs::Entry> entries;
   if (!list || !Entries(folder, &entries)) return;
   for (const fs::Entry& e : entries) {
     std::u16string full = Child(folder, e);
     if (e.type == fs::EntryType::Folder) {
-      if (depth > 0) FindFiles(root, full, filter, flag, listFolders, list, depth - 1);
-      else if (listFolders) list->push_back(full);
+      if (depth > 0)
+        FindFiles(root, full, filter, flag, listFolders, list, depth - 1);
+      else if (listFolders)
+        list->push_back(full);
     } else if (filter.empty() || SamePath(full, filter)) {
       list->push_back(full);
     }
@@ -93,8 +97,10 @@ void CollectCopyPairs(const std::u16string& source, const std::u16string& target
   std::vector<fs::Entry> entries;
   if (!pairs || !Entries(source, &entries)) return;
   for (const fs::Entry& e : entries) {
-    if (e.type == fs::EntryType::File) pairs->emplace_back(Child(source, e), Child(target, e));
-    else if (depth > 0) CollectCopyPairs(Child(source, e), Child(target, e), pairs, depth - 1);
+    if (e.type == fs::EntryType::File)
+      pairs->emplace_back(Child(source, e), Child(target, e));
+    else if (depth > 0)
+      CollectCopyPairs(Child(source, e), Child(target, e), pairs, depth - 1);
   }
 }
 
@@ -104,15 +110,17 @@ CopyPairList CollectCopyPairs(const std::u16string& source, const std::u16string
   return pairs;
 }
 
-void CopyFolderTree(const std::u16string& source, const std::u16string& target, bool move, CopyProgress* progress,
-                    int32_t depth) {
+void CopyFolderTree(const std::u16string& source, const std::u16string& target, bool move,
+                    CopyProgress* progress, int32_t depth) {
   std::vector<fs::Entry> entries;
   if (!Entries(source, &entries)) return;
   for (const fs::Entry& e : entries) {
     std::u16string from = Child(source, e), to = Child(target, e);
     if (e.type == fs::EntryType::File) {
-      if (move) MoveFileTo(from, to, false);
-      else CopyFileTo(from, to, false);
+      if (move)
+        MoveFileTo(from, to, false);
+      else
+        CopyFileTo(from, to, false);
       Report(progress);
     } else if (depth > 0) {
       CreateFolder(to, false);
@@ -135,8 +143,10 @@ bool CopyFolderRecursive(const std::u16string& source, const std::u16string& tar
   if (!Entries(source, &entries)) return false;
   for (const fs::Entry& e : entries) {
     std::u16string from = Child(source, e), to = Child(target, e);
-    if (e.type == fs::EntryType::File) CopyFileTo(from, to, true);
-    else MoveTreeInto(from, to);
+    if (e.type == fs::EntryType::File)
+      CopyFileTo(from, to, true);
+    else
+      MoveTreeInto(from, to);
   }
   RemoveFolder(source, false);
   return true;

@@ -30,8 +30,8 @@ struct CopyProgress {
 // Appends the files below folder (and, at depth 0 with listFolders, its
 // subfolders) to list. A non-empty filter keeps only the file whose full
 // path equals it, ignoring case. root and flag are carried along unused.
-void FindFiles(const std::u16string& root, const std::u16string& folder, const std::u16string& filter, bool flag,
-               bool listFolders, FileList* list, int32_t depth);
+void FindFiles(const std::u16string& root, const std::u16string& folder, const std::u16string& filter,
+               bool flag, bool listFolders, FileList* list, int32_t depth);
 FileList FindFiles(const std::u16string& folder, const std::u16string& filter, bool flag, int32_t depth);
 // The folder's own files and subfolders.
 FileList ListFolderEntries(const std::u16string& folder);
@@ -47,8 +47,8 @@ CopyPairList CollectCopyPairs(const std::u16string& source, const std::u16string
 // target, creating subfolders down to depth. Failures of single files are
 // passed over. With progress, filesDone counts every file and the callback
 // gets done / total after each; the caller sets filesTotal.
-void CopyFolderTree(const std::u16string& source, const std::u16string& target, bool move, CopyProgress* progress,
-                    int32_t depth);
+void CopyFolderTree(const std::u16string& source, const std::u16string& target, bool move,
+                    CopyProgress* progress, int32_t depth);
 void CopyFolderFiles(const std::u16string& source, const std::u16string& target);
 void MoveFolderFiles(const std::u16string& source, const std::u16string& target);
 

@@ -17,11 +17,25 @@ struct CaptionDef {
 
 // In the order of the caption slots.
 constexpr CaptionDef kCaptions[kXmbCaptionCount] = {
-    {9005, u"&Abort"},     {9002, u"Cancel"},      {9009, u"&Continue"},  {9010, u"Don't ask me again"},
-    {9011, u"Don't tell me again"}, {9012, u"Don't show again"}, {9006, u"&Help"}, {9003, u"&Ignore"},
-    {9017, u"I&gnore All"}, {9008, u"&No"},         {9014, u"N&o to All"}, {9001, u"OK"},
-    {9016, u"Re&port"},    {9004, u"&Retry"},      {9018, u"&Skip"},      {9019, u"S&kip All"},
-    {9015, u"&Try Again"}, {9007, u"&Yes"},        {9013, u"Y&es to All"},
+    {9005, u"&Abort"},
+    {9002, u"Cancel"},
+    {9009, u"&Continue"},
+    {9010, u"Don't ask me again"},
+    {9011, u"Don't tell me again"},
+    {9012, u"Don't show again"},
+    {9006, u"&Help"},
+    {9003, u"&Ignore"},
+    {9017, u"I&gnore All"},
+    {9008, u"&No"},
+    {9014, u"N&o to All"},
+    {9001, u"OK"},
+    {9016, u"Re&port"},
+    {9004, u"&Retry"},
+    {9018, u"&Skip"},
+    {9019, u"S&kip All"},
+    {9015, u"&Try Again"},
+    {9007, u"&Yes"},
+    {9013, u"Y&es to All"},
 };
 
 std::u16string Cut(std::u16string s, size_t max) {
@@ -31,10 +45,14 @@ std::u16string Cut(std::u16string s, size_t max) {
 
 unsigned SystemIcon(uint32_t iconBits) {
   switch (iconBits) {
-    case 0x10: return kIconHand;
-    case 0x20: return kIconQuestion;
-    case 0x40: return kIconAsterisk;
-    default: return kIconExclamation;
+    case 0x10:
+      return kIconHand;
+    case 0x20:
+      return kIconQuestion;
+    case 0x40:
+      return kIconAsterisk;
+    default:
+      return kIconExclamation;
   }
 }
 }  // namespace
@@ -68,15 +86,22 @@ CXDialogTemplate::CXDialogTemplate(platform::ui::Window* owner, const XText& tex
     : params_(params), style_(style), owner_(owner) {
   InitVisualStyle();
   LoadTexts(text, caption);
-  if (params_.useCallerCaptions) SetButtonTexts(params_.captions);
-  else if (style_ & kMbNoResources) SetDefaultButtonTexts();
-  else LoadButtonTexts(Strings());
+  if (params_.useCallerCaptions)
+    SetButtonTexts(params_.captions);
+  else if (style_ & kMbNoResources)
+    SetDefaultButtonTexts();
+  else
+    LoadButtonTexts(Strings());
   if (uint32_t bits = style_ & kMbCheckBoxMask)
-    flags_ |= (bits & kMbDontAskAgain) ? kXmbFlagCheckAsk : (bits & kMbDontTellAgain) ? kXmbFlagCheckTell : kXmbFlagCheckShow;
+    flags_ |= (bits & kMbDontAskAgain)    ? kXmbFlagCheckAsk
+              : (bits & kMbDontTellAgain) ? kXmbFlagCheckTell
+                                          : kXmbFlagCheckShow;
   uint32_t set = style_ & platform::ui::kMbTypeMask;
   if (customButtons_.empty()) {
-    if (set == 1 || set == 3 || set == 5 || set == 6 || set == 8 || set == 9) flags_ |= kXmbFlagEscapeCancel;
-    else if (set == 0) flags_ |= kXmbFlagEscapeOk;
+    if (set == 1 || set == 3 || set == 5 || set == 6 || set == 8 || set == 9)
+      flags_ |= kXmbFlagEscapeCancel;
+    else if (set == 0)
+      flags_ |= kXmbFlagEscapeOk;
   }
   LayOutText();
   PlaceIcon();
@@ -100,17 +125,21 @@ const platform::ui::Module* CXDialogTemplate::Strings() const {
 void CXDialogTemplate::LoadTexts(const XText& text, const XText& caption) {
   auto load = [&](const XText& t) {
     std::u16string s;
-    if (t.resourceId) Strings()->LoadString(t.resourceId, s);
-    else s = t.text;
+    if (t.resourceId)
+      Strings()->LoadString(t.resourceId, s);
+    else
+      s = t.text;
     return Cut(std::move(s), 65535);
   };
   text_ = load(text);
   caption_ = load(caption);
   std::u16string s;
   customButtons_ = params_.customButtonsId && Strings()->LoadString(params_.customButtonsId, s)
-                       ? s : Cut(params_.customButtons, kXmbFieldMax);
+                       ? s
+                       : Cut(params_.customButtons, kXmbFieldMax);
   reportCaption_ = params_.reportCaptionId && Strings()->LoadString(params_.reportCaptionId, s)
-                       ? s : Cut(params_.reportCaption, kXmbFieldMax);
+                       ? s
+                       : Cut(params_.reportCaption, kXmbFieldMax);
 }
 
 void CXDialogTemplate::SetButtonTexts(const std::array<std::u16string, kXmbCaptionCount>& captions) {
@@ -146,10 +175,14 @@ void CXDialogTemplate::LayOutText() {
 }
 
 void CXDialogTemplate::PlaceIcon() {
-  const platform::ui::Module* icons = params_.iconInstance ? params_.iconInstance : &platform::ui::ProgramModule();
-  if (params_.iconId && icons->HasIcon(params_.iconId)) iconId_ = params_.iconId;
-  else if (!params_.iconName.empty()) iconId_ = 1;  // a named icon of the icon instance
-  else if (style_ & platform::ui::kMbIconMask) iconId_ = SystemIcon(style_ & platform::ui::kMbIconMask);
+  const platform::ui::Module* icons =
+      params_.iconInstance ? params_.iconInstance : &platform::ui::ProgramModule();
+  if (params_.iconId && icons->HasIcon(params_.iconId))
+    iconId_ = params_.iconId;
+  else if (!params_.iconName.empty())
+    iconId_ = 1;  // a named icon of the icon instance
+  else if (style_ & platform::ui::kMbIconMask)
+    iconId_ = SystemIcon(style_ & platform::ui::kMbIconMask);
   hasIcon_ = iconId_ != 0;
   if (!hasIcon_) return;
   textRect_.Offset(GetMetrics().iconWidth + 8, 0);
@@ -170,8 +203,12 @@ std::vector<CXDialogTemplate::ButtonDef> CXDialogTemplate::ButtonRow() const {
   } else {
     using C = XmbCaption;
     switch (style_ & platform::ui::kMbTypeMask) {
-      case 1: row = {{1, cap(C::kOk)}, {2, cap(C::kCancel)}}; break;
-      case 2: row = {{3, cap(C::kAbort)}, {4, cap(C::kRetry)}, {5, cap(C::kIgnore)}}; break;
+      case 1:
+        row = {{1, cap(C::kOk)}, {2, cap(C::kCancel)}};
+        break;
+      case 2:
+        row = {{3, cap(C::kAbort)}, {4, cap(C::kRetry)}, {5, cap(C::kIgnore)}};
+        break;
       case 3:
       case 4:
         row.push_back({6, cap(C::kYes)});
@@ -180,12 +217,24 @@ std::vector<CXDialogTemplate::ButtonDef> CXDialogTemplate::ButtonRow() const {
         if (style_ & kMbNoToAll) row.push_back({kIdNoToAll, cap(C::kNoToAll)});
         if ((style_ & platform::ui::kMbTypeMask) == 3) row.push_back({2, cap(C::kCancel)});
         break;
-      case 5: row = {{4, cap(C::kRetry)}, {2, cap(C::kCancel)}}; break;
-      case 6: row = {{2, cap(C::kCancel)}, {10, cap(C::kTryAgain)}, {11, cap(C::kContinue)}}; break;
-      case 7: row = {{11, cap(C::kContinue)}, {3, cap(C::kAbort)}}; break;
-      case 8: row = {{kIdSkip, cap(C::kSkip)}, {kIdSkipAll, cap(C::kSkipAll)}, {2, cap(C::kCancel)}}; break;
-      case 9: row = {{5, cap(C::kIgnore)}, {kIdIgnoreAll, cap(C::kIgnoreAll)}, {2, cap(C::kCancel)}}; break;
-      default: row = {{1, cap(C::kOk)}}; break;
+      case 5:
+        row = {{4, cap(C::kRetry)}, {2, cap(C::kCancel)}};
+        break;
+      case 6:
+        row = {{2, cap(C::kCancel)}, {10, cap(C::kTryAgain)}, {11, cap(C::kContinue)}};
+        break;
+      case 7:
+        row = {{11, cap(C::kContinue)}, {3, cap(C::kAbort)}};
+        break;
+      case 8:
+        row = {{kIdSkip, cap(C::kSkip)}, {kIdSkipAll, cap(C::kSkipAll)}, {2, cap(C::kCancel)}};
+        break;
+      case 9:
+        row = {{5, cap(C::kIgnore)}, {kIdIgnoreAll, cap(C::kIgnoreAll)}, {2, cap(C::kCancel)}};
+        break;
+      default:
+        row = {{1, cap(C::kOk)}};
+        break;
     }
   }
   if (style_ & platform::ui::kMbHelp) row.push_back({kIdXmbHelp, cap(XmbCaption::kHelp)});
@@ -205,7 +254,8 @@ void CXDialogTemplate::PlaceButtons() {
   defaultButtonNumber_ = def <= 5 && static_cast<int>(def) + 1 <= n ? static_cast<int>(def) + 1 : 1;
   box_.bottom = rowTop + kButtonHeight + 12;
   if (rowWidth + 32 >= box_.Width()) box_.right = std::max(kMinWidth, rowWidth + 32);
-  int left = params_.options ? box_.Width() - (w + kButtonGap) * n - kButtonGap : (box_.Width() - rowWidth) / 2;
+  int left =
+      params_.options ? box_.Width() - (w + kButtonGap) * n - kButtonGap : (box_.Width() - rowWidth) / 2;
   for (const ButtonDef& b : row) {
     Rect r{left, rowTop, left + w, rowTop + kButtonHeight};
     buttonPixels_.emplace_back(b.id, r);
@@ -220,8 +270,9 @@ void CXDialogTemplate::PlaceCheckBox() {
     checkRect_ = {};
     return;
   }
-  XmbCaption slot = (flags_ & kXmbFlagCheckAsk) ? XmbCaption::kCheckAsk
-                    : (flags_ & kXmbFlagCheckTell) ? XmbCaption::kCheckTell : XmbCaption::kCheckShow;
+  XmbCaption slot = (flags_ & kXmbFlagCheckAsk)    ? XmbCaption::kCheckAsk
+                    : (flags_ & kXmbFlagCheckTell) ? XmbCaption::kCheckTell
+                                                   : XmbCaption::kCheckShow;
   const std::u16string& caption = captions_[static_cast<int>(slot)];
   using namespace platform::ui;
   Size s = MeasureText(caption, GetMetrics().screenWidth / 3, kDtNoPrefix | kDtCalcRect | kDtSingleLine);

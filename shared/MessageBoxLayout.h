@@ -24,7 +24,7 @@ inline constexpr uint32_t kXmbFlagEscapeOk = 16;
 enum class XItemType { kStaticText, kPushButton, kCheckBox };
 
 class CXDialogItem {
- public:
+public:
   CXDialogItem(XItemType type, int id, platform::ui::Rect dialogUnits, std::u16string text, bool isDefault);
   XItemType type;
   uint32_t style;
@@ -36,7 +36,7 @@ class CXDialogItem {
 };
 
 class CXDialogTemplate {
- public:
+public:
   static constexpr size_t kMaxItems = 20;
   static constexpr int kButtonWidth = 78;
   static constexpr int kCountdownButtonWidth = 100;
@@ -76,7 +76,7 @@ class CXDialogTemplate {
   void SetDefaultButtonTexts();
   void LoadButtonTexts(const platform::ui::Module* module);
 
- private:
+private:
   friend class XMessageBoxDialog;
   struct ButtonDef {
     int id;

@@ -28,8 +28,7 @@ constexpr int kVersionCodes[4] = {2, 3, 1, 0};
 uint32_t Mp3FrameHeader::FrameSize() const {
   if (sampleRate <= 0) return 0;
   const uint32_t factor = versionCode != 0 ? 72 : 144;
-  return factor * static_cast<uint32_t>(bitRate) / static_cast<uint32_t>(sampleRate) +
-         (padding ? 1 : 0);
+  return factor * static_cast<uint32_t>(bitRate) / static_cast<uint32_t>(sampleRate) + (padding ? 1 : 0);
 }
 
 int Mp3BitrateKbps(int lowSamplingFrequency, int layerCode, int bitrateIndex) {
@@ -89,9 +88,8 @@ void Mp3Info::Read(const std::filesystem::path& path) {
 }
 
 void Mp3Info::Keep(const Mp3FrameHeader& h) {
-  if (!frames_.empty() &&
-      (h.layerCode != layerCode_ || h.versionCode != versionCode_ || h.sampleRate != sampleRate_ ||
-       h.stereo != stereo_ || h.bitRate != bitRate_)) {
+  if (!frames_.empty() && (h.layerCode != layerCode_ || h.versionCode != versionCode_ ||
+                           h.sampleRate != sampleRate_ || h.stereo != stereo_ || h.bitRate != bitRate_)) {
     framesDiffer_ = true;
   }
   layerCode_ = h.layerCode;

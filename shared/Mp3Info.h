@@ -13,11 +13,11 @@
 
 // One decoded frame header.
 struct Mp3FrameHeader {
-  int layerCode = 3;     // 0 Layer I, 1 Layer II, 2 Layer III, 3 reserved
-  int versionCode = 3;   // 0 MPEG-1, 1 MPEG-2, 2 MPEG-2.5, 3 reserved
-  int sampleRate = 0;    // Hz
-  int stereo = 0;        // 1 unless the channel mode is single channel
-  int bitRate = 0;       // bit/s
+  int layerCode = 3;    // 0 Layer I, 1 Layer II, 2 Layer III, 3 reserved
+  int versionCode = 3;  // 0 MPEG-1, 1 MPEG-2, 2 MPEG-2.5, 3 reserved
+  int sampleRate = 0;   // Hz
+  int stereo = 0;       // 1 unless the channel mode is single channel
+  int bitRate = 0;      // bit/s
   bool padding = false;
 
   // Bytes of the frame, padding byte included.
@@ -40,7 +40,7 @@ bool DecodeMp3FrameHeader(std::span<const uint8_t> bytes, Mp3FrameHeader& header
 size_t FindMp3FrameHeader(std::span<const uint8_t> bytes, size_t from, Mp3FrameHeader& header);
 
 class Mp3Info {
- public:
+public:
   // Largest MP3 file read; bigger files are taken as unreadable (a 45-minute
   // sound at 320 kbit/s is about 100 MB).
   static constexpr uintmax_t kMaxFileBytes = 512u * 1024u * 1024u;
@@ -71,7 +71,7 @@ class Mp3Info {
   int BitRate() const { return bitRate_; }
   bool FramesDiffer() const { return framesDiffer_; }
 
- private:
+private:
   struct FrameRef {
     size_t offset;
     uint32_t size;

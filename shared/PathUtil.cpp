@@ -87,7 +87,8 @@ bool BareName(const S& name) {
   if (name.empty()) return false;
   if (name == S(1, '.') || name == S(2, '.')) return false;
   for (auto c : name)
-    if (IsPathSeparator(static_cast<char16_t>(c)) || static_cast<unsigned>(c) < 0x20 || c == 0x7F) return false;
+    if (IsPathSeparator(static_cast<char16_t>(c)) || static_cast<unsigned>(c) < 0x20 || c == 0x7F)
+      return false;
   return true;
 }
 
@@ -113,8 +114,8 @@ void SplitPath(const std::string& path, std::string* drive, std::string* folder,
   if (extension) *extension = p.extension;
 }
 
-std::u16string MakePath(const std::u16string& drive, const std::u16string& folder,
-                        const std::u16string& name, const std::u16string& extension) {
+std::u16string MakePath(const std::u16string& drive, const std::u16string& folder, const std::u16string& name,
+                        const std::u16string& extension) {
   return Make(drive, folder, name, extension);
 }
 
@@ -172,7 +173,9 @@ bool SameFolder(const std::u16string& a, const std::u16string& b) {
   return SamePath(GetPathFolder(a), GetPathFolder(b));
 }
 
-bool SameFolder(const std::string& a, const std::string& b) { return SamePath(GetPathFolder(a), GetPathFolder(b)); }
+bool SameFolder(const std::string& a, const std::string& b) {
+  return SamePath(GetPathFolder(a), GetPathFolder(b));
+}
 
 bool IsBareName(const std::u16string& name) { return BareName(name); }
 bool IsBareName(const std::string& name) { return BareName(name); }

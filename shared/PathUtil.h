@@ -19,8 +19,8 @@ void SplitPath(const std::u16string& path, std::u16string* drive, std::u16string
 void SplitPath(const std::string& path, std::string* drive, std::string* folder, std::string* name,
                std::string* extension);
 
-std::u16string MakePath(const std::u16string& drive, const std::u16string& folder,
-                        const std::u16string& name, const std::u16string& extension);
+std::u16string MakePath(const std::u16string& drive, const std::u16string& folder, const std::u16string& name,
+                        const std::u16string& extension);
 std::string MakePath(const std::string& drive, const std::string& folder, const std::string& name,
                      const std::string& extension);
 

@@ -22,4 +22,3 @@ void WriteRememberedAnswer(const std::u16string& company, const std::u16string& 
   using namespace platform::registry;
   WriteValue(Hive::CurrentUser, RememberedAnswerKey(company), valueName, Value::Dword(value));
 }
-

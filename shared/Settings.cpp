@@ -40,10 +40,10 @@ std::optional<uint32_t> ParseNumber(const std::u16string& text) {
   if (i >= s.size()) return std::nullopt;
   uint64_t n = 0;
   for (; i < s.size(); ++i) {
-    int d = s[i] >= '0' && s[i] <= '9' ? s[i] - '0'
+    int d = s[i] >= '0' && s[i] <= '9'          ? s[i] - '0'
             : hex && s[i] >= 'a' && s[i] <= 'f' ? s[i] - 'a' + 10
             : hex && s[i] >= 'A' && s[i] <= 'F' ? s[i] - 'A' + 10
-                                                 : -1;
+                                                : -1;
     if (d < 0) return std::nullopt;
     n = n * (hex ? 16 : 10) + static_cast<uint64_t>(d);
     if (n > UINT32_MAX) return std::nullopt;
@@ -60,7 +60,8 @@ std::u16string FromAscii(const std::string& s) { return std::u16string(s.begin()
 // Library file names map to the shared objects of the installation.
 std::u16string LibraryFileName(const std::u16string& file) {
   std::u16string name = file;
-  if (name.size() > 4 && SameNoCase(name.substr(name.size() - 4), u".dll")) name = name.substr(0, name.size() - 4) + u".so";
+  if (name.size() > 4 && SameNoCase(name.substr(name.size() - 4), u".dll"))
+    name = name.substr(0, name.size() - 4) + u".so";
   return name;
 }
 
@@ -104,7 +105,8 @@ void CreateRegistryKey(HKEY root, const std::u16string& path) {
   if (!path.empty()) reg::CreateKey(root, path);
 }
 
-bool ReadRegistryValue(HKEY root, const std::u16string& path, const std::u16string& name, std::u16string* out) {
+bool ReadRegistryValue(HKEY root, const std::u16string& path, const std::u16string& name,
+                       std::u16string* out) {
   std::optional<reg::Value> v = reg::ReadValue(root, path, name);
   if (!v) return false;
   switch (v->type) {
@@ -140,7 +142,8 @@ void WriteRegistryValue(HKEY root, const std::u16string& path, const std::u16str
     bytes.resize(kBinaryTextBytes, 0);
     reg::WriteValue(root, path, name, reg::Value::Binary(std::move(bytes)));
   } else if (type == REG_DWORD) {
-    if (std::optional<uint32_t> n = ParseNumber(value)) reg::WriteValue(root, path, name, reg::Value::Dword(*n));
+    if (std::optional<uint32_t> n = ParseNumber(value))
+      reg::WriteValue(root, path, name, reg::Value::Dword(*n));
   } else if (value.size() <= kMaxSettingChars) {
     reg::WriteValue(root, path, name, reg::Value::String(std::u16string(value.c_str())));
   }
@@ -209,7 +212,8 @@ bool ParseBoolText(const char* text, bool defaultValue) {
 
 std::u16string ReadProductSetting(const std::u16string& subkey, const std::u16string& name) {
   std::u16string key = RootKey(subkey), text;
-  if (!ReadRegistryValue(HKEY_CURRENT_USER, key, name, &text)) ReadRegistryValue(HKEY_LOCAL_MACHINE, key, name, &text);
+  if (!ReadRegistryValue(HKEY_CURRENT_USER, key, name, &text))
+    ReadRegistryValue(HKEY_LOCAL_MACHINE, key, name, &text);
   return text;
 }
 
@@ -217,8 +221,8 @@ std::string ReadProductSetting(const std::string& subkey, const std::string& nam
   return WideToAnsi(ReadProductSetting(AnsiToWide(subkey), AnsiToWide(name)));
 }
 
-void WriteProductSetting(const std::u16string& subkey, const std::u16string& name, const std::u16string& value,
-                         uint32_t type) {
+void WriteProductSetting(const std::u16string& subkey, const std::u16string& name,
+                         const std::u16string& value, uint32_t type) {
   WriteRegistryValue(HKEY_CURRENT_USER, RootKey(subkey), name, value, type);
 }
 
@@ -240,7 +244,9 @@ void WriteProductBool(const std::u16string& subkey, const std::u16string& name, 
 }
 
 std::u16string ReadAddInSetting(const std::u16string& name) { return ReadProductSetting(kAddInKey, name); }
-std::string ReadAddInSetting(const std::string& name) { return WideToAnsi(ReadAddInSetting(AnsiToWide(name))); }
+std::string ReadAddInSetting(const std::string& name) {
+  return WideToAnsi(ReadAddInSetting(AnsiToWide(name)));
+}
 void WriteAddInSetting(const std::u16string& name, const std::u16string& value) {
   WriteProductSetting(kAddInKey, name, value, REG_SZ);
 }
@@ -251,7 +257,9 @@ bool ReadAddInBool(const std::u16string& name, bool defaultValue) {
   return ReadProductBool(kAddInKey, name, defaultValue);
 }
 void WriteAddInBool(const std::u16string& name, bool value) { WriteProductBool(kAddInKey, name, value); }
-bool ReadCustomPlayerBool(const std::u16string& name) { return ReadProductBool(kCustomPlayerKey, name, true); }
+bool ReadCustomPlayerBool(const std::u16string& name) {
+  return ReadProductBool(kCustomPlayerKey, name, true);
+}
 void WriteCustomPlayerBool(const std::u16string& name, bool value) {
   WriteProductBool(kCustomPlayerKey, name, value);
 }

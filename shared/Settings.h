@@ -50,7 +50,8 @@ void CreateRegistryKey(HKEY root, const std::u16string& path);
 // True when the value exists and fits (1,023 characters of text, 1,024
 // bytes of binary); out receives the value as text (a number in decimal)
 // unless its data is empty, in which case out is left as it was.
-bool ReadRegistryValue(HKEY root, const std::u16string& path, const std::u16string& name, std::u16string* out);
+bool ReadRegistryValue(HKEY root, const std::u16string& path, const std::u16string& name,
+                       std::u16string* out);
 bool ReadRegistryValue(HKEY root, const std::string& path, const std::string& name, std::string* out);
 
 // Writes the value, creating the key when missing. REG_SZ: the text (a text
@@ -84,8 +85,8 @@ bool ParseBoolText(const char* text, bool defaultValue);
 
 std::u16string ReadProductSetting(const std::u16string& subkey, const std::u16string& name);
 std::string ReadProductSetting(const std::string& subkey, const std::string& name);
-void WriteProductSetting(const std::u16string& subkey, const std::u16string& name, const std::u16string& value,
-                         uint32_t type);
+void WriteProductSetting(const std::u16string& subkey, const std::u16string& name,
+                         const std::u16string& value, uint32_t type);
 void WriteProductSetting(const std::string& subkey, const std::string& name, const std::string& value,
                          uint32_t type);
 bool ReadProductBool(const std::u16string& subkey, const std::u16string& name, bool defaultValue);
@@ -123,7 +124,7 @@ std::u16string GetUserCompanySetting();
 // "InstallPath" of "\AddIn" without one trailing separator; cached for the
 // process on first use.
 std::u16string GetInstallPath();
-std::u16string GetBinFolder();  // <install path>/bin
+std::u16string GetBinFolder();                                 // <install path>/bin
 std::u16string GetThirdPartyPath(const std::u16string& name);  // <bin>/ThirdParty/<name>
 
 // Loads <bin>/<file> (never through the library search path). The file is a

@@ -20,8 +20,10 @@ namespace {
 SoundToolSettings& Settings() {
   static SoundToolSettings settings = [] {
     SoundToolSettings s;
-    if (std::string sox = ReadAddInSetting(std::string("SoxProgram")); !sox.empty()) s.soxProgram = NativePath(sox);
-    if (std::string lame = ReadAddInSetting(std::string("LameProgram")); !lame.empty()) s.lameProgram = NativePath(lame);
+    if (std::string sox = ReadAddInSetting(std::string("SoxProgram")); !sox.empty())
+      s.soxProgram = NativePath(sox);
+    if (std::string lame = ReadAddInSetting(std::string("LameProgram")); !lame.empty())
+      s.lameProgram = NativePath(lame);
     return s;
   }();
   return settings;
@@ -60,25 +62,39 @@ bool RunTool(const std::vector<std::string>& argv, int timeoutMs, const std::u16
 
 int BitRateOfUnits(int units) {
   switch (units) {
-    case 0: return 16;
-    case 1: return 24;
-    case 3: return 64;
-    case 4: return 80;
-    case 5: return 96;
-    case 6: return 112;
-    case 7: return 128;
-    default: return 32;
+    case 0:
+      return 16;
+    case 1:
+      return 24;
+    case 3:
+      return 64;
+    case 4:
+      return 80;
+    case 5:
+      return 96;
+    case 6:
+      return 112;
+    case 7:
+      return 128;
+    default:
+      return 32;
   }
 }
 
 int RateOfTens(int tens) {
   switch (tens) {
-    case 0: return 5512;
-    case 1: return 11025;
-    case 2: return 22050;
-    case 3: return 44100;
-    case 4: return 48000;
-    default: return 22050;
+    case 0:
+      return 5512;
+    case 1:
+      return 11025;
+    case 2:
+      return 22050;
+    case 3:
+      return 44100;
+    case 4:
+      return 48000;
+    default:
+      return 22050;
   }
 }
 
@@ -117,14 +133,22 @@ void DecodeMp3Option(int code, Mp3Option& option) {
 
 std::vector<std::string> SoxResampleArgs(const std::u16string& in, const std::u16string& out, int code) {
   const ResampleOption o = DecodeResampleOption(code);
-  return {Settings().soxProgram, Native(in), "-c", std::to_string(o.channels),
-          "-b", o.channels == 2 ? "16" : "8", "-r", std::to_string(o.rateHz), Native(out), "rate"};
+  return {Settings().soxProgram,
+          Native(in),
+          "-c",
+          std::to_string(o.channels),
+          "-b",
+          o.channels == 2 ? "16" : "8",
+          "-r",
+          std::to_string(o.rateHz),
+          Native(out),
+          "rate"};
 }
 
 std::vector<std::string> SoxConvertArgs(const std::u16string& in, const std::u16string& out, int channels,
                                         int bytesPerSample, unsigned rateHz, int method) {
-  std::vector<std::string> args = {Settings().soxProgram, Native(in), "-c", std::to_string(channels),
-                                   "-b", bytesPerSample == 2 ? "16" : "8"};
+  std::vector<std::string> args = {Settings().soxProgram,    Native(in), "-c",
+                                   std::to_string(channels), "-b",       bytesPerSample == 2 ? "16" : "8"};
   if (rateHz != 0) args.insert(args.end(), {"-r", std::to_string(rateHz)});
   args.push_back(Native(out));
   if (rateHz != 0) args.push_back("rate");
@@ -133,8 +157,18 @@ std::vector<std::string> SoxConvertArgs(const std::u16string& in, const std::u16
 
 std::vector<std::string> LameEncodeArgs(const std::u16string& in, const std::u16string& out, double rateKhz,
                                         int bitRate, int channels) {
-  return {Settings().lameProgram, "--resample", Format("%.03f", rateKhz), "-b", std::to_string(bitRate),
-          "-t", "-m", channels == 1 ? "m" : "s", "-q", "2", Native(in), Native(out)};
+  return {Settings().lameProgram,
+          "--resample",
+          Format("%.03f", rateKhz),
+          "-b",
+          std::to_string(bitRate),
+          "-t",
+          "-m",
+          channels == 1 ? "m" : "s",
+          "-q",
+          "2",
+          Native(in),
+          Native(out)};
 }
 
 std::vector<std::string> LameDecodeArgs(const std::u16string& in, const std::u16string& out) {

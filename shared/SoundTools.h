@@ -36,14 +36,14 @@ void SetSoundToolRunner(SoundToolRunner runner);
 // rate, hundreds and above the channel mode (1 mono, 2 stereo).
 struct ResampleOption {
   int rateHz = 22050;
-  int bitRate = 32;   // kbit/s
+  int bitRate = 32;  // kbit/s
   int channels = 1;
 };
 ResampleOption DecodeResampleOption(int code);
 
 struct Mp3Option {
   double rateKhz = 44.1;
-  int bitRate = 64;   // kbit/s
+  int bitRate = 64;  // kbit/s
   int channels = 2;
 };
 // Code 0 leaves rate and bit rate as given; the channel mode is always set.

@@ -10,7 +10,8 @@ namespace {
 int ErrorCodeOf(const std::string& message) {
   for (int code = 1; code < 256; ++code) {
     std::string name = std::string(": ") + std::strerror(code);
-    if (message.size() >= name.size() && message.compare(message.size() - name.size(), name.size(), name) == 0)
+    if (message.size() >= name.size() &&
+        message.compare(message.size() - name.size(), name.size(), name) == 0)
       return code;
   }
   return EINVAL;

@@ -72,7 +72,8 @@ std::string ReplaceAll(const std::string& text, const std::string& search, const
   return ReplaceAllImpl(text, search, replacement);
 }
 
-std::string ReplaceAllText(const std::string& text, const std::string& search, const std::string& replacement) {
+std::string ReplaceAllText(const std::string& text, const std::string& search,
+                           const std::string& replacement) {
   return ReplaceAllImpl(text, search, replacement);
 }
 
@@ -83,7 +84,8 @@ bool MatchAffixNoCase(const std::string& text, const std::string& affix, bool at
   if (text.size() < affix.size()) return false;
   size_t offset = atStart ? 0 : text.size() - affix.size();
   for (size_t i = 0; i < affix.size(); ++i)
-    if (FoldByte(static_cast<unsigned char>(text[offset + i])) != FoldByte(static_cast<unsigned char>(affix[i])))
+    if (FoldByte(static_cast<unsigned char>(text[offset + i])) !=
+        FoldByte(static_cast<unsigned char>(affix[i])))
       return false;
   return true;
 }
@@ -98,9 +100,12 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
 
 std::string NumberToText(int32_t value, int base, int width, char fill) {
   char buf[40];
-  if (base == 16) std::snprintf(buf, sizeof buf, "%x", static_cast<uint32_t>(value));
-  else if (base == 8) std::snprintf(buf, sizeof buf, "%o", static_cast<uint32_t>(value));
-  else std::snprintf(buf, sizeof buf, "%d", value);
+  if (base == 16)
+    std::snprintf(buf, sizeof buf, "%x", static_cast<uint32_t>(value));
+  else if (base == 8)
+    std::snprintf(buf, sizeof buf, "%o", static_cast<uint32_t>(value));
+  else
+    std::snprintf(buf, sizeof buf, "%d", value);
   std::string text = buf;
   if (width != -1 && static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), fill);
   return text;

@@ -13,8 +13,7 @@
 // left to right instead.
 std::u16string ReplaceAll(const std::u16string& text, const std::u16string& search,
                           const std::u16string& replacement);
-std::string ReplaceAll(const std::string& text, const std::string& search,
-                       const std::string& replacement);
+std::string ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement);
 std::string ReplaceAllText(const std::string& text, const std::string& search,
                            const std::string& replacement);
 

@@ -4,9 +4,7 @@
 
 namespace cp = platform::codepage;
 
-std::u16string AnsiCharsToWide(const char* text) {
-  return text ? cp::ToUtf16(text) : std::u16string();
-}
+std::u16string AnsiCharsToWide(const char* text) { return text ? cp::ToUtf16(text) : std::u16string(); }
 
 std::u16string AnsiToWide(const std::string& text) {
   // Like the system conversion, the text ends at its first zero byte.

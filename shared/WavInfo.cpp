@@ -33,9 +33,7 @@ int ReadChunk(WavInfo& info, const uint8_t header[8]) {
 
 }  // namespace
 
-uint32_t WavInfo::AverageBytesPerSecond() const {
-  return format.size() >= 12 ? Le32(format.data() + 8) : 0;
-}
+uint32_t WavInfo::AverageBytesPerSecond() const { return format.size() >= 12 ? Le32(format.data() + 8) : 0; }
 
 std::unique_ptr<WavInfo> WavInfoOpen(const std::u16string& path) {
   if (path.empty()) return nullptr;

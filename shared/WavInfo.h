@@ -13,7 +13,7 @@ struct WavInfo {
   std::vector<uint8_t> format;  // copy of the "fmt " body, at least 20 bytes
   uint32_t formatSize = 0;
   uint32_t dataSize = 0;
-  int64_t dataOffset = -1;      // -1 until a "data" chunk was met
+  int64_t dataOffset = -1;  // -1 until a "data" chunk was met
   int lastError = 0;
 
   uint16_t FormatTag() const { return format.size() >= 2 ? uint16_t(format[0] | format[1] << 8) : 0; }

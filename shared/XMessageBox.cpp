@@ -60,7 +60,8 @@ uint32_t XMessageBox(platform::ui::Window* owner, const XText& text, const XText
   if (!owner) owner = ActiveWindow();
   XMessageBoxParams p = params ? *params : XMessageBoxParams{};
   if ((style & kMbIconHand) && (style & kMbSystemModal))
-    return static_cast<uint32_t>(SystemMessageBox(owner, ResolveText(text, p), ResolveText(caption, p), style));
+    return static_cast<uint32_t>(
+        SystemMessageBox(owner, ResolveText(text, p), ResolveText(caption, p), style));
   XText cap = caption;
   if (cap.resourceId == 0 && cap.text.empty()) cap = XText(u"Error");
   p.answerKeyText = p.answerKeyText.substr(0, 65535);
@@ -180,8 +181,10 @@ void XMessageBoxDialog::HandleCommand(uint32_t id) {
       return;
     case platform::ui::kIdCancel:
       if (buttonsDisabled_) return;  // nothing can be pressed yet
-      if (layout_.flags_ & kXmbFlagEscapeCancel) EndDialog(platform::ui::kIdCancel);
-      else if (layout_.flags_ & kXmbFlagEscapeOk) EndDialog(platform::ui::kIdOk);
+      if (layout_.flags_ & kXmbFlagEscapeCancel)
+        EndDialog(platform::ui::kIdCancel);
+      else if (layout_.flags_ & kXmbFlagEscapeOk)
+        EndDialog(platform::ui::kIdOk);
       return;
     case platform::ui::kIdClose:
     case kIdXmbCheckBox:

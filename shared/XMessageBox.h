@@ -44,8 +44,25 @@ inline constexpr uint32_t kXmbCountdownBit = 0x80000000u;
 
 // Caption slots, in this order.
 enum class XmbCaption {
-  kAbort, kCancel, kContinue, kCheckAsk, kCheckTell, kCheckShow, kHelp, kIgnore, kIgnoreAll, kNo,
-  kNoToAll, kOk, kReport, kRetry, kSkip, kSkipAll, kTryAgain, kYes, kYesToAll,
+  kAbort,
+  kCancel,
+  kContinue,
+  kCheckAsk,
+  kCheckTell,
+  kCheckShow,
+  kHelp,
+  kIgnore,
+  kIgnoreAll,
+  kNo,
+  kNoToAll,
+  kOk,
+  kReport,
+  kRetry,
+  kSkip,
+  kSkipAll,
+  kTryAgain,
+  kYes,
+  kYesToAll,
 };
 inline constexpr int kXmbCaptionCount = 19;
 inline constexpr size_t kXmbCaptionMax = 99;  // characters of a caption

@@ -11,7 +11,7 @@
 class CXDialogTemplate;
 
 class XMessageBoxDialog : public DDialog {
- public:
+public:
   XMessageBoxDialog(CXDialogTemplate& layout, const platform::ui::DialogTemplateData& data);
   bool OnInitDialog() override;
   bool OnCommand(const platform::ui::Notification& n) override;
@@ -22,7 +22,7 @@ class XMessageBoxDialog : public DDialog {
   static constexpr int kCountdownTimer = 1;
   static constexpr int kDisabledTimer = 2;
 
- private:
+private:
   void StopCountdown();
   void HandleCommand(uint32_t id);
   void Finish(uint32_t value);

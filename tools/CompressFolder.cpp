@@ -8,12 +8,17 @@ namespace {
 
 int ResultOf(int zipCode) {
   switch (zipCode) {
-    case WZip::kOk: return kCompressOk;
-    case WZip::kListFolder: return kCompressListFolder;
+    case WZip::kOk:
+      return kCompressOk;
+    case WZip::kListFolder:
+      return kCompressListFolder;
     case WZip::kOpenSource:
-    case WZip::kReadSource: return kCompressReadSource;
-    case WZip::kNoMemory: return kCompressNoMemory;
-    default: return kCompressWriteArchive;
+    case WZip::kReadSource:
+      return kCompressReadSource;
+    case WZip::kNoMemory:
+      return kCompressNoMemory;
+    default:
+      return kCompressWriteArchive;
   }
 }
 

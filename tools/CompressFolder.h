@@ -10,8 +10,8 @@ enum CompressFolderResult {
   kCompressListFolder = 2,     // the source folder or one below it could not be listed
   kCompressReadSource = 3,     // a file of the folder could not be opened or read
   kCompressNoMemory = 4,
-  kCompressWriteArchive = 6,   // an entry could not be written into the archive
-  kCompressCloseArchive = 8,   // the archive could not be finished
+  kCompressWriteArchive = 6,  // an entry could not be written into the archive
+  kCompressCloseArchive = 8,  // the archive could not be finished
 };
 
 // Files directly in the folder are stored under their names, files below

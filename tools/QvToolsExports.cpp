@@ -29,13 +29,12 @@ std::string TrimDeciphered(std::string text) {
 
 }  // namespace
 
-QV_EXPORT int BlowfishCoder(const char* text, char* output, std::size_t outputSize,
-                            const char* key, int mode) {
+QV_EXPORT int BlowfishCoder(const char* text, char* output, std::size_t outputSize, const char* key,
+                            int mode) {
   if (text == nullptr || output == nullptr || key == nullptr) return 1;
   try {
-    const std::string result = (mode & 0xFFFF) == 0
-                                   ? BlowfishEncipherToHex(text, key)
-                                   : TrimDeciphered(BlowfishDecipherHex(text, key));
+    const std::string result = (mode & 0xFFFF) == 0 ? BlowfishEncipherToHex(text, key)
+                                                    : TrimDeciphered(BlowfishDecipherHex(text, key));
     if (result.size() >= outputSize) return 1;
     std::memcpy(output, result.c_str(), result.size() + 1);
     return 0;
@@ -48,8 +47,7 @@ QV_EXPORT int compressFolder(const void* sourceFolder, const void* archivePath, 
                              const void* comment, int recurse, int wide) {
   if (sourceFolder == nullptr || archivePath == nullptr) return kCompressListFolder;
   try {
-    return CompressFolder(NativeText(sourceFolder, wide),
-                          NativeText(archivePath, wide), level,
+    return CompressFolder(NativeText(sourceFolder, wide), NativeText(archivePath, wide), level,
                           ToAString(comment, wide), (recurse & 0xFF) != 0);
   } catch (const std::bad_alloc&) {
     return kCompressNoMemory;
@@ -71,8 +69,7 @@ QV_EXPORT int GoToHelpTopic(const void* topicPath, int wide) {
   if (topicPath == nullptr) return 0;
   try {
     OpenHelpTopicReference(NativeText(topicPath, wide));
-  } catch (...) {
-  }
+  } catch (...) {}
   return 0;
 }
 

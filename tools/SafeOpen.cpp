@@ -16,9 +16,9 @@ namespace {
 
 // Files of these kinds open in a viewer, never as programs.
 constexpr std::array<std::string_view, 34> kDocumentExtensions = {
-    "htm", "html", "xhtml", "xml", "txt",  "pdf",  "rtf", "chm", "doc", "docx", "xls", "xlsx",
-    "ppt", "pptx", "pps",   "ppsx", "odt", "ods",  "odp", "swf", "flv", "mp3",  "wav", "mp4",
-    "m4v", "avi",  "wmv",   "mpg",  "mov", "png",  "jpg", "jpeg", "gif", "bmp"};
+    "htm", "html", "xhtml", "xml",  "txt", "pdf", "rtf", "chm",  "doc", "docx", "xls", "xlsx",
+    "ppt", "pptx", "pps",   "ppsx", "odt", "ods", "odp", "swf",  "flv", "mp3",  "wav", "mp4",
+    "m4v", "avi",  "wmv",   "mpg",  "mov", "png", "jpg", "jpeg", "gif", "bmp"};
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -48,8 +48,7 @@ std::string FileUrlPath(std::string_view url) {
   if (Lower(url.substr(0, 10)) == "localhost/") url.remove_prefix(9);
   std::string path;
   for (std::size_t i = 0; i < url.size(); ++i) {
-    if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 &&
-        HexValue(url[i + 2]) >= 0) {
+    if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 && HexValue(url[i + 2]) >= 0) {
       path += char(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
       i += 2;
     } else {
@@ -70,8 +69,7 @@ OpenTarget ClassifyDocument(const std::string& path) {
   if (HasControlCharacters(path)) return Refuse("the path holds control characters");
   char resolved[PATH_MAX];
   struct stat st {};
-  if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &st) != 0)
-    return Refuse("no such file");
+  if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &st) != 0) return Refuse("no such file");
   if (!S_ISREG(st.st_mode)) return Refuse("not a document file");
   if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return Refuse("the file is a program");
   const std::string name = resolved;
@@ -96,8 +94,7 @@ OpenerFunction& CurrentOpener() {
 
 OpenTarget ClassifyOpenTarget(const std::string& original) {
   std::string text = original;
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-    text = text.substr(1, text.size() - 2);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
   const std::string lower = Lower(text.substr(0, 8));
   if (lower.rfind("http://", 0) == 0) return ClassifyWebAddress(text, 7);
   if (lower.rfind("https://", 0) == 0) return ClassifyWebAddress(text, 8);

@@ -64,8 +64,8 @@ bool CopyRecords(FILE* in, FILE* out, std::uint64_t remaining) {
       MakeHarmless(function, params, held);
       changed = true;
     }
-    if (std::fwrite(head, 1, kRecordHead, out) != kRecordHead ||
-        std::fwrite(params, 1, held, out) != held || !CopyBytes(in, out, paramBytes - held))
+    if (std::fwrite(head, 1, kRecordHead, out) != kRecordHead || std::fwrite(params, 1, held, out) != held ||
+        !CopyBytes(in, out, paramBytes - held))
       return false;
     remaining -= words * 2;
     // Whatever follows the end record is kept as it is.

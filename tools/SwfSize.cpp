@@ -21,8 +21,7 @@ std::uint32_t ReadBits(const unsigned char* data, std::size_t firstBit, unsigned
 
 }  // namespace
 
-int SwfStageSizeFromHeader(const unsigned char* header, std::size_t got, int& width,
-                           int& height) {
+int SwfStageSizeFromHeader(const unsigned char* header, std::size_t got, int& width, int& height) {
   if (got <= kRectStart || header[0] != 'F' || header[1] != 'W' || header[2] != 'S') return -1;
   const unsigned nbits = header[kRectStart] >> 3;
   const std::size_t rectBits = 5 + 4 * std::size_t(nbits);

@@ -34,16 +34,26 @@ WZip::~WZip() { discardArchive(); }
 
 const char* WZip::ErrorText(int code) {
   switch (code) {
-    case kCreateArchive: return "Couldn't create/open archive file.";
-    case kOpenEntry: return "Couldn't open target file in archive.";
-    case kOpenSource: return "Couldn't open source file.";
-    case kNoMemory: return "Couldn't allocate buffer memory.";
-    case kWriteEntry: return "Couldn't write to target file in archive.";
-    case kCloseEntry: return "Couldn't close target file in archive.";
-    case kCloseArchive: return "Couldn't close archive file.";
-    case kNotOpen: return "Archive not opened.";
-    case kListFolder: return "Couldn't list source folder.";
-    default: return "Unknown error occurred.";
+    case kCreateArchive:
+      return "Couldn't create/open archive file.";
+    case kOpenEntry:
+      return "Couldn't open target file in archive.";
+    case kOpenSource:
+      return "Couldn't open source file.";
+    case kNoMemory:
+      return "Couldn't allocate buffer memory.";
+    case kWriteEntry:
+      return "Couldn't write to target file in archive.";
+    case kCloseEntry:
+      return "Couldn't close target file in archive.";
+    case kCloseArchive:
+      return "Couldn't close archive file.";
+    case kNotOpen:
+      return "Archive not opened.";
+    case kListFolder:
+      return "Couldn't list source folder.";
+    default:
+      return "Unknown error occurred.";
   }
 }
 
@@ -57,7 +67,7 @@ unsigned long WZip::DosDateTime(time_t fileTime) {
   struct tm t {};
   if (localtime_r(&fileTime, &t) == nullptr || t.tm_year < 80)
     return (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00
-  if (t.tm_year > 80 + 127) {  // past the last DOS day
+  if (t.tm_year > 80 + 127) {     // past the last DOS day
     t.tm_year = 80 + 127;
     t.tm_mon = 11;
     t.tm_mday = 31;
@@ -65,10 +75,10 @@ unsigned long WZip::DosDateTime(time_t fileTime) {
     t.tm_min = 59;
     t.tm_sec = 58;
   }
-  const unsigned long date = (unsigned long)(t.tm_year - 80) << 9 |
-                             (unsigned long)(t.tm_mon + 1) << 5 | (unsigned long)t.tm_mday;
-  const unsigned long time = (unsigned long)t.tm_hour << 11 | (unsigned long)t.tm_min << 5 |
-                             (unsigned long)(t.tm_sec / 2);
+  const unsigned long date =
+      (unsigned long)(t.tm_year - 80) << 9 | (unsigned long)(t.tm_mon + 1) << 5 | (unsigned long)t.tm_mday;
+  const unsigned long time =
+      (unsigned long)t.tm_hour << 11 | (unsigned long)t.tm_min << 5 | (unsigned long)(t.tm_sec / 2);
   return date << 16 | time;
 }
 
@@ -80,7 +90,8 @@ bool WZip::ListFolder(const std::string& folderPath, std::vector<FolderEntry>& e
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     const std::string path = folderPath + "/" + name;
-    struct stat link {}, target {};
+    struct stat link {
+    }, target{};
     if (lstat(path.c_str(), &link) != 0) continue;
     if (S_ISDIR(link.st_mode)) {
       entries.push_back({name, true, link.st_dev, link.st_ino});
@@ -126,8 +137,7 @@ int WZip::CopyFileIntoEntry(int fd, const std::string& sourcePath) {
   }
 }
 
-int WZip::addFileToArchive(const std::string& sourcePath, const std::string& entryName,
-                           int level) {
+int WZip::addFileToArchive(const std::string& sourcePath, const std::string& entryName, int level) {
   if (!isOpen()) return Fail("addFileToArchive", kNotOpen, sourcePath);
   const int fd = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
@@ -141,10 +151,9 @@ int WZip::addFileToArchive(const std::string& sourcePath, const std::string& ent
   const int zlibLevel = std::clamp(level, -1, 9);
   const int zip64 = st.st_size >= 0xFFFFFFFFLL ? 1 : 0;
   const unsigned long flags = HasNonAscii(entryName) ? kUtf8NamesFlag : 0;
-  int result = zipOpenNewFileInZip4_64(Zip(zip_), entryName.c_str(), &info, nullptr, 0,
-                                       nullptr, 0, nullptr, method, zlibLevel, 0, -MAX_WBITS,
-                                       DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                       flags, zip64);
+  int result = zipOpenNewFileInZip4_64(Zip(zip_), entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       method, zlibLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                       nullptr, 0, 0, flags, zip64);
   if (result != ZIP_OK) {
     close(fd);
     return Fail("addFileToArchive", kOpenEntry, entryName);
@@ -156,8 +165,7 @@ int WZip::addFileToArchive(const std::string& sourcePath, const std::string& ent
   return result;
 }
 
-int WZip::AddFolder(const std::string& folderPath, const std::string& prefix, int level,
-                    int depth) {
+int WZip::AddFolder(const std::string& folderPath, const std::string& prefix, int level, int depth) {
   std::vector<FolderEntry> entries;
   if (depth > kMaxFolderDepth || !ListFolder(folderPath, entries))
     return Fail("addFolderToArchive", kListFolder, folderPath);
@@ -165,15 +173,14 @@ int WZip::AddFolder(const std::string& folderPath, const std::string& prefix, in
     if (isArchiveFile(entry.device, entry.inode)) continue;
     const std::string path = folderPath + "/" + entry.name;
     const std::string name = prefix + "/" + entry.name;
-    const int result = entry.isFolder ? AddFolder(path, name, level, depth + 1)
-                                      : addFileToArchive(path, name, level);
+    const int result =
+        entry.isFolder ? AddFolder(path, name, level, depth + 1) : addFileToArchive(path, name, level);
     if (result != kOk) return result;
   }
   return kOk;
 }
 
-int WZip::addFolderToArchive(const std::string& folderPath, const std::string& prefix,
-                             int level) {
+int WZip::addFolderToArchive(const std::string& folderPath, const std::string& prefix, int level) {
   if (!isOpen()) return Fail("addFolderToArchive", kNotOpen, folderPath);
   return AddFolder(folderPath, prefix, level, 1);
 }

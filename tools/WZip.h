@@ -29,8 +29,8 @@ public:
     kCloseEntry = 7,
     kCloseArchive = 8,
     kNotOpen = 9,
-    kReadSource = 10,    // shown as "Unknown error occurred."
-    kListFolder = 11,    // a folder below the source could not be listed
+    kReadSource = 10,  // shown as "Unknown error occurred."
+    kListFolder = 11,  // a folder below the source could not be listed
   };
 
   WZip() = default;

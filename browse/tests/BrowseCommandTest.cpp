@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(BrowseCommandTest, WebAddressesAreHandedOverAsTheyStand) {
-  for (const char* address : {"http://example.com/course/index.html?a=1&b=2",
-                              "https://example.com/", "HTTP://EXAMPLE.COM/", "Https://x/a b"}) {
+  for (const char* address : {"http://example.com/course/index.html?a=1&b=2", "https://example.com/",
+                              "HTTP://EXAMPLE.COM/", "Https://x/a b"}) {
     opened_.clear();
     EXPECT_EQ(Browse(address), "");
     EXPECT_EQ(opened_, std::vector<std::string>{address});
@@ -88,8 +88,7 @@ TEST_F(BrowseCommandTest, AnythingElseIsRefusedWithAMessage) {
   for (const std::string& text : cases) {
     const std::string message = Browse(text);
     EXPECT_NE(message.find("QvBrowse: Refused to open"), std::string::npos) << text;
-    EXPECT_NE(message.find("Only http and https addresses and existing document files"),
-              std::string::npos)
+    EXPECT_NE(message.find("Only http and https addresses and existing document files"), std::string::npos)
         << text;
   }
   EXPECT_TRUE(opened_.empty());
@@ -114,8 +113,7 @@ TEST(BrowseCommandTextTest, ArgumentsAreJoinedWithOneBlank) {
 // The program itself: a refused text gives the message on standard error and
 // exit code 0; nothing is launched.
 TEST(QvBrowseProgramTest, RefusesAndExitsWithZero) {
-  const std::string command =
-      std::string("'") + FW_TEST_TREE + "/bin/QvBrowse' 'ftp://example.com/x' 2>&1";
+  const std::string command = std::string("'") + FW_TEST_TREE + "/bin/QvBrowse' 'ftp://example.com/x' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char buffer[1024];

@@ -75,8 +75,7 @@ int Spawn(const fs::path& program, const std::vector<std::string>& args, const f
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -89,11 +88,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
-    if (a == "--config-folder" && hasValue) configFolder = argv[++i];
-    else if (a == "--sound-quality" && hasValue) fields.soundQuality = Utf8ToWide(argv[++i]);
-    else if (a == "--second-sound" && hasValue) fields.secondSound = Utf8ToWide(argv[++i]);
-    else if (a.rfind("--", 0) == 0) return Usage();
-    else positional.push_back(a);
+    if (a == "--config-folder" && hasValue)
+      configFolder = argv[++i];
+    else if (a == "--sound-quality" && hasValue)
+      fields.soundQuality = Utf8ToWide(argv[++i]);
+    else if (a == "--second-sound" && hasValue)
+      fields.secondSound = Utf8ToWide(argv[++i]);
+    else if (a.rfind("--", 0) == 0)
+      return Usage();
+    else
+      positional.push_back(a);
   }
   if (positional.size() != 2) return Usage();
   std::error_code ec;
@@ -120,8 +124,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::string key = MakeRunKey(static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+  std::string key =
+      MakeRunKey(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
   std::string hex = EncipherConverterParameters(text, key);
 
   fs::path folder = OwnFolder();

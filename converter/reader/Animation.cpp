@@ -73,7 +73,8 @@ void XPAnimationReader::Walk(const RecordContainer& c, std::vector<std::unique_p
   if (!c.GetParent() && current_) effects.push_back(std::move(current_));
 }
 
-void XPAnimationReader::WalkChildren(const RecordContainer& c, std::vector<std::unique_ptr<XPAnimation>>& effects) {
+void XPAnimationReader::WalkChildren(const RecordContainer& c,
+                                     std::vector<std::unique_ptr<XPAnimation>>& effects) {
   ++depth_;
   for (RecordNode* child : c.GetChildren()) {
     if (child->IsContainer()) {
@@ -111,11 +112,15 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
         current_->textIndex = int32_t(LeAt(b, 16, 4));
       }
       break;
-    case kTimeNodeAtom: TimeNode(b, stop); break;
+    case kTimeNodeAtom:
+      TimeNode(b, stop);
+      break;
     case kTimeConditionAtom:
       if (current_ && beginConditions_ == 1) current_->delay = int32_t(LeAt(b, 12, 4));
       break;
-    case kTimeModifierAtom: TimeModifier(b); break;
+    case kTimeModifierAtom:
+      TimeModifier(b);
+      break;
     case kTimeScaleBehaviorAtom:
       if (current_)
         current_->SetParameterText(Format("%f", FloatAt(b, 4) * 0.01) + Format(" %f", FloatAt(b, 8) * 0.01));
@@ -123,8 +128,12 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
     case kTimeRotationBehaviorAtom:
       if (current_ && current_->effectClass == 3) current_->SetParameterText(Format("%f", FloatAt(b, 4)));
       break;
-    case kTimeColorBehaviorAtom: ColorBehavior(b); break;
-    case kTimeVariant: Variant(a.GetInstance(), b, effects); break;
+    case kTimeColorBehaviorAtom:
+      ColorBehavior(b);
+      break;
+    case kTimeVariant:
+      Variant(a.GetInstance(), b, effects);
+      break;
     default:
       if (log_ && log_->IsLevelOn(3) && !log_->IsLevelOn(4)) {
         char buf[96];
@@ -150,7 +159,8 @@ void XPAnimationReader::TimeNode(const std::vector<uint8_t>& b, bool& stop) {
   ++timeNodes_;
   if (!current_) return;
   int32_t cls = current_->effectClass;
-  if (timeNodes_ == 2 || (timeNodes_ == 1 && (current_->GetType() == 0x10B || cls == 2 || cls == 4 || cls == 3))) {
+  if (timeNodes_ == 2 ||
+      (timeNodes_ == 1 && (current_->GetType() == 0x10B || cls == 2 || cls == 4 || cls == 3))) {
     current_->duration = int32_t(LeAt(b, 24, 4));
     timeNodes_ = -100;
   }
@@ -172,8 +182,8 @@ void XPAnimationReader::TimeModifier(const std::vector<uint8_t>& b) {
 
 void XPAnimationReader::ColorBehavior(const std::vector<uint8_t>& b) {
   if (!current_) return;
-  static const uint16_t kScheme[8][3] = {{255, 255, 255}, {0, 0, 0},    {172, 168, 153}, {0, 0, 0},
-                                         {187, 224, 227}, {51, 51, 153}, {0, 153, 153},  {153, 204, 0}};
+  static const uint16_t kScheme[8][3] = {{255, 255, 255}, {0, 0, 0},     {172, 168, 153}, {0, 0, 0},
+                                         {187, 224, 227}, {51, 51, 153}, {0, 153, 153},   {153, 204, 0}};
   if (LeAt(b, 36, 2) == 2) {
     uint32_t index = LeAt(b, 40, 1);
     if (index > 7) return;
@@ -201,14 +211,17 @@ void XPAnimationReader::ValueString(const std::vector<uint8_t>& b) {
     current_->blue = HexPairValue(text[5], text[6]);
     colorSet_ = true;
   }
-  if (current_ && !colorSet_ && b.size() > 1) MotionPathParser(b.data() + 1, b.size() - 1, current_->motionPath);
+  if (current_ && !colorSet_ && b.size() > 1)
+    MotionPathParser(b.data() + 1, b.size() - 1, current_->motionPath);
 }
 
 void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
                                 std::vector<std::unique_ptr<XPAnimation>>& effects) {
   int32_t v32 = int32_t(LeAt(b, 1, 4));
   switch (inst) {
-    case 1: ValueString(b); break;
+    case 1:
+      ValueString(b);
+      break;
     case 3:
       if (current_ && LeAt(b, 1, 2) == 0) current_->secondFlag = true;
       if (current_ && LeAt(b, 1, 2) == 1) current_->secondFlag = false;
@@ -242,8 +255,11 @@ void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
     case 11:
       if (current_) current_->presetClass = current_->effectClass = v32;
       break;
-    case 20: nextStartType_ = v32; break;
-    default: break;
+    case 20:
+      nextStartType_ = v32;
+      break;
+    default:
+      break;
   }
 }
 
@@ -278,7 +294,8 @@ bool XPAnimationReader::ParsePathNumber(const char16_t*& cur, const char16_t* en
   while (cur < end && low(*cur) >= '0' && low(*cur) <= '9') v = v * 10 + (low(*cur++) - '0'), ++digits;
   if (cur < end && low(*cur) == '.') {
     ++cur;
-    for (double f = 0.1; cur < end && low(*cur) >= '0' && low(*cur) <= '9'; f /= 10) v += f * (low(*cur++) - '0'), ++digits;
+    for (double f = 0.1; cur < end && low(*cur) >= '0' && low(*cur) <= '9'; f /= 10)
+      v += f * (low(*cur++) - '0'), ++digits;
   }
   if (digits == 0) {
     cur = start == cur ? cur : start;

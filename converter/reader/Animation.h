@@ -53,7 +53,8 @@ private:
   void TimeNode(const std::vector<uint8_t>& b, bool& stop);
   void TimeModifier(const std::vector<uint8_t>& b);
   void ColorBehavior(const std::vector<uint8_t>& b);
-  void Variant(uint16_t instance, const std::vector<uint8_t>& b, std::vector<std::unique_ptr<XPAnimation>>& effects);
+  void Variant(uint16_t instance, const std::vector<uint8_t>& b,
+               std::vector<std::unique_ptr<XPAnimation>>& effects);
   void ValueString(const std::vector<uint8_t>& b);
 
   std::unique_ptr<XPAnimation> current_;

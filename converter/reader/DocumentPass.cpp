@@ -15,16 +15,42 @@
 namespace {
 
 enum : uint16_t {
-  kDocumentAtom = 0x03E9, kEndDocumentAtom = 0x03EA, kSlideContainer = 0x03EE, kSlidePersistAtom = 0x03F3,
-  kMainMasterContainer = 0x03F8, kSSDocInfoAtom = 0x0401, kSoundContainer = 0x07E6, kSoundData = 0x07E7,
-  kTextHeaderAtom = 0x0F9F, kTextCharsAtom = 0x0FA0, kStyleTextPropAtom = 0x0FA1, kTxMasterStyleAtom = 0x0FA3,
-  kTextRulerAtom = 0x0FA6, kTextBytesAtom = 0x0FA8, kTxSIStyleAtom = 0x0FA9, kTextSpecialInfoAtom = 0x0FAA,
-  kFontEntityAtom = 0x0FB7, kCString = 0x0FBA, kExOleObjAtom = 0x0FC3, kExHyperlinkAtom = 0x0FD3,
-  kSlideNumberMCAtom = 0x0FD8, kHeadersFootersContainer = 0x0FD9, kHeadersFootersAtom = 0x0FDA,
-  kTxInteractiveInfoAtom = 0x0FDF, kSlideListWithText = 0x0FF0, kInteractiveInfoContainer = 0x0FF2,
-  kInteractiveInfoAtom = 0x0FF3, kDateTimeMCAtom = 0x0FF7, kExMediaAtom = 0x1004, kExVideoContainer = 0x1005,
-  kExMCIMovieContainer = 0x100D, kExWAVAudioLinkContainer = 0x1010, kExWAVAudioEmbeddedAtom = 0x1013,
-  kBinaryTagDataBlob = 0x138B, kBSE = 0xF007, kOPT = 0xF00B,
+  kDocumentAtom = 0x03E9,
+  kEndDocumentAtom = 0x03EA,
+  kSlideContainer = 0x03EE,
+  kSlidePersistAtom = 0x03F3,
+  kMainMasterContainer = 0x03F8,
+  kSSDocInfoAtom = 0x0401,
+  kSoundContainer = 0x07E6,
+  kSoundData = 0x07E7,
+  kTextHeaderAtom = 0x0F9F,
+  kTextCharsAtom = 0x0FA0,
+  kStyleTextPropAtom = 0x0FA1,
+  kTxMasterStyleAtom = 0x0FA3,
+  kTextRulerAtom = 0x0FA6,
+  kTextBytesAtom = 0x0FA8,
+  kTxSIStyleAtom = 0x0FA9,
+  kTextSpecialInfoAtom = 0x0FAA,
+  kFontEntityAtom = 0x0FB7,
+  kCString = 0x0FBA,
+  kExOleObjAtom = 0x0FC3,
+  kExHyperlinkAtom = 0x0FD3,
+  kSlideNumberMCAtom = 0x0FD8,
+  kHeadersFootersContainer = 0x0FD9,
+  kHeadersFootersAtom = 0x0FDA,
+  kTxInteractiveInfoAtom = 0x0FDF,
+  kSlideListWithText = 0x0FF0,
+  kInteractiveInfoContainer = 0x0FF2,
+  kInteractiveInfoAtom = 0x0FF3,
+  kDateTimeMCAtom = 0x0FF7,
+  kExMediaAtom = 0x1004,
+  kExVideoContainer = 0x1005,
+  kExMCIMovieContainer = 0x100D,
+  kExWAVAudioLinkContainer = 0x1010,
+  kExWAVAudioEmbeddedAtom = 0x1013,
+  kBinaryTagDataBlob = 0x138B,
+  kBSE = 0xF007,
+  kOPT = 0xF00B,
 };
 
 // A pass over a document of more records than this is taken as damaged.
@@ -35,9 +61,9 @@ constexpr int kLookAheadRecords = 4096;
 // any slide movie).
 constexpr uint32_t kMaxBlip = 512u << 20;
 
-const std::set<uint16_t> kTracedOnly = {0x03FB, 0x03FD, 0x03FE, 0x0400, 0x0FA2, 0x0FA4, 0x0FA5, 0x0FD2,
-                                        0x0FF8, 0x0FFA, 0x0FFB, 0xF006, 0xF008, 0xF009, 0xF00A, 0xF00F,
-                                        0xF010, 0xF012, 0xF11A, 0xF11E, 0xF122};
+const std::set<uint16_t> kTracedOnly = {0x03FB, 0x03FD, 0x03FE, 0x0400, 0x0FA2, 0x0FA4, 0x0FA5,
+                                        0x0FD2, 0x0FF8, 0x0FFA, 0x0FFB, 0xF006, 0xF008, 0xF009,
+                                        0xF00A, 0xF00F, 0xF010, 0xF012, 0xF11A, 0xF11E, 0xF122};
 const std::set<uint16_t> kSkippedContainers = {0x0BDD, 0x2B0B, 0x2B0D, 0x3714, 0x3715};
 
 struct OpenContainer {
@@ -90,13 +116,14 @@ private:
 };
 
 void DocumentPass::Error(const std::string& text) {
-  if (log_) log_->LogException(WException(text, "", "Presentation::ImportDocument", ConversionLog::kSeverityMinor));
+  if (log_)
+    log_->LogException(WException(text, "", "Presentation::ImportDocument", ConversionLog::kSeverityMinor));
 }
 
 void DocumentPass::Trace(const RecordHeader& h, const char* prefix) {
   if (!log_ || !log_->IsParsingInfoOn()) return;
-  log_->ParsingInfo(std::string(stack_.size() * 2, ' ') + prefix + ">" + RecordTypeName(h.type) + ", size: " +
-                    std::to_string(h.length) + ", ins : " + std::to_string(h.Instance()));
+  log_->ParsingInfo(std::string(stack_.size() * 2, ' ') + prefix + ">" + RecordTypeName(h.type) +
+                    ", size: " + std::to_string(h.length) + ", ins : " + std::to_string(h.Instance()));
 }
 
 void DocumentPass::Run() {
@@ -133,9 +160,10 @@ void DocumentPass::Run() {
         if (!skipped)
           Error("containers nested too deep at offset " + std::to_string(offset));
         else if (log_ && log_->IsParsingInfoOn())
-          log_->ParsingInfo(std::string(stack_.size() * 2, ' ') + ">Skipping PPT2007 Zipped XML container type : " +
-                            std::to_string(h.type) + ", size: " + std::to_string(h.length) + ", ver : " +
-                            std::to_string(h.Version()) + ", ins : " + std::to_string(h.Instance()));
+          log_->ParsingInfo(std::string(stack_.size() * 2, ' ') +
+                            ">Skipping PPT2007 Zipped XML container type : " + std::to_string(h.type) +
+                            ", size: " + std::to_string(h.length) + ", ver : " + std::to_string(h.Version()) +
+                            ", ins : " + std::to_string(h.Instance()));
         doc_->Seek(int64_t(offset + 8 + h.length));
       } else {
         Atom(h, offset);
@@ -149,12 +177,22 @@ void DocumentPass::Run() {
 void DocumentPass::Container(const RecordHeader& h) {
   Trace(h);
   switch (h.type) {
-    case kSlideListWithText: listKind_ = h.Instance(); break;
-    case kHeadersFootersContainer: hfKind_ = h.Instance(); break;
-    case kSoundContainer: soundStrings_ = 1; break;
-    case kExVideoContainer: videoExpected_ = true; break;
+    case kSlideListWithText:
+      listKind_ = h.Instance();
+      break;
+    case kHeadersFootersContainer:
+      hfKind_ = h.Instance();
+      break;
+    case kSoundContainer:
+      soundStrings_ = 1;
+      break;
+    case kExVideoContainer:
+      videoExpected_ = true;
+      break;
     case kExMCIMovieContainer:
-    case kExWAVAudioLinkContainer: soundStrings_ = 100; break;
+    case kExWAVAudioLinkContainer:
+      soundStrings_ = 100;
+      break;
     default:
       if (UnknownRecord::IsUnknown(h.type))
         p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
@@ -182,10 +220,18 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       if (p_.slideHeight > 0) p_.yScale = 4320.0 / p_.slideHeight;
       p_.xOffset = p_.yOffset = 0;
       break;
-    case kSlidePersistAtom: SlidePersist(b); break;
-    case kTextHeaderAtom: TextHeader(b); break;
-    case kTextCharsAtom: Text(Utf16Le(b)); break;
-    case kTextBytesAtom: Text(std::u16string(b.begin(), b.end())); break;
+    case kSlidePersistAtom:
+      SlidePersist(b);
+      break;
+    case kTextHeaderAtom:
+      TextHeader(b);
+      break;
+    case kTextCharsAtom:
+      Text(Utf16Le(b));
+      break;
+    case kTextBytesAtom:
+      Text(std::u16string(b.begin(), b.end()));
+      break;
     case kStyleTextPropAtom:
       if (box_ && !box_->GetStyle())
         box_->SetStyle(DecodeStyleTextProp(b.data(), b.size(), uint32_t(box_->GetText().size())));
@@ -194,19 +240,26 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       if (box_) box_->SetRuler(DecodeTextRuler(b.data(), b.size()));
       break;
     case kTextSpecialInfoAtom:
-      if (box_ && !box_->GetSpecialInfo()) box_->SetSpecialInfo(DecodeSpecialInfo(b.data(), b.size(), p_.language));
+      if (box_ && !box_->GetSpecialInfo())
+        box_->SetSpecialInfo(DecodeSpecialInfo(b.data(), b.size(), p_.language));
       break;
     case kTxMasterStyleAtom: {
       GStream s(b);
       p_.styles.Read(s, h.length, h.Instance(), log_);
       break;
     }
-    case kTxSIStyleAtom: TxSIStyle(b); break;
-    case kFontEntityAtom: p_.fonts.Add(Font::FromAtom(b.data(), b.size())); break;
-    case kCString: CString(h, Utf16Le(b)); break;
+    case kTxSIStyleAtom:
+      TxSIStyle(b);
+      break;
+    case kFontEntityAtom:
+      p_.fonts.Add(Font::FromAtom(b.data(), b.size()));
+      break;
+    case kCString:
+      CString(h, Utf16Le(b));
+      break;
     case kExOleObjAtom: {
-      auto control = std::make_unique<ExOleControl>(LeAt(b, 0, 4), LeAt(b, 4, 4), LeAt(b, 8, 4), LeAt(b, 12, 4),
-                                                    LeAt(b, 16, 4), LeAt(b, 20, 4));
+      auto control = std::make_unique<ExOleControl>(LeAt(b, 0, 4), LeAt(b, 4, 4), LeAt(b, 8, 4),
+                                                    LeAt(b, 12, 4), LeAt(b, 16, 4), LeAt(b, 20, 4));
       p_.multimedia.Add(std::make_unique<Multimedia>(std::move(control)));
       break;
     }
@@ -237,7 +290,9 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
         box_->AddDateTimeInfo(std::move(d));
       }
       break;
-    case kHeadersFootersAtom: HeadersFooters(b); break;
+    case kHeadersFootersAtom:
+      HeadersFooters(b);
+      break;
     case kInteractiveInfoAtom:
       if (LeAt(b, 8, 1) != 0) {
         auto info = InteractiveInfo::FromAtom(b.data(), b.size());
@@ -254,7 +309,9 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
         lastInteractive_->lastChar = int32_t(LeAt(b, 4, 4));
       }
       break;
-    case kSSDocInfoAtom: p_.slideShowSettings.assign(b.begin(), b.begin() + long(std::min<size_t>(b.size(), 80))); break;
+    case kSSDocInfoAtom:
+      p_.slideShowSettings.assign(b.begin(), b.begin() + long(std::min<size_t>(b.size(), 80)));
+      break;
     case kSoundData:
       if (sound_) sound_->data = std::move(b);
       break;
@@ -263,13 +320,19 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       mediaFlags_ = LeAt(b, 4, 4);
       break;
     case kExWAVAudioEmbeddedAtom: {
-      p_.multimedia.Add(
-          std::make_unique<Multimedia>(int32_t(LeAt(b, 0, 4)), int32_t(LeAt(b, 4, 4)), mediaObjectId_, mediaFlags_));
+      p_.multimedia.Add(std::make_unique<Multimedia>(int32_t(LeAt(b, 0, 4)), int32_t(LeAt(b, 4, 4)),
+                                                     mediaObjectId_, mediaFlags_));
       break;
     }
-    case kBinaryTagDataBlob: TagData(b); break;
-    case kBSE: Picture(b); break;
-    case kOPT: p_.drawingGroupProperties.Read(b.data(), b.size(), h.Instance()); break;
+    case kBinaryTagDataBlob:
+      TagData(b);
+      break;
+    case kBSE:
+      Picture(b);
+      break;
+    case kOPT:
+      p_.drawingGroupProperties.Read(b.data(), b.size(), h.Instance());
+      break;
     default:
       if (!kTracedOnly.count(h.type))
         p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
@@ -317,8 +380,8 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
   }
   slide->SetId(int32_t(slideId_));
   lastSlide_ = slide.get();
-  List& list = listKind_ == 0 ? p_.slides
-               : listKind_ == 2 ? p_.notes
+  List& list = listKind_ == 0                                      ? p_.slides
+               : listKind_ == 2                                    ? p_.notes
                : static_cast<MasterSlide&>(*slide).IsTitleMaster() ? p_.titleMasters
                                                                    : p_.mainMasters;
   list.Add(std::move(slide));
@@ -482,7 +545,8 @@ void DocumentPass::TagData(const std::vector<uint8_t>& b) {
         uint16_t hw = Le16(body + q);
         uint32_t n = Le32(body + q + 4);
         if (n > len - q - 8) break;
-        p_.bulletPictures.Add(std::make_unique<BulletPicture>(hw, hw, std::vector<uint8_t>(body + q + 8, body + q + 8 + n)));
+        p_.bulletPictures.Add(
+            std::make_unique<BulletPicture>(hw, hw, std::vector<uint8_t>(body + q + 8, body + q + 8 + n)));
         q += 8 + n;
       }
     } else if (type == 0x0FAE && container) {
@@ -492,8 +556,8 @@ void DocumentPass::TagData(const std::vector<uint8_t>& b) {
     } else if (log_ && log_->IsParsingInfoOn()) {
       std::string dump;
       for (uint32_t i = 0; i < len && i < 64; ++i) dump += std::to_string(body[i]) + " ";
-      log_->ParsingInfo("Unhandled tag type:" + std::to_string(type) + ", tag length: " + std::to_string(len) +
-                        ", tag contents: " + dump);
+      log_->ParsingInfo("Unhandled tag type:" + std::to_string(type) +
+                        ", tag length: " + std::to_string(len) + ", tag contents: " + dump);
     }
     pos += 8 + size_t(len);
   }
@@ -527,7 +591,8 @@ void DocumentPass::OutlineTextProps9(const uint8_t* p, size_t n) {
   }
 }
 
-void DocumentPass::StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, uint32_t textType, uint32_t index) {
+void DocumentPass::StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, uint32_t textType,
+                                  uint32_t index) {
   GStream s(p, n);
   while (s.BytesLeft() >= 4) {
     size_t before = s.BytesLeft();

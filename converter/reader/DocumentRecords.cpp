@@ -8,10 +8,17 @@
 
 void HeaderFooter::SetText(const std::u16string& text, uint16_t instance) {
   switch (instance) {
-    case 0: userDate_ = text; break;
-    case 1: header_ = text; break;
-    case 2: footer_ = text; break;
-    default: break;
+    case 0:
+      userDate_ = text;
+      break;
+    case 1:
+      header_ = text;
+      break;
+    case 2:
+      footer_ = text;
+      break;
+    default:
+      break;
   }
 }
 
@@ -31,7 +38,8 @@ void HeaderFooter::Print(ConversionLog* log) {
 DateTimeInfo::DateTimeInfo(const DateTimeInfo& o)
     : Object(o), position(o.position), format(o.format), second(o.second), value(o.value), text_(o.text_) {}
 
-InteractiveInfo::InteractiveInfo(uint32_t soundRef, uint32_t hyperlinkRef, uint32_t actionBytes, uint8_t hyperlinkType)
+InteractiveInfo::InteractiveInfo(uint32_t soundRef, uint32_t hyperlinkRef, uint32_t actionBytes,
+                                 uint8_t hyperlinkType)
     : soundRef(soundRef),
       hyperlinkRef(hyperlinkRef),
       action(uint8_t(actionBytes)),
@@ -79,10 +87,11 @@ bool BulletInfo::SameNumbering(const BulletInfo& a, const BulletInfo& b) {
 namespace {
 
 std::u16string Roman(int n) {
-  static const struct { int v; const char* s; } kTable[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                           {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                           {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                           {1, "i"}};
+  static const struct {
+    int v;
+    const char* s;
+  } kTable[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::u16string out;
   for (const auto& r : kTable)
     for (; n >= r.v; n -= r.v)
@@ -107,7 +116,9 @@ bool SetBulletNumberText(int scheme, int n, std::u16string& text) {
   return Guarded("Shape::SetBulletNumberText", [&] {
     std::u16string body;
     switch (scheme) {
-      case 0: case 1: case 9: {
+      case 0:
+      case 1:
+      case 9: {
         if (n < 1) return false;
         // A letter repeated (n - 1) / 26 + 1 times; kept within a sane length.
         int times = std::min((n - 1) / 26 + 1, 1000);
@@ -115,12 +126,19 @@ bool SetBulletNumberText(int scheme, int n, std::u16string& text) {
         if (scheme == 1) body = Upper(body);
         break;
       }
-      case 2: case 3: case 12: case 13: body = Decimal(n); break;
-      case 6: case 7:
+      case 2:
+      case 3:
+      case 12:
+      case 13:
+        body = Decimal(n);
+        break;
+      case 6:
+      case 7:
         body = n >= 1 && n <= 3999 ? Roman(n) : Decimal(n);
         if (scheme == 7) body = Upper(body);
         break;
-      default: return false;
+      default:
+        return false;
     }
     std::u16string prefix = scheme == 12 ? u"(" : u"";
     std::u16string suffix = (scheme == 2 || scheme == 9 || scheme == 12) ? u")" : scheme == 13 ? u"" : u".";

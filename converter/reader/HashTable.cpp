@@ -28,7 +28,8 @@ HashTable::HashTable(const HashTable& other) : Object(other) {
 }
 
 void HashTable::AddEntry(std::unique_ptr<HashTableEntry> entry) {
-  Guarded("HashTable::AddEntry", [&] { buckets_[uint32_t(entry->GetId()) % kBuckets].Add(std::move(entry)); });
+  Guarded("HashTable::AddEntry",
+          [&] { buckets_[uint32_t(entry->GetId()) % kBuckets].Add(std::move(entry)); });
 }
 
 HashTableEntry* HashTable::GetEntry(uint16_t propertyId) const {
@@ -113,9 +114,7 @@ uint32_t IMSOArray::GetUInt32At(size_t offset) const {
   return uint32_t(GetUInt16At(offset)) | (uint32_t(GetUInt16At(offset + 2)) << 16);
 }
 
-uint32_t IMSOArray::GetShadeColor(int i) const {
-  return i < 0 ? 0 : GetUInt32At(size_t(i) * elementSize_);
-}
+uint32_t IMSOArray::GetShadeColor(int i) const { return i < 0 ? 0 : GetUInt32At(size_t(i) * elementSize_); }
 
 uint8_t IMSOArray::GetShadeRatio(int i) const {
   uint32_t pos = i < 0 ? 0 : GetUInt32At(size_t(i) * elementSize_ + 4);

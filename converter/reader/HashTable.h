@@ -80,7 +80,6 @@ private:
   std::vector<uint8_t> elements_;
 };
 
-
 // The colour transform of a picture's brightness (-32767..32767) and
 // contrast (16.16 fixed point); null when it would change nothing.
 std::unique_ptr<SwfCxform> PictureColorTransform(int32_t brightness, int32_t contrast);

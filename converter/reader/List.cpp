@@ -60,8 +60,10 @@ GStream* List::Import(GStream* stream, List* unknown, ConversionLog* log) {
 
 void List::Append(std::unique_ptr<ListNode> node) {
   ListNode* raw = node.get();
-  if (last_) last_->next_ = std::move(node);
-  else first_ = std::move(node);
+  if (last_)
+    last_->next_ = std::move(node);
+  else
+    first_ = std::move(node);
   last_ = cursor_ = raw;
   ++count_;
 }
@@ -152,8 +154,7 @@ void List::Export2SWF(Presentation* presentation) {
       e.AddToStack("List::Export2SWF");
       if (ConversionLog* log = GetConversionLog()) log->LogException(e);
     } catch (...) {
-      throw WException(kSystemErrorMessage, first ? "First object" : "Other objects",
-                       "List::Export2SWF", 0);
+      throw WException(kSystemErrorMessage, first ? "First object" : "Other objects", "List::Export2SWF", 0);
     }
   }
 }

@@ -55,13 +55,15 @@ public:
   bool IsEmpty() const { return count_ == 0; }
 
   // Appends; the cursor moves to the new node. Returns the item.
-  template <class T> T* Add(std::unique_ptr<T> item) {
+  template <class T>
+  T* Add(std::unique_ptr<T> item) {
     T* p = item.get();
     Append(std::make_unique<ListNode>(std::move(item)));
     return p;
   }
   // Inserts in front; the cursor moves to the new node.
-  template <class T> T* AddFirst(std::unique_ptr<T> item) {
+  template <class T>
+  T* AddFirst(std::unique_ptr<T> item) {
     T* p = item.get();
     Prepend(std::make_unique<ListNode>(std::move(item)));
     return p;
@@ -69,14 +71,16 @@ public:
   // Inserts in ascending GetId order: in front only when the id is smaller
   // than the first item's, otherwise before the first later node whose id is
   // equal or greater, or at the end. The cursor moves to the new node.
-  template <class T> T* AddSorted(std::unique_ptr<T> item) {
+  template <class T>
+  T* AddSorted(std::unique_ptr<T> item) {
     T* p = item.get();
     InsertSorted(std::make_unique<ListNode>(std::move(item)));
     return p;
   }
   // Appends unless an item with the same GetId is present; then the new item
   // is destroyed and null is returned.
-  template <class T> T* AddNoDuplicates(std::unique_ptr<T> item) {
+  template <class T>
+  T* AddNoDuplicates(std::unique_ptr<T> item) {
     if (FindObject(item->GetId())) return nullptr;
     return Add(std::move(item));
   }

@@ -22,7 +22,9 @@ std::function<void(uint8_t[16])>& GuidSource() {
 
 }  // namespace
 
-void Presentation::SetGuidSource(std::function<void(uint8_t out[16])> source) { GuidSource() = std::move(source); }
+void Presentation::SetGuidSource(std::function<void(uint8_t out[16])> source) {
+  GuidSource() = std::move(source);
+}
 
 Presentation::Presentation() {
   uint8_t guid[16];
@@ -72,7 +74,8 @@ bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
   exportFolderGiven = withFolder;
   exportFolder_ = withFolder ? folder : u"exportTemp/" + GetPresentationName();
   std::error_code ec;
-  std::filesystem::create_directory(std::filesystem::path(WideToUtf8(exportFolder_)), ec);  // a failure is ignored
+  std::filesystem::create_directory(std::filesystem::path(WideToUtf8(exportFolder_)),
+                                    ec);  // a failure is ignored
   if (!storage_->IsOpened() || !storage_->IsPowerPoint()) {
     if (withFolder)
       throw WException("File is not a PPT presentation!", storage_->GetFailureText(), "Presentation::Import",
@@ -144,7 +147,8 @@ void Presentation::ImportDocumentSummaryInfo() {
     if (count > (b.size() - section - 8) / 8) return;
     uint32_t hlinkId = 45;
     std::vector<std::pair<uint32_t, uint32_t>> props;
-    for (uint32_t i = 0; i < count; ++i) props.emplace_back(Le32At(b, section + 8 + 8 * i), Le32At(b, section + 12 + 8 * i));
+    for (uint32_t i = 0; i < count; ++i)
+      props.emplace_back(Le32At(b, section + 8 + 8 * i), Le32At(b, section + 12 + 8 * i));
     for (auto [id, off] : props) {
       uint64_t at = uint64_t(section) + off;
       if (id != 0 || at + 4 > b.size()) continue;

@@ -71,7 +71,9 @@ public:
   MasterSlide* FindTitleMasterSlide(int32_t masterId) const;
   int GetJPGQuality() const { return jpgQuality_; }
   bool GetVectorToRaster() const { return vectorToRaster_; }
-  void SetRunSettings(int jpgQuality, bool vectorToRaster) { jpgQuality_ = jpgQuality, vectorToRaster_ = vectorToRaster; }
+  void SetRunSettings(int jpgQuality, bool vectorToRaster) {
+    jpgQuality_ = jpgQuality, vectorToRaster_ = vectorToRaster;
+  }
 
   // Document settings (DocumentAtom).
   int32_t slideWidth = 0, slideHeight = 0, notesWidth = 0, notesHeight = 0;

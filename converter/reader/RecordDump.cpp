@@ -28,7 +28,8 @@ struct Dumper {
         return;
       }
       out += "\n";
-      if ((word & 0xF) == 0xF && depth + 1 < RecordContainer::kMaxDepth) Range(pos + 8, pos + 8 + len, depth + 1);
+      if ((word & 0xF) == 0xF && depth + 1 < RecordContainer::kMaxDepth)
+        Range(pos + 8, pos + 8 + len, depth + 1);
       pos += 8 + size_t(len);
     }
     if (pos < end && lines < maxRecords) {

@@ -14,8 +14,8 @@ std::string Fault(uint32_t word, size_t offset, const char* what, uint64_t value
 
 }  // namespace
 
-RecordContainer::RecordContainer(uint32_t headerWord, uint32_t length, RecordNode* parent, const uint8_t* body,
-                                 size_t available, int depth)
+RecordContainer::RecordContainer(uint32_t headerWord, uint32_t length, RecordNode* parent,
+                                 const uint8_t* body, size_t available, int depth)
     : RecordNode(headerWord, length, parent) {
   size_t end = length < available ? length : available;
   if (available < length) damage_ = Fault(headerWord, 0, "length runs past the bytes that exist:", length);

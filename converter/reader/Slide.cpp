@@ -58,14 +58,18 @@ GStream* Slide::Import(GStream* stream, List* unknown, ConversionLog* log) {
     std::unique_ptr<DocStream> doc = storage_ ? storage_->ResetDocStr() : nullptr;
     RecordHeader h;
     if (!doc || !doc->Seek(offset_) || !ReadRecordHeader(*doc, h)) {
-      LogDamage(log, "slide record at offset " + std::to_string(offset_) + " lies outside the document stream",
+      LogDamage(log,
+                "slide record at offset " + std::to_string(offset_) + " lies outside the document stream",
                 "Slide::Import");
       return stream;
     }
     containerType_ = h.type;
-    if (!h.IsContainer() || (h.type != kSlideContainer && h.type != kMainMasterContainer && h.type != kNotesContainer)) {
-      LogDamage(log, "record at offset " + std::to_string(offset_) + " is " + RecordTypeName(h.type) +
-                         ", not a slide, master or notes container", "Slide::Import");
+    if (!h.IsContainer() ||
+        (h.type != kSlideContainer && h.type != kMainMasterContainer && h.type != kNotesContainer)) {
+      LogDamage(log,
+                "record at offset " + std::to_string(offset_) + " is " + RecordTypeName(h.type) +
+                    ", not a slide, master or notes container",
+                "Slide::Import");
       return stream;
     }
     uint64_t available = std::min<uint64_t>({h.length, doc->Left(), kMaxSlideContainer});
@@ -103,7 +107,8 @@ void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
       for (RecordNode* k : sub.GetChildren()) {
         if (k->IsContainer()) continue;
         const auto& b = static_cast<RecordAtom&>(*k).GetBody();
-        if (k->GetType() == kHeadersFootersAtom) headerFooter_->SetAtom(uint16_t(LeAt(b, 0, 2)), uint16_t(LeAt(b, 2, 2)));
+        if (k->GetType() == kHeadersFootersAtom)
+          headerFooter_->SetAtom(uint16_t(LeAt(b, 0, 2)), uint16_t(LeAt(b, 2, 2)));
         if (k->GetType() == kCString) headerFooter_->SetText(Utf16Le(b), k->GetInstance());
       }
     } else {
@@ -128,7 +133,8 @@ void Slide::ReadAtom(const RecordAtom& a) {
       transitionFlags_ = LeAt(b, 8, 4);
       hasTransition_ = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -196,7 +202,8 @@ void Slide::ReadTextbox(const RecordContainer& tb) {
       case kOutlineTextRefAtom:
         // The text lives in the slide list; it is among the outline texts.
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -206,7 +213,8 @@ void Slide::ReadTiming(const RecordAtom& blob, ConversionLog* log) {
   for (size_t pos = 0; pos + 8 <= b.size();) {
     uint32_t word = LeAt(b, pos, 4), len = LeAt(b, pos + 4, 4);
     if (len > b.size() - pos - 8) {
-      LogDamage(log, "tag data record at offset " + std::to_string(pos) + " runs past its parent", "Slide::Import");
+      LogDamage(log, "tag data record at offset " + std::to_string(pos) + " runs past its parent",
+                "Slide::Import");
       return;
     }
     if ((word >> 16) == kExtTimeNodeContainer && (word & 0xF) == 0xF) {

@@ -84,7 +84,8 @@ protected:
 
 class NormalSlide : public Slide {
 public:
-  NormalSlide(uint32_t offset, int position, Storage* storage) : Slide(offset, storage), position_(position) {}
+  NormalSlide(uint32_t offset, int position, Storage* storage)
+      : Slide(offset, storage), position_(position) {}
   int GetPosition() const { return position_; }
 
 private:
@@ -93,7 +94,8 @@ private:
 
 class MasterSlide : public Slide {
 public:
-  MasterSlide(uint32_t offset, bool titleMaster, Storage* storage) : Slide(offset, storage), title_(titleMaster) {}
+  MasterSlide(uint32_t offset, bool titleMaster, Storage* storage)
+      : Slide(offset, storage), title_(titleMaster) {}
   bool IsTitleMaster() const { return title_; }
 
 private:

@@ -58,9 +58,12 @@ void Storage::Open(std::vector<uint8_t>* bytes) {
     std::string what = e.what();
     bool missing = what.rfind("cannot open", 0) == 0;
     bool foreign = what.find("not a compound file") != std::string::npos;
-    Fail(missing ? Failure::NotFound : foreign ? Failure::NotCompoundFile : Failure::Damaged,
-         missing ? "the file cannot be opened" : foreign ? "the file is not an OLE compound file"
-                                                         : "damaged compound file: " + what);
+    Fail(missing   ? Failure::NotFound
+         : foreign ? Failure::NotCompoundFile
+                   : Failure::Damaged,
+         missing   ? "the file cannot be opened"
+         : foreign ? "the file is not an OLE compound file"
+                   : "damaged compound file: " + what);
     return;
   }
   std::vector<uint8_t> doc;
@@ -86,7 +89,8 @@ void Storage::Open(std::vector<uint8_t>* bytes) {
   }
   documentOffset_ = docOffset;
   opened_ = powerPoint_ = true;
-  for (auto [name, slot] : {std::pair{u"Pictures", &pictures_}, {u"\005DocumentSummaryInformation", &summary_}}) {
+  for (auto [name, slot] :
+       {std::pair{u"Pictures", &pictures_}, {u"\005DocumentSummaryInformation", &summary_}}) {
     std::vector<uint8_t> data;
     try {
       if (root_->ReadRootStream(name, data)) *slot = std::make_unique<DocStream>(std::move(data));
@@ -114,12 +118,13 @@ bool Storage::ReadCurrentUser() {
   // PowerPoint 95 writes a shorter "Current User" stream that starts with its
   // own length.
   if (cu.size() >= 4 && cu.size() < kRecordHeaderSize + 20 && Le32(cu.data()) + 4 == cu.size()) {
-    Fail(Failure::OlderFormat, "the file was written by PowerPoint 95 or older, a format that cannot be read");
+    Fail(Failure::OlderFormat,
+         "the file was written by PowerPoint 95 or older, a format that cannot be read");
     return false;
   }
   if (cu.size() < kRecordHeaderSize + 12) {
-    Fail(Failure::Damaged, "the \"Current User\" stream (" + std::to_string(cu.size()) +
-                               " bytes) is shorter than its header");
+    Fail(Failure::Damaged,
+         "the \"Current User\" stream (" + std::to_string(cu.size()) + " bytes) is shorter than its header");
     return false;
   }
   const uint8_t* p = cu.data() + kRecordHeaderSize;
@@ -139,7 +144,8 @@ bool Storage::ReadCurrentUser() {
     return false;
   }
   if (currentUser_.headerToken != kTokenPlain) {
-    Fail(Failure::NotPowerPoint, "the \"Current User\" record has the unknown token " + Hex(currentUser_.headerToken));
+    Fail(Failure::NotPowerPoint,
+         "the \"Current User\" record has the unknown token " + Hex(currentUser_.headerToken));
     return false;
   }
   (void)kCurrentUserAtom;
@@ -168,8 +174,9 @@ bool Storage::ReadUserEdit(uint32_t offset, UserEditAtom& e) {
 bool Storage::ReadEdit(uint32_t offset) {
   UserEditAtom e;
   RecordHeader h;
-  bool ok = ReadUserEdit(offset, e) && document_->Seek(e.offsetPersistDirectory) && ReadRecordHeader(*document_, h) &&
-            h.type == kPersistDirectoryAtom && h.length <= document_->Left();
+  bool ok = ReadUserEdit(offset, e) && document_->Seek(e.offsetPersistDirectory) &&
+            ReadRecordHeader(*document_, h) && h.type == kPersistDirectoryAtom &&
+            h.length <= document_->Left();
   if (!ok) return false;
   std::vector<uint8_t> words(h.length);
   document_->Read(words.data(), words.size());
@@ -185,7 +192,8 @@ bool Storage::ReadEditChain() {
   bool broken = false;
   while (true) {
     if (!seen.insert(offset).second) {
-      LogError("the chain of user edits loops back to offset " + std::to_string(offset), ConversionLog::kSeverityMajor);
+      LogError("the chain of user edits loops back to offset " + std::to_string(offset),
+               ConversionLog::kSeverityMajor);
       broken = true;
       break;
     }
@@ -196,7 +204,8 @@ bool Storage::ReadEditChain() {
     }
     if (!ReadEdit(offset)) {
       LogError("no readable user edit and persist directory at offset " + std::to_string(offset) +
-                   " of \"PowerPoint Document\"", ConversionLog::kSeverityMajor);
+                   " of \"PowerPoint Document\"",
+               ConversionLog::kSeverityMajor);
       broken = true;
       break;
     }
@@ -223,9 +232,11 @@ void Storage::RecoverEdits(const std::set<uint32_t>& seen) {
     pos += 8 + uint64_t(h.length);
   }
   int added = 0;
-  for (auto it = found.rbegin(); it != found.rend() && editCount_ < kMaxEdits; ++it) added += ReadEdit(*it) ? 1 : 0;
-  LogError("the chain of user edits is damaged; a scan of the document stream found " + std::to_string(added) +
-               " further edit(s)", ConversionLog::kSeverityMinor);
+  for (auto it = found.rbegin(); it != found.rend() && editCount_ < kMaxEdits; ++it)
+    added += ReadEdit(*it) ? 1 : 0;
+  LogError("the chain of user edits is damaged; a scan of the document stream found " +
+               std::to_string(added) + " further edit(s)",
+           ConversionLog::kSeverityMinor);
   recovered_ = true;
 }
 

@@ -20,11 +20,19 @@ struct TypeDefaults {
 
 TypeDefaults DefaultsOf(int type) {
   switch (type) {
-    case 0: return {0x8000003, 44, 0, 0x8000003, 0};
-    case 1: case 5: case 7: case 8: return {0x8000001, 32, 1, 0x8000001, 20};
-    case 2: return {0x8000001, 12, 0, 0x8000001, 30};
-    case 6: return {0x1000000, 44, 0, 0x8000003, 0};
-    default: return {0x8000001, 24, 0, 0x8000001, 0};
+    case 0:
+      return {0x8000003, 44, 0, 0x8000003, 0};
+    case 1:
+    case 5:
+    case 7:
+    case 8:
+      return {0x8000001, 32, 1, 0x8000001, 20};
+    case 2:
+      return {0x8000001, 12, 0, 0x8000001, 30};
+    case 6:
+      return {0x1000000, 44, 0, 0x8000003, 0};
+    default:
+      return {0x8000001, 24, 0, 0x8000001, 0};
   }
 }
 
@@ -61,17 +69,29 @@ void PPTCharSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
     for (int bit : firstLevel ? kFirst : kOther) {
       if (!(m & (1u << bit))) continue;
       switch (bit) {
-        case 16: store(&CharLevel::font, s.ReadUInt16()); break;
-        case 17: store(&CharLevel::size, s.ReadUInt16()); break;
+        case 16:
+          store(&CharLevel::font, s.ReadUInt16());
+          break;
+        case 17:
+          store(&CharLevel::size, s.ReadUInt16());
+          break;
         case 18: {
           uint32_t c = s.ReadUInt32();
           store(&CharLevel::color, c == 0 ? 0x8000000u : c);
           break;
         }
-        case 19: store(&CharLevel::position, s.ReadUInt16()); break;
-        case 21: store(&CharLevel::asianFont, s.ReadUInt16()); break;
-        case 23: store(&CharLevel::symbolFont, s.ReadUInt16()); break;
-        default: s.ReadUInt16(); break;
+        case 19:
+          store(&CharLevel::position, s.ReadUInt16());
+          break;
+        case 21:
+          store(&CharLevel::asianFont, s.ReadUInt16());
+          break;
+        case 23:
+          store(&CharLevel::symbolFont, s.ReadUInt16());
+          break;
+        default:
+          s.ReadUInt16();
+          break;
       }
     }
     (void)withLevelWord;
@@ -85,7 +105,8 @@ bool PPTCharSheet::Print(ConversionLog* log) const {
   Debug(log, 3, "This sheet has %u levels%.0d", levelCount_, 0);
   for (uint32_t i = 0; i < levelCount_; ++i) {
     char buf[200];
-    snprintf(buf, sizeof buf, "Level #%u, font: %d, fontColor: (0x%08X), fontHeight:%d, flags:%d, InSty: (0x%08X)", i,
+    snprintf(buf, sizeof buf,
+             "Level #%u, font: %d, fontColor: (0x%08X), fontHeight:%d, flags:%d, InSty: (0x%08X)", i,
              levels_[i].font, levels_[i].color, levels_[i].size, levels_[i].flags, levels_[i].styleColor);
     log->Debug(buf, 3);
   }
@@ -179,11 +200,12 @@ bool PPTParaSheet::Print(ConversionLog* log) const {
   for (uint32_t i = 0; i < std::min<uint32_t>(levelCount_, kStyleLevels); ++i) {
     const ParaLevel& l = levels_[i];
     char buf[240];
-    snprintf(buf, sizeof buf, "Level #%u, bulletFlag: %d, bulletChar: %d, BulletFont: %d, bulletColor: (0x%08X)", i + 1,
+    snprintf(buf, sizeof buf,
+             "Level #%u, bulletFlag: %d, bulletChar: %d, BulletFont: %d, bulletColor: (0x%08X)", i + 1,
              l.bulletFlags, l.bulletChar, l.bulletFont, l.bulletColor);
     log->Debug(buf, 3);
-    snprintf(buf, sizeof buf, "          Adj:%d, TextOfs:%d, DefTab:%d, hasBul:%u, lfeed:%d, BullOffs:%d", l.alignment,
-             l.textOffset, l.defaultTab, l.bulletOn, l.lineSpacing, l.bulletOffset);
+    snprintf(buf, sizeof buf, "          Adj:%d, TextOfs:%d, DefTab:%d, hasBul:%u, lfeed:%d, BullOffs:%d",
+             l.alignment, l.textOffset, l.defaultTab, l.bulletOn, l.lineSpacing, l.bulletOffset);
     log->Debug(buf, 3);
   }
   return true;

@@ -4,8 +4,13 @@
 #include "shared/TextConversion.h"
 #include "converter/reader/GStream.h"
 
-Font::Font(const std::u16string& name, uint8_t charSet, uint8_t clipPrecision, uint8_t quality, uint8_t pitchAndFamily)
-    : charSet(charSet), clipPrecision(clipPrecision), quality(quality), pitchAndFamily(pitchAndFamily), name_(name) {
+Font::Font(const std::u16string& name, uint8_t charSet, uint8_t clipPrecision, uint8_t quality,
+           uint8_t pitchAndFamily)
+    : charSet(charSet),
+      clipPrecision(clipPrecision),
+      quality(quality),
+      pitchAndFamily(pitchAndFamily),
+      name_(name) {
   nameA_ = WideToAnsi(name_);
 }
 
@@ -26,7 +31,8 @@ std::string Font::ToString() const {
          std::to_string(pitchAndFamily);
 }
 
-TextBox::TextBox(const std::u16string& text, uint32_t textType, int flag) : text_(text), textType_(textType), flag_(flag) {}
+TextBox::TextBox(const std::u16string& text, uint32_t textType, int flag)
+    : text_(text), textType_(textType), flag_(flag) {}
 
 std::unique_ptr<Object> TextBox::Clone() const {
   auto copy = std::make_unique<TextBox>(text_, textType_, flag_);
@@ -80,7 +86,8 @@ void ReadCharException(GStream& s, CharRun& r) {
 
 }  // namespace
 
-std::unique_ptr<SpecialTextStyle> DecodeStyleTextProp(const uint8_t* body, size_t length, uint32_t textLength) {
+std::unique_ptr<SpecialTextStyle> DecodeStyleTextProp(const uint8_t* body, size_t length,
+                                                      uint32_t textLength) {
   auto style = std::make_unique<SpecialTextStyle>();
   GStream s(body, length);
   // Runs cover the text and its closing paragraph mark; each run takes at
@@ -123,7 +130,8 @@ std::unique_ptr<TextRuler> DecodeTextRuler(const uint8_t* body, size_t length) {
   return r;
 }
 
-std::unique_ptr<SpecialTextInfo> DecodeSpecialInfo(const uint8_t* body, size_t length, uint16_t defaultLanguage) {
+std::unique_ptr<SpecialTextInfo> DecodeSpecialInfo(const uint8_t* body, size_t length,
+                                                   uint16_t defaultLanguage) {
   auto info = std::make_unique<SpecialTextInfo>();
   GStream s(body, length);
   while (s.BytesLeft() >= 8) {

@@ -15,7 +15,8 @@
 // An entry of the presentation's font list (FontEntityAtom).
 class Font : public Object {
 public:
-  Font(const std::u16string& name, uint8_t charSet, uint8_t clipPrecision, uint8_t quality, uint8_t pitchAndFamily);
+  Font(const std::u16string& name, uint8_t charSet, uint8_t clipPrecision, uint8_t quality,
+       uint8_t pitchAndFamily);
   // From the 68 bytes of a FontEntityAtom (missing bytes count 0).
   static std::unique_ptr<Font> FromAtom(const uint8_t* body, size_t length);
   std::string ToString() const override;
@@ -34,7 +35,10 @@ public:
   Hyperlink() = default;
   // The id the document gives it (ExHyperlinkAtom) becomes its object id,
   // so that the hyperlink list finds it by that id.
-  void SetLinkId(int32_t id) { SetId(id); hasLinkId_ = true; }
+  void SetLinkId(int32_t id) {
+    SetId(id);
+    hasLinkId_ = true;
+  }
   int32_t GetLinkId() const { return GetId(); }
   bool HasLinkId() const { return hasLinkId_; }
   void SetFriendlyName(const std::u16string& name) { friendlyName = name; }
@@ -84,9 +88,11 @@ public:
 
 // Decoders shared by the document pass and the slide import. The text
 // length (in characters, with the closing paragraph mark) bounds the runs.
-std::unique_ptr<SpecialTextStyle> DecodeStyleTextProp(const uint8_t* body, size_t length, uint32_t textLength);
+std::unique_ptr<SpecialTextStyle> DecodeStyleTextProp(const uint8_t* body, size_t length,
+                                                      uint32_t textLength);
 std::unique_ptr<TextRuler> DecodeTextRuler(const uint8_t* body, size_t length);
-std::unique_ptr<SpecialTextInfo> DecodeSpecialInfo(const uint8_t* body, size_t length, uint16_t defaultLanguage);
+std::unique_ptr<SpecialTextInfo> DecodeSpecialInfo(const uint8_t* body, size_t length,
+                                                   uint16_t defaultLanguage);
 
 // The text of a shape or of the outline.
 class TextBox : public Object {

@@ -16,7 +16,8 @@ constexpr int kTwipsPerPixel = 20;
 constexpr int kFrameRate = 25;
 constexpr int kMaxHeaderTwips = 32767;  // the movie header holds signed 16-bit sizes
 
-void AddFrame(SwfMovie& movie, const img::Image& frame, std::vector<std::uint8_t>& pixels, bool first, int repeat) {
+void AddFrame(SwfMovie& movie, const img::Image& frame, std::vector<std::uint8_t>& pixels, bool first,
+              int repeat) {
   int w = frame.Width(), h = frame.Height();
   std::uint32_t last = 0xFF000000u;
   for (int y = 0; y < h; ++y)
@@ -50,8 +51,8 @@ void AddFrame(SwfMovie& movie, const img::Image& frame, std::vector<std::uint8_t
   movie.AddTag(std::move(shape));
 
   // Each later frame replaces the one before at depth 1.
-  movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, !first, 1, shapeId, std::nullopt, std::nullopt,
-                                                 0, std::nullopt, 0));
+  movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, !first, 1, shapeId, std::nullopt,
+                                                 std::nullopt, 0, std::nullopt, 0));
   for (int i = 0; i < repeat; ++i) movie.AddTag(std::make_unique<SwfShowFrame>());
 }
 
@@ -72,8 +73,10 @@ bool AnimatedGIF2SWF(const char* gifPath, const char* outputPath, ConversionLog*
   try {
     int w = frames[0].image->Width(), h = frames[0].image->Height();
     if (w * kTwipsPerPixel > kMaxHeaderTwips || h * kTwipsPerPixel > kMaxHeaderTwips) {
-      if (log) log->Debug("Warning: animated GIF of " + std::to_string(w) + " x " + std::to_string(h) +
-                              " pixels is too large for a movie", 3);
+      if (log)
+        log->Debug("Warning: animated GIF of " + std::to_string(w) + " x " + std::to_string(h) +
+                       " pixels is too large for a movie",
+                   3);
       return false;
     }
     SwfMovie movie;

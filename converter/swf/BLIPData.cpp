@@ -22,11 +22,20 @@ namespace {
 
 const char* ExtensionFor(std::uint16_t type) {
   switch (type) {
-    case kBlipWmf: case kBlipWmf2: return "wmf";
-    case kBlipEmf: case kBlipEmf2: return "emf";
-    case kBlipPng: case kBlipPng2: return "png";
-    case kBlipDib: case kBlipDib2: return "dib";
-    default: return "jpg";
+    case kBlipWmf:
+    case kBlipWmf2:
+      return "wmf";
+    case kBlipEmf:
+    case kBlipEmf2:
+      return "emf";
+    case kBlipPng:
+    case kBlipPng2:
+      return "png";
+    case kBlipDib:
+    case kBlipDib2:
+      return "dib";
+    default:
+      return "jpg";
   }
 }
 
@@ -50,7 +59,8 @@ bool WriteFileBytes(const std::string& path, const std::uint8_t* data, std::size
 
 }  // namespace
 
-std::span<const std::uint8_t> BlipPictureBytes(std::uint16_t recInstance, std::span<const std::uint8_t> body) {
+std::span<const std::uint8_t> BlipPictureBytes(std::uint16_t recInstance,
+                                               std::span<const std::uint8_t> body) {
   // Instances with the low bit set carry a second 16-byte id (the odd JPEG
   // instance 0x46B as well as 0x6E3 and the rest).
   bool twoIds = (recInstance & 1) != 0;
@@ -60,8 +70,8 @@ std::span<const std::uint8_t> BlipPictureBytes(std::uint16_t recInstance, std::s
   return body.subspan(header);
 }
 
-std::unique_ptr<BLIPData> BLIPData::FromRecordBody(std::span<const std::uint8_t> body, std::uint16_t recInstance,
-                                                   const char* folder) {
+std::unique_ptr<BLIPData> BLIPData::FromRecordBody(std::span<const std::uint8_t> body,
+                                                   std::uint16_t recInstance, const char* folder) {
   auto bytes = BlipPictureBytes(recInstance, body);
   return std::make_unique<BLIPData>(bytes.data(), bytes.size(), recInstance, folder);
 }
@@ -104,8 +114,10 @@ platform::imaging::Limits BLIPData::GetPictureLimits() { return PictureLimits();
 
 void BLIPData::Decode(std::span<const std::uint8_t> bytes) {
   try {
-    if (IsDib(blipType_) && img::SniffKind(bytes) != img::FileKind::Bmp) image_ = img::DecodeDib(bytes, PictureLimits());
-    else image_ = img::DecodeImage(bytes, PictureLimits());
+    if (IsDib(blipType_) && img::SniffKind(bytes) != img::FileKind::Bmp)
+      image_ = img::DecodeDib(bytes, PictureLimits());
+    else
+      image_ = img::DecodeImage(bytes, PictureLimits());
   } catch (const std::exception& e) {  // ImagingError, or no memory
     image_.reset();
     LogUndecodable(e.what());

@@ -37,11 +37,11 @@ std::span<const std::uint8_t> BlipPictureBytes(std::uint16_t recInstance, std::s
 
 // What a lossless bitmap character is made of.
 struct LosslessBitmapData {
-  int format = 5;          // 3: colour-mapped, 5: 32-bit
-  bool alpha = false;      // DefineBitsLossless2 rather than DefineBitsLossless
-  int width = 0;           // colour-mapped rows are padded to a multiple of 4
+  int format = 5;      // 3: colour-mapped, 5: 32-bit
+  bool alpha = false;  // DefineBitsLossless2 rather than DefineBitsLossless
+  int width = 0;       // colour-mapped rows are padded to a multiple of 4
   int height = 0;
-  int colourCount = 0;     // 256 for colour-mapped, else 0
+  int colourCount = 0;                    // 256 for colour-mapped, else 0
   std::vector<std::uint8_t> colourTable;  // RGB or RGBA per entry
   std::vector<std::uint8_t> pixels;       // indices, or A R G B premultiplied
 };
@@ -57,20 +57,20 @@ struct ColourMapPlan {
 // What a JPEG bitmap character is made of.
 struct JpegBitmapData {
   std::vector<std::uint8_t> jpeg;
-  bool hasAlpha = false;                   // DefineBitsJPEG3 with the plane
-  std::vector<std::uint8_t> alphaPlane;    // zlib-compressed, width x height
+  bool hasAlpha = false;                 // DefineBitsJPEG3 with the plane
+  std::vector<std::uint8_t> alphaPlane;  // zlib-compressed, width x height
 };
 
 class BLIPData {
- public:
+public:
   // From a picture file (the name as wide text).
   BLIPData(const std::u16string& fileName, std::uint16_t blipType);
   // From picture bytes; the file "<folder>/temp.<ext>" is written and
   // deleted again with the object. A null folder means ".".
   BLIPData(const std::uint8_t* bytes, std::size_t count, std::uint16_t blipType, const char* folder);
   // From the body of a BLIP record whose record instance is the type.
-  static std::unique_ptr<BLIPData> FromRecordBody(std::span<const std::uint8_t> body, std::uint16_t recInstance,
-                                                  const char* folder);
+  static std::unique_ptr<BLIPData> FromRecordBody(std::span<const std::uint8_t> body,
+                                                  std::uint16_t recInstance, const char* folder);
   virtual ~BLIPData();
   BLIPData(const BLIPData&) = delete;
   BLIPData& operator=(const BLIPData&) = delete;
@@ -114,19 +114,19 @@ class BLIPData {
   // Metafile pictures as vector shapes in a new movie clip (caller-owned);
   // see converter/swf/MetafileVector.h. Compressed: the bytes are the BLIP's
   // 34-byte metafile header followed by the zlib stream.
-  static std::unique_ptr<SwfDefineSprite> WMF2vSWF(const std::uint8_t* bytes, float x0, float x1, float y0, float y1,
-                                                   float cropTop, float cropBottom, float cropLeft, float cropRight,
-                                                   bool drawFrame, float frameWidth, SwfColor frameColor,
-                                                   List* output, SwfMovie* movie, int brightness, int contrast,
-                                                   bool greyScale, bool blackAndWhite, bool hasClipId,
-                                                   std::uint16_t clipId, std::uint16_t firstId, bool compressed,
+  static std::unique_ptr<SwfDefineSprite> WMF2vSWF(const std::uint8_t* bytes, float x0, float x1, float y0,
+                                                   float y1, float cropTop, float cropBottom, float cropLeft,
+                                                   float cropRight, bool drawFrame, float frameWidth,
+                                                   SwfColor frameColor, List* output, SwfMovie* movie,
+                                                   int brightness, int contrast, bool greyScale,
+                                                   bool blackAndWhite, bool hasClipId, std::uint16_t clipId,
+                                                   std::uint16_t firstId, bool compressed,
                                                    std::size_t byteCount, std::size_t headerOffset);
-  static std::unique_ptr<SwfDefineSprite> EMF2vSWF(const std::uint8_t* bytes, std::size_t byteCount, float x0,
-                                                   float x1, float y0, float y1, float cropTop, float cropBottom,
-                                                   float cropLeft, float cropRight, bool drawFrame, float frameWidth,
-                                                   SwfColor frameColor, List* output, SwfMovie* movie, int brightness,
-                                                   int contrast, bool greyScale, bool blackAndWhite, bool hasClipId,
-                                                   std::uint16_t clipId, std::uint16_t firstId);
+  static std::unique_ptr<SwfDefineSprite> EMF2vSWF(
+      const std::uint8_t* bytes, std::size_t byteCount, float x0, float x1, float y0, float y1, float cropTop,
+      float cropBottom, float cropLeft, float cropRight, bool drawFrame, float frameWidth,
+      SwfColor frameColor, List* output, SwfMovie* movie, int brightness, int contrast, bool greyScale,
+      bool blackAndWhite, bool hasClipId, std::uint16_t clipId, std::uint16_t firstId);
 
   // Bounds put on every picture decoded from now on (tests and fuzzing
   // lower them).
@@ -138,7 +138,7 @@ class BLIPData {
   // A JPEG file whose frame is progressive (or differential).
   static bool IsProgressiveJpeg(std::span<const std::uint8_t> jpeg);
 
- private:
+private:
   void Decode(std::span<const std::uint8_t> bytes);
   void WalkPngChunks(const std::string& folder);
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }

@@ -54,7 +54,7 @@ std::vector<std::uint8_t> ZlibCompress(const std::vector<std::uint8_t>& in) {
 // Index of the first of entries 0..254 equal to the colour (255 for none);
 // each colour is searched once.
 class IndexFinder {
- public:
+public:
   IndexFinder(const std::vector<std::uint32_t>& entries, bool alpha) : entries_(entries), alpha_(alpha) {}
   std::uint8_t operator()(std::uint32_t colour) {
     auto it = found_.find(colour);
@@ -69,7 +69,7 @@ class IndexFinder {
     return index;
   }
 
- private:
+private:
   const std::vector<std::uint32_t>& entries_;
   bool alpha_;
   std::map<std::uint32_t, std::uint8_t> found_;
@@ -145,10 +145,22 @@ bool BLIPData::IsProgressiveJpeg(std::span<const std::uint8_t> d) {
     unsigned marker = (d[pos] << 8) | d[pos + 1];
     pos += 2;
     switch (marker) {
-      case 0xFFC0: case 0xFFC1: case 0xFFC3: case 0xFFC5: case 0xFFC7: case 0xFFC8:
-      case 0xFFC9: case 0xFFCB: case 0xFFCD: case 0xFFCF: case 0xFFD9:
+      case 0xFFC0:
+      case 0xFFC1:
+      case 0xFFC3:
+      case 0xFFC5:
+      case 0xFFC7:
+      case 0xFFC8:
+      case 0xFFC9:
+      case 0xFFCB:
+      case 0xFFCD:
+      case 0xFFCF:
+      case 0xFFD9:
         return false;
-      case 0xFFC2: case 0xFFC6: case 0xFFCA: case 0xFFCE:
+      case 0xFFC2:
+      case 0xFFC6:
+      case 0xFFCA:
+      case 0xFFCE:
         return true;
       default:
         break;

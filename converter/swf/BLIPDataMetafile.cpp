@@ -23,16 +23,17 @@ MetafileParams Params(float x0, float x1, float y0, float y1, float cropTop, flo
 
 }  // namespace
 
-std::unique_ptr<SwfDefineSprite> BLIPData::WMF2vSWF(const std::uint8_t* bytes, float x0, float x1, float y0, float y1,
-                                                    float cropTop, float cropBottom, float cropLeft, float cropRight,
-                                                    bool drawFrame, float frameWidth, SwfColor frameColor,
-                                                    List* output, SwfMovie* movie, int brightness, int contrast,
-                                                    bool greyScale, bool blackAndWhite, bool hasClipId,
-                                                    std::uint16_t clipId, std::uint16_t firstId, bool compressed,
+std::unique_ptr<SwfDefineSprite> BLIPData::WMF2vSWF(const std::uint8_t* bytes, float x0, float x1, float y0,
+                                                    float y1, float cropTop, float cropBottom, float cropLeft,
+                                                    float cropRight, bool drawFrame, float frameWidth,
+                                                    SwfColor frameColor, List* output, SwfMovie* movie,
+                                                    int brightness, int contrast, bool greyScale,
+                                                    bool blackAndWhite, bool hasClipId, std::uint16_t clipId,
+                                                    std::uint16_t firstId, bool compressed,
                                                     std::size_t byteCount, std::size_t headerOffset) {
-  MetafileParams p = Params(x0, x1, y0, y1, cropTop, cropBottom, cropLeft, cropRight, drawFrame, frameWidth,
-                            frameColor, output, movie, brightness, contrast, greyScale, blackAndWhite, hasClipId,
-                            clipId, firstId);
+  MetafileParams p =
+      Params(x0, x1, y0, y1, cropTop, cropBottom, cropLeft, cropRight, drawFrame, frameWidth, frameColor,
+             output, movie, brightness, contrast, greyScale, blackAndWhite, hasClipId, clipId, firstId);
   std::span<const std::uint8_t> data(bytes, bytes ? byteCount : 0);
   if (!compressed) return ConvertWmfToSwf(data, headerOffset, p);
   auto inflated = InflateMetafileBlip(data);
@@ -40,15 +41,14 @@ std::unique_ptr<SwfDefineSprite> BLIPData::WMF2vSWF(const std::uint8_t* bytes, f
   return ConvertWmfToSwf(*inflated, 0, p);
 }
 
-std::unique_ptr<SwfDefineSprite> BLIPData::EMF2vSWF(const std::uint8_t* bytes, std::size_t byteCount, float x0,
-                                                    float x1, float y0, float y1, float cropTop, float cropBottom,
-                                                    float cropLeft, float cropRight, bool drawFrame, float frameWidth,
-                                                    SwfColor frameColor, List* output, SwfMovie* movie,
-                                                    int brightness, int contrast, bool greyScale, bool blackAndWhite,
-                                                    bool hasClipId, std::uint16_t clipId, std::uint16_t firstId) {
-  MetafileParams p = Params(x0, x1, y0, y1, cropTop, cropBottom, cropLeft, cropRight, drawFrame, frameWidth,
-                            frameColor, output, movie, brightness, contrast, greyScale, blackAndWhite, hasClipId,
-                            clipId, firstId);
+std::unique_ptr<SwfDefineSprite> BLIPData::EMF2vSWF(
+    const std::uint8_t* bytes, std::size_t byteCount, float x0, float x1, float y0, float y1, float cropTop,
+    float cropBottom, float cropLeft, float cropRight, bool drawFrame, float frameWidth, SwfColor frameColor,
+    List* output, SwfMovie* movie, int brightness, int contrast, bool greyScale, bool blackAndWhite,
+    bool hasClipId, std::uint16_t clipId, std::uint16_t firstId) {
+  MetafileParams p =
+      Params(x0, x1, y0, y1, cropTop, cropBottom, cropLeft, cropRight, drawFrame, frameWidth, frameColor,
+             output, movie, brightness, contrast, greyScale, blackAndWhite, hasClipId, clipId, firstId);
   auto inflated = InflateMetafileBlip(std::span<const std::uint8_t>(bytes, bytes ? byteCount : 0));
   if (!inflated) return nullptr;  // like a conversion whose temporary file cannot be opened
   return ConvertEmfToSwf(*inflated, p);

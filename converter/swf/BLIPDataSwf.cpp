@@ -10,7 +10,8 @@ constexpr int kLossless = 1;
 
 }  // namespace
 
-std::unique_ptr<SwfDefineTag> BLIPData::CreateSwfBitmap(std::uint16_t characterId, int kind, int jpegQuality) {
+std::unique_ptr<SwfDefineTag> BLIPData::CreateSwfBitmap(std::uint16_t characterId, int kind,
+                                                        int jpegQuality) {
   if (!image_) return nullptr;
   if (characterId == 0) characterId = NextCharacterID();
   if (ChooseKind(kind) == kLossless) return CreateLosslessBitmap(characterId);
@@ -23,10 +24,10 @@ std::unique_ptr<SwfDefineTag> BLIPData::CreateLosslessBitmap(std::uint16_t chara
   auto w = static_cast<std::uint16_t>(data->width), h = static_cast<std::uint16_t>(data->height);
   auto format = static_cast<std::uint8_t>(data->format);
   if (data->alpha)
-    return std::make_unique<SwfDefineBitsLossless2>(format, w, h, data->colourCount, data->colourTable, data->pixels,
-                                                    true, characterId);
-  return std::make_unique<SwfDefineBitsLossless>(format, w, h, data->colourCount, data->colourTable, data->pixels,
-                                                 true, characterId);
+    return std::make_unique<SwfDefineBitsLossless2>(format, w, h, data->colourCount, data->colourTable,
+                                                    data->pixels, true, characterId);
+  return std::make_unique<SwfDefineBitsLossless>(format, w, h, data->colourCount, data->colourTable,
+                                                 data->pixels, true, characterId);
 }
 
 std::unique_ptr<SwfDefineTag> BLIPData::CreateJpegBitmap(std::uint16_t characterId, int quality) {

@@ -9,7 +9,7 @@
 class SwfShape;
 
 class CCodeTable {
- public:
+public:
   struct Entry {
     int glyphIndex;
     std::uint16_t code;
@@ -35,7 +35,7 @@ class CCodeTable {
   }
   const Entry* Next() { return cursor_ < entries_.size() ? &entries_[cursor_++] : nullptr; }
 
- private:
+private:
   std::vector<Entry> entries_;
   std::size_t cursor_ = 0;
 };

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kCapHeightOfAscent = 0.74301369863;
 constexpr double kRadiansPerTenthDegree = 0.0017453292519943296;
-constexpr int kGlyphHeight = -1024;       // glyphs are outlined at an em of 1024
+constexpr int kGlyphHeight = -1024;  // glyphs are outlined at an em of 1024
 constexpr std::size_t kMaxTextLength = 1 << 20;
 
 // The character codes of a NUL-terminated text; 8-bit bytes are codes 0-255.
@@ -21,9 +21,11 @@ std::vector<std::uint16_t> Codes(const void* text, bool wide) {
   std::vector<std::uint16_t> out;
   if (!text) return out;
   if (wide) {
-    for (auto* p = static_cast<const char16_t*>(text); *p && out.size() < kMaxTextLength; ++p) out.push_back(*p);
+    for (auto* p = static_cast<const char16_t*>(text); *p && out.size() < kMaxTextLength; ++p)
+      out.push_back(*p);
   } else {
-    for (auto* p = static_cast<const unsigned char*>(text); *p && out.size() < kMaxTextLength; ++p) out.push_back(*p);
+    for (auto* p = static_cast<const unsigned char*>(text); *p && out.size() < kMaxTextLength; ++p)
+      out.push_back(*p);
   }
   return out;
 }
@@ -77,7 +79,7 @@ void AddTo(SwfShape* glyph, std::unique_ptr<SwfShapeRecord> r) { glyph->AddRecor
 // target takes nothing.
 template <class Shape>
 class RecordTarget : public OutlineTarget {
- public:
+public:
   explicit RecordTarget(Shape* shape) : shape_(shape) {}
   void StyleChange(bool withStyles, bool hasLine, int lineStyle, int x, int y) override {
     Add(std::make_unique<SwfStyleChangeRecord>(withStyles && hasLine, withStyles, false, true, x, y, 0,
@@ -88,7 +90,7 @@ class RecordTarget : public OutlineTarget {
     Add(std::make_unique<SwfCurvedEdge>(cdx, cdy, adx, ady));
   }
 
- private:
+private:
   void Add(std::unique_ptr<SwfShapeRecord> r) {
     if (shape_) AddTo(shape_, std::move(r));
   }
@@ -107,20 +109,36 @@ void Sink(const char* name, Shape* shape, Fn fn) {
 
 }  // namespace
 
-void NewShape(SwfDefineShape3* s, int x, int y) { Sink<ShapeTarget>("NewShape", s, [&](auto* t) { OutlineNew(t, x, y); }); }
-void ChangeShapes(SwfDefineShape3* s, int x, int y) { Sink<ShapeTarget>("ChangeShapes", s, [&](auto* t) { OutlineChange(t, x, y); }); }
-void AddLine(SwfDefineShape3* s, int x, int y) { Sink<ShapeTarget>("AddLine", s, [&](auto* t) { OutlineLine(t, x, y); }); }
+void NewShape(SwfDefineShape3* s, int x, int y) {
+  Sink<ShapeTarget>("NewShape", s, [&](auto* t) { OutlineNew(t, x, y); });
+}
+void ChangeShapes(SwfDefineShape3* s, int x, int y) {
+  Sink<ShapeTarget>("ChangeShapes", s, [&](auto* t) { OutlineChange(t, x, y); });
+}
+void AddLine(SwfDefineShape3* s, int x, int y) {
+  Sink<ShapeTarget>("AddLine", s, [&](auto* t) { OutlineLine(t, x, y); });
+}
 void AddCurve(SwfDefineShape3* s, int cx, int cy, int ex, int ey) {
   Sink<ShapeTarget>("AddCurve", s, [&](auto* t) { OutlineCurve(t, cx, cy, ex, ey); });
 }
-void CloseShape(SwfDefineShape3* s, int x, int y) { Sink<ShapeTarget>("CloseShape", s, [&](auto* t) { OutlineClose(t, x, y); }); }
-void NewGlyph(SwfShape* s, int x, int y) { Sink<GlyphTarget>("NewGlyph", s, [&](auto* t) { OutlineNew(t, x, y); }); }
-void ChangeGlyph(SwfShape* s, int x, int y) { Sink<GlyphTarget>("ChangeGlyph", s, [&](auto* t) { OutlineChange(t, x, y); }); }
-void AddGlyphLine(SwfShape* s, int x, int y) { Sink<GlyphTarget>("AddGlyphLine", s, [&](auto* t) { OutlineLine(t, x, y); }); }
+void CloseShape(SwfDefineShape3* s, int x, int y) {
+  Sink<ShapeTarget>("CloseShape", s, [&](auto* t) { OutlineClose(t, x, y); });
+}
+void NewGlyph(SwfShape* s, int x, int y) {
+  Sink<GlyphTarget>("NewGlyph", s, [&](auto* t) { OutlineNew(t, x, y); });
+}
+void ChangeGlyph(SwfShape* s, int x, int y) {
+  Sink<GlyphTarget>("ChangeGlyph", s, [&](auto* t) { OutlineChange(t, x, y); });
+}
+void AddGlyphLine(SwfShape* s, int x, int y) {
+  Sink<GlyphTarget>("AddGlyphLine", s, [&](auto* t) { OutlineLine(t, x, y); });
+}
 void AddGlyphCurve(SwfShape* s, int cx, int cy, int ex, int ey) {
   Sink<GlyphTarget>("AddGlyphCurve", s, [&](auto* t) { OutlineCurve(t, cx, cy, ex, ey); });
 }
-void CloseGlyph(SwfShape* s, int x, int y) { Sink<GlyphTarget>("CloseGlyph", s, [&](auto* t) { OutlineClose(t, x, y); }); }
+void CloseGlyph(SwfShape* s, int x, int y) {
+  Sink<GlyphTarget>("CloseGlyph", s, [&](auto* t) { OutlineClose(t, x, y); });
+}
 
 CFlashFontObj::CFlashFontObj() = default;
 CFlashFontObj::~CFlashFontObj() = default;
@@ -194,7 +212,8 @@ namespace {
 
 // The text shape with its fill (index 1), the line style when asked for,
 // and its styles finished.
-std::unique_ptr<SwfDefineShape3> MakeTextShape(const SwfRect& bounds, const SwfColor& fill, const SwfColor* line) {
+std::unique_ptr<SwfDefineShape3> MakeTextShape(const SwfRect& bounds, const SwfColor& fill,
+                                               const SwfColor* line) {
   auto shape = std::make_unique<SwfDefineShape3>(bounds);
   SwfColor fillColour = fill;
   fillColour.writeAlpha = true;
@@ -210,8 +229,9 @@ std::unique_ptr<SwfDefineShape3> MakeTextShape(const SwfRect& bounds, const SwfC
 
 }  // namespace
 
-std::unique_ptr<SwfDefineShape3> CFlashFontObj::GetTextObj(FontSpec& spec, const void* text, const SwfColor& fill,
-                                                           bool wide, const SwfColor* line) {
+std::unique_ptr<SwfDefineShape3> CFlashFontObj::GetTextObj(FontSpec& spec, const void* text,
+                                                           const SwfColor& fill, bool wide,
+                                                           const SwfColor* line) {
   const char* loc = "CFlashFontObj::GetTextObj";
   return Guarded(loc, [&] {
     OutlineState& s = GetOutlineState();
@@ -234,7 +254,8 @@ std::unique_ptr<SwfDefineShape3> CFlashFontObj::GetTextObj(FontSpec& spec, const
 
 // Draws each character into the shape, moving by the advances; the total
 // advance becomes the text's advance at the outline height.
-void CFlashFontObj::DrawText(FontSpec& spec, int height, const void* text, bool wide, SwfDefineShape3& shape) {
+void CFlashFontObj::DrawText(FontSpec& spec, int height, const void* text, bool wide,
+                             SwfDefineShape3& shape) {
   const char* loc = "CFlashFontObj::GetTextObj";
   OutlineState& s = GetOutlineState();
   std::vector<std::uint16_t> codes = Codes(text, wide);
@@ -260,7 +281,8 @@ void CFlashFontObj::DrawText(FontSpec& spec, int height, const void* text, bool 
   shape.AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
 }
 
-void CFlashFontObj::Create(const void* text, FontSpec& spec, const SwfColor& fill, bool wide, const SwfColor* line) {
+void CFlashFontObj::Create(const void* text, FontSpec& spec, const SwfColor& fill, bool wide,
+                           const SwfColor* line) {
   Guarded("CFlashFontObj::Create", [&] {
     fontHeight_ = spec.height;
     object_ = GetTextObj(spec, text, fill, wide, line);

@@ -19,12 +19,12 @@ struct SwfColor;
 // The one outline state shared by the outline sinks and the font object
 // (the converter works on one thread; outline operations never nest).
 struct OutlineState {
-  bool boundsOnly = false;  // the sinks only widen the box
-  bool reset = false;       // the next box point sets all four sides
+  bool boundsOnly = false;                     // the sinks only widen the box
+  bool reset = false;                          // the next box point sets all four sides
   int minX = 0, maxX = 0, minY = 0, maxY = 0;  // y stored negated (SWF orientation)
-  int penX = 0, penY = 0;   // outline units, y up, offset included
+  int penX = 0, penY = 0;                      // outline units, y up, offset included
   int offsetX = 0, offsetY = 0;
-  bool lineFlag = false;    // the first contour of a character selects the line style
+  bool lineFlag = false;  // the first contour of a character selects the line style
   int lineStyle = 0;
 };
 OutlineState& GetOutlineState();
@@ -36,7 +36,7 @@ void UpdateOutlineBounds(int x, int y);
 // SwfDefineShape3, the glyph sinks into a SwfShape; in bounds-only mode the
 // target may be absent.
 class OutlineTarget {
- public:
+public:
   virtual ~OutlineTarget() = default;
   // A style change: the move-to alone, or with fill style 1 (and the line
   // style when hasLine).
@@ -84,7 +84,7 @@ std::unique_ptr<platform::gdi::Font> CreateFontForCharacter(FontSpec& spec, int 
 bool FontCoversText(FontSpec& spec, std::uint16_t code);
 
 class CFlashFontObj {
- public:
+public:
   CFlashFontObj();
   virtual ~CFlashFontObj();
   CFlashFontObj(const CFlashFontObj&) = delete;
@@ -93,8 +93,8 @@ class CFlashFontObj {
   // Keeps the font height and makes the owned object the text's shape.
   void Create(const void* text, FontSpec& spec, const SwfColor& fill, bool wide, const SwfColor* line);
   // The shape (owned by the caller) that draws the text.
-  std::unique_ptr<SwfDefineShape3> GetTextObj(FontSpec& spec, const void* text, const SwfColor& fill, bool wide,
-                                              const SwfColor* line);
+  std::unique_ptr<SwfDefineShape3> GetTextObj(FontSpec& spec, const void* text, const SwfColor& fill,
+                                              bool wide, const SwfColor* line);
   // Leaves the text's box in the outline state, sets total advance and cap
   // height. The colour is not used.
   void GetTextBounds(FontSpec& spec, const void* text, const SwfColor* colour, bool wide);
@@ -116,7 +116,7 @@ class CFlashFontObj {
   // 1024 / |height| for small fonts, else 1 (single precision).
   static float OutlineScale(int height);
 
- private:
+private:
   void BoundsWalk(FontSpec& spec, int height, const void* text, bool wide, const char* location);
   void GlyphBoundsWalk(FontSpec& spec, std::uint16_t code, bool wide);
   void DrawText(FontSpec& spec, int height, const void* text, bool wide, SwfDefineShape3& shape);

@@ -11,18 +11,69 @@
 namespace {
 
 enum : std::uint32_t {
-  kHeader = 1, kPolyBezier = 2, kPolygon = 3, kPolyline = 4, kPolyBezierTo = 5, kPolylineTo = 6,
-  kPolyPolyline = 7, kPolyPolygon = 8, kSetWindowExtEx = 9, kSetWindowOrgEx = 10, kSetViewportExtEx = 11,
-  kSetViewportOrgEx = 12, kEof = 14, kSetPixelV = 15, kSetMapMode = 17, kSetRop2 = 20, kSetTextAlign = 22,
-  kSetTextColor = 24, kSetBkColor = 25, kMoveToEx = 27, kScaleViewportExtEx = 31, kScaleWindowExtEx = 32,
-  kSaveDC = 33, kRestoreDC = 34, kSetWorldTransform = 35, kModifyWorldTransform = 36, kSelectObject = 37,
-  kCreatePen = 38, kCreateBrushIndirect = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43,
-  kRoundRect = 44, kArc = 45, kChord = 46, kPie = 47, kCreatePalette = 49, kLineTo = 54, kBeginPath = 59,
-  kEndPath = 60, kCloseFigure = 61, kFillPath = 62, kStrokeAndFillPath = 63, kStrokePath = 64,
-  kSelectClipPath = 67, kAbortPath = 68, kBitBlt = 76, kStretchBlt = 77, kSetDIBitsToDevice = 80,
-  kStretchDIBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kPolyBezier16 = 85,
-  kPolygon16 = 86, kPolyline16 = 87, kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90,
-  kPolyPolygon16 = 91, kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
+  kHeader = 1,
+  kPolyBezier = 2,
+  kPolygon = 3,
+  kPolyline = 4,
+  kPolyBezierTo = 5,
+  kPolylineTo = 6,
+  kPolyPolyline = 7,
+  kPolyPolygon = 8,
+  kSetWindowExtEx = 9,
+  kSetWindowOrgEx = 10,
+  kSetViewportExtEx = 11,
+  kSetViewportOrgEx = 12,
+  kEof = 14,
+  kSetPixelV = 15,
+  kSetMapMode = 17,
+  kSetRop2 = 20,
+  kSetTextAlign = 22,
+  kSetTextColor = 24,
+  kSetBkColor = 25,
+  kMoveToEx = 27,
+  kScaleViewportExtEx = 31,
+  kScaleWindowExtEx = 32,
+  kSaveDC = 33,
+  kRestoreDC = 34,
+  kSetWorldTransform = 35,
+  kModifyWorldTransform = 36,
+  kSelectObject = 37,
+  kCreatePen = 38,
+  kCreateBrushIndirect = 39,
+  kDeleteObject = 40,
+  kEllipse = 42,
+  kRectangle = 43,
+  kRoundRect = 44,
+  kArc = 45,
+  kChord = 46,
+  kPie = 47,
+  kCreatePalette = 49,
+  kLineTo = 54,
+  kBeginPath = 59,
+  kEndPath = 60,
+  kCloseFigure = 61,
+  kFillPath = 62,
+  kStrokeAndFillPath = 63,
+  kStrokePath = 64,
+  kSelectClipPath = 67,
+  kAbortPath = 68,
+  kBitBlt = 76,
+  kStretchBlt = 77,
+  kSetDIBitsToDevice = 80,
+  kStretchDIBits = 81,
+  kExtCreateFontIndirectW = 82,
+  kExtTextOutA = 83,
+  kExtTextOutW = 84,
+  kPolyBezier16 = 85,
+  kPolygon16 = 86,
+  kPolyline16 = 87,
+  kPolyBezierTo16 = 88,
+  kPolylineTo16 = 89,
+  kPolyPolyline16 = 90,
+  kPolyPolygon16 = 91,
+  kCreateMonoBrush = 93,
+  kCreateDibPatternBrushPt = 94,
+  kExtCreatePen = 95,
 };
 
 constexpr std::uint32_t kEmfSignature = 0x464D4520;
@@ -33,12 +84,18 @@ constexpr std::size_t kBezierSteps = 12;
 // Pixels of the logical unit of the fixed mapping modes, in millimetres.
 double UnitMm(int mode) {
   switch (mode) {
-    case 2: return 0.1;      // MM_LOMETRIC
-    case 3: return 0.01;     // MM_HIMETRIC
-    case 4: return 0.254;    // MM_LOENGLISH
-    case 5: return 0.0254;   // MM_HIENGLISH
-    case 6: return 25.4 / 1440;  // MM_TWIPS
-    default: return 0;
+    case 2:
+      return 0.1;  // MM_LOMETRIC
+    case 3:
+      return 0.01;  // MM_HIMETRIC
+    case 4:
+      return 0.254;  // MM_LOENGLISH
+    case 5:
+      return 0.0254;  // MM_HIENGLISH
+    case 6:
+      return 25.4 / 1440;  // MM_TWIPS
+    default:
+      return 0;
   }
 }
 
@@ -127,20 +184,40 @@ MfPoint EmfInterpreter::Page(double x, double y) const {
 void EmfInterpreter::Dispatch(std::uint32_t type, const MetafileRecordReader& r) {
   if (MappingRecord(type, r) || ObjectRecord(type, r) || PathRecord(type, r) || DrawRecord(type, r)) return;
   switch (type) {
-    case kBitBlt: case kStretchBlt: case kStretchDIBits: case kSetDIBitsToDevice: BitmapRecord(type, r); break;
-    case kExtTextOutA: case kExtTextOutW: TextRecord(type, r); break;
-    default: break;  // read and skipped
+    case kBitBlt:
+    case kStretchBlt:
+    case kStretchDIBits:
+    case kSetDIBitsToDevice:
+      BitmapRecord(type, r);
+      break;
+    case kExtTextOutA:
+    case kExtTextOutW:
+      TextRecord(type, r);
+      break;
+    default:
+      break;  // read and skipped
   }
 }
 
 bool EmfInterpreter::MappingRecord(std::uint32_t type, const MetafileRecordReader& r) {
   switch (type) {
-    case kSetMapMode: m_.mapMode = static_cast<int>(r.U32(0)); break;
-    case kSetWindowExtEx: m_.winExtX = r.S32(0), m_.winExtY = r.S32(4); break;
-    case kSetWindowOrgEx: m_.winOrgX = r.S32(0), m_.winOrgY = r.S32(4); break;
-    case kSetViewportExtEx: m_.vpExtX = r.S32(0), m_.vpExtY = r.S32(4); break;
-    case kSetViewportOrgEx: m_.vpOrgX = r.S32(0), m_.vpOrgY = r.S32(4); break;
-    case kScaleViewportExtEx: case kScaleWindowExtEx: {  // xNum, xDenom, yNum, yDenom
+    case kSetMapMode:
+      m_.mapMode = static_cast<int>(r.U32(0));
+      break;
+    case kSetWindowExtEx:
+      m_.winExtX = r.S32(0), m_.winExtY = r.S32(4);
+      break;
+    case kSetWindowOrgEx:
+      m_.winOrgX = r.S32(0), m_.winOrgY = r.S32(4);
+      break;
+    case kSetViewportExtEx:
+      m_.vpExtX = r.S32(0), m_.vpExtY = r.S32(4);
+      break;
+    case kSetViewportOrgEx:
+      m_.vpOrgX = r.S32(0), m_.vpOrgY = r.S32(4);
+      break;
+    case kScaleViewportExtEx:
+    case kScaleWindowExtEx: {  // xNum, xDenom, yNum, yDenom
       double xn = r.S32(0), xd = r.S32(4), yn = r.S32(8), yd = r.S32(12);
       if (xd == 0 || yd == 0) throw MetafileError{"scale with a zero denominator"};
       double& ex = type == kScaleViewportExtEx ? m_.vpExtX : m_.winExtX;
@@ -148,7 +225,8 @@ bool EmfInterpreter::MappingRecord(std::uint32_t type, const MetafileRecordReade
       ex = ex * xn / xd, ey = ey * yn / yd;
       break;
     }
-    case kSetWorldTransform: case kModifyWorldTransform: {
+    case kSetWorldTransform:
+    case kModifyWorldTransform: {
       double v[6];
       for (int i = 0; i < 6; ++i) v[i] = r.F32(4 * i);
       for (double d : v)
@@ -159,8 +237,8 @@ bool EmfInterpreter::MappingRecord(std::uint32_t type, const MetafileRecordReade
       } else if (mode == 2 || mode == 3) {  // left or right multiply
         const Mapping a = m_;
         double n11 = v[0], n12 = v[1], n21 = v[2], n22 = v[3], ndx = v[4], ndy = v[5];
-        auto mul = [](double a11, double a12, double a21, double a22, double adx, double ady, double b11, double b12,
-                      double b21, double b22, double bdx, double bdy, Mapping& out) {
+        auto mul = [](double a11, double a12, double a21, double a22, double adx, double ady, double b11,
+                      double b12, double b21, double b22, double bdx, double bdy, Mapping& out) {
           out.m11 = a11 * b11 + a12 * b21, out.m12 = a11 * b12 + a12 * b22;
           out.m21 = a21 * b11 + a22 * b21, out.m22 = a21 * b12 + a22 * b22;
           out.dx = adx * b11 + ady * b21 + bdx, out.dy = adx * b12 + ady * b22 + bdy;
@@ -185,7 +263,8 @@ bool EmfInterpreter::MappingRecord(std::uint32_t type, const MetafileRecordReade
       p_.RestoreDC(count);
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   ApplyMapping();
   return true;
@@ -194,20 +273,35 @@ bool EmfInterpreter::MappingRecord(std::uint32_t type, const MetafileRecordReade
 bool EmfInterpreter::ObjectRecord(std::uint32_t type, const MetafileRecordReader& r) {
   MfObject o;
   switch (type) {
-    case kSelectObject: p_.SelectObject(r.U32(0)); return true;
-    case kDeleteObject: p_.DeleteObject(r.U32(0)); return true;
-    case kSetTextAlign: p_.SetTextAlign(r.U32(0)); return true;
-    case kSetTextColor: p_.SetTextColor(r.Color(0)); return true;
-    case kSetBkColor: p_.SetBkColor(r.Color(0)); return true;
-    case kSetRop2: p_.SetRop2(static_cast<int>(r.U32(0))); return true;
+    case kSelectObject:
+      p_.SelectObject(r.U32(0));
+      return true;
+    case kDeleteObject:
+      p_.DeleteObject(r.U32(0));
+      return true;
+    case kSetTextAlign:
+      p_.SetTextAlign(r.U32(0));
+      return true;
+    case kSetTextColor:
+      p_.SetTextColor(r.Color(0));
+      return true;
+    case kSetBkColor:
+      p_.SetBkColor(r.Color(0));
+      return true;
+    case kSetRop2:
+      p_.SetRop2(static_cast<int>(r.U32(0)));
+      return true;
     case kCreatePen:  // ihPen, style, width (x, y), colour
       o = p_.MakePen((r.U32(4) & 0x0F) == 5, std::fabs(r.S32(8) * m_.m11), r.Color(16));
       break;
     case kExtCreatePen:  // ihPen, offBmi, cbBmi, offBits, cbBits, style, width, brush style, colour
       o = p_.MakePen((r.U32(20) & 0x0F) == 5 || r.U32(28) == 1, std::fabs(r.U32(24) * m_.m11), r.Color(32));
       break;
-    case kCreateBrushIndirect: o = p_.MakeBrush(r.U32(4) == 0, r.Color(8)); break;
-    case kCreateMonoBrush: case kCreateDibPatternBrushPt: {  // ihBrush, usage, offBmi, cbBmi, offBits, cbBits
+    case kCreateBrushIndirect:
+      o = p_.MakeBrush(r.U32(4) == 0, r.Color(8));
+      break;
+    case kCreateMonoBrush:
+    case kCreateDibPatternBrushPt: {  // ihBrush, usage, offBmi, cbBmi, offBits, cbBits
       std::size_t offBmi = r.U32(8), cbBmi = r.U32(12), offBits = r.U32(16), cbBits = r.U32(20);
       if (offBmi < 8 || offBits < 8) throw MetafileError{"bitmap offset inside the record header"};
       auto bmi = r.Sub(offBmi - 8, cbBmi);
@@ -217,14 +311,17 @@ bool EmfInterpreter::ObjectRecord(std::uint32_t type, const MetafileRecordReader
       o = p_.MakePatternBrush(dib);
       break;
     }
-    case kCreatePalette: o.kind = MfKind::Palette; break;
+    case kCreatePalette:
+      o.kind = MfKind::Palette;
+      break;
     case kExtCreateFontIndirectW: {  // ihFont, LOGFONTW
       auto f = std::make_unique<FontSpec>();
       auto clamp16 = [](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
       f->height = clamp16(r.S32(4)), f->width = clamp16(r.S32(8)), f->escapement = clamp16(r.S32(12));
       f->orientation = clamp16(r.S32(16)), f->weight = clamp16(r.S32(20));
       f->italic = r.U8(24), f->underline = r.U8(25), f->strikeOut = r.U8(26), f->charSet = r.U8(27);
-      f->outPrecision = r.U8(28), f->clipPrecision = r.U8(29), f->quality = r.U8(30), f->pitchAndFamily = r.U8(31);
+      f->outPrecision = r.U8(28), f->clipPrecision = r.U8(29), f->quality = r.U8(30),
+      f->pitchAndFamily = r.U8(31);
       for (std::size_t i = 0; i < 32 && 32 + 2 * i + 1 < r.Size(); ++i) {
         char16_t c = r.U16(32 + 2 * i);
         if (!c) break;
@@ -235,7 +332,8 @@ bool EmfInterpreter::ObjectRecord(std::uint32_t type, const MetafileRecordReader
       o.font = std::move(f);
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   p_.PutObject(r.U32(0), std::move(o));
   return true;
@@ -244,7 +342,8 @@ bool EmfInterpreter::ObjectRecord(std::uint32_t type, const MetafileRecordReader
 MfPolygon EmfInterpreter::Points(const MetafileRecordReader& r, std::size_t at, std::size_t count,
                                  bool shortPoints) const {
   std::size_t each = shortPoints ? 4 : 8;
-  if (count > r.Size() / each) throw MetafileError{"point count " + std::to_string(count) + " runs past the record"};
+  if (count > r.Size() / each)
+    throw MetafileError{"point count " + std::to_string(count) + " runs past the record"};
   r.Need(at, count * each);
   MfPolygon out(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -300,7 +399,9 @@ void EmfInterpreter::Lines(const MfPolygon& points, bool fromCurrent) {
 
 bool EmfInterpreter::PathRecord(std::uint32_t type, const MetafileRecordReader&) {
   switch (type) {
-    case kBeginPath: inPath_ = true, path_.clear(), pathClosed_.clear(); return true;
+    case kBeginPath:
+      inPath_ = true, path_.clear(), pathClosed_.clear();
+      return true;
     case kEndPath:
       inPath_ = false;
       donePath_ = std::move(path_), donePathClosed_ = std::move(pathClosed_);
@@ -312,14 +413,18 @@ bool EmfInterpreter::PathRecord(std::uint32_t type, const MetafileRecordReader&)
         if (!path_.back().empty()) p_.MoveTo(path_.back()[0].x, path_.back()[0].y);
       }
       return true;
-    case kFillPath: case kStrokeAndFillPath: case kStrokePath:
+    case kFillPath:
+    case kStrokeAndFillPath:
+    case kStrokePath:
       p_.PathShape(donePath_, donePathClosed_, type != kStrokePath, type != kFillPath);
       donePath_.clear(), donePathClosed_.clear();
       return true;
-    case kAbortPath: case kSelectClipPath:
+    case kAbortPath:
+    case kSelectClipPath:
       inPath_ = false, path_.clear(), pathClosed_.clear(), donePath_.clear(), donePathClosed_.clear();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -332,8 +437,13 @@ bool EmfInterpreter::DrawRecord(std::uint32_t type, const MetafileRecordReader& 
       if (inPath_) path_.push_back({pt}), pathClosed_.push_back(false);
       return true;
     }
-    case kLineTo: Lines({Page(r.S32(0), r.S32(4))}, true); return true;
-    case kPolygon: case kPolygon16: case kPolyline: case kPolyline16: {
+    case kLineTo:
+      Lines({Page(r.S32(0), r.S32(4))}, true);
+      return true;
+    case kPolygon:
+    case kPolygon16:
+    case kPolyline:
+    case kPolyline16: {
       MfPolygon pts = Points(r, 20, r.U32(16), s16);
       if (inPath_) {
         path_.push_back(pts), pathClosed_.push_back(type == kPolygon || type == kPolygon16);
@@ -344,19 +454,29 @@ bool EmfInterpreter::DrawRecord(std::uint32_t type, const MetafileRecordReader& 
       }
       return true;
     }
-    case kPolylineTo: case kPolylineTo16: Lines(Points(r, 20, r.U32(16), s16), true); return true;
-    case kPolyBezier: case kPolyBezier16: {
+    case kPolylineTo:
+    case kPolylineTo16:
+      Lines(Points(r, 20, r.U32(16), s16), true);
+      return true;
+    case kPolyBezier:
+    case kPolyBezier16: {
       MfPolygon flat = Bezier(Points(r, 20, r.U32(16), s16), false);
-      if (inPath_) path_.push_back(flat), pathClosed_.push_back(false);
-      else p_.Polyline(flat);
+      if (inPath_)
+        path_.push_back(flat), pathClosed_.push_back(false);
+      else
+        p_.Polyline(flat);
       return true;
     }
-    case kPolyBezierTo: case kPolyBezierTo16: {
+    case kPolyBezierTo:
+    case kPolyBezierTo16: {
       MfPolygon flat = Bezier(Points(r, 20, r.U32(16), s16), true);
       Lines(flat, true);
       return true;
     }
-    case kPolyPolygon: case kPolyPolygon16: case kPolyPolyline: case kPolyPolyline16: {
+    case kPolyPolygon:
+    case kPolyPolygon16:
+    case kPolyPolyline:
+    case kPolyPolyline16: {
       std::size_t n = r.U32(16);
       if (n > r.Size() / 4) throw MetafileError{"polygon count runs past the record"};
       std::size_t at = 24 + 4 * n;
@@ -377,15 +497,24 @@ bool EmfInterpreter::DrawRecord(std::uint32_t type, const MetafileRecordReader& 
       }
       return true;
     }
-    case kRectangle: case kEllipse: case kRoundRect: case kArc: case kChord: case kPie: {
+    case kRectangle:
+    case kEllipse:
+    case kRoundRect:
+    case kArc:
+    case kChord:
+    case kPie: {
       MfPoint a = Page(r.S32(0), r.S32(4)), b = Page(r.S32(8), r.S32(12));
-      if (type == kRectangle) p_.Rectangle(a.x, a.y, b.x, b.y);
-      else if (type == kEllipse) p_.Ellipse(a.x, a.y, b.x, b.y);
-      else if (type == kRoundRect) p_.RoundRect(a.x, a.y, b.x, b.y, std::fabs(r.S32(16) * m_.m11), std::fabs(r.S32(20) * m_.m22));
+      if (type == kRectangle)
+        p_.Rectangle(a.x, a.y, b.x, b.y);
+      else if (type == kEllipse)
+        p_.Ellipse(a.x, a.y, b.x, b.y);
+      else if (type == kRoundRect)
+        p_.RoundRect(a.x, a.y, b.x, b.y, std::fabs(r.S32(16) * m_.m11), std::fabs(r.S32(20) * m_.m22));
       else {
         MfPoint s = Page(r.S32(16), r.S32(20)), e = Page(r.S32(24), r.S32(28));
-        auto kind = type == kArc ? MetafilePainter::ArcKind::Arc
-                                 : type == kPie ? MetafilePainter::ArcKind::Pie : MetafilePainter::ArcKind::Chord;
+        auto kind = type == kArc   ? MetafilePainter::ArcKind::Arc
+                    : type == kPie ? MetafilePainter::ArcKind::Pie
+                                   : MetafilePainter::ArcKind::Chord;
         p_.ArcShape(kind, a.x, a.y, b.x, b.y, s.x, s.y, e.x, e.y);
       }
       return true;
@@ -395,7 +524,8 @@ bool EmfInterpreter::DrawRecord(std::uint32_t type, const MetafileRecordReader& 
       p_.SetPixel(pt.x, pt.y, r.Color(8));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -149,8 +149,8 @@ void ExOleControl::Export2SWF(Presentation* presentation) {
     Storage* storage = presentation->GetStorage();
     auto stream = storage ? storage->GetDocumentOffset(persistIdRef_) : nullptr;
     if (!stream) return;
-    ExportAt({stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(), presentation->GetExportFolder(),
-             presentation->GetLog());
+    ExportAt({stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(),
+             presentation->GetExportFolder(), presentation->GetLog());
   });
 }
 

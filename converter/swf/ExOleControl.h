@@ -21,15 +21,15 @@ std::u16string ExtractMarkedText(const std::u16string& text, const std::u16strin
                                  const std::u16string& close);
 
 class ExOleControl : public Object {
- public:
+public:
   static constexpr uint16_t kExOleObjStg = 0x1011;
   // Largest inflated storage taken from a document.
   static constexpr uint32_t kMaxStorageBytes = 256u * 1024u * 1024u;
   // Largest linked movie file read.
   static constexpr uint64_t kMaxLinkedMovieBytes = 256u * 1024u * 1024u;
 
-  ExOleControl(uint32_t drawAspect, uint32_t type, uint32_t exObjId, uint32_t subType,
-               uint32_t persistIdRef, uint32_t sixth);
+  ExOleControl(uint32_t drawAspect, uint32_t type, uint32_t exObjId, uint32_t subType, uint32_t persistIdRef,
+               uint32_t sixth);
 
   int32_t GetId() const override { return static_cast<int32_t>(objectId_); }
   void SetId(int32_t id) override { objectId_ = static_cast<uint32_t>(id); }
@@ -38,8 +38,7 @@ class ExOleControl : public Object {
   void Export2SWF(Presentation* presentation) override;
   void Export(const MediaExportContext& context);
   // The export from the body of the control's ExOleObjStg record.
-  void ExportStorage(std::span<const uint8_t> body, const std::u16string& exportFolder,
-                     ConversionLog* log);
+  void ExportStorage(std::span<const uint8_t> body, const std::u16string& exportFolder, ConversionLog* log);
 
   uint32_t GetType() const { return type_; }
   uint32_t GetPersistIdRef() const { return persistIdRef_; }
@@ -49,7 +48,7 @@ class ExOleControl : public Object {
   std::u16string GetXmlText() const { return xmlText_; }
   bool IsExported() const { return exported_ != 0; }
 
- private:
+private:
   void ExportRecord(const MediaExportContext& context);
   void ExportAt(std::span<const uint8_t> document, uint64_t offset, const std::u16string& exportFolder,
                 ConversionLog* log);

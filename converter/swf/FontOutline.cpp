@@ -40,16 +40,20 @@ void SetPen(int x, int y) {
 void OutlineNew(OutlineTarget* target, int x, int y) {
   OutlineState& s = GetOutlineState();
   x += s.offsetX, y += s.offsetY;
-  if (s.boundsOnly) UpdateOutlineBounds(x, y);
-  else if (target) target->StyleChange(true, s.lineFlag, s.lineStyle, x, -y);
+  if (s.boundsOnly)
+    UpdateOutlineBounds(x, y);
+  else if (target)
+    target->StyleChange(true, s.lineFlag, s.lineStyle, x, -y);
   SetPen(x, y);
 }
 
 void OutlineChange(OutlineTarget* target, int x, int y) {
   OutlineState& s = GetOutlineState();
   x += s.offsetX, y += s.offsetY;
-  if (s.boundsOnly) UpdateOutlineBounds(x, y);
-  else if (target) target->StyleChange(false, false, 0, x, -y);
+  if (s.boundsOnly)
+    UpdateOutlineBounds(x, y);
+  else if (target)
+    target->StyleChange(false, false, 0, x, -y);
   SetPen(x, y);
 }
 
@@ -85,7 +89,8 @@ void OutlineCurve(OutlineTarget* target, int cx, int cy, int ex, int ey) {
 void OutlineClose(OutlineTarget* target, int sx, int sy) {
   OutlineState& s = GetOutlineState();
   sx += s.offsetX, sy += s.offsetY;
-  if (!s.boundsOnly && target && !(sx == s.penX && sy == s.penY)) target->StraightEdge(sx - s.penX, s.penY - sy);
+  if (!s.boundsOnly && target && !(sx == s.penX && sy == s.penY))
+    target->StraightEdge(sx - s.penX, s.penY - sy);
   SetPen(sx, sy);
 }
 
@@ -97,8 +102,10 @@ bool WalkCharacterOutline(const gdi::Font& font, std::uint32_t code, OutlineTarg
   bool first = true;
   for (const auto& poly : polygons) {
     int sx = ip(poly.start.x), sy = ip(poly.start.y);
-    if (first) OutlineNew(target, sx, sy);
-    else OutlineChange(target, sx, sy);
+    if (first)
+      OutlineNew(target, sx, sy);
+    else
+      OutlineChange(target, sx, sy);
     first = false;
     for (const auto& curve : poly.curves) {
       const auto& p = curve.points;
@@ -109,8 +116,10 @@ bool WalkCharacterOutline(const gdi::Font& font, std::uint32_t code, OutlineTarg
       for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         int cx = ip(p[i].x), cy = ip(p[i].y);
         int nx = ip(p[i + 1].x), ny = ip(p[i + 1].y);
-        if (i + 2 < p.size()) OutlineCurve(target, cx, cy, (cx + nx) / 2, (cy + ny) / 2);
-        else OutlineCurve(target, cx, cy, nx, ny);
+        if (i + 2 < p.size())
+          OutlineCurve(target, cx, cy, (cx + nx) / 2, (cy + ny) / 2);
+        else
+          OutlineCurve(target, cx, cy, nx, ny);
       }
     }
     OutlineClose(target, sx, sy);
@@ -181,7 +190,8 @@ bool CmapTableCovers(std::span<const std::uint8_t> table, std::uint16_t& code) {
 
 namespace {
 
-gdi::LogFont ToLogFont(const FontSpec& spec, int height, const std::u16string& wideFace, const std::string& face) {
+gdi::LogFont ToLogFont(const FontSpec& spec, int height, const std::u16string& wideFace,
+                       const std::string& face) {
   gdi::LogFont lf;
   lf.height = height;
   lf.width = spec.width;
@@ -203,7 +213,8 @@ gdi::LogFont ToLogFont(const FontSpec& spec, int height, const std::u16string& w
 }  // namespace
 
 std::unique_ptr<gdi::Font> CreateFontForCharacter(FontSpec& spec, int height, std::uint16_t code,
-                                                  gdi::DeviceContext& dc, gdi::Font*& previous, bool fallback) {
+                                                  gdi::DeviceContext& dc, gdi::Font*& previous,
+                                                  bool fallback) {
   spec.outPrecision = 7;  // TrueType only
   std::u16string wideFace = spec.faceNameW;
   std::string face = spec.faceName;

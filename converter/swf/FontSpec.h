@@ -5,7 +5,7 @@
 #include <string>
 
 struct FontSpec {
-  std::int16_t height = 0;       // negative: character height; positive: cell height
+  std::int16_t height = 0;  // negative: character height; positive: cell height
   std::int16_t width = 0;
   std::int16_t escapement = 0;   // tenths of a degree
   std::int16_t orientation = 0;  // tenths of a degree
@@ -18,7 +18,7 @@ struct FontSpec {
   std::uint8_t clipPrecision = 0;
   std::uint8_t quality = 0;
   std::uint8_t pitchAndFamily = 0;
-  std::string faceName;          // 8-bit text
-  std::u16string faceNameW;      // UTF-16 text
+  std::string faceName;      // 8-bit text
+  std::u16string faceNameW;  // UTF-16 text
   // Copying duplicates every field and both names.
 };

@@ -28,7 +28,9 @@ int PixelIndex(const std::uint8_t* row, long long x, int bpp) {
   return (byte >> shift) & ((1 << bpp) - 1);
 }
 
-bool SizeOk(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+bool SizeOk(long long w, long long h) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 
 }  // namespace
 
@@ -51,14 +53,16 @@ bool MetafilePainter::ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader
   if (h.compression == 3 && h.size == 40 && dib.size() >= 52) {
     // BI_BITFIELDS: three masks follow the header; only the plain BGRX
     // layout of 32-bit pixels is understood.
-    h.plainBitfields = h.bitCount == 32 && Le32(dib.data() + 40) == 0xFF0000 && Le32(dib.data() + 44) == 0xFF00 && Le32(dib.data() + 48) == 0xFF;
+    h.plainBitfields = h.bitCount == 32 && Le32(dib.data() + 40) == 0xFF0000 &&
+                       Le32(dib.data() + 44) == 0xFF00 && Le32(dib.data() + 48) == 0xFF;
     h.bitsOffset += 12;
   }
   return h.bitsOffset <= dib.size();
 }
 
 // Entry i of the DIB colour table as RGBA (alpha 255), colour-adjusted.
-void MetafilePainter::DibColours(std::span<const std::uint8_t> dib, const DibHeader& h, std::uint8_t* table) const {
+void MetafilePainter::DibColours(std::span<const std::uint8_t> dib, const DibHeader& h,
+                                 std::uint8_t* table) const {
   for (std::uint32_t i = 0; i < h.colourCount; ++i) {
     std::size_t at = h.size + 4ull * i;
     MfColor c = Adjusted(MfColor{dib[at + 2], dib[at + 1], dib[at]});
@@ -67,8 +71,8 @@ void MetafilePainter::DibColours(std::span<const std::uint8_t> dib, const DibHea
 }
 
 // 16-, 24- and 32-bit rows into format 5 (0xFF, R, G, B); rows bottom-up.
-bool MetafilePainter::DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long srcWidth, long long w,
-                                       long long h, MfBitmap& out) const {
+bool MetafilePainter::DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long srcWidth,
+                                       long long w, long long h, MfBitmap& out) const {
   long long stride = Stride(srcWidth, bpp);
   if (static_cast<long long>(rows.size()) < stride * h) return false;
   rows = rows.subspan(rows.size() - static_cast<std::size_t>(stride * h));
@@ -107,7 +111,8 @@ MfObject MetafilePainter::MakePatternBrush(std::span<const std::uint8_t> dib) {
     if (static_cast<long long>(dib.size() - h.bitsOffset) < stride * h.height) return brush;
     bmp.format = 3, bmp.alpha = true, bmp.colourCount = 256;
     bmp.colourTable.resize(1024);
-    for (int i = 0; i < 256; ++i) std::memset(&bmp.colourTable[4 * i], i, 3), bmp.colourTable[4 * i + 3] = 255;
+    for (int i = 0; i < 256; ++i)
+      std::memset(&bmp.colourTable[4 * i], i, 3), bmp.colourTable[4 * i + 3] = 255;
     if (h.bitCount == 1) {
       for (std::uint32_t i = 0; i < h.colourCount; ++i) {
         MfColor c = i == 0 ? textColor_ : bkColor_;
@@ -128,7 +133,8 @@ MfObject MetafilePainter::MakePatternBrush(std::span<const std::uint8_t> dib) {
     auto bits = dib.subspan(h.bitsOffset);
     long long need = Stride(h.width, h.bitCount) * h.height;
     if (h.compression != 0 || static_cast<long long>(bits.size()) < need ||
-        !DecodeTrueColour(bits.first(static_cast<std::size_t>(need)), h.bitCount, h.width, h.width, h.height, bmp))
+        !DecodeTrueColour(bits.first(static_cast<std::size_t>(need)), h.bitCount, h.width, h.width, h.height,
+                          bmp))
       return brush;
   } else {
     return brush;  // other depths have no bitmap
@@ -142,8 +148,8 @@ MfObject MetafilePainter::MakePatternBrush(std::span<const std::uint8_t> dib) {
 std::unique_ptr<SwfDefineTag> MetafilePainter::MakeBitmapTag(const MfBitmap& bmp, bool lossless2) {
   auto w = static_cast<std::uint16_t>(bmp.width), h = static_cast<std::uint16_t>(bmp.height);
   if (bmp.format == 3 || lossless2 || bmp.alpha)
-    return std::make_unique<SwfDefineBitsLossless2>(static_cast<std::uint8_t>(bmp.format), w, h, bmp.colourCount,
-                                                    bmp.colourTable, bmp.pixels);
+    return std::make_unique<SwfDefineBitsLossless2>(static_cast<std::uint8_t>(bmp.format), w, h,
+                                                    bmp.colourCount, bmp.colourTable, bmp.pixels);
   return std::make_unique<SwfDefineBitsLossless>(static_cast<std::uint8_t>(bmp.format), w, h, bmp.colourCount,
                                                  bmp.colourTable, bmp.pixels);
 }
@@ -154,7 +160,8 @@ void MetafilePainter::ExpandRle(std::span<const std::uint8_t> data, bool rle4, M
   long long x = 0, y = 0;
   auto put = [&](int index) {
     if (x >= 0 && x < bmp.width && y >= 0 && y < bmp.height)
-      bmp.pixels[static_cast<std::size_t>((bmp.height - 1 - y) * bmp.width + x)] = static_cast<std::uint8_t>(index);
+      bmp.pixels[static_cast<std::size_t>((bmp.height - 1 - y) * bmp.width + x)] =
+          static_cast<std::uint8_t>(index);
     ++x;
   };
   std::size_t p = 0;
@@ -174,7 +181,8 @@ void MetafilePainter::ExpandRle(std::span<const std::uint8_t> data, bool rle4, M
     } else {
       std::size_t bytes = rle4 ? (value + 1) / 2 : value;
       if (p + bytes > data.size()) break;
-      for (int i = 0; i < value; ++i) put(rle4 ? (i % 2 == 0 ? data[p + i / 2] >> 4 : data[p + i / 2] & 15) : data[p + i]);
+      for (int i = 0; i < value; ++i)
+        put(rle4 ? (i % 2 == 0 ? data[p + i / 2] >> 4 : data[p + i / 2] & 15) : data[p + i]);
       p += (bytes + 1) / 2 * 2;
     }
   }
@@ -221,9 +229,9 @@ bool MetafilePainter::DecodeStretched(std::span<const std::uint8_t> dib, const D
 }
 
 void MetafilePainter::StretchBitmap(std::span<const std::uint8_t> dib, std::span<const std::uint8_t> record,
-                                    std::optional<std::span<const std::uint8_t>> bits, double xd, double yd, double wd,
-                                    double hd, long long srcW, long long srcH, std::uint32_t rop, bool stretchDib,
-                                    bool allowBitfields) {
+                                    std::optional<std::span<const std::uint8_t>> bits, double xd, double yd,
+                                    double wd, double hd, long long srcW, long long srcH, std::uint32_t rop,
+                                    bool stretchDib, bool allowBitfields) {
   if (!stretchDib) {
     if (BitmapMaskSkips(rop, true)) return;
   }
@@ -255,11 +263,15 @@ void MetafilePainter::StretchBitmap(std::span<const std::uint8_t> dib, std::span
   DrawBitmapRect(bitmapId, X0, Y0, Wt, Ht, srcW, srcH);
 }
 
-void MetafilePainter::DrawBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW, long long srcH) {
+void MetafilePainter::DrawBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW,
+                                     long long srcH) {
   auto shape = std::make_unique<SwfDefineShape>(SwfRect(0, 0, w, h));
-  shape->AddFillStyle(std::make_unique<SwfBitmapFill>(false, 0xFFFF, SwfMatrix(true, 0xA0000, 0xA0000, false, 0, 0, 0, 0)));
-  auto scaleX = static_cast<std::int32_t>(std::clamp(std::floor(static_cast<double>(w) / srcW * 65536), -1e9, 1e9));
-  auto scaleY = static_cast<std::int32_t>(std::clamp(std::floor(static_cast<double>(h) / srcH * 65536), -1e9, 1e9));
+  shape->AddFillStyle(
+      std::make_unique<SwfBitmapFill>(false, 0xFFFF, SwfMatrix(true, 0xA0000, 0xA0000, false, 0, 0, 0, 0)));
+  auto scaleX =
+      static_cast<std::int32_t>(std::clamp(std::floor(static_cast<double>(w) / srcW * 65536), -1e9, 1e9));
+  auto scaleY =
+      static_cast<std::int32_t>(std::clamp(std::floor(static_cast<double>(h) / srcH * 65536), -1e9, 1e9));
   std::uint32_t fill = shape->AddFillStyle(
       std::make_unique<SwfBitmapFill>(false, bitmapId, SwfMatrix(true, scaleX, scaleY, false, 0, 0, x, y)));
   shape->FinishStyles();

@@ -56,7 +56,8 @@ MetafilePainter::MetafilePainter(const MetafileParams& params) : params_(params)
   offX_ = ClampTwips(-params.cropLeft * W_);
   offY_ = ClampTwips(-params.cropTop * H_);
   adjust_ = params.brightness != 0 || params.contrast != 65536 || params.greyScale || params.blackAndWhite;
-  sprite_ = params.hasClipId ? std::make_unique<SwfDefineSprite>(params.clipId) : std::make_unique<SwfDefineSprite>();
+  sprite_ = params.hasClipId ? std::make_unique<SwfDefineSprite>(params.clipId)
+                             : std::make_unique<SwfDefineSprite>();
   // Stock objects of enhanced metafiles (index | 0x80000000).
   stock_.resize(20);
   stock_[0] = StockBrush(true, 255);
@@ -102,8 +103,12 @@ void MetafilePainter::SetWindowExt(double x, double y) {
   RecomputeScale();
 }
 
-int MetafilePainter::X(double x) const { return ClampTwips(std::floor((x - orgX_) * W_ / extX_ + offX_ + 0.5)); }
-int MetafilePainter::Y(double y) const { return ClampTwips(std::floor((y - orgY_) * H_ / extY_ + offY_ + 0.5)); }
+int MetafilePainter::X(double x) const {
+  return ClampTwips(std::floor((x - orgX_) * W_ / extX_ + offX_ + 0.5));
+}
+int MetafilePainter::Y(double y) const {
+  return ClampTwips(std::floor((y - orgY_) * H_ / extY_ + offY_ + 0.5));
+}
 
 int MetafilePainter::LenX(double l) const {
   return ClampTwips(std::floor((l - orgX_) * sx_ + offX_ + 0.5) - std::floor(offX_ - orgX_ * sx_ + 0.5));
@@ -145,11 +150,18 @@ void MetafilePainter::SelectObject(std::uint32_t index) {
   const MfObject* o = Entry(index);
   if (!o) return;
   switch (o->kind) {
-    case MfKind::Pen: pen_ = index; break;
+    case MfKind::Pen:
+      pen_ = index;
+      break;
     case MfKind::Brush:
-    case MfKind::PatternBrush: brush_ = index; break;
-    case MfKind::Font: font_ = index; break;
-    default: break;
+    case MfKind::PatternBrush:
+      brush_ = index;
+      break;
+    case MfKind::Font:
+      font_ = index;
+      break;
+    default:
+      break;
   }
 }
 
@@ -180,7 +192,8 @@ MfObject MetafilePainter::MakeBrush(bool solid, MfColor colour) const {
 MfColor MetafilePainter::Adjusted(MfColor c) const {
   if (!adjust_) return c;
   std::uint8_t px[3] = {c.r, c.g, c.b};
-  AdjustPictureColors(px, 1, 3, params_.brightness, params_.contrast, 3, params_.greyScale, params_.blackAndWhite);
+  AdjustPictureColors(px, 1, 3, params_.brightness, params_.contrast, 3, params_.greyScale,
+                      params_.blackAndWhite);
   return {px[0], px[1], px[2]};
 }
 
@@ -213,8 +226,9 @@ void MetafilePainter::Emit(std::unique_ptr<SwfTag> tag) {
 
 void MetafilePainter::PlaceAt(int depth, std::uint16_t id, bool clipFlag, std::uint16_t clipDepth,
                               std::optional<SwfMatrix> matrix) {
-  sprite_->AddTag(std::make_unique<SwfPlaceObject2>(clipFlag, false, true, false, static_cast<std::uint16_t>(depth),
-                                                    id, std::move(matrix), std::nullopt, 0, std::nullopt, clipDepth));
+  sprite_->AddTag(std::make_unique<SwfPlaceObject2>(clipFlag, false, true, false,
+                                                    static_cast<std::uint16_t>(depth), id, std::move(matrix),
+                                                    std::nullopt, 0, std::nullopt, clipDepth));
 }
 
 int MetafilePainter::TakeDepth() {
@@ -222,7 +236,8 @@ int MetafilePainter::TakeDepth() {
   return depth_++;
 }
 
-void MetafilePainter::Place(std::uint16_t id, bool clipFlag, std::uint16_t clipDepth, std::optional<SwfMatrix> matrix) {
+void MetafilePainter::Place(std::uint16_t id, bool clipFlag, std::uint16_t clipDepth,
+                            std::optional<SwfMatrix> matrix) {
   PlaceAt(TakeDepth(), id, clipFlag, clipDepth, std::move(matrix));
 }
 
@@ -232,10 +247,13 @@ void MetafilePainter::Warn(const std::string& text) const {
 
 std::unique_ptr<SwfDefineSprite> MetafilePainter::Finish() {
   if (mask_) DropMask();  // a mask never completed clips nothing
-  int w = static_cast<int>(std::clamp((static_cast<double>(params_.x1) - params_.x0) * 20.0, -kMaxTwips, kMaxTwips));
-  int h = static_cast<int>(std::clamp((static_cast<double>(params_.y1) - params_.y0) * 20.0, -kMaxTwips, kMaxTwips));
+  int w = static_cast<int>(
+      std::clamp((static_cast<double>(params_.x1) - params_.x0) * 20.0, -kMaxTwips, kMaxTwips));
+  int h = static_cast<int>(
+      std::clamp((static_cast<double>(params_.y1) - params_.y0) * 20.0, -kMaxTwips, kMaxTwips));
   auto frameRect = [&](SwfDefineShape& s, std::uint32_t fill, std::uint32_t line) {
-    s.AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(line != 0, fill != 0, false, true, 0, 0, 0, fill, line));
+    s.AddShapeRecord(
+        std::make_unique<SwfStyleChangeRecord>(line != 0, fill != 0, false, true, 0, 0, 0, fill, line));
     int edges[4][2] = {{w, 0}, {0, h}, {-w, 0}, {0, -h}};
     for (auto& e : edges)
       if (e[0] || e[1]) s.AddShapeRecord(std::make_unique<SwfStraightEdge>(e[0], e[1]));

@@ -57,10 +57,10 @@ enum class MfKind { Empty = 0, Pen = 1, Brush = 2, PatternBrush = 3, Palette = 4
 
 struct MfObject {
   MfKind kind = MfKind::Empty;
-  int penWidth = 0;        // twips
-  MfColor color;           // pen or solid brush
-  bool hasColor = false;   // a brush that fills
-  bool nullPen = false;    // PS_NULL: draws no line at all
+  int penWidth = 0;                       // twips
+  MfColor color;                          // pen or solid brush
+  bool hasColor = false;                  // a brush that fills
+  bool nullPen = false;                   // PS_NULL: draws no line at all
   std::optional<std::uint16_t> bitmapId;  // pattern brush
   std::unique_ptr<FontSpec> font;
 };
@@ -99,7 +99,7 @@ struct DibHeader {
   int bitCount = 0;
   std::uint32_t compression = 0;
   std::uint32_t colourCount = 0;
-  std::size_t bitsOffset = 0;  // header + colour table (+ masks)
+  std::size_t bitsOffset = 0;   // header + colour table (+ masks)
   bool plainBitfields = false;  // BI_BITFIELDS with the BGRX masks of 32-bit pixels
 };
 
@@ -176,12 +176,14 @@ public:
   void Polygon(const MfPolygon& points);
   void PolyPolygon(const std::vector<MfPolygon>& polygons);
   // A path of enhanced metafiles, filled and/or stroked.
-  void PathShape(const std::vector<MfPolygon>& figures, const std::vector<bool>& closed, bool fill, bool stroke);
+  void PathShape(const std::vector<MfPolygon>& figures, const std::vector<bool>& closed, bool fill,
+                 bool stroke);
   void Rectangle(double l, double t, double r, double b);
   void Ellipse(double l, double t, double r, double b);
   void RoundRect(double l, double t, double r, double b, double ew, double eh);
   enum class ArcKind { Arc, Pie, Chord };
-  void ArcShape(ArcKind kind, double l, double t, double r, double b, double xs, double ys, double xe, double ye);
+  void ArcShape(ArcKind kind, double l, double t, double r, double b, double xs, double ys, double xe,
+                double ye);
   void SetPixel(double x, double y, MfColor colour);
   void PatBlt(double x, double y, double w, double h, std::uint32_t rop, bool dibBitBlt);
   // Text at a reference point (logical units); extended: META_EXTTEXTOUT.
@@ -193,8 +195,9 @@ public:
   // allowBitfields: 32-bit BI_BITFIELDS pixels in BGRX order are drawn too
   // (enhanced metafiles carry them).
   void StretchBitmap(std::span<const std::uint8_t> dib, std::span<const std::uint8_t> record,
-                     std::optional<std::span<const std::uint8_t>> bits, double xd, double yd, double wd, double hd,
-                     long long srcW, long long srcH, std::uint32_t rop, bool stretchDib, bool allowBitfields = false);
+                     std::optional<std::span<const std::uint8_t>> bits, double xd, double yd, double wd,
+                     double hd, long long srcW, long long srcH, std::uint32_t rop, bool stretchDib,
+                     bool allowBitfields = false);
   // The SRCINVERT run rule of META_STRETCHDIB: true when the record is drawn.
   bool StretchDibRunDraws(std::uint32_t rop, int recordNumber);
   // After every record: a bitmap mask marked to end is ended and placed.
@@ -218,7 +221,8 @@ private:
   void Emit(std::unique_ptr<SwfTag> tag);
   int TakeDepth();
   void Place(std::uint16_t id, bool clipFlag, std::uint16_t clipDepth, std::optional<SwfMatrix> matrix);
-  void PlaceAt(int depth, std::uint16_t id, bool clipFlag, std::uint16_t clipDepth, std::optional<SwfMatrix> matrix);
+  void PlaceAt(int depth, std::uint16_t id, bool clipFlag, std::uint16_t clipDepth,
+               std::optional<SwfMatrix> matrix);
   const MfObject* SelectedPen() const { return Entry(pen_); }
   const MfObject* SelectedBrush() const { return Entry(brush_); }
   const MfObject* SelectedFont() const { return Entry(font_); }
@@ -226,7 +230,8 @@ private:
   // shapes
   std::vector<std::pair<int, int>> Twips(const MfPolygon& points) const;
   std::unique_ptr<SwfDefineShape> NewShape() const;
-  void Styles(SwfDefineShape& shape, bool filled, LineRule rule, std::uint32_t& fill, std::uint32_t& line) const;
+  void Styles(SwfDefineShape& shape, bool filled, LineRule rule, std::uint32_t& fill,
+              std::uint32_t& line) const;
   static void AddFigureRecords(SwfDefineShape& shape, const MfFigure& f, bool withStyles, std::uint32_t fill,
                                std::uint32_t line);
   void DrawFigures(const std::vector<MfFigure>& figures, bool filled, LineRule rule, bool plain);
@@ -242,12 +247,12 @@ private:
   bool ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader& h) const;
   void DibColours(std::span<const std::uint8_t> dib, const DibHeader& h, std::uint8_t* table) const;
   // Rows of srcWidth pixels (the last rows of the span) into a bitmap w x h.
-  bool DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long srcWidth, long long w, long long h,
-                        MfBitmap& out) const;
+  bool DecodeTrueColour(std::span<const std::uint8_t> rows, int bpp, long long srcWidth, long long w,
+                        long long h, MfBitmap& out) const;
   static void ExpandRle(std::span<const std::uint8_t> data, bool rle4, MfBitmap& bmp);
-  bool DecodeStretched(std::span<const std::uint8_t> dib, const DibHeader& h, std::span<const std::uint8_t> rows,
-                       std::span<const std::uint8_t> rle, long long srcW, long long srcH, bool stretchDib,
-                       bool allowBitfields, MfBitmap& bmp);
+  bool DecodeStretched(std::span<const std::uint8_t> dib, const DibHeader& h,
+                       std::span<const std::uint8_t> rows, std::span<const std::uint8_t> rle, long long srcW,
+                       long long srcH, bool stretchDib, bool allowBitfields, MfBitmap& bmp);
   std::unique_ptr<SwfDefineTag> MakeBitmapTag(const MfBitmap& bmp, bool lossless2);
   void DrawBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW, long long srcH);
 

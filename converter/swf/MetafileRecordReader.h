@@ -16,7 +16,8 @@ public:
   std::span<const std::uint8_t> Bytes() const { return b_; }
   void Need(std::size_t at, std::size_t count) const {
     if (at > b_.size() || count > b_.size() - at)
-      throw MetafileError{"needs " + std::to_string(at + count) + " parameter bytes, has " + std::to_string(b_.size())};
+      throw MetafileError{"needs " + std::to_string(at + count) + " parameter bytes, has " +
+                          std::to_string(b_.size())};
   }
   std::uint8_t U8(std::size_t at) const {
     Need(at, 1);

@@ -22,8 +22,8 @@ double AdjustChannel(double v, double alpha, int brightness, int contrast, bool 
 
 }  // namespace
 
-void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness, int contrast,
-                         int alphaIndex, bool greyScale, bool blackAndWhite) {
+void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness,
+                         int contrast, int alphaIndex, bool greyScale, bool blackAndWhite) {
   if (!pixels || bytesPerPixel < 3) return;
   int first = alphaIndex == 0 ? 1 : 0;
   bool hasAlpha = alphaIndex < bytesPerPixel;
@@ -36,7 +36,8 @@ void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPi
       p[first] = p[first + 1] = p[first + 2] = grey;
     }
     for (int c = 0; c < 3; ++c)
-      p[first + c] = static_cast<std::uint8_t>(AdjustChannel(p[first + c], alpha, brightness, contrast, blackAndWhite));
+      p[first + c] =
+          static_cast<std::uint8_t>(AdjustChannel(p[first + c], alpha, brightness, contrast, blackAndWhite));
   }
 }
 

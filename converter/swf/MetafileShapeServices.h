@@ -29,8 +29,8 @@ private:
 // (-32767..32767) and contrast (16.16, 65536 = unchanged). alphaIndex is the
 // byte of a pixel that holds alpha (3 for RGBA and for RGB without alpha, 0
 // for ARGB).
-void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness, int contrast,
-                         int alphaIndex, bool greyScale, bool blackAndWhite);
+void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness,
+                         int contrast, int alphaIndex, bool greyScale, bool blackAndWhite);
 
 // One run of static text; width and height in twips once measured.
 struct StaticTextItem {

@@ -52,10 +52,10 @@ std::vector<std::pair<int, int>> MetafilePainter::Twips(const MfPolygon& points)
 
 // Appends a figure's records: a style change (with styles, or only the
 // move), the pieces without zero ones, and the closing edge.
-void MetafilePainter::AddFigureRecords(SwfDefineShape& shape, const MfFigure& f, bool withStyles, std::uint32_t fill,
-                                       std::uint32_t line) {
-  shape.AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(withStyles, withStyles, false, true, f.startX, f.startY,
-                                                              0, fill, line));
+void MetafilePainter::AddFigureRecords(SwfDefineShape& shape, const MfFigure& f, bool withStyles,
+                                       std::uint32_t fill, std::uint32_t line) {
+  shape.AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(withStyles, withStyles, false, true, f.startX,
+                                                              f.startY, 0, fill, line));
   long long x = f.startX, y = f.startY;
   for (const MfFigure::Piece& p : f.pieces) {
     if (p.curve) {
@@ -70,8 +70,8 @@ void MetafilePainter::AddFigureRecords(SwfDefineShape& shape, const MfFigure& f,
     }
   }
   if (f.closed && (x != f.startX || y != f.startY))
-    shape.AddShapeRecord(std::make_unique<SwfStraightEdge>(static_cast<int>(f.startX - x),
-                                                           static_cast<int>(f.startY - y)));
+    shape.AddShapeRecord(
+        std::make_unique<SwfStraightEdge>(static_cast<int>(f.startX - x), static_cast<int>(f.startY - y)));
 }
 
 std::unique_ptr<SwfDefineShape> MetafilePainter::NewShape() const {
@@ -86,18 +86,21 @@ void MetafilePainter::Styles(SwfDefineShape& shape, bool filled, LineRule rule, 
     if (brush->kind == MfKind::Brush && brush->hasColor) {
       fill = shape.AddSolidFill(SwfColor(brush->color.r, brush->color.g, brush->color.b));
     } else if (brush->kind == MfKind::PatternBrush && brush->bitmapId) {
-      shape.AddFillStyle(std::make_unique<SwfBitmapFill>(false, 0xFFFF, SwfMatrix(true, 0xA0000, 0xA0000, false, 0, 0, 0, 0)));
+      shape.AddFillStyle(std::make_unique<SwfBitmapFill>(
+          false, 0xFFFF, SwfMatrix(true, 0xA0000, 0xA0000, false, 0, 0, 0, 0)));
       fill = shape.AddFillStyle(std::make_unique<SwfBitmapFill>(
           true, *brush->bitmapId, SwfMatrix(true, 0x140000, 0x140000, false, 0, 0, 0, 0)));
     }
   }
   const MfObject* pen = SelectedPen();
   if (rule != LineRule::None && pen && !pen->nullPen && (pen->penWidth > 0 || rule == LineRule::KeepZero))
-    line = shape.AddLineStyle(static_cast<std::uint16_t>(pen->penWidth), SwfColor(pen->color.r, pen->color.g, pen->color.b));
+    line = shape.AddLineStyle(static_cast<std::uint16_t>(pen->penWidth),
+                              SwfColor(pen->color.r, pen->color.g, pen->color.b));
   shape.FinishStyles();
 }
 
-void MetafilePainter::DrawFigures(const std::vector<MfFigure>& figures, bool filled, LineRule rule, bool plain) {
+void MetafilePainter::DrawFigures(const std::vector<MfFigure>& figures, bool filled, LineRule rule,
+                                  bool plain) {
   auto shape = NewShape();
   std::uint32_t fill, line;
   Styles(*shape, filled, rule, fill, line);
@@ -127,7 +130,8 @@ void MetafilePainter::StartMaskShape() {
   std::uint32_t fill = mask_->AddSolidFill(SwfColor(0, 0, 0));
   std::uint32_t line = mask_->AddLineStyle(20, SwfColor(0, 0, 0));
   mask_->FinishStyles();
-  mask_->AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(true, true, false, false, 0, 0, 0, fill, line));
+  mask_->AddShapeRecord(
+      std::make_unique<SwfStyleChangeRecord>(true, true, false, false, 0, 0, 0, fill, line));
   maskPending_ = false;
   maskCollecting_ = true;
 }
@@ -219,11 +223,12 @@ void MetafilePainter::PolyPolygon(const std::vector<MfPolygon>& polygons) {
   DrawFigures(figures, true, LineRule::NoZero, true);
 }
 
-void MetafilePainter::PathShape(const std::vector<MfPolygon>& figures, const std::vector<bool>& closed, bool fill,
-                                bool stroke) {
+void MetafilePainter::PathShape(const std::vector<MfPolygon>& figures, const std::vector<bool>& closed,
+                                bool fill, bool stroke) {
   std::vector<MfFigure> out;
   for (std::size_t i = 0; i < figures.size(); ++i)
-    if (!figures[i].empty()) out.push_back(FigureOf(Twips(figures[i]), fill || (i < closed.size() && closed[i])));
+    if (!figures[i].empty())
+      out.push_back(FigureOf(Twips(figures[i]), fill || (i < closed.size() && closed[i])));
   if (out.empty()) return;
   if (fill && MaskTakes(out, true)) return;
   DrawFigures(out, fill, stroke ? LineRule::KeepZero : LineRule::None, fill);
@@ -272,8 +277,8 @@ void MetafilePainter::RoundRect(double l, double t, double r, double b, double e
   DrawFigures({f}, true, LineRule::NoZero, false);
 }
 
-void MetafilePainter::ArcShape(ArcKind kind, double l, double t, double r, double b, double xs, double ys, double xe,
-                               double ye) {
+void MetafilePainter::ArcShape(ArcKind kind, double l, double t, double r, double b, double xs, double ys,
+                               double xe, double ye) {
   int xl = X(l), xr = X(r), yt = Y(t), yb = Y(b);
   double cx = static_cast<int>((static_cast<double>(xl) + xr) / 2);
   double cy = static_cast<int>((static_cast<double>(yt) + yb) / 2);
@@ -299,8 +304,10 @@ void MetafilePainter::ArcShape(ArcKind kind, double l, double t, double r, doubl
   while (p < ae - 1e-12) {
     double q = std::min(ae, (std::floor(p / (kPi / 2) + 1e-9) + 1) * (kPi / 2));
     double m = (p + q) / 2, d = 1.0 / std::cos((q - p) / 4);
-    for (auto [c, e] : {std::pair(at((p + m) / 2, d), at(m, 1.0)), std::pair(at((m + q) / 2, d), at(q, 1.0))}) {
-      f.pieces.push_back(Curve(c.first - pen.first, c.second - pen.second, e.first - c.first, e.second - c.second));
+    for (auto [c, e] :
+         {std::pair(at((p + m) / 2, d), at(m, 1.0)), std::pair(at((m + q) / 2, d), at(q, 1.0))}) {
+      f.pieces.push_back(
+          Curve(c.first - pen.first, c.second - pen.second, e.first - c.first, e.second - c.second));
       pen = e;
     }
     p = q;

@@ -55,7 +55,8 @@ std::unique_ptr<SwfDefineText2> MakeText(const StaticTextItem& item, int height,
     if (run->Count() == SwfTextGlyphRecord::kMaxGlyphs) {
       text->AddRecord(std::move(run));
       auto x = static_cast<std::int16_t>(std::clamp<long long>(sum, -32768, 32767));
-      text->AddRecord(std::make_unique<SwfTextStyleRecord>(false, false, true, false, 0, 0, SwfColor(), x, 0));
+      text->AddRecord(
+          std::make_unique<SwfTextStyleRecord>(false, false, true, false, 0, 0, SwfColor(), x, 0));
       run = std::make_unique<SwfTextGlyphRecord>();
     }
     run->AddGlyph(static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(scaled));
@@ -67,30 +68,48 @@ std::unique_ptr<SwfDefineText2> MakeText(const StaticTextItem& item, int height,
 
 SwfMatrix RotationAbout(double theta, double xi, double yi, double x0, double y0) {
   double c = std::cos(theta), s = std::sin(theta);
-  auto fixed = [](double v) { return static_cast<std::int32_t>(std::clamp(v * 65536.0, -2147483647.0, 2147483647.0)); };
+  auto fixed = [](double v) {
+    return static_cast<std::int32_t>(std::clamp(v * 65536.0, -2147483647.0, 2147483647.0));
+  };
   auto twips = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)); };
   return SwfMatrix(true, fixed(c), fixed(c), true, fixed(-s), fixed(s),
-                   twips(c * xi + s * yi + x0 * (1 - c) - s * y0), twips(-s * xi + c * yi + (1 - c) * y0 + s * x0));
+                   twips(c * xi + s * yi + x0 * (1 - c) - s * y0),
+                   twips(-s * xi + c * yi + (1 - c) * y0 + s * x0));
 }
 
 }  // namespace
 
 int CodePageForCharSet(std::uint8_t charSet) {
   switch (charSet) {
-    case 128: return 932;
-    case 129: case 130: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return 1252;
+    case 128:
+      return 932;
+    case 129:
+    case 130:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    default:
+      return 1252;
   }
 }
 

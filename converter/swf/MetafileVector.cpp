@@ -37,7 +37,8 @@ private:
 };
 
 template <class Interpret>
-std::unique_ptr<SwfDefineSprite> Convert(const MetafileParams& params, const char* location, Interpret interpret) {
+std::unique_ptr<SwfDefineSprite> Convert(const MetafileParams& params, const char* location,
+                                         Interpret interpret) {
   return Guarded(location, [&] {
     MetafilePainter painter(params);  // the movie clip takes its id before the counter is set
     CharacterIdScope ids(params.firstId);
@@ -55,7 +56,8 @@ std::optional<std::vector<std::uint8_t>> InflateMetafileBlip(std::span<const std
   std::size_t inLength = std::min<std::size_t>(compressed, data.size() - 34);
   std::vector<std::uint8_t> out(size);
   uLongf outLength = size;
-  if (uncompress(out.data(), &outLength, data.data() + 34, static_cast<uLong>(inLength)) != Z_OK) return std::nullopt;
+  if (uncompress(out.data(), &outLength, data.data() + 34, static_cast<uLong>(inLength)) != Z_OK)
+    return std::nullopt;
   out.resize(outLength);
   return out;
 }
@@ -66,6 +68,7 @@ std::unique_ptr<SwfDefineSprite> ConvertWmfToSwf(std::span<const std::uint8_t> w
                  [&](MetafilePainter& p) { WmfInterpreter(p).Run(wmf, headerOffset); });
 }
 
-std::unique_ptr<SwfDefineSprite> ConvertEmfToSwf(std::span<const std::uint8_t> emf, const MetafileParams& params) {
+std::unique_ptr<SwfDefineSprite> ConvertEmfToSwf(std::span<const std::uint8_t> emf,
+                                                 const MetafileParams& params) {
   return Convert(params, "BLIPData::EMF2vSWF", [&](MetafilePainter& p) { EmfInterpreter(p).Run(emf); });
 }

@@ -26,4 +26,5 @@ std::optional<std::vector<std::uint8_t>> InflateMetafileBlip(std::span<const std
 std::unique_ptr<SwfDefineSprite> ConvertWmfToSwf(std::span<const std::uint8_t> wmf, std::size_t headerOffset,
                                                  const MetafileParams& params);
 // The same for an enhanced metafile, interpreted directly.
-std::unique_ptr<SwfDefineSprite> ConvertEmfToSwf(std::span<const std::uint8_t> emf, const MetafileParams& params);
+std::unique_ptr<SwfDefineSprite> ConvertEmfToSwf(std::span<const std::uint8_t> emf,
+                                                 const MetafileParams& params);

@@ -14,9 +14,7 @@ int SwfSoundRateCode(int sampleRate) {
   return 0;
 }
 
-Mp3Stream::Mp3Stream(const std::string& path) {
-  info_.Read(std::filesystem::path(NativePath(path)));
-}
+Mp3Stream::Mp3Stream(const std::string& path) { info_.Read(std::filesystem::path(NativePath(path))); }
 
 Mp3Stream::Mp3Stream(Mp3Info info) : info_(std::move(info)) {}
 

@@ -13,18 +13,18 @@ class SwfMovie;
 
 // Fields of the stream head of one movie.
 struct Mp3StreamHead {
-  uint8_t playback = 0;   // reserved bits, playback rate, 16-bit size, type
-  int streamRate = 0;     // rate code
-  int compression = 2;    // MP3
-  int size = 1;           // 16-bit
-  int type = 0;           // 1 stereo
-  int sampleCount = 0;    // samples per SWF frame
+  uint8_t playback = 0;  // reserved bits, playback rate, 16-bit size, type
+  int streamRate = 0;    // rate code
+  int compression = 2;   // MP3
+  int size = 1;          // 16-bit
+  int type = 0;          // 1 stereo
+  int sampleCount = 0;   // samples per SWF frame
   int latencySeek = 0;
 };
 
 // The MP3 data of one SWF frame.
 struct Mp3StreamBlock {
-  int sampleCount = 0;    // MP3 frames taken x samples per MP3 frame
+  int sampleCount = 0;  // MP3 frames taken x samples per MP3 frame
   int seekSamples = 0;
   std::vector<uint8_t> data;
 };
@@ -34,7 +34,7 @@ struct Mp3StreamBlock {
 int SwfSoundRateCode(int sampleRate);
 
 class Mp3Stream {
- public:
+public:
   // Loads every Layer III frame of the file; the path is 8-bit text in the
   // active code page. An unreadable file leaves an empty stream.
   explicit Mp3Stream(const std::string& path);
@@ -61,7 +61,7 @@ class Mp3Stream {
   // finished.
   void WriteStreamBlock(SwfMovie& movie, int samplesPerSwfFrame);
 
- private:
+private:
   Mp3Info info_;
   int64_t swfFrameCount_ = 0;
   size_t framesWritten_ = 0;

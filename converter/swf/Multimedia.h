@@ -13,7 +13,7 @@
 #include "converter/swf/MediaExportContext.h"
 
 class Multimedia : public Object {
- public:
+public:
   enum Kind { kSound = 1, kControl = 2, kVideo = 3 };
 
   // A sound reference (the sound's id, negative for a linked sound; the
@@ -36,7 +36,7 @@ class Multimedia : public Object {
   ExOleControl* GetControl() const { return control_.get(); }
   const std::u16string& GetPath() const { return path_; }
 
- private:
+private:
   template <class ExportControl>
   void ExportWith(ExportControl&& exportControl);
 

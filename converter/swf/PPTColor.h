@@ -11,7 +11,7 @@
 #include "converter/reader/Object.h"
 
 class PPTColor : public Object {
- public:
+public:
   static constexpr uint8_t kExplicitRgb = 0xFE;
 
   PPTColor() = default;
@@ -29,16 +29,16 @@ class PPTColor : public Object {
   std::string ToString() const override;
   std::unique_ptr<Object> Clone() const override { return std::make_unique<PPTColor>(value_); }
 
- private:
+private:
   uint32_t value_ = 0;
 };
 
 class ColorScheme : public Object {
- public:
+public:
   // The eight values of a ColorSchemeAtom, in order.
   explicit ColorScheme(const std::array<uint32_t, 8>& values);
   const PPTColor& GetColor(size_t i) const { return *colors_.at(i); }
 
- private:
+private:
   std::array<std::unique_ptr<PPTColor>, 8> colors_;
 };

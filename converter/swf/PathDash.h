@@ -11,8 +11,8 @@
 constexpr std::size_t kMaxDashPieces = 100000;
 
 struct DashEntry {
-    double end;  // running total of the pattern at the end of the entry
-    bool dash;   // drawn (even entries) or gap
+  double end;  // running total of the pattern at the end of the entry
+  bool dash;   // drawn (even entries) or gap
 };
 
 // A period above 0 and a pattern with some length.

@@ -17,10 +17,22 @@ void Picture::ResetCounter(uint32_t next) { g_nextPicture = next; }
 
 uint32_t Picture::HeaderSize(uint16_t blipType) {
   switch (blipType) {
-    case 0x216: case 0x3D4: case 0x542: return 50;   // metafiles: UID + metafile header
-    case 0x217: case 0x3D5: case 0x543: return 66;   // the same with a second UID
-    case 0x46B: case 0x6E3: case 0x6E1: case 0x7A9: case 0x6E5: return 33;
-    default: return 17;                              // UID + tag byte
+    case 0x216:
+    case 0x3D4:
+    case 0x542:
+      return 50;  // metafiles: UID + metafile header
+    case 0x217:
+    case 0x3D5:
+    case 0x543:
+      return 66;  // the same with a second UID
+    case 0x46B:
+    case 0x6E3:
+    case 0x6E1:
+    case 0x7A9:
+    case 0x6E5:
+      return 33;
+    default:
+      return 17;  // UID + tag byte
   }
 }
 

@@ -10,7 +10,7 @@
 #include "converter/reader/Object.h"
 
 class Picture : public Object {
- public:
+public:
   static constexpr size_t kStoreEntryBytes = 36;
   // The body is padded with zeros up to the entry's BLIP size, but never
   // beyond this many bytes.
@@ -39,7 +39,7 @@ class Picture : public Object {
   // The process-wide picture counter: the next picture gets this number.
   static void ResetCounter(uint32_t next = 1);
 
- private:
+private:
   uint32_t number_;
   uint16_t blipType_;
   uint32_t blipSize_ = 0;

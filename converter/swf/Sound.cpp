@@ -63,11 +63,10 @@ bool Sound::FindSource(const MediaExportContext& c, std::u16string& source) cons
   const std::u16string name = GetPathFileName(linkedPath);
   const std::u16string ppt = GetPathFolder(c.pptPath);
   if (!IsBareName(name)) return false;
-  return converter::FindFileInFolders(
-      name,
-      {GetPathFolder(linkedPath), ppt, CombinePath(ppt, u"externalTemp"), CombinePath(ppt, u"external"),
-       CombinePath(ppt, u"converted")},
-      source);
+  return converter::FindFileInFolders(name,
+                                      {GetPathFolder(linkedPath), ppt, CombinePath(ppt, u"externalTemp"),
+                                       CombinePath(ppt, u"external"), CombinePath(ppt, u"converted")},
+                                      source);
 }
 
 std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u16string& source) const {
@@ -114,7 +113,7 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
     if (c.log && c.log->IsLevelOn(1)) {
       Debug(c, "Exporting Sound#" + std::to_string(refId) +
                    (refId < 0 ? ", Sound is linked, size is not calculated yet."
-                                 : ", size=" + std::to_string(data.size())));
+                              : ", size=" + std::to_string(data.size())));
     }
     std::u16string source;
     if (!linkedPath.empty()) {
@@ -122,8 +121,9 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
         // A linked file that is not there: the sound is left out.
         if (c.log) {
           c.log->AddWarning(u"Sound", u"File " + linkedPath + u" not found!");
-          c.log->Debug("Path of the linked sound is wrong! File " + HtmlEscape(WideToUtf8(linkedPath)) + " not found!",
-                       1);
+          c.log->Debug(
+              "Path of the linked sound is wrong! File " + HtmlEscape(WideToUtf8(linkedPath)) + " not found!",
+              1);
         }
         return;
       }
@@ -131,7 +131,9 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
       source = scratch.Path(kTmpWave);
       std::ofstream out(NativePath(source), std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-      if (!out) throw WException("Errors occurred while writing file!", "Filename=tmpsound.wav", "Sound::export2SWF", 2);
+      if (!out)
+        throw WException("Errors occurred while writing file!", "Filename=tmpsound.wav", "Sound::export2SWF",
+                         2);
     }
     source = ToStreamableMp3(c, source);
 

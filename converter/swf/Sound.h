@@ -22,7 +22,7 @@ class Mp3Stream;
 bool IsMp3File(const std::u16string& path);
 
 class Sound : public SoundEntry {
- public:
+public:
   static constexpr int kFramesPerMovie = 16000;
   static constexpr int kMovieSize = 533;  // twips: trunc(2.7777777777777777 x 192)
 
@@ -51,7 +51,7 @@ class Sound : public SoundEntry {
   void Export2SWF(Presentation* presentation, std::vector<std::string>* names);
   void Export(const MediaExportContext& context, std::vector<std::string>* names);
 
- private:
+private:
   bool FindSource(const MediaExportContext& context, std::u16string& source) const;
   std::u16string ToStreamableMp3(const MediaExportContext& context, const std::u16string& source) const;
   void WriteMovies(const MediaExportContext& context, Mp3Stream& stream, std::vector<std::string>* names);

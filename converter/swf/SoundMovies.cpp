@@ -15,7 +15,12 @@
 namespace {
 
 enum ActionCode : uint8_t {
-  kStop = 0x07, kNot = 0x12, kPop = 0x17, kGetVariable = 0x1C, kGetProperty = 0x22, kEquals2 = 0x49,
+  kStop = 0x07,
+  kNot = 0x12,
+  kPop = 0x17,
+  kGetVariable = 0x1C,
+  kGetProperty = 0x22,
+  kEquals2 = 0x49,
   kCallMethod = 0x52,
 };
 
@@ -52,7 +57,8 @@ void Sound::WriteMovies(const MediaExportContext& c, Mp3Stream& stream, std::vec
   const int m = stream.SamplesPerFrame();
   const double perSwfFrame = stream.GetSampleRate() * 0.04 / m;  // MP3 frames per SWF frame
   const int samples = static_cast<int>(m * perSwfFrame);
-  const int64_t frames = stream.FrameCount() == 0 ? 0 : static_cast<int64_t>(stream.FrameCount() / perSwfFrame);
+  const int64_t frames =
+      stream.FrameCount() == 0 ? 0 : static_cast<int64_t>(stream.FrameCount() / perSwfFrame);
 
   std::vector<std::unique_ptr<SwfMovie>> movies;
   movies.push_back(std::make_unique<SwfMovie>());

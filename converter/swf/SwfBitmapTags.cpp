@@ -17,12 +17,12 @@ SwfDefineBitsJPEG2::SwfDefineBitsJPEG2(std::vector<std::uint8_t> jpeg, bool hasI
     : SwfCharacterTag(hasId, id), jpeg_(std::move(jpeg)) {}
 
 void SwfDefineBitsJPEG2::Write(SwfStream& out) const {
-    SwfStream body;
-    body.WriteUI16(id_);
-    body.WriteBytes(kErroneousHeader, sizeof kErroneousHeader);
-    body.AddDataBlock(jpeg_.data(), jpeg_.size());
-    body.WriteBytes(kEndOfImage, sizeof kEndOfImage);
-    Emit(out, SwfTagCode::DefineBitsJPEG2, body);
+  SwfStream body;
+  body.WriteUI16(id_);
+  body.WriteBytes(kErroneousHeader, sizeof kErroneousHeader);
+  body.AddDataBlock(jpeg_.data(), jpeg_.size());
+  body.WriteBytes(kEndOfImage, sizeof kEndOfImage);
+  Emit(out, SwfTagCode::DefineBitsJPEG2, body);
 }
 
 SwfDefineBitsJPEG3::SwfDefineBitsJPEG3(std::vector<std::uint8_t> jpeg, std::vector<std::uint8_t> alpha,
@@ -30,50 +30,54 @@ SwfDefineBitsJPEG3::SwfDefineBitsJPEG3(std::vector<std::uint8_t> jpeg, std::vect
     : SwfCharacterTag(hasId, id), jpeg_(std::move(jpeg)), alpha_(std::move(alpha)) {}
 
 void SwfDefineBitsJPEG3::Write(SwfStream& out) const {
-    SwfStream body;
-    body.WriteUI16(id_);
-    body.WriteUI32(static_cast<std::uint32_t>(jpeg_.size() + 6));
-    body.WriteBytes(kErroneousHeader, sizeof kErroneousHeader);
-    body.AddDataBlock(jpeg_.data(), jpeg_.size());
-    body.WriteBytes(kEndOfImage, sizeof kEndOfImage);
-    body.AddDataBlock(alpha_.data(), alpha_.size());
-    Emit(out, SwfTagCode::DefineBitsJPEG3, body);
+  SwfStream body;
+  body.WriteUI16(id_);
+  body.WriteUI32(static_cast<std::uint32_t>(jpeg_.size() + 6));
+  body.WriteBytes(kErroneousHeader, sizeof kErroneousHeader);
+  body.AddDataBlock(jpeg_.data(), jpeg_.size());
+  body.WriteBytes(kEndOfImage, sizeof kEndOfImage);
+  body.AddDataBlock(alpha_.data(), alpha_.size());
+  Emit(out, SwfTagCode::DefineBitsJPEG3, body);
 }
 
 SwfLosslessBitmap::SwfLosslessBitmap(bool alpha, std::uint8_t format, std::uint16_t width,
                                      std::uint16_t height, int colorCount,
                                      std::span<const std::uint8_t> colorTable,
                                      std::span<const std::uint8_t> pixels, bool hasId, std::uint16_t id)
-    : SwfCharacterTag(hasId, id), alpha_(alpha), format_(format), width_(width), height_(height),
+    : SwfCharacterTag(hasId, id),
+      alpha_(alpha),
+      format_(format),
+      width_(width),
+      height_(height),
       colorCount_(colorCount) {
-    if (colorCount < 0 || format > 5)
-        throw std::invalid_argument("lossless bitmap: bad format " + std::to_string(format) +
-                                    " or colour count " + std::to_string(colorCount));
-    std::size_t tableSize = static_cast<std::size_t>(colorCount) * (alpha ? 4 : 3);
-    std::size_t pixelBits = (std::size_t{1} << format) * width * height;
-    std::size_t pixelSize = (pixelBits + 7) / 8;
-    if (colorTable.size() < tableSize || pixels.size() < pixelSize)
-        throw std::invalid_argument("lossless bitmap: " + std::to_string(width) + "x" +
-                                    std::to_string(height) + " needs " + std::to_string(pixelSize) +
-                                    " pixel bytes, given " + std::to_string(pixels.size()));
-    std::vector<std::uint8_t> raw;
-    raw.reserve(tableSize + pixelSize);
-    raw.insert(raw.end(), colorTable.begin(), colorTable.begin() + static_cast<std::ptrdiff_t>(tableSize));
-    raw.insert(raw.end(), pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(pixelSize));
-    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
-    data_.resize(packed);
-    if (compress2(data_.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-        throw std::runtime_error("lossless bitmap: compression failed");
-    data_.resize(packed);
+  if (colorCount < 0 || format > 5)
+    throw std::invalid_argument("lossless bitmap: bad format " + std::to_string(format) +
+                                " or colour count " + std::to_string(colorCount));
+  std::size_t tableSize = static_cast<std::size_t>(colorCount) * (alpha ? 4 : 3);
+  std::size_t pixelBits = (std::size_t{1} << format) * width * height;
+  std::size_t pixelSize = (pixelBits + 7) / 8;
+  if (colorTable.size() < tableSize || pixels.size() < pixelSize)
+    throw std::invalid_argument("lossless bitmap: " + std::to_string(width) + "x" + std::to_string(height) +
+                                " needs " + std::to_string(pixelSize) + " pixel bytes, given " +
+                                std::to_string(pixels.size()));
+  std::vector<std::uint8_t> raw;
+  raw.reserve(tableSize + pixelSize);
+  raw.insert(raw.end(), colorTable.begin(), colorTable.begin() + static_cast<std::ptrdiff_t>(tableSize));
+  raw.insert(raw.end(), pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(pixelSize));
+  uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+  data_.resize(packed);
+  if (compress2(data_.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    throw std::runtime_error("lossless bitmap: compression failed");
+  data_.resize(packed);
 }
 
 void SwfLosslessBitmap::Write(SwfStream& out) const {
-    SwfStream body;
-    body.WriteUI16(id_);
-    body.WriteUI8(format_);
-    body.WriteUI16(width_);
-    body.WriteUI16(height_);
-    if (format_ <= kColourMappedMaxFormat) body.WriteUI8(static_cast<std::uint32_t>(colorCount_ - 1));
-    body.AddDataBlock(data_.data(), data_.size());
-    Emit(out, alpha_ ? SwfTagCode::DefineBitsLossless2 : SwfTagCode::DefineBitsLossless, body);
+  SwfStream body;
+  body.WriteUI16(id_);
+  body.WriteUI8(format_);
+  body.WriteUI16(width_);
+  body.WriteUI16(height_);
+  if (format_ <= kColourMappedMaxFormat) body.WriteUI8(static_cast<std::uint32_t>(colorCount_ - 1));
+  body.AddDataBlock(data_.data(), data_.size());
+  Emit(out, alpha_ ? SwfTagCode::DefineBitsLossless2 : SwfTagCode::DefineBitsLossless, body);
 }

@@ -11,8 +11,8 @@ std::uint16_t NextCharacterID() { return ++gCounter; }
 std::uint16_t CurrentCharacterID() { return gCounter; }
 
 void SetCharacterIDBase(std::uint16_t value) {
-    gCounter = value;
-    gBase = value;
+  gCounter = value;
+  gBase = value;
 }
 
 std::uint16_t GetCharacterIDBase() { return gBase; }
@@ -21,7 +21,7 @@ bool GetCharacterIDRestore() { return gRestore; }
 void RestoreCharacterID() { gCounter = gBase; }
 
 void ResetCharacterIDState() {
-    gCounter = 0;
-    gBase = 0;
-    gRestore = true;
+  gCounter = 0;
+  gBase = 0;
+  gRestore = true;
 }

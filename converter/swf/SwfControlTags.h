@@ -11,75 +11,74 @@
 
 class SwfShowFrame : public SwfTag {
 public:
-    void Write(SwfStream& out) const override;
-    bool IsShowFrame() const override { return true; }
+  void Write(SwfStream& out) const override;
+  bool IsShowFrame() const override { return true; }
 };
 
 class SwfSetBackgroundColor : public SwfTag {
 public:
-    explicit SwfSetBackgroundColor(const SwfColor& color);
-    void Write(SwfStream& out) const override;
+  explicit SwfSetBackgroundColor(const SwfColor& color);
+  void Write(SwfStream& out) const override;
 
 private:
-    SwfColor color_;
+  SwfColor color_;
 };
 
 class SwfPlaceObject2 : public SwfTag {
 public:
-    // An absent matrix, colour transform or name leaves that field out.
-    SwfPlaceObject2(bool hasClipDepth, bool hasRatio, bool hasCharacter, bool move, std::uint16_t depth,
-                    std::uint16_t characterId, std::optional<SwfMatrix> matrix,
-                    std::optional<SwfCxform> cxform, std::uint16_t ratio, std::optional<std::string> name,
-                    std::uint16_t clipDepth);
-    void Write(SwfStream& out) const override;
+  // An absent matrix, colour transform or name leaves that field out.
+  SwfPlaceObject2(bool hasClipDepth, bool hasRatio, bool hasCharacter, bool move, std::uint16_t depth,
+                  std::uint16_t characterId, std::optional<SwfMatrix> matrix, std::optional<SwfCxform> cxform,
+                  std::uint16_t ratio, std::optional<std::string> name, std::uint16_t clipDepth);
+  void Write(SwfStream& out) const override;
 
 private:
-    bool hasClipDepth_, hasRatio_, hasCharacter_, move_;
-    std::uint16_t depth_, characterId_;
-    std::optional<SwfMatrix> matrix_;
-    std::optional<SwfCxform> cxform_;
-    std::uint16_t ratio_;
-    std::optional<std::string> name_;
-    std::uint16_t clipDepth_;
+  bool hasClipDepth_, hasRatio_, hasCharacter_, move_;
+  std::uint16_t depth_, characterId_;
+  std::optional<SwfMatrix> matrix_;
+  std::optional<SwfCxform> cxform_;
+  std::uint16_t ratio_;
+  std::optional<std::string> name_;
+  std::uint16_t clipDepth_;
 };
 
 class SwfDefineSprite : public SwfCharacterTag {
 public:
-    SwfDefineSprite() = default;
-    explicit SwfDefineSprite(std::uint16_t id) : SwfCharacterTag(id) {}
-    // Appends a control tag; a ShowFrame adds one to the frame count.
-    void AddTag(std::unique_ptr<SwfTag> tag);
-    void Write(SwfStream& out) const override;
-    int FrameCount() const { return frameCount_; }
+  SwfDefineSprite() = default;
+  explicit SwfDefineSprite(std::uint16_t id) : SwfCharacterTag(id) {}
+  // Appends a control tag; a ShowFrame adds one to the frame count.
+  void AddTag(std::unique_ptr<SwfTag> tag);
+  void Write(SwfStream& out) const override;
+  int FrameCount() const { return frameCount_; }
 
 private:
-    int frameCount_ = 0;
-    std::vector<std::unique_ptr<SwfTag>> tags_;
+  int frameCount_ = 0;
+  std::vector<std::unique_ptr<SwfTag>> tags_;
 };
 
 struct SwfAssetEntry {
-    SwfAssetEntry(std::uint16_t id_, std::string name_) : id(id_), name(std::move(name_)) {}
-    void Write(SwfStream& out) const;
-    std::uint16_t id;
-    std::string name;
+  SwfAssetEntry(std::uint16_t id_, std::string name_) : id(id_), name(std::move(name_)) {}
+  void Write(SwfStream& out) const;
+  std::uint16_t id;
+  std::string name;
 };
 
 class SwfExportAssets : public SwfTag {
 public:
-    void AddAsset(std::unique_ptr<SwfAssetEntry> entry);
-    void Write(SwfStream& out) const override;
+  void AddAsset(std::unique_ptr<SwfAssetEntry> entry);
+  void Write(SwfStream& out) const override;
 
 private:
-    std::vector<std::unique_ptr<SwfAssetEntry>> entries_;
+  std::vector<std::unique_ptr<SwfAssetEntry>> entries_;
 };
 
 class SwfImportAssets : public SwfTag {
 public:
-    explicit SwfImportAssets(std::string url) : url_(std::move(url)) {}
-    void AddAsset(std::unique_ptr<SwfAssetEntry> entry);
-    void Write(SwfStream& out) const override;
+  explicit SwfImportAssets(std::string url) : url_(std::move(url)) {}
+  void AddAsset(std::unique_ptr<SwfAssetEntry> entry);
+  void Write(SwfStream& out) const override;
 
 private:
-    std::string url_;
-    std::vector<std::unique_ptr<SwfAssetEntry>> entries_;
+  std::string url_;
+  std::vector<std::unique_ptr<SwfAssetEntry>> entries_;
 };

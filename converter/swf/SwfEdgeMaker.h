@@ -12,10 +12,10 @@ class QuadraticBezier;
 
 class SwfEdgeMaker {
 public:
-    virtual ~SwfEdgeMaker() = default;
-    // A straight edge of the truncated deltas, or null when they are both 0.
-    virtual std::unique_ptr<SwfShapeRecord> MakeSwfStraightEdge(const LineSegment& line);
-    // A curved edge; a straight edge when the control point meets an end;
-    // null when all three points meet.
-    virtual std::unique_ptr<SwfShapeRecord> MakeSwfCurvedEdge(const QuadraticBezier& curve);
+  virtual ~SwfEdgeMaker() = default;
+  // A straight edge of the truncated deltas, or null when they are both 0.
+  virtual std::unique_ptr<SwfShapeRecord> MakeSwfStraightEdge(const LineSegment& line);
+  // A curved edge; a straight edge when the control point meets an end;
+  // null when all three points meet.
+  virtual std::unique_ptr<SwfShapeRecord> MakeSwfCurvedEdge(const QuadraticBezier& curve);
 };

@@ -8,26 +8,26 @@
 
 class SwfSoundStreamHead2 : public SwfDefineTag {
 public:
-    static constexpr int kMp3 = 2;
-    // playback packs the reserved bits, PlaybackSoundRate, Size and Type.
-    SwfSoundStreamHead2(std::uint8_t playback, int streamRate, int compression, int size, int type,
-                        std::uint16_t sampleCount, std::int16_t latencySeek);
-    void Write(SwfStream& out) const override;
+  static constexpr int kMp3 = 2;
+  // playback packs the reserved bits, PlaybackSoundRate, Size and Type.
+  SwfSoundStreamHead2(std::uint8_t playback, int streamRate, int compression, int size, int type,
+                      std::uint16_t sampleCount, std::int16_t latencySeek);
+  void Write(SwfStream& out) const override;
 
 private:
-    std::uint8_t playback_;
-    int streamRate_, compression_, size_, type_;
-    std::uint16_t sampleCount_;
-    std::int16_t latencySeek_;
+  std::uint8_t playback_;
+  int streamRate_, compression_, size_, type_;
+  std::uint16_t sampleCount_;
+  std::int16_t latencySeek_;
 };
 
 class SwfSoundStreamBlock : public SwfDefineTag {
 public:
-    SwfSoundStreamBlock(std::uint16_t sampleCount, std::int16_t seekSamples, std::vector<std::uint8_t> data);
-    void Write(SwfStream& out) const override;
+  SwfSoundStreamBlock(std::uint16_t sampleCount, std::int16_t seekSamples, std::vector<std::uint8_t> data);
+  void Write(SwfStream& out) const override;
 
 private:
-    std::uint16_t sampleCount_;
-    std::int16_t seekSamples_;
-    std::vector<std::uint8_t> data_;
+  std::uint16_t sampleCount_;
+  std::int16_t seekSamples_;
+  std::vector<std::uint8_t> data_;
 };

@@ -3,7 +3,7 @@
 #include "converter/swf/SwfCharacterIds.h"
 
 void SwfTag::Emit(SwfStream& out, SwfTagCode code, SwfStream& body) {
-    out.WriteTag(static_cast<int>(code), body.GetSize(), &body);
+  out.WriteTag(static_cast<int>(code), body.GetSize(), &body);
 }
 
 SwfDefineTag::SwfDefineTag() : baseId_(NextCharacterID()) {}

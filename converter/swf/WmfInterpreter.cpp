@@ -12,14 +12,43 @@
 namespace {
 
 enum : std::uint16_t {
-  kSaveDC = 0x001E, kRestoreDC = 0x0127, kSetWindowOrg = 0x020B, kOffsetWindowOrg = 0x020F,
-  kSetWindowExt = 0x020C, kScaleWindowExt = 0x0410, kScaleViewportExt = 0x0412, kSetTextAlign = 0x012E,
-  kSetTextColor = 0x0209, kSetBkColor = 0x0201, kSetRop2 = 0x0104, kMoveTo = 0x0214, kLineTo = 0x0213,
-  kCreatePen = 0x02FA, kCreateBrush = 0x02FC, kCreatePatternBrush = 0x01F9, kDibCreatePatternBrush = 0x0142,
-  kCreateFont = 0x02FB, kCreatePalette = 0x00F7, kCreateRegion = 0x06FF, kSelectObject = 0x012D,
-  kDeleteObject = 0x01F0, kPolygon = 0x0324, kPolyPolygon = 0x0538, kRectangle = 0x041B, kEllipse = 0x0418,
-  kPolyline = 0x0325, kArc = 0x0817, kRoundRect = 0x061C, kPie = 0x081A, kChord = 0x0830, kSetPixel = 0x041F,
-  kPatBlt = 0x061D, kDibBitBlt = 0x0940, kTextOut = 0x0521, kExtTextOut = 0x0A32, kDibStretchBlt = 0x0B41,
+  kSaveDC = 0x001E,
+  kRestoreDC = 0x0127,
+  kSetWindowOrg = 0x020B,
+  kOffsetWindowOrg = 0x020F,
+  kSetWindowExt = 0x020C,
+  kScaleWindowExt = 0x0410,
+  kScaleViewportExt = 0x0412,
+  kSetTextAlign = 0x012E,
+  kSetTextColor = 0x0209,
+  kSetBkColor = 0x0201,
+  kSetRop2 = 0x0104,
+  kMoveTo = 0x0214,
+  kLineTo = 0x0213,
+  kCreatePen = 0x02FA,
+  kCreateBrush = 0x02FC,
+  kCreatePatternBrush = 0x01F9,
+  kDibCreatePatternBrush = 0x0142,
+  kCreateFont = 0x02FB,
+  kCreatePalette = 0x00F7,
+  kCreateRegion = 0x06FF,
+  kSelectObject = 0x012D,
+  kDeleteObject = 0x01F0,
+  kPolygon = 0x0324,
+  kPolyPolygon = 0x0538,
+  kRectangle = 0x041B,
+  kEllipse = 0x0418,
+  kPolyline = 0x0325,
+  kArc = 0x0817,
+  kRoundRect = 0x061C,
+  kPie = 0x081A,
+  kChord = 0x0830,
+  kSetPixel = 0x041F,
+  kPatBlt = 0x061D,
+  kDibBitBlt = 0x0940,
+  kTextOut = 0x0521,
+  kExtTextOut = 0x0A32,
+  kDibStretchBlt = 0x0B41,
   kStretchDib = 0x0F43,
 };
 
@@ -81,31 +110,69 @@ void WmfInterpreter::Run(std::span<const std::uint8_t> bytes, std::size_t header
 
 void WmfInterpreter::Dispatch(std::uint16_t fn, const MetafileRecordReader& r) {
   switch (fn) {
-    case kSaveDC: p_.SaveDC(); break;
-    case kRestoreDC: p_.RestoreDC(); break;
-    case kSetWindowOrg: case kOffsetWindowOrg: case kSetWindowExt: case kScaleWindowExt: case kScaleViewportExt:
+    case kSaveDC:
+      p_.SaveDC();
+      break;
+    case kRestoreDC:
+      p_.RestoreDC();
+      break;
+    case kSetWindowOrg:
+    case kOffsetWindowOrg:
+    case kSetWindowExt:
+    case kScaleWindowExt:
+    case kScaleViewportExt:
       Transform(fn, r);
       break;
-    case kSetTextAlign: p_.SetTextAlign(r.U16(0)); break;
-    case kSetTextColor: p_.SetTextColor(r.Color(0)); break;
-    case kSetBkColor: p_.SetBkColor(r.Color(0)); break;
-    case kSetRop2: p_.SetRop2(r.U16(0)); break;
-    case kMoveTo: p_.MoveTo(r.S16(2), r.S16(0)); break;
-    case kCreatePen: case kCreateBrush: case kCreatePatternBrush: case kDibCreatePatternBrush: case kCreateFont:
-    case kCreatePalette: case kCreateRegion:
+    case kSetTextAlign:
+      p_.SetTextAlign(r.U16(0));
+      break;
+    case kSetTextColor:
+      p_.SetTextColor(r.Color(0));
+      break;
+    case kSetBkColor:
+      p_.SetBkColor(r.Color(0));
+      break;
+    case kSetRop2:
+      p_.SetRop2(r.U16(0));
+      break;
+    case kMoveTo:
+      p_.MoveTo(r.S16(2), r.S16(0));
+      break;
+    case kCreatePen:
+    case kCreateBrush:
+    case kCreatePatternBrush:
+    case kDibCreatePatternBrush:
+    case kCreateFont:
+    case kCreatePalette:
+    case kCreateRegion:
       CreateObject(fn, r);
       break;
-    case kSelectObject: p_.SelectObject(r.U16(0)); break;
-    case kDeleteObject: p_.DeleteObject(r.U16(0)); break;
-    case kTextOut: case kExtTextOut: TextRecord(fn, r); break;
-    case kDibStretchBlt: case kStretchDib: case kDibBitBlt: Bitmap(fn, r); break;
-    default: Draw(fn, r); break;
+    case kSelectObject:
+      p_.SelectObject(r.U16(0));
+      break;
+    case kDeleteObject:
+      p_.DeleteObject(r.U16(0));
+      break;
+    case kTextOut:
+    case kExtTextOut:
+      TextRecord(fn, r);
+      break;
+    case kDibStretchBlt:
+    case kStretchDib:
+    case kDibBitBlt:
+      Bitmap(fn, r);
+      break;
+    default:
+      Draw(fn, r);
+      break;
   }
 }
 
 void WmfInterpreter::Transform(std::uint16_t fn, const MetafileRecordReader& r) {
   switch (fn) {
-    case kSetWindowOrg: p_.SetWindowOrg(r.S16(2), r.S16(0)); break;
+    case kSetWindowOrg:
+      p_.SetWindowOrg(r.S16(2), r.S16(0));
+      break;
     case kOffsetWindowOrg:
       p_.SetWindowOrg(Trunc16(p_.OrgX() + r.S16(2)), Trunc16(p_.OrgY() + r.S16(0)));
       break;
@@ -133,19 +200,33 @@ void WmfInterpreter::Transform(std::uint16_t fn, const MetafileRecordReader& r) 
 void WmfInterpreter::CreateObject(std::uint16_t fn, const MetafileRecordReader& r) {
   MfObject o;
   switch (fn) {
-    case kCreatePen: o = p_.MakePen((r.U16(0) & 0x0F) == 5, r.S16(2), r.Color(6)); break;
-    case kCreateBrush: o = p_.MakeBrush(r.U16(0) == 0, r.Color(2)); break;
-    case kCreatePatternBrush: o.kind = MfKind::PatternBrush; break;
-    case kDibCreatePatternBrush: o = p_.MakePatternBrush(r.From(4)); break;
-    case kCreatePalette: o.kind = MfKind::Palette; break;
-    case kCreateRegion: o.kind = MfKind::Region; break;
+    case kCreatePen:
+      o = p_.MakePen((r.U16(0) & 0x0F) == 5, r.S16(2), r.Color(6));
+      break;
+    case kCreateBrush:
+      o = p_.MakeBrush(r.U16(0) == 0, r.Color(2));
+      break;
+    case kCreatePatternBrush:
+      o.kind = MfKind::PatternBrush;
+      break;
+    case kDibCreatePatternBrush:
+      o = p_.MakePatternBrush(r.From(4));
+      break;
+    case kCreatePalette:
+      o.kind = MfKind::Palette;
+      break;
+    case kCreateRegion:
+      o.kind = MfKind::Region;
+      break;
     case kCreateFont: {
       auto f = std::make_unique<FontSpec>();
       f->height = r.S16(0), f->width = r.S16(2), f->escapement = r.S16(4), f->orientation = r.S16(6);
       f->weight = r.S16(8);
       f->italic = r.U8(10), f->underline = r.U8(11), f->strikeOut = r.U8(12), f->charSet = r.U8(13);
-      f->outPrecision = r.U8(14), f->clipPrecision = r.U8(15), f->quality = r.U8(16), f->pitchAndFamily = r.U8(17);
-      for (std::size_t i = 18; i < r.Size() && i < 18 + 32 && r.U8(i); ++i) f->faceName += static_cast<char>(r.U8(i));
+      f->outPrecision = r.U8(14), f->clipPrecision = r.U8(15), f->quality = r.U8(16),
+      f->pitchAndFamily = r.U8(17);
+      for (std::size_t i = 18; i < r.Size() && i < 18 + 32 && r.U8(i); ++i)
+        f->faceName += static_cast<char>(r.U8(i));
       f->faceNameW = platform::codepage::ToUtf16(f->faceName);
       o.kind = MfKind::Font;
       o.font = std::move(f);
@@ -157,8 +238,11 @@ void WmfInterpreter::CreateObject(std::uint16_t fn, const MetafileRecordReader& 
 
 void WmfInterpreter::Draw(std::uint16_t fn, const MetafileRecordReader& r) {
   switch (fn) {
-    case kLineTo: p_.LineTo(r.S16(2), r.S16(0)); break;
-    case kPolygon: case kPolyline: {
+    case kLineTo:
+      p_.LineTo(r.S16(2), r.S16(0));
+      break;
+    case kPolygon:
+    case kPolyline: {
       std::int16_t n = r.S16(0);
       if (n < 0) throw MetafileError{"negative point count"};
       MfPolygon pts = Points(r, 2, std::size_t(n));
@@ -177,18 +261,32 @@ void WmfInterpreter::Draw(std::uint16_t fn, const MetafileRecordReader& r) {
       p_.PolyPolygon(polys);
       break;
     }
-    case kRectangle: p_.Rectangle(r.S16(6), r.S16(4), r.S16(2), r.S16(0)); break;
-    case kEllipse: p_.Ellipse(r.S16(6), r.S16(4), r.S16(2), r.S16(0)); break;
-    case kRoundRect: p_.RoundRect(r.S16(10), r.S16(8), r.S16(6), r.S16(4), r.S16(2), r.S16(0)); break;
-    case kArc: case kPie: case kChord: {
-      auto kind = fn == kArc ? MetafilePainter::ArcKind::Arc
-                             : fn == kPie ? MetafilePainter::ArcKind::Pie : MetafilePainter::ArcKind::Chord;
+    case kRectangle:
+      p_.Rectangle(r.S16(6), r.S16(4), r.S16(2), r.S16(0));
+      break;
+    case kEllipse:
+      p_.Ellipse(r.S16(6), r.S16(4), r.S16(2), r.S16(0));
+      break;
+    case kRoundRect:
+      p_.RoundRect(r.S16(10), r.S16(8), r.S16(6), r.S16(4), r.S16(2), r.S16(0));
+      break;
+    case kArc:
+    case kPie:
+    case kChord: {
+      auto kind = fn == kArc   ? MetafilePainter::ArcKind::Arc
+                  : fn == kPie ? MetafilePainter::ArcKind::Pie
+                               : MetafilePainter::ArcKind::Chord;
       p_.ArcShape(kind, r.S16(14), r.S16(12), r.S16(10), r.S16(8), r.S16(6), r.S16(4), r.S16(2), r.S16(0));
       break;
     }
-    case kSetPixel: p_.SetPixel(r.S16(6), r.S16(4), r.Color(0)); break;
-    case kPatBlt: p_.PatBlt(r.S16(10), r.S16(8), r.S16(6), r.S16(4), r.U32(0), false); break;
-    default: break;  // every other record is read and skipped
+    case kSetPixel:
+      p_.SetPixel(r.S16(6), r.S16(4), r.Color(0));
+      break;
+    case kPatBlt:
+      p_.PatBlt(r.S16(10), r.S16(8), r.S16(6), r.S16(4), r.U32(0), false);
+      break;
+    default:
+      break;  // every other record is read and skipped
   }
 }
 
@@ -203,10 +301,10 @@ void WmfInterpreter::Bitmap(std::uint16_t fn, const MetafileRecordReader& r) {
     }
     return;
   }
-  if (fn == kDibStretchBlt) {  // rop, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB
+  if (fn == kDibStretchBlt) {    // rop, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB
     if (r.Size() <= 22) return;  // no bitmap: nothing to draw
-    p_.StretchBitmap(r.From(20), r.Bytes(), std::nullopt, r.S16(18), r.S16(16), r.S16(14), r.S16(12), r.S16(6),
-                     r.S16(4), rop, false);
+    p_.StretchBitmap(r.From(20), r.Bytes(), std::nullopt, r.S16(18), r.S16(16), r.S16(14), r.S16(12),
+                     r.S16(6), r.S16(4), rop, false);
     return;
   }
   // META_STRETCHDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB

@@ -18,7 +18,7 @@ struct Expect {
 
 struct Case {
   const char* name;
-  const char* file;  // content of pptconversion_config.xml, null: no file
+  const char* file;                 // content of pptconversion_config.xml, null: no file
   std::vector<std::string> fields;  // "$cfg" stands for the case's config folder
   Expect expect;
   bool loadMessage = false;  // "Could not load ..." on standard output
@@ -44,24 +44,38 @@ TEST_F(ConfigurationTest, PrecedenceOfDefaultsFileAndCommandLine) {
   const std::string lettersOnly = Xml("<JPGQuality>high</JPGQuality>");
   const std::vector<std::string> seven = {"/in/a.ppt", "/out", "$cfg", "99", "0", "3", "7"};
   Expect allValues;
-  allValues.mode = 1; allValues.textType = 1; allValues.outputType = 2; allValues.soundQuality = 5;
-  allValues.jpgQuality = 85; allValues.scalingType = 1; allValues.vectorToRaster = true;
-  allValues.jpgAllowDownsize = true; allValues.fileSize = 2;
-  allValues.presentation = "/p/file.ppt"; allValues.output = "/o";
+  allValues.mode = 1;
+  allValues.textType = 1;
+  allValues.outputType = 2;
+  allValues.soundQuality = 5;
+  allValues.jpgQuality = 85;
+  allValues.scalingType = 1;
+  allValues.vectorToRaster = true;
+  allValues.jpgAllowDownsize = true;
+  allValues.fileSize = 2;
+  allValues.presentation = "/p/file.ppt";
+  allValues.output = "/o";
   Expect allWithSeven = allValues;
   allWithSeven.soundQuality = 3;  // field 6 wins over the file
   allWithSeven.secondSound = 7;
   Expect oddValues;
-  oddValues.jpgQuality = 85; oddValues.fileSize = 2;
-  oddValues.presentation = "/in/a.ppt"; oddValues.output = "/out";
+  oddValues.jpgQuality = 85;
+  oddValues.fileSize = 2;
+  oddValues.presentation = "/in/a.ppt";
+  oddValues.output = "/out";
   Expect missing;
-  missing.presentation = "/in/a.ppt"; missing.output = "/out";
-  missing.soundQuality = 3; missing.secondSound = 7;
+  missing.presentation = "/in/a.ppt";
+  missing.output = "/out";
+  missing.soundQuality = 3;
+  missing.secondSound = 7;
   Expect lossless;
-  lossless.lossless = true; lossless.presentation = "/in/a.ppt"; lossless.output = "/out";
+  lossless.lossless = true;
+  lossless.presentation = "/in/a.ppt";
+  lossless.output = "/out";
   Expect letters;
   letters.jpgQuality = 0;
-  letters.presentation = "/in/a.ppt"; letters.output = "/out";
+  letters.presentation = "/in/a.ppt";
+  letters.output = "/out";
 
   const Case cases[] = {
       {"every setting from the file", all.c_str(), {"/in/a.ppt", "/out", "$cfg"}, allValues},
@@ -102,8 +116,10 @@ TEST_F(ConfigurationTest, PrecedenceOfDefaultsFileAndCommandLine) {
     EXPECT_EQ(converter.GetLosslessJpeg(), e.lossless);
     EXPECT_EQ(converter.GetPresentation(), e.presentation);
     EXPECT_EQ(converter.GetOutput(), e.output);
-    EXPECT_EQ(out.rfind("Could not load configuration file '" + folder + "pptconversion_config.xml'. Error='", 0) == 0,
-              c.loadMessage) << out;
+    EXPECT_EQ(out.rfind("Could not load configuration file '" + folder + "pptconversion_config.xml'. Error='",
+                        0) == 0,
+              c.loadMessage)
+        << out;
   }
 }
 
@@ -182,8 +198,14 @@ TEST(ConfigurationDefaultPathTest, UserFolderWhenTheFileIsThereElseAllUsers) {
   EXPECT_EQ(both.GetTextType(), 1);
   EXPECT_EQ(both.GetMode(), 2);  // the all-users file is not read
 
-  if (oldHome) setenv("XDG_DATA_HOME", savedHome.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  if (oldDirs) setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1); else unsetenv("XDG_DATA_DIRS");
+  if (oldHome)
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (oldDirs)
+    setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_DIRS");
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ TEST(WExceptionTest, GuardedAddsTheLocationOrMakesASystemError) {
 }
 
 TEST_F(ConversionLogTest, LevelsFilterMessages) {
-  struct Case { int debugLevel; std::string present, absent; };
+  struct Case {
+    int debugLevel;
+    std::string present, absent;
+  };
   const Case cases[] = {
       {0, "INFO:info", "DEBUG (Level 1)"},
       {1, "DEBUG (Level 1):one.", "DEBUG (Level 2)"},
@@ -129,24 +132,34 @@ TEST_F(ConversionLogTest, PageHeadStatisticsBlockAndStatisticsFile) {
     log.Close();  // nothing more
   }
   std::string page = ReadAll(path);
-  EXPECT_EQ(page.rfind("<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">  <head>", 0), 0u);
+  EXPECT_EQ(
+      page.rfind("<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">  <head>", 0),
+      0u);
   EXPECT_NE(page.find("INFO:Debug level switched to 0.</font>"), std::string::npos);
   EXPECT_LT(page.find("Conversion successfully done."), page.find("Statistics:"));
-  EXPECT_NE(page.find("<li><font face='Arial, Helvetica, sans-serif'>Conversion time = 5</font></li>"), std::string::npos);
+  EXPECT_NE(page.find("<li><font face='Arial, Helvetica, sans-serif'>Conversion time = 5</font></li>"),
+            std::string::npos);
   EXPECT_NE(page.find("Total number of shapes = 2<"), std::string::npos);
   EXPECT_EQ(Occurrences(page, "<li>"), 16);
   EXPECT_EQ(page.find('\n'), std::string::npos);
   EXPECT_EQ(page.substr(page.size() - 7), "</html>");
 
   std::string xml = ReadAll(stats);
-  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!-- File Name: Statistics.xml -->\r\n", 0), 0u);
-  EXPECT_NE(xml.find("<filename><![CDATA[we]]]]><![CDATA[>ird & <name>.ppt]]></filename>\r\n"), std::string::npos);
-  EXPECT_NE(xml.find("<filesize>12</filesize>\r\n<conversiontime>5</conversiontime>\r\n<warnings>\r\n"), std::string::npos);
-  EXPECT_NE(xml.find("<attribute name=\"Font substitution\" value=\"Font &apos;A&quot;&amp;&lt;&apos; replaced with &apos;B&apos;.\"/>"), std::string::npos);
+  EXPECT_EQ(
+      xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!-- File Name: Statistics.xml -->\r\n", 0),
+      0u);
+  EXPECT_NE(xml.find("<filename><![CDATA[we]]]]><![CDATA[>ird & <name>.ppt]]></filename>\r\n"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<filesize>12</filesize>\r\n<conversiontime>5</conversiontime>\r\n<warnings>\r\n"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<attribute name=\"Font substitution\" value=\"Font &apos;A&quot;&amp;&lt;&apos; "
+                     "replaced with &apos;B&apos;.\"/>"),
+            std::string::npos);
   EXPECT_NE(xml.find("<attribute name=\"Shape substitution\" value=\"\xc3\xa9?\"/>"), std::string::npos);
   EXPECT_NE(xml.find("<attribute name=\"Converted slides\" value=\"1\"/>\r\n"
                      "<attribute name=\"Total number of slides (including hidden slides)\" value=\"4\"/>\r\n"
-                     "<attribute name=\"Number of slides with notes\" value=\"2\"/>"), std::string::npos);
+                     "<attribute name=\"Number of slides with notes\" value=\"2\"/>"),
+            std::string::npos);
   EXPECT_EQ(xml.substr(xml.size() - 22), "</info>\r\n</statistics>");
   EXPECT_EQ(std::system(("xmllint --noout '" + stats + "'").c_str()), 0);
 }
@@ -175,9 +188,9 @@ TEST_F(ConversionLogTest, MissingFolderSkipsWritesButStillCounts) {
 
 TEST(LogTextTest, Utf8AndEscapes) {
   EXPECT_EQ(ToUtf8("caf\xe9 \x80"), "caf\xc3\xa9 \xe2\x82\xac");  // code page text
-  EXPECT_EQ(ToUtf8("caf\xc3\xa9"), "caf\xc3\xa9");                 // already UTF-8
-  EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));                        // a surrogate
-  EXPECT_FALSE(IsValidUtf8("\xc3"));                                // cut short
+  EXPECT_EQ(ToUtf8("caf\xc3\xa9"), "caf\xc3\xa9");                // already UTF-8
+  EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));                      // a surrogate
+  EXPECT_FALSE(IsValidUtf8("\xc3"));                              // cut short
   EXPECT_EQ(Utf16ToUtf8(u"\xd83d\xde00|\xd800"), "\xf0\x9f\x98\x80|\xef\xbf\xbd");
   EXPECT_EQ(HtmlEscape("<a href='x'>&\""), "&lt;a href='x'&gt;&amp;&quot;");
   EXPECT_EQ(CdataEscape("a]]>b]]>"), "a]]]]><![CDATA[>b]]]]><![CDATA[>");

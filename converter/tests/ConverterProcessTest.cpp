@@ -99,8 +99,8 @@ protected:
   // (the import's, as the run's last message before the final one),
   // the final message with the error count, the statistics block, and a
   // well-formed Statistics.xml in the output folder.
-  void ExpectFailedRun(const std::string& out, const std::string& shownName,
-                       const std::string& fileName, int sizeKB) {
+  void ExpectFailedRun(const std::string& out, const std::string& shownName, const std::string& fileName,
+                       int sizeKB) {
     std::string page = ReadAll(out + "/convertLog.html");
     std::vector<std::string> m = Messages(page);
     ASSERT_EQ(m.size(), 4u) << page;
@@ -109,16 +109,23 @@ protected:
     const int errors = static_cast<int>(m.size()) - 3;
     for (int i = 0; i < errors; ++i)
       EXPECT_EQ(m[2 + i].rfind("<b>ERROR (major):[" + std::to_string(i) + "]</b> Stack=", 0), 0u) << m[2 + i];
-    EXPECT_EQ(m[m.size() - 2].rfind("<b>ERROR (major):[" + std::to_string(errors - 1) +
-                                    "]</b> Stack=Converter::normalMode-&gt;", 0), 0u) << m[m.size() - 2];
-    EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=" + std::to_string(errors) + ".");
+    EXPECT_EQ(
+        m[m.size() - 2].rfind(
+            "<b>ERROR (major):[" + std::to_string(errors - 1) + "]</b> Stack=Converter::normalMode-&gt;", 0),
+        0u)
+        << m[m.size() - 2];
+    EXPECT_EQ(m.back(),
+              " INFO:Conversion finished with errors! Number of errors=" + std::to_string(errors) + ".");
     EXPECT_NE(page.find("Number of errors = " + std::to_string(errors) +
-                        "</font></li>    </ul>    <hr>  </body></html>"), std::string::npos);
+                        "</font></li>    </ul>    <hr>  </body></html>"),
+              std::string::npos);
     std::string stats = out + "/Statistics.xml";
     EXPECT_EQ(std::system(("xmllint --noout '" + stats + "'").c_str()), 0);
     std::string xml = ReadAll(stats);
     EXPECT_NE(xml.find("<filename><![CDATA[" + fileName + "]]></filename>\r\n<filesize>" +
-                       std::to_string(sizeKB) + "</filesize>"), std::string::npos) << xml;
+                       std::to_string(sizeKB) + "</filesize>"),
+              std::string::npos)
+        << xml;
   }
   std::string root_;
 };
@@ -133,11 +140,11 @@ TEST_F(ConverterProcessTest, NoArgumentsSayEmptyArgs) {
 TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
   std::vector<std::string> good = Enciphered(Parameters(root_ + "/a.ppt", root_ + "/cwd"));
   const std::vector<std::vector<std::string>> cases = {
-      {good[0].substr(0, 20), good[1]},  // 10 bytes: not a multiple of 8
-      {good[0]},                          // no key
-      {good[0], ""},                      // empty key
-      {"", good[1]},                      // nothing to decipher
-      {good[0], MakeRunKey(99)},          // the wrong key: no parameter text comes out
+      {good[0].substr(0, 20), good[1]},                   // 10 bytes: not a multiple of 8
+      {good[0]},                                          // no key
+      {good[0], ""},                                      // empty key
+      {"", good[1]},                                      // nothing to decipher
+      {good[0], MakeRunKey(99)},                          // the wrong key: no parameter text comes out
       Enciphered("C:\\a.ppt/C:\\out/C:\\cfg\\/0/0/0/5"),  // no closing ">"
   };
   for (const auto& args : cases) {
@@ -191,9 +198,9 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
   const std::string out = root_ + "/out";
   struct Case {
     std::string text;
-    std::string logFolder;   // where convertLog.html lands
-    std::string final;       // final message, or its start
-    bool statistics;         // Statistics.xml beside the log
+    std::string logFolder;  // where convertLog.html lands
+    std::string final;      // final message, or its start
+    bool statistics;        // Statistics.xml beside the log
   };
   const std::string errors = "Conversion finished with errors! Number of errors=";
   const Case cases[] = {
@@ -235,7 +242,8 @@ TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtTheFirst
   EXPECT_EQ(m[m.size() - 2].find("Missing converter part."), m[m.size() - 2].size() - 23) << m[m.size() - 2];
   EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=1.");
   std::string xml = ReadAll(out + "/Statistics.xml");
-  EXPECT_NE(xml.find("<filename><![CDATA[38256.ppt]]></filename>\r\n<filesize>62</filesize>"), std::string::npos);
+  EXPECT_NE(xml.find("<filename><![CDATA[38256.ppt]]></filename>\r\n<filesize>62</filesize>"),
+            std::string::npos);
   EXPECT_EQ(xml.find("(including hidden slides)\" value=\"0\""), std::string::npos) << xml;
   EXPECT_EQ(std::system(("xmllint --noout '" + out + "/Statistics.xml'").c_str()), 0);
 }

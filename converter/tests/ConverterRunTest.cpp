@@ -36,7 +36,10 @@ struct TestModel : ConversionModel {
   void SetRunSettings(ConversionLog*, int sq, int second, const Configuration*, bool lossless) override {
     Step("settings " + std::to_string(sq) + " " + std::to_string(second) + " " + std::to_string(lossless));
   }
-  bool Import(const std::string& p) override { Step("import " + p); return importResult; }
+  bool Import(const std::string& p) override {
+    Step("import " + p);
+    return importResult;
+  }
   bool Import(const std::string& p, const std::string& out) override {
     Step("import " + p + " into " + out);
     return importResult;
@@ -110,7 +113,8 @@ protected:
     ConversionLog log(folder_ + "/convertLog.html", ConversionLog::kOutputHtml, debugLevel, 1, 1);
     Converter converter;
     converter.SetLog(&log);
-    InitializeConverter(converter, {"/in/deck.ppt", folder_ + "/out", folder_ + "/cfg/", "0", "1", "13", "6"});
+    InitializeConverter(converter,
+                        {"/in/deck.ppt", folder_ + "/out", folder_ + "/cfg/", "0", "1", "13", "6"});
     converter.Run();
     errors_ = log.GetErrorCount();
     stats_ = *log.GetStatistics();
@@ -141,11 +145,22 @@ protected:
 
 TEST_F(ConverterRunTest, NormalModeRunsEveryStepInOrder) {
   Run("<textType>static</textType><fileSize>2</fileSize>", 1);
-  const std::vector<std::string> expected = {
-      "settings 13 6 1", "import /in/deck.ppt into " + folder_ + "/out",
-      "font Arial Unicode MS 128,0,6,34", "slots", "prepare 1 2", "masters", "elements",
-      "sounds", "videos", "multimedia", "presentation_data", "slide 1", "slide 3",
-      "duplicates", "presentation.xml", "fonts"};
+  const std::vector<std::string> expected = {"settings 13 6 1",
+                                             "import /in/deck.ppt into " + folder_ + "/out",
+                                             "font Arial Unicode MS 128,0,6,34",
+                                             "slots",
+                                             "prepare 1 2",
+                                             "masters",
+                                             "elements",
+                                             "sounds",
+                                             "videos",
+                                             "multimedia",
+                                             "presentation_data",
+                                             "slide 1",
+                                             "slide 3",
+                                             "duplicates",
+                                             "presentation.xml",
+                                             "fonts"};
   EXPECT_EQ(steps_, expected);
   EXPECT_TRUE(deleted_);
   EXPECT_EQ(errors_, 0);
@@ -172,7 +187,9 @@ TEST_F(ConverterRunTest, TestOutputAndAspectKeepingScale) {
 }
 
 TEST_F(ConverterRunTest, ScaleSidesAreMadeEqual) {
-  struct Case { ModelScale in, out; };
+  struct Case {
+    ModelScale in, out;
+  };
   const Case cases[] = {
       {{0.5, 1.0, 0, 0}, {0.5, 0.5, 0, 155}},
       {{1.0, 0.5, 0, 0}, {0.5, 0.5, 206.5, 0}},
@@ -206,9 +223,11 @@ TEST_F(ConverterRunTest, FailedImportIsOneLoggedErrorAndStopsTheRun) {
   EXPECT_EQ(errors_, 1);
   EXPECT_TRUE(deleted_);
   EXPECT_EQ(steps_.back(), "slots");
-  EXPECT_NE(page_.find("ERROR (major):[0]</b> Stack=Converter::normalMode-&gt;Converter::normalMode:"
-                       "File not imported properly. Conversion can't continue.... Reason=Error with output directory."),
-            std::string::npos);
+  EXPECT_NE(
+      page_.find(
+          "ERROR (major):[0]</b> Stack=Converter::normalMode-&gt;Converter::normalMode:"
+          "File not imported properly. Conversion can't continue.... Reason=Error with output directory."),
+      std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/export/Statistics.xml"));
 }
 
@@ -244,7 +263,8 @@ TEST_F(ConverterRunTest, FontSubstitutionsBecomeWarnings) {
   Run("");
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(warnings_[0],
-            "<attribute name=\"Font substitution\" value=\"Font &apos;Tahoma&apos; replaced with &apos;DejaVu Sans&apos;.\"/>");
+            "<attribute name=\"Font substitution\" value=\"Font &apos;Tahoma&apos; replaced with "
+            "&apos;DejaVu Sans&apos;.\"/>");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ TEST(FindFileInFoldersTest, FirstFolderWithAFileOfTheNameWins) {
   for (const char* d : {"/a/logo.png", "/b", "/c", "/d"}) std::filesystem::create_directories(root + d);
   WriteAll(root + "/c/logo.png", "c");
   WriteAll(root + "/d/logo.png", "d");
-  const std::u16string a = Utf8ToWide(root + "/a"), b = Utf8ToWide(root + "/b"),
-                       c = Utf8ToWide(root + "/c"), d = Utf8ToWide(root + "/d");
+  const std::u16string a = Utf8ToWide(root + "/a"), b = Utf8ToWide(root + "/b"), c = Utf8ToWide(root + "/c"),
+                       d = Utf8ToWide(root + "/d");
   std::u16string path = u"stale";
   // a holds a folder of that name, b nothing: c comes before d.
   EXPECT_TRUE(converter::FindFileInFolders(u"logo.png", {a, b, c, d}, path));

@@ -15,9 +15,7 @@ inline void WriteAll(const std::string& path, const std::string& text) {
   out << text;
 }
 
-inline std::string Scratch(const std::string& name) {
-  return std::string(FW_TEST_BINARY_DIR) + "/" + name;
-}
+inline std::string Scratch(const std::string& name) { return std::string(FW_TEST_BINARY_DIR) + "/" + name; }
 
 inline int Occurrences(const std::string& text, const std::string& what) {
   int n = 0;

@@ -19,10 +19,9 @@ constexpr char16_t kNoChar = 0xFFFF;  // marks a byte sequence without a mapping
 // The upper half of Windows-1252. Windows maps the five unassigned bytes to
 // the C1 controls of the same value; so do we.
 constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // One code page as tables: the single bytes, the two-byte characters (for
 // the double-byte pages) and the way back.
@@ -144,13 +143,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 int ActiveCodePage() { return ActiveSlot().load(); }
 
-void SetActiveCodePage(int codePage) {
-  ActiveSlot().store(IsSupported(codePage) ? codePage : kWindows1252);
-}
+void SetActiveCodePage(int codePage) { ActiveSlot().store(IsSupported(codePage) ? codePage : kWindows1252); }
 
-bool IsSupported(int cp) {
-  return cp == 874 || IsDbcsPage(cp) || (cp >= 1250 && cp <= 1258) || cp == kUtf8;
-}
+bool IsSupported(int cp) { return cp == 874 || IsDbcsPage(cp) || (cp >= 1250 && cp <= 1258) || cp == kUtf8; }
 
 bool IsDoubleByte(int codePage) { return IsDbcsPage(codePage); }
 
@@ -208,8 +203,10 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     bool ok = n > 0 && i + n <= s.size();
     for (int k = 1; ok && k < n; ++k) {
       auto c = static_cast<uint8_t>(s[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (c & 0x3F);
+      if ((c & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (c & 0x3F);
     }
     static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (ok && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;

@@ -175,7 +175,9 @@ int Mode(const std::string& path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
-bool SetMode(const std::string& path, int mode) { return chmod(path.c_str(), static_cast<mode_t>(mode)) == 0; }
+bool SetMode(const std::string& path, int mode) {
+  return chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
 
 bool ReadFile(const std::string& path, std::string* out, uint64_t maxBytes) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -191,8 +193,10 @@ bool ReadFile(const std::string& path, std::string* out, uint64_t maxBytes) {
       ok = n == 0;
       break;
     }
-    if (data.size() + static_cast<uint64_t>(n) > maxBytes) ok = false;
-    else data.append(buffer, static_cast<size_t>(n));
+    if (data.size() + static_cast<uint64_t>(n) > maxBytes)
+      ok = false;
+    else
+      data.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
   if (ok && out) *out = std::move(data);
@@ -205,7 +209,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, int mode)
   std::string temp;
   int fd = OpenTempBeside(path, &temp);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data.data(), data.size()) && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
+  bool ok =
+      WriteAll(fd, data.data(), data.size()) && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -267,7 +272,9 @@ bool RemoveFile(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }
 
-bool MakeFolder(const std::string& path, int mode) { return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0; }
+bool MakeFolder(const std::string& path, int mode) {
+  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
 
 bool MakeFolders(const std::string& path, int mode) {
   if (path.empty()) return false;
@@ -294,9 +301,12 @@ bool ListFolder(const std::string& path, std::vector<Entry>* entries) {
     struct stat st;
     Entry entry{name, EntryType::Other};
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISREG(st.st_mode)) entry.type = EntryType::File;
-      else if (S_ISDIR(st.st_mode)) entry.type = EntryType::Folder;
-      else if (S_ISLNK(st.st_mode)) entry.type = EntryType::Symlink;
+      if (S_ISREG(st.st_mode))
+        entry.type = EntryType::File;
+      else if (S_ISDIR(st.st_mode))
+        entry.type = EntryType::Folder;
+      else if (S_ISLNK(st.st_mode))
+        entry.type = EntryType::Symlink;
     }
     if (entries) entries->push_back(entry);
   }

@@ -9,7 +9,7 @@
 namespace platform::gdi {
 
 class Face {
- public:
+public:
   Face(FT_Face f, std::string p) : face(f), path(std::move(p)) {}
   ~Face() { FT_Done_Face(face); }
   Face(const Face&) = delete;

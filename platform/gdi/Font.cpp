@@ -25,8 +25,10 @@ std::string ToUtf8(const std::u16string& s) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
     else if (c >= 0xD800 && c < 0xE000)
       c = 0xFFFD;
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (c < 0x800)
+      out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
     else if (c < 0x10000)
       out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
           out += static_cast<char>(0x80 | (c & 0x3F));
@@ -98,7 +100,10 @@ bool MatchFile(const std::string& family, int weight, bool italic, std::string& 
   if (!config) return false;
   FcPattern* pat = FcPatternCreate();
   if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : weight > 1000 ? 1000 : weight));
+  FcPatternAddInteger(pat, FC_WEIGHT,
+                      FcWeightFromOpenType(weight <= 0     ? 400
+                                           : weight > 1000 ? 1000
+                                                           : weight));
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config, pat, FcMatchPattern);
@@ -134,7 +139,7 @@ double EmFor(int height, FT_Face face) {
   if (height < 0) return -static_cast<double>(height);
   const TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   double cell = os2 && os2->usWinAscent + os2->usWinDescent > 0 ? os2->usWinAscent + os2->usWinDescent
-                                                                 : face->ascender - face->descender;
+                                                                : face->ascender - face->descender;
   if (cell <= 0) cell = face->units_per_EM;
   double h = height == 0 ? 16.0 : height;  // 0 asks for the default size
   return h * face->units_per_EM / cell;
@@ -185,7 +190,8 @@ std::unique_ptr<Font> Font::Create(const LogFont& lf) {
   return std::unique_ptr<Font>(new Font(lf, std::move(face), em));
 }
 
-Font::Font(const LogFont& lf, std::shared_ptr<Face> face, double em) : lf_(lf), face_(std::move(face)), em_(em) {}
+Font::Font(const LogFont& lf, std::shared_ptr<Face> face, double em)
+    : lf_(lf), face_(std::move(face)), em_(em) {}
 Font::~Font() = default;
 
 const std::string& Font::FilePath() const { return face_->path; }

@@ -54,9 +54,9 @@ struct OutlinePolygon {
 };
 
 struct AbcWidth {
-  int a = 0;           // space before the glyph's black box
-  unsigned b = 0;      // width of the black box
-  int c = 0;           // space after it
+  int a = 0;       // space before the glyph's black box
+  unsigned b = 0;  // width of the black box
+  int c = 0;       // space after it
   int Advance() const { return a + static_cast<int>(b) + c; }
 };
 
@@ -75,7 +75,7 @@ struct TextMetrics {
 class Face;  // a loaded font file, shared between fonts of the same file
 
 class Font {
- public:
+public:
   // Resolves the face name (with the substitutions below) through
   // fontconfig; null when no font file can be loaded at all.
   static std::unique_ptr<Font> Create(const LogFont& lf);
@@ -100,7 +100,7 @@ class Font {
   // The face maps the character to a glyph of its own.
   bool HasGlyph(std::uint32_t code) const;
 
- private:
+private:
   Font(const LogFont& lf, std::shared_ptr<Face> face, double em);
   std::uint32_t GlyphIndex(std::uint32_t code) const;
   double Scale() const;
@@ -112,7 +112,7 @@ class Font {
 
 // The object selected into a drawing context; holds, never owns.
 class DeviceContext {
- public:
+public:
   Font* SelectFont(Font* f) {
     Font* old = font_;
     font_ = f;
@@ -120,7 +120,7 @@ class DeviceContext {
   }
   Font* SelectedFont() const { return font_; }
 
- private:
+private:
   Font* font_ = nullptr;
 };
 

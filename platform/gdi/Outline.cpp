@@ -35,7 +35,8 @@ std::vector<Pt> ContourPoints(const FT_Outline& o, int first, int last) {
       const FT_Vector& prev = o.points[i == first ? last : i - 1];
       const FT_Vector& c2 = o.points[i + 1];
       const FT_Vector& end = o.points[i + 2 <= last ? i + 2 : first];
-      pts.push_back({(3.0 * (x + c2.x) - prev.x - end.x) / 4.0, (3.0 * (y + c2.y) - prev.y - end.y) / 4.0, false});
+      pts.push_back(
+          {(3.0 * (x + c2.x) - prev.x - end.x) / 4.0, (3.0 * (y + c2.y) - prev.y - end.y) / 4.0, false});
       ++i;
       continue;
     }
@@ -50,7 +51,7 @@ OutlinePolygon MakePolygon(const std::vector<Pt>& pts, double s) {
   while (at < n && !pts[at].on) ++at;
   Pt start;
   std::vector<Pt> walk;  // the points after the start, ending on the start
-  if (at == n) {  // every point off the curve: start between the first two
+  if (at == n) {         // every point off the curve: start between the first two
     start = {(pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2, true};
     for (std::size_t k = 1; k <= n; ++k) walk.push_back(pts[k % n]);
   } else {
@@ -87,7 +88,8 @@ bool Font::GlyphOutline(std::uint32_t code, std::vector<OutlinePolygon>& out) co
   std::lock_guard<std::mutex> g(face_->lock);
   out.clear();
   FT_Face f = face_->face;
-  if (FT_Load_Glyph(f, GlyphIndex(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+  if (FT_Load_Glyph(f, GlyphIndex(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    return false;
   if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   const FT_Outline& o = f->glyph->outline;
   double s = Scale();

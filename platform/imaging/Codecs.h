@@ -42,7 +42,8 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, const Limits& limi
 
 // JPEG at quality 0..100 (alpha is dropped), baseline unless progressive;
 // with grey, one grey channel (the green of each pixel).
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive = false, bool grey = false);
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive = false,
+                                     bool grey = false);
 // 8-bit RGB PNG, or RGBA when the picture has alpha; a colour-mapped picture with `keepPalette` is written as
 // a palette PNG (with tRNS when an entry is not opaque).
 std::vector<std::uint8_t> EncodePng(const Image& image, bool keepPalette = false);

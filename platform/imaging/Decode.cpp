@@ -16,15 +16,19 @@ FileKind SniffKind(Bytes d) {
 
 std::unique_ptr<Image> DecodeImage(Bytes data, const Limits& limits) {
   switch (SniffKind(data)) {
-    case FileKind::Png: return DecodePng(data, limits);
-    case FileKind::Jpeg: return DecodeJpeg(data, limits);
-    case FileKind::Bmp: return DecodeBmp(data, limits);
+    case FileKind::Png:
+      return DecodePng(data, limits);
+    case FileKind::Jpeg:
+      return DecodeJpeg(data, limits);
+    case FileKind::Bmp:
+      return DecodeBmp(data, limits);
     case FileKind::Gif: {
       Limits one = limits;
       one.maxFrames = 1;
       return std::move(DecodeGif(data, one).front().image);
     }
-    default: throw ImagingError("unknown picture format");
+    default:
+      throw ImagingError("unknown picture format");
   }
 }
 

@@ -36,7 +36,8 @@ DibHeader ReadHeader(Bytes d) {
     h.bitCount = U16(d, 10);
     return h;
   }
-  if (h.size < 40 || h.size > d.size()) throw ImagingError("DIB header size " + std::to_string(h.size) + " is not valid");
+  if (h.size < 40 || h.size > d.size())
+    throw ImagingError("DIB header size " + std::to_string(h.size) + " is not valid");
   h.width = static_cast<std::int32_t>(U32(d, 4));
   h.height = static_cast<std::int32_t>(U32(d, 8));
   h.bitCount = U16(d, 14);
@@ -85,8 +86,10 @@ std::uint32_t ReadPixel(const std::uint8_t* row, std::int64_t x, const DibHeader
   switch (h.bitCount) {
     case 16: {
       std::uint32_t v = row[x * 2] | (row[x * 2 + 1] << 8);
-      if (h.compression == kBiRgb) return Argb(0xFF, ((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
-      return Argb(0xFF, MaskedChannel(v, h.masks[0]), MaskedChannel(v, h.masks[1]), MaskedChannel(v, h.masks[2]));
+      if (h.compression == kBiRgb)
+        return Argb(0xFF, ((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+      return Argb(0xFF, MaskedChannel(v, h.masks[0]), MaskedChannel(v, h.masks[1]),
+                  MaskedChannel(v, h.masks[2]));
     }
     case 24:
       return Argb(0xFF, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
@@ -94,7 +97,8 @@ std::uint32_t ReadPixel(const std::uint8_t* row, std::int64_t x, const DibHeader
       const std::uint8_t* p = row + x * 4;
       std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
       if (h.compression == kBiRgb) return Argb(0xFF, p[2], p[1], p[0]);
-      return Argb(0xFF, MaskedChannel(v, h.masks[0]), MaskedChannel(v, h.masks[1]), MaskedChannel(v, h.masks[2]));
+      return Argb(0xFF, MaskedChannel(v, h.masks[0]), MaskedChannel(v, h.masks[1]),
+                  MaskedChannel(v, h.masks[2]));
     }
   }
 }
@@ -107,11 +111,16 @@ std::uint8_t ReadIndex(const std::uint8_t* row, std::int64_t x, int bits) {
 
 PixelFormat FormatFor(int bits) {
   switch (bits) {
-    case 1: return PixelFormat::Indexed1;
-    case 4: return PixelFormat::Indexed4;
-    case 8: return PixelFormat::Indexed8;
-    case 32: return PixelFormat::Rgb32;
-    default: return PixelFormat::Rgb24;
+    case 1:
+      return PixelFormat::Indexed1;
+    case 4:
+      return PixelFormat::Indexed4;
+    case 8:
+      return PixelFormat::Indexed8;
+    case 32:
+      return PixelFormat::Rgb32;
+    default:
+      return PixelFormat::Rgb24;
   }
 }
 
@@ -119,7 +128,8 @@ PixelFormat FormatFor(int bits) {
 
 std::unique_ptr<Image> DecodeDib(Bytes d, const Limits& limits) {
   DibHeader h = ReadHeader(d);
-  if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32)
+  if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24 &&
+      h.bitCount != 32)
     throw ImagingError("DIB with " + std::to_string(h.bitCount) + " bits per pixel is not supported");
   bool masks = h.compression == kBiBitfields || h.compression == kBiAlphaBitfields;
   if (h.compression != kBiRgb && !(masks && h.bitCount >= 16))
@@ -138,8 +148,10 @@ std::unique_ptr<Image> DecodeDib(Bytes d, const Limits& limits) {
   for (int y = 0; y < hh; ++y) {
     const std::uint8_t* row = d.data() + bits + stride * (topDown ? y : hh - 1 - y);
     for (int x = 0; x < w; ++x) {
-      if (h.bitCount <= 8) img->SetIndex(x, y, ReadIndex(row, x, h.bitCount));
-      else img->SetPixel(x, y, ReadPixel(row, x, h));
+      if (h.bitCount <= 8)
+        img->SetIndex(x, y, ReadIndex(row, x, h.bitCount));
+      else
+        img->SetPixel(x, y, ReadPixel(row, x, h));
     }
   }
   return img;

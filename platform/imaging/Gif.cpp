@@ -18,7 +18,8 @@ struct MemInput {
 
 int ReadGifBytes(GifFileType* gif, GifByteType* out, int n) {
   auto* in = static_cast<MemInput*>(gif->UserData);
-  std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n < 0 ? 0 : n), in->data.size() - in->pos);
+  std::size_t take =
+      std::min<std::size_t>(static_cast<std::size_t>(n < 0 ? 0 : n), in->data.size() - in->pos);
   std::memcpy(out, in->data.data() + in->pos, take);
   in->pos += take;
   return static_cast<int>(take);
@@ -67,7 +68,8 @@ void SkipExtension(GifFileType* gif, Control& control) {
 std::vector<GifByteType> ReadIndices(GifFileType* gif, int w, int h) {
   std::vector<GifByteType> px(static_cast<std::size_t>(w) * h);
   auto line = [&](int y) {
-    if (DGifGetLine(gif, px.data() + static_cast<std::size_t>(y) * w, w) == GIF_ERROR) Fail("bad image data", gif->Error);
+    if (DGifGetLine(gif, px.data() + static_cast<std::size_t>(y) * w, w) == GIF_ERROR)
+      Fail("bad image data", gif->Error);
   };
   if (gif->Image.Interlace) {
     static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -84,7 +86,8 @@ struct Canvas {
   std::vector<std::uint32_t> px;
 };
 
-void DrawImage(GifFileType* gif, Canvas& canvas, const Control& control, const std::vector<GifByteType>& idx) {
+void DrawImage(GifFileType* gif, Canvas& canvas, const Control& control,
+               const std::vector<GifByteType>& idx) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   for (int y = 0; y < d.Height; ++y)
@@ -93,12 +96,14 @@ void DrawImage(GifFileType* gif, Canvas& canvas, const Control& control, const s
       int i = idx[static_cast<std::size_t>(y) * d.Width + x];
       if (cx >= canvas.w || cy >= canvas.h || i == control.transparent) continue;
       std::uint32_t c = 0xFF000000u;  // an index past the colour map is black
-      if (map && i < map->ColorCount) c = Argb(0xFF, map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+      if (map && i < map->ColorCount)
+        c = Argb(0xFF, map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
       canvas.px[static_cast<std::size_t>(cy) * canvas.w + cx] = c;
     }
 }
 
-void Dispose(GifFileType* gif, Canvas& canvas, const Control& control, const std::vector<std::uint32_t>& before) {
+void Dispose(GifFileType* gif, Canvas& canvas, const Control& control,
+             const std::vector<std::uint32_t>& before) {
   const GifImageDesc& d = gif->Image;
   if (control.disposal == 3) {
     canvas.px = before;
@@ -106,7 +111,8 @@ void Dispose(GifFileType* gif, Canvas& canvas, const Control& control, const std
   }
   if (control.disposal != 2) return;
   for (int y = d.Top; y < d.Top + d.Height && y < canvas.h; ++y)
-    for (int x = d.Left; x < d.Left + d.Width && x < canvas.w; ++x) canvas.px[static_cast<std::size_t>(y) * canvas.w + x] = 0;
+    for (int x = d.Left; x < d.Left + d.Width && x < canvas.w; ++x)
+      canvas.px[static_cast<std::size_t>(y) * canvas.w + x] = 0;
 }
 
 GifFrame Snapshot(const Canvas& canvas, int delay) {
@@ -122,7 +128,8 @@ GifFrame Snapshot(const Canvas& canvas, int delay) {
   return GifFrame{std::move(img), delay};
 }
 
-void ReadFrame(GifFileType* gif, Canvas& canvas, Control& control, std::vector<GifFrame>& frames, const Limits& limits) {
+void ReadFrame(GifFileType* gif, Canvas& canvas, Control& control, std::vector<GifFrame>& frames,
+               const Limits& limits) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) Fail("bad image descriptor", gif->Error);
   const GifImageDesc& d = gif->Image;
   CheckSize(d.Width, d.Height, limits);
@@ -159,9 +166,12 @@ std::vector<GifFrame> DecodeGif(Bytes data, const Limits& limits) {
     // Every frame is a copy of the canvas: their total is bounded too.
     if ((frames.size() + 1) * canvas.px.size() > limits.maxPixels) break;
     try {
-      if (type == EXTENSION_RECORD_TYPE) SkipExtension(gif.get(), control);
-      else if (type == IMAGE_DESC_RECORD_TYPE) ReadFrame(gif.get(), canvas, control, frames, limits);
-      else Fail("unknown record", D_GIF_ERR_WRONG_RECORD);
+      if (type == EXTENSION_RECORD_TYPE)
+        SkipExtension(gif.get(), control);
+      else if (type == IMAGE_DESC_RECORD_TYPE)
+        ReadFrame(gif.get(), canvas, control, frames, limits);
+      else
+        Fail("unknown record", D_GIF_ERR_WRONG_RECORD);
     } catch (const ImagingError&) {
       if (frames.empty()) throw;
       break;  // a damaged frame ends the animation; the frames before it stay

@@ -50,7 +50,8 @@ void Check(int rc, GifFileType* gif) {
 void PutFrame(GifFileType* gif, const Image& img, int delay) {
   Indexed ix = ToIndexed(img);
   GifByteType gce[4] = {static_cast<GifByteType>((2 << 2) | (ix.transparent ? 1 : 0)),
-                        static_cast<GifByteType>(delay & 0xFF), static_cast<GifByteType>((delay >> 8) & 0xFF), 0};
+                        static_cast<GifByteType>(delay & 0xFF), static_cast<GifByteType>((delay >> 8) & 0xFF),
+                        0};
   Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce), gif);
   ColorMapObject* map = GifMakeMapObject(256, ix.colours.data());
   int rc = EGifPutImageDesc(gif, 0, 0, img.Width(), img.Height(), false, map);
@@ -71,7 +72,8 @@ std::vector<std::uint8_t> EncodeGif(const std::vector<const Image*>& frames, con
   try {
     EGifSetGifVersion(gif, true);
     Check(EGifPutScreenDesc(gif, frames[0]->Width(), frames[0]->Height(), 8, 0, nullptr), gif);
-    for (std::size_t i = 0; i < frames.size(); ++i) PutFrame(gif, *frames[i], i < delays.size() ? delays[i] : 0);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      PutFrame(gif, *frames[i], i < delays.size() ? delays[i] : 0);
   } catch (...) {
     EGifCloseFile(gif, &err);
     throw;

@@ -8,10 +8,12 @@ bool IsIndexed(PixelFormat f) {
 
 void CheckSize(std::int64_t width, std::int64_t height, const Limits& limits) {
   if (width <= 0 || height <= 0)
-    throw ImagingError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " is empty");
+    throw ImagingError("picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                       " is empty");
   if (width > 65535 || height > 65535 ||
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limits.maxPixels)
-    throw ImagingError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
+    throw ImagingError("picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                       " is too large");
 }
 
 Image::Image(int width, int height, PixelFormat format) : width_(width), height_(height), format_(format) {
@@ -50,8 +52,10 @@ void Image::DropPalette() {
   palette_.clear();
   indices_.clear();
   indices_.shrink_to_fit();
-  if (!hasAlpha_) format_ = PixelFormat::Rgb32;
-  else format_ = PixelFormat::Argb32;
+  if (!hasAlpha_)
+    format_ = PixelFormat::Rgb32;
+  else
+    format_ = PixelFormat::Argb32;
 }
 
 }  // namespace platform::imaging

@@ -24,7 +24,7 @@ bool IsIndexed(PixelFormat f);
 
 // Any failure to decode, encode or allocate a picture.
 class ImagingError : public std::runtime_error {
- public:
+public:
   using std::runtime_error::runtime_error;
 };
 
@@ -38,7 +38,7 @@ struct Limits {
 };
 
 class Image {
- public:
+public:
   // All pixels transparent black (Argb32) or opaque black (other formats).
   Image(int width, int height, PixelFormat format);
 
@@ -69,7 +69,7 @@ class Image {
   bool SetPixel(int x, int y, std::uint32_t argb);
   const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
 
- private:
+private:
   std::size_t Offset(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }

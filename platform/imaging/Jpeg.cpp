@@ -44,7 +44,9 @@ bool ReadJpegSamples(jpeg_decompress_struct& cinfo, JpegError& err, Bytes data, 
   }
   out.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   out.adobe = cinfo.saw_Adobe_marker;
-  cinfo.out_color_space = out.cmyk ? JCS_CMYK : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.out_color_space = out.cmyk                                  ? JCS_CMYK
+                          : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE
+                                                                    : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   out.width = static_cast<int>(cinfo.output_width);
   out.height = static_cast<int>(cinfo.output_height);
@@ -111,8 +113,10 @@ bool WriteJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& image, 
     for (int x = 0; x < image.Width(); ++x) {
       std::uint32_t c = 0;
       image.GetPixel(x, y, c);
-      if (grey) row[x] = GreenOf(c);
-      else row[x * 3] = RedOf(c), row[x * 3 + 1] = GreenOf(c), row[x * 3 + 2] = BlueOf(c);
+      if (grey)
+        row[x] = GreenOf(c);
+      else
+        row[x * 3] = RedOf(c), row[x * 3 + 1] = GreenOf(c), row[x * 3 + 2] = BlueOf(c);
     }
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&cinfo, &p, 1);
@@ -132,8 +136,11 @@ std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progr
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   std::vector<std::uint8_t> row;
-  bool ok = WriteJpeg(cinfo, err, image, quality < 0 ? 0 : quality > 100 ? 100 : quality, progressive, grey, &buffer,
-                      &size, row);
+  bool ok = WriteJpeg(cinfo, err, image,
+                      quality < 0     ? 0
+                      : quality > 100 ? 100
+                                      : quality,
+                      progressive, grey, &buffer, &size, row);
   jpeg_destroy_compress(&cinfo);
   std::vector<std::uint8_t> out;
   if (ok && buffer) out.assign(buffer, buffer + size);

@@ -158,8 +158,8 @@ bool WritePngRows(png_structp png, png_infop info, const Image& image, bool pale
   bool alpha = image.HasAlpha();
   std::size_t channels = palette ? 1 : alpha ? 4 : 3;
   int type = palette ? PNG_COLOR_TYPE_PALETTE : alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
-  png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
     auto& plte = buf.plte;
     auto& trans = buf.trans;

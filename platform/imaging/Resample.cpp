@@ -59,11 +59,13 @@ std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
 }
 
 std::unique_ptr<Image> Thumbnail(const Image& src, int width, int height) {
-  auto out = std::make_unique<Image>(width, height, src.HasAlpha() ? PixelFormat::Argb32 : PixelFormat::Rgb24);
+  auto out =
+      std::make_unique<Image>(width, height, src.HasAlpha() ? PixelFormat::Argb32 : PixelFormat::Rgb24);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       std::uint32_t c = 0;
-      src.GetPixel(static_cast<int>((x + 0.5) * src.Width() / width), static_cast<int>((y + 0.5) * src.Height() / height), c);
+      src.GetPixel(static_cast<int>((x + 0.5) * src.Width() / width),
+                   static_cast<int>((y + 0.5) * src.Height() / height), c);
       out->SetPixel(x, y, c);
     }
   out->SetHasAlpha(src.HasAlpha());

@@ -135,10 +135,12 @@ std::string PercentDecoded(const std::string& s) {
 // Types the desktop would run rather than show.
 bool IsLaunchableType(const std::string& path) {
   static const char* const kTypes[] = {
-      "desktop", "sh", "bash", "csh", "zsh", "ksh", "fish", "run", "bin", "appimage", "exe", "com", "bat",
-      "cmd", "msi", "jar", "py", "pyc", "pl", "rb", "php", "ps1", "vbs", "vbe", "js", "jse", "wsf", "wsh",
-      "deb", "rpm", "apk", "flatpak", "flatpakref", "snap", "so", "dll", "scr", "pif", "lnk", "reg", "hta",
-      "cpl", "command", "out", "elf", "x86_64", "service", "application", "url", "kdelnk"};
+      "desktop",  "sh",      "bash",        "csh", "zsh",     "ksh",        "fish",    "run", "bin",
+      "appimage", "exe",     "com",         "bat", "cmd",     "msi",        "jar",     "py",  "pyc",
+      "pl",       "rb",      "php",         "ps1", "vbs",     "vbe",        "js",      "jse", "wsf",
+      "wsh",      "deb",     "rpm",         "apk", "flatpak", "flatpakref", "snap",    "so",  "dll",
+      "scr",      "pif",     "lnk",         "reg", "hta",     "cpl",        "command", "out", "elf",
+      "x86_64",   "service", "application", "url", "kdelnk"};
   size_t slash = path.find_last_of('/');
   size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
@@ -169,12 +171,14 @@ std::string DocumentPath(const std::string& target) {
 }
 
 std::string Unquoted(const std::string& target) {
-  if (target.size() >= 2 && target.front() == '"' && target.back() == '"') return target.substr(1, target.size() - 2);
+  if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
+    return target.substr(1, target.size() - 2);
   return target;
 }
 
 bool IsWebAddress(const std::string& t) {
-  return (StartsWithNoCase(t, "http://") || StartsWithNoCase(t, "https://") || StartsWithNoCase(t, "mailto:")) &&
+  return (StartsWithNoCase(t, "http://") || StartsWithNoCase(t, "https://") ||
+          StartsWithNoCase(t, "mailto:")) &&
          !HasControlOrBlank(t);
 }
 
@@ -198,10 +202,12 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, co
   SpawnSetup setup;
   SetAttributes(&setup.attr);
   posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  if (needOut) posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
+  if (needOut)
+    posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
   else if (options.output == OutputMode::Discard)
     posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-  if (needErr) posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
+  if (needErr)
+    posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
   else if (options.errors == ErrorMode::Discard)
     posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
   else if (options.errors == ErrorMode::ToOutput)
@@ -214,8 +220,9 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, co
   std::vector<char*> argp = Pointers(args), envp = Pointers(env);
   pid_t pid = -1;
   bool searchPath = argv[0].find('/') == std::string::npos;
-  int rc = searchPath ? posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argp.data(), envp.data())
-                      : posix_spawn(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argp.data(), envp.data());
+  int rc = searchPath
+               ? posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argp.data(), envp.data())
+               : posix_spawn(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argp.data(), envp.data());
   if (out.write >= 0) close(out.write);
   if (err.write >= 0) close(err.write);
   if (rc != 0) {
@@ -252,8 +259,10 @@ Process::ReadResult Process::ReadOutput(std::string* chunk, int timeoutMs) {
     if (n <= 0) return ReadResult::Timeout;
     if (fds[1].revents) {
       ssize_t got = read(errFd_, buffer, sizeof buffer);
-      if (got > 0) errors_.append(buffer, static_cast<size_t>(got));
-      else if (got == 0 || errno != EINTR) CloseFd(errFd_);
+      if (got > 0)
+        errors_.append(buffer, static_cast<size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        CloseFd(errFd_);
     }
     if (fds[0].revents) {
       ssize_t got = read(outFd_, buffer, sizeof buffer);
@@ -356,7 +365,8 @@ bool ShellOpen(const std::string& target, std::string* error) {
   std::unique_ptr<Process> p = Process::Start({ShellOpenProgram(), argument}, options, error);
   if (!p) return false;
   if (p->Wait(kOpenerWaitMs)) {
-    if (p->ExitCode() != 0 && error) *error = "the opener failed with exit code " + std::to_string(p->ExitCode());
+    if (p->ExitCode() != 0 && error)
+      *error = "the opener failed with exit code " + std::to_string(p->ExitCode());
     return p->ExitCode() == 0;
   }
   // Still running while it shows the document: let it be; it is reaped by a

@@ -18,7 +18,7 @@ enum class OutputMode { Inherit, Discard, Capture };
 enum class ErrorMode { Inherit, Discard, Capture, ToOutput };
 
 struct Options {
-  std::string workingFolder;           // empty: the caller's
+  std::string workingFolder;  // empty: the caller's
   OutputMode output = OutputMode::Capture;
   ErrorMode errors = ErrorMode::ToOutput;
   std::vector<std::string> environment;  // "NAME=value" entries added to (or replacing) the caller's
@@ -27,7 +27,7 @@ struct Options {
 // A started child. Destroying it kills the child (and its group) when it
 // still runs, and reaps it.
 class Process {
- public:
+public:
   enum class ReadResult { Data, Timeout, End };
 
   // argv[0] names the program: a path when it holds "/", else a name looked
@@ -63,7 +63,7 @@ class Process {
   // The signal that ended the child, else 0.
   int TermSignal() const { return signal_; }
 
- private:
+private:
   Process() = default;
   bool Reap(bool block);
   void CloseFd(int& fd);

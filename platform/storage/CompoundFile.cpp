@@ -87,7 +87,8 @@ void CompoundFile::ReadHeader() {
   if (byteOrder != 0xFFFE) throw StorageError("compound file header: byte order " + Hex(byteOrder));
   if (sectorShift != 9 && sectorShift != 12)
     throw StorageError("compound file header: sector shift " + std::to_string(sectorShift));
-  if (miniShift != 6) throw StorageError("compound file header: mini sector shift " + std::to_string(miniShift));
+  if (miniShift != 6)
+    throw StorageError("compound file header: mini sector shift " + std::to_string(miniShift));
   sectorSize_ = 1u << sectorShift;
   miniSectorSize_ = 1u << miniShift;
   if (bytes_.size() < sectorSize_) throw StorageError("compound file shorter than its header");
@@ -97,7 +98,8 @@ void CompoundFile::ReadHeader() {
   fatSectors_ = U32(h + 44);
   firstDirSector_ = U32(h + 48);
   miniCutoff_ = U32(h + 56);
-  if (miniCutoff_ != 4096) throw StorageError("compound file header: mini stream cutoff " + std::to_string(miniCutoff_));
+  if (miniCutoff_ != 4096)
+    throw StorageError("compound file header: mini stream cutoff " + std::to_string(miniCutoff_));
   firstMiniFatSector_ = U32(h + 60);
   miniFatSectors_ = U32(h + 64);
   firstDifatSector_ = U32(h + 68);
@@ -124,7 +126,8 @@ void CompoundFile::ReadFat() {
   std::vector<bool> seen(sectorCount_, false);
   uint32_t cur = firstDifatSector_;
   for (uint32_t n = 0; cur <= kMaxRegSect && fatSectorIds.size() < fatSectors_; ++n) {
-    if (cur >= sectorCount_) throw StorageError("DIFAT sector " + std::to_string(cur) + " lies past the end of the file");
+    if (cur >= sectorCount_)
+      throw StorageError("DIFAT sector " + std::to_string(cur) + " lies past the end of the file");
     if (seen[cur]) throw StorageError("DIFAT chain loops at sector " + std::to_string(cur));
     seen[cur] = true;
     const uint8_t* p = Sector(cur);
@@ -152,8 +155,10 @@ std::vector<uint32_t> CompoundFile::Chain(uint32_t start, const std::vector<uint
   uint32_t cur = start;
   while (cur != kEndOfChain && chain.size() < limit) {
     if (cur >= table.size())
-      throw StorageError(std::string(what) + ": sector " + std::to_string(cur) + " outside the allocation table");
-    if (seen[cur]) throw StorageError(std::string(what) + ": sector chain loops at sector " + std::to_string(cur));
+      throw StorageError(std::string(what) + ": sector " + std::to_string(cur) +
+                         " outside the allocation table");
+    if (seen[cur])
+      throw StorageError(std::string(what) + ": sector chain loops at sector " + std::to_string(cur));
     seen[cur] = true;
     chain.push_back(cur);
     cur = table[cur];
@@ -161,7 +166,8 @@ std::vector<uint32_t> CompoundFile::Chain(uint32_t start, const std::vector<uint
   return chain;
 }
 
-void CompoundFile::CopySectors(const std::vector<uint32_t>& chain, uint64_t size, std::vector<uint8_t>& out) const {
+void CompoundFile::CopySectors(const std::vector<uint32_t>& chain, uint64_t size,
+                               std::vector<uint8_t>& out) const {
   out.assign(size_t(size), 0);
   uint64_t pos = 0;
   for (uint32_t s : chain) {
@@ -206,7 +212,8 @@ void CompoundFile::ReadDirectory() {
 void CompoundFile::ReadMiniStream() {
   const DirEntry& root = entries_[0];
   if (root.size > 0 && root.startSector <= kMaxRegSect) {
-    if (root.size > bytes_.size()) throw StorageError("mini stream size " + std::to_string(root.size) + " exceeds the file");
+    if (root.size > bytes_.size())
+      throw StorageError("mini stream size " + std::to_string(root.size) + " exceeds the file");
     uint64_t need = (root.size + sectorSize_ - 1) / sectorSize_;
     std::vector<uint32_t> chain = Chain(root.startSector, fat_, need, "mini stream");
     if (chain.size() < need) throw StorageError("mini stream chain shorter than its size");
@@ -223,7 +230,8 @@ void CompoundFile::ReadMiniStream() {
 std::vector<uint8_t> CompoundFile::ReadStream(uint32_t id) const {
   if (id >= entries_.size()) throw StorageError("no directory entry " + std::to_string(id));
   const DirEntry& e = entries_[id];
-  if (e.type != EntryType::Stream) throw StorageError("directory entry " + std::to_string(id) + " is not a stream");
+  if (e.type != EntryType::Stream)
+    throw StorageError("directory entry " + std::to_string(id) + " is not a stream");
   std::vector<uint8_t> out;
   if (e.size == 0) return out;
   std::string what = "stream of entry " + std::to_string(id);
@@ -242,7 +250,8 @@ std::vector<uint8_t> CompoundFile::ReadStream(uint32_t id) const {
     }
     return out;
   }
-  if (e.size > bytes_.size()) throw StorageError(what + ": size " + std::to_string(e.size) + " exceeds the file");
+  if (e.size > bytes_.size())
+    throw StorageError(what + ": size " + std::to_string(e.size) + " exceeds the file");
   uint64_t need = (e.size + sectorSize_ - 1) / sectorSize_;
   std::vector<uint32_t> chain = Chain(e.startSector, fat_, need, what.c_str());
   if (chain.size() < need) throw StorageError(what + ": chain shorter than its size");

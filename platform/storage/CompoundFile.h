@@ -66,11 +66,10 @@ private:
   void ReadFat();
   void ReadDirectory();
   void ReadMiniStream();
-  std::vector<uint32_t> Chain(uint32_t start, const std::vector<uint32_t>& table,
-                              uint64_t limit, const char* what) const;
+  std::vector<uint32_t> Chain(uint32_t start, const std::vector<uint32_t>& table, uint64_t limit,
+                              const char* what) const;
   const uint8_t* Sector(uint32_t sector) const;
-  void CopySectors(const std::vector<uint32_t>& chain, uint64_t size,
-                   std::vector<uint8_t>& out) const;
+  void CopySectors(const std::vector<uint32_t>& chain, uint64_t size, std::vector<uint8_t>& out) const;
 
   std::vector<uint8_t> bytes_;
   uint32_t sectorSize_ = 512;

@@ -28,7 +28,9 @@ public:
   // Moves the position; false (position unchanged) for a target before the
   // start. A target past the end is allowed; reads there give nothing.
   bool Seek(int64_t offset, Origin origin = Origin::Begin) {
-    int64_t base = origin == Origin::Begin ? 0 : origin == Origin::Current ? int64_t(pos_) : int64_t(data_->size());
+    int64_t base = origin == Origin::Begin     ? 0
+                   : origin == Origin::Current ? int64_t(pos_)
+                                               : int64_t(data_->size());
     int64_t target = base + offset;
     if (target < 0) return false;
     pos_ = uint64_t(target);

@@ -35,7 +35,9 @@ bool Module::LoadString(unsigned id, std::u16string& out) const {
   return true;
 }
 
-bool Module::HasIcon(unsigned id) const { return std::find(icons_.begin(), icons_.end(), id) != icons_.end(); }
+bool Module::HasIcon(unsigned id) const {
+  return std::find(icons_.begin(), icons_.end(), id) != icons_.end();
+}
 
 Module& ProgramModule() {
   static Module program(u"program");

@@ -20,7 +20,7 @@ class Window;
 // Libraries register what they carry; the program module is the running
 // program's own.
 class Module {
- public:
+public:
   explicit Module(std::u16string name) : name_(std::move(name)) {}
   const std::u16string& Name() const { return name_; }
   void AddString(unsigned id, std::u16string text) { strings_[id] = std::move(text); }
@@ -29,7 +29,7 @@ class Module {
   void AddIcon(unsigned id) { icons_.push_back(id); }
   bool HasIcon(unsigned id) const;
 
- private:
+private:
   std::u16string name_;
   std::map<unsigned, std::u16string> strings_;
   std::vector<unsigned> icons_;
@@ -47,7 +47,7 @@ void SetProgramPathForTesting(std::u16string path);  // empty: the real one
 // The application object: its name, its main window and the hook through
 // which every message box of the application passes.
 class Application {
- public:
+public:
   explicit Application(std::u16string name = u"");
   virtual ~Application();
   Application(const Application&) = delete;
@@ -64,7 +64,7 @@ class Application {
   // Shows a message box for the application; the default is the plain box.
   virtual int DoMessageBox(const std::u16string& text, uint32_t style, unsigned helpId);
 
- private:
+private:
   std::u16string name_;
   Module* instance_ = nullptr;
   Window* mainWnd_ = nullptr;

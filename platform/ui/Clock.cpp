@@ -39,8 +39,7 @@ std::list<Timer>::iterator EarliestDue(int64_t limit) {
   auto best = g_timers.end();
   for (auto it = g_timers.begin(); it != g_timers.end(); ++it) {
     if (it->due > limit) continue;
-    if (best == g_timers.end() || it->due < best->due ||
-        (it->due == best->due && it->serial < best->serial))
+    if (best == g_timers.end() || it->due < best->due || (it->due == best->due && it->serial < best->serial))
       best = it;
   }
   return best;

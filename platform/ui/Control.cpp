@@ -9,39 +9,54 @@ namespace platform::ui {
 Control::Control(ControlKind kind, int id, std::u16string text)
     : kind_(kind), id_(id), text_(std::move(text)) {
   if (kind == ControlKind::kPushButton || kind == ControlKind::kCheckBox ||
-      kind == ControlKind::kRadioButton || kind == ControlKind::kEdit ||
-      kind == ControlKind::kComboBox || kind == ControlKind::kListBox)
+      kind == ControlKind::kRadioButton || kind == ControlKind::kEdit || kind == ControlKind::kComboBox ||
+      kind == ControlKind::kListBox)
     style_ |= kWsTabStop;
 }
 
 std::u16string Control::ClassName() const {
   switch (kind_) {
     case ControlKind::kStatic:
-    case ControlKind::kIcon: return u"Static";
+    case ControlKind::kIcon:
+      return u"Static";
     case ControlKind::kPushButton:
     case ControlKind::kCheckBox:
-    case ControlKind::kRadioButton: return u"Button";
-    case ControlKind::kEdit: return u"Edit";
-    case ControlKind::kComboBox: return u"ComboBox";
-    case ControlKind::kListBox: return u"ListBox";
-    case ControlKind::kTree: return u"SysTreeView32";
-    case ControlKind::kGrid: return u"Grid";
-    case ControlKind::kSlider: return u"msctls_trackbar32";
-    case ControlKind::kProgress: return u"msctls_progress32";
-    case ControlKind::kTab: return u"SysTabControl32";
-    case ControlKind::kCustom: return u"Custom";
+    case ControlKind::kRadioButton:
+      return u"Button";
+    case ControlKind::kEdit:
+      return u"Edit";
+    case ControlKind::kComboBox:
+      return u"ComboBox";
+    case ControlKind::kListBox:
+      return u"ListBox";
+    case ControlKind::kTree:
+      return u"SysTreeView32";
+    case ControlKind::kGrid:
+      return u"Grid";
+    case ControlKind::kSlider:
+      return u"msctls_trackbar32";
+    case ControlKind::kProgress:
+      return u"msctls_progress32";
+    case ControlKind::kTab:
+      return u"SysTabControl32";
+    case ControlKind::kCustom:
+      return u"Custom";
   }
   return u"";
 }
 
 void Control::Enable(bool on) {
-  if (on) style_ &= ~kWsDisabled;
-  else style_ |= kWsDisabled;
+  if (on)
+    style_ &= ~kWsDisabled;
+  else
+    style_ |= kWsDisabled;
 }
 
 void Control::Show(bool on) {
-  if (on) style_ |= kWsVisible;
-  else style_ &= ~kWsVisible;
+  if (on)
+    style_ |= kWsVisible;
+  else
+    style_ &= ~kWsVisible;
 }
 
 void Control::Notify(Code code, int item, int subItem) {
@@ -60,8 +75,7 @@ bool Button::Click() {
     if (Owner()) {
       for (const auto& c : Owner()->Controls()) {
         auto* b = dynamic_cast<Button*>(c.get());
-        if (b && b != this && b->Kind() == ControlKind::kRadioButton && b->group == group)
-          b->SetCheck(0);
+        if (b && b != this && b->Kind() == ControlKind::kRadioButton && b->group == group) b->SetCheck(0);
       }
     }
     check_ = 1;
@@ -100,8 +114,10 @@ void ListControl::InsertItem(int index, std::u16string text, uint64_t data) {
 bool ListControl::DeleteItem(int index) {
   if (index < 0 || index >= Count()) return false;
   items_.erase(items_.begin() + index);
-  if (sel_ == index) sel_ = -1;
-  else if (sel_ > index) --sel_;
+  if (sel_ == index)
+    sel_ = -1;
+  else if (sel_ > index)
+    --sel_;
   return true;
 }
 
@@ -205,9 +221,9 @@ bool TreeControl::DeleteItem(int handle) {
   auto& sibs = SiblingsOf(n->parent);
   sibs.erase(std::remove(sibs.begin(), sibs.end(), handle), sibs.end());
   if (sel_ == handle) sel_ = 0;
-  nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
-                              [&](const Node& x) { return x.handle == handle; }),
-               nodes_.end());
+  nodes_.erase(
+      std::remove_if(nodes_.begin(), nodes_.end(), [&](const Node& x) { return x.handle == handle; }),
+      nodes_.end());
   return true;
 }
 
@@ -246,7 +262,10 @@ int TreeControl::FindPath(std::u16string_view path) const {
     std::u16string_view part = path.substr(0, slash);
     int found = 0;
     for (int h : Children(current))
-      if (Get(h)->text == part) { found = h; break; }
+      if (Get(h)->text == part) {
+        found = h;
+        break;
+      }
     if (!found) return 0;
     current = found;
     path = slash == std::u16string_view::npos ? std::u16string_view() : path.substr(slash + 1);

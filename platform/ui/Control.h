@@ -32,7 +32,7 @@ enum class ControlKind {
 };
 
 class Control {
- public:
+public:
   Control(ControlKind kind, int id, std::u16string text = u"");
   virtual ~Control() = default;
   Control(const Control&) = delete;
@@ -62,10 +62,10 @@ class Control {
   Dialog* Owner() const { return owner_; }
   void SetOwner(Dialog* d) { owner_ = d; }
 
- protected:
+protected:
   void Notify(Code code, int item = -1, int subItem = -1);
 
- private:
+private:
   ControlKind kind_;
   int id_;
   std::u16string text_;
@@ -76,43 +76,43 @@ class Control {
 };
 
 class StaticControl : public Control {
- public:
+public:
   StaticControl(int id, std::u16string text) : Control(ControlKind::kStatic, id, std::move(text)) {}
   int icon = 0;  // resource id of a picture or icon shown, 0 for none
 };
 
 // Push button, check box or radio button.
 class Button : public Control {
- public:
+public:
   Button(ControlKind kind, int id, std::u16string text);
   bool IsDefault() const { return isDefault_; }
   void SetDefault(bool on) { isDefault_ = on; }
   int Check() const { return check_; }
   void SetCheck(int state) { check_ = state; }
-  int group = 0;           // radio buttons of one group exclude each other
-  bool autoCheck = true;   // the click changes the check state itself
+  int group = 0;          // radio buttons of one group exclude each other
+  bool autoCheck = true;  // the click changes the check state itself
   // The user's click: changes the check state and notifies the dialog.
   // Returns false when the button is disabled or hidden.
   bool Click();
 
- private:
+private:
   bool isDefault_ = false;
   int check_ = 0;
 };
 
 class Edit : public Control {
- public:
+public:
   Edit(int id, std::u16string text) : Control(ControlKind::kEdit, id, std::move(text)) {}
   bool readOnly = false;
   bool multiLine = false;
-  size_t limit = 0;  // 0: no limit
+  size_t limit = 0;                // 0: no limit
   bool Type(std::u16string text);  // the user's typing: replaces the text
 };
 
 // List box or combo box: items with data, one selection (or several in a
 // multi-selection list box); a combo box may have an edit part.
 class ListControl : public Control {
- public:
+public:
   ListControl(ControlKind kind, int id) : Control(kind, id) {}
   struct Item {
     std::u16string text;
@@ -131,19 +131,19 @@ class ListControl : public Control {
   bool SetSelection(int index);  // -1 clears
   std::vector<int> Selections() const;
   bool multiSelect = false;
-  bool editable = false;  // combo box with an edit part
-  bool UserSelect(int index);        // the user's choice, notifies
-  bool UserToggle(int index);        // multi-selection click
+  bool editable = false;       // combo box with an edit part
+  bool UserSelect(int index);  // the user's choice, notifies
+  bool UserToggle(int index);  // multi-selection click
   bool UserDoubleClick(int index);
   bool UserType(std::u16string text);  // editable combo
 
- private:
+private:
   std::vector<Item> items_;
   int sel_ = -1;
 };
 
 class TreeControl : public Control {
- public:
+public:
   explicit TreeControl(int id) : Control(ControlKind::kTree, id) {}
   struct Node {
     int handle = 0;
@@ -170,7 +170,7 @@ class TreeControl : public Control {
   bool UserCheck(int handle, int state);
   int Count() const { return static_cast<int>(nodes_.size()); }
 
- private:
+private:
   std::vector<int>& SiblingsOf(int parent);
   std::vector<Node> nodes_;
   std::vector<int> roots_;
@@ -179,7 +179,7 @@ class TreeControl : public Control {
 };
 
 class GridControl : public Control {
- public:
+public:
   explicit GridControl(int id) : Control(ControlKind::kGrid, id) {}
   struct Cell {
     std::u16string text;
@@ -203,29 +203,29 @@ class GridControl : public Control {
   // disabled cells refuse.
   bool UserSetCell(int row, int col, std::u16string text);
 
- private:
+private:
   std::vector<Row> rows_;
 };
 
 // Slider or progress bar.
 class RangeControl : public Control {
- public:
+public:
   RangeControl(ControlKind kind, int id) : Control(kind, id) {}
   int Min() const { return min_; }
   int Max() const { return max_; }
   int Pos() const { return pos_; }
   void SetRange(int lo, int hi);
-  void SetPos(int pos);  // clamped to the range
+  void SetPos(int pos);      // clamped to the range
   bool UserSetPos(int pos);  // sliders only
 
- private:
+private:
   int min_ = 0;
   int max_ = 100;
   int pos_ = 0;
 };
 
 class TabControl : public Control {
- public:
+public:
   explicit TabControl(int id) : Control(ControlKind::kTab, id) {}
   std::vector<std::u16string> tabs;
   int AddTab(std::u16string text);
@@ -233,7 +233,7 @@ class TabControl : public Control {
   bool SetSelection(int index);
   bool UserSelect(int index);
 
- private:
+private:
   int sel_ = -1;
 };
 

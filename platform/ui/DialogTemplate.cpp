@@ -30,7 +30,7 @@ void PutBox(std::vector<uint8_t>& b, int16_t x, int16_t y, int16_t cx, int16_t c
 }
 
 class Reader {
- public:
+public:
   explicit Reader(std::span<const uint8_t> b) : b_(b) {}
   bool U16(uint16_t& v) {
     if (pos_ + 2 > b_.size()) return false;
@@ -65,7 +65,7 @@ class Reader {
     return pos_ <= b_.size();
   }
 
- private:
+private:
   std::span<const uint8_t> b_;
   size_t pos_ = 0;
 };
@@ -135,10 +135,14 @@ Control& AddFromItem(Dialog& d, const TemplateItem& it) {
       if (kind == kBsAutoCheckBox) return d.AddCheckBox(it.id, it.text);
       if (kind == kBsAutoRadioButton) return d.AddRadio(it.id, it.text, 0);
       return d.AddButton(it.id, it.text, kind == kBsDefPushButton);
-    case kAtomEdit: return d.AddEdit(it.id, it.text);
-    case kAtomListBox: return d.AddListBox(it.id);
-    case kAtomComboBox: return d.AddComboBox(it.id);
-    default: return d.AddStatic(it.id, it.text);
+    case kAtomEdit:
+      return d.AddEdit(it.id, it.text);
+    case kAtomListBox:
+      return d.AddListBox(it.id);
+    case kAtomComboBox:
+      return d.AddComboBox(it.id);
+    default:
+      return d.AddStatic(it.id, it.text);
   }
 }
 }  // namespace

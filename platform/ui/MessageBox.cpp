@@ -14,19 +14,25 @@ struct ButtonDef {
 
 std::vector<ButtonDef> ButtonsOf(uint32_t type) {
   switch (type) {
-    case kMbOkCancel: return {{kIdOk, u"OK"}, {kIdCancel, u"Cancel"}};
-    case kMbAbortRetryIgnore: return {{kIdAbort, u"&Abort"}, {kIdRetry, u"&Retry"}, {kIdIgnore, u"&Ignore"}};
-    case kMbYesNoCancel: return {{kIdYes, u"&Yes"}, {kIdNo, u"&No"}, {kIdCancel, u"Cancel"}};
-    case kMbYesNo: return {{kIdYes, u"&Yes"}, {kIdNo, u"&No"}};
-    case kMbRetryCancel: return {{kIdRetry, u"&Retry"}, {kIdCancel, u"Cancel"}};
+    case kMbOkCancel:
+      return {{kIdOk, u"OK"}, {kIdCancel, u"Cancel"}};
+    case kMbAbortRetryIgnore:
+      return {{kIdAbort, u"&Abort"}, {kIdRetry, u"&Retry"}, {kIdIgnore, u"&Ignore"}};
+    case kMbYesNoCancel:
+      return {{kIdYes, u"&Yes"}, {kIdNo, u"&No"}, {kIdCancel, u"Cancel"}};
+    case kMbYesNo:
+      return {{kIdYes, u"&Yes"}, {kIdNo, u"&No"}};
+    case kMbRetryCancel:
+      return {{kIdRetry, u"&Retry"}, {kIdCancel, u"Cancel"}};
     case kMbCancelTryContinue:
       return {{kIdCancel, u"Cancel"}, {kIdTryAgain, u"&Try Again"}, {kIdContinue, u"&Continue"}};
-    default: return {{kIdOk, u"OK"}};
+    default:
+      return {{kIdOk, u"OK"}};
   }
 }
 
 class PlainBox : public Dialog {
- public:
+public:
   PlainBox(Window* owner, uint32_t style, int escapeResult)
       : Dialog(u"MessageBox", owner), escapeResult_(escapeResult) {
     (void)style;
@@ -41,9 +47,11 @@ class PlainBox : public Dialog {
     EndDialog(n.id);
     return true;
   }
-  std::u16string Describe() const override { return u"Message box \"" + Text() + u"\": " + GetItemText(kMessageBoxTextId); }
+  std::u16string Describe() const override {
+    return u"Message box \"" + Text() + u"\": " + GetItemText(kMessageBoxTextId);
+  }
 
- private:
+private:
   int escapeResult_;
 };
 }  // namespace

@@ -65,12 +65,29 @@ void ResetMetrics() { g_metrics = Metrics{}; }
 
 int Font::CharWidth(char16_t c) const {
   switch (c) {
-    case u'i': case u'l': case u'j': case u'\'': case u'.': case u',': case u':':
-    case u';': case u'!': case u'|': case u'I':
+    case u'i':
+    case u'l':
+    case u'j':
+    case u'\'':
+    case u'.':
+    case u',':
+    case u':':
+    case u';':
+    case u'!':
+    case u'|':
+    case u'I':
       return 3;
-    case u' ': case u'f': case u't': case u'r': case u'(': case u')':
+    case u' ':
+    case u'f':
+    case u't':
+    case u'r':
+    case u'(':
+    case u')':
       return 4;
-    case u'm': case u'w': case u'M': case u'W':
+    case u'm':
+    case u'w':
+    case u'M':
+    case u'W':
       return 10;
     default:
       break;
@@ -87,8 +104,10 @@ void SetMessageFont(const Font* font) { g_font = font; }
 std::u16string StripPrefix(std::u16string_view text) {
   std::u16string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    else if (text[i] == u'&') continue;
+    if (text[i] == u'&' && i + 1 < text.size())
+      ++i;
+    else if (text[i] == u'&')
+      continue;
     out.push_back(text[i]);
   }
   return out;
@@ -108,8 +127,10 @@ Size MeasureText(std::u16string_view text, int maxWidth, unsigned flags, const F
       std::u16string_view para = std::u16string_view(shown).substr(
           start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
       if (!para.empty() && para.back() == u'\r') para.remove_suffix(1);
-      if (flags & kDtWordBreak) WrapParagraph(para, std::max(maxWidth, 1), flags, font, widths);
-      else widths.push_back(SegmentWidth(para, flags, font));
+      if (flags & kDtWordBreak)
+        WrapParagraph(para, std::max(maxWidth, 1), flags, font, widths);
+      else
+        widths.push_back(SegmentWidth(para, flags, font));
       if (nl == std::u16string::npos) break;
       start = nl + 1;
     }

@@ -10,7 +10,7 @@ namespace platform::ui {
 class Window;
 
 class PopupMenu {
- public:
+public:
   struct Item {
     int id = 0;  // 0 with an empty text: a separator
     std::u16string text;
@@ -36,7 +36,7 @@ class PopupMenu {
   // dialog's command routing.
   int Track(Window* owner, int x, int y, bool notify = false);
 
- private:
+private:
   std::vector<Item> items_;
 };
 

@@ -102,7 +102,8 @@ UiStep ScriptedDriver::NextStep(Dialog& d) {
 
 void ScriptedDriver::StepDone(Dialog& d, const UiStep& step, bool applied) {
   if (!applied && step.kind != UiStep::Kind::kWait)
-    ignored_.push_back(d.Describe() + u": step on " + FromUtf8(std::to_string(step.id)) + u" not carried out");
+    ignored_.push_back(d.Describe() + u": step on " + FromUtf8(std::to_string(step.id)) +
+                       u" not carried out");
 }
 
 PickerAnswer ScriptedDriver::AnswerFilePicker(const FilePickerRequest& r) {

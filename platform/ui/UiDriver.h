@@ -38,16 +38,16 @@ struct UiStep {
     kMouseMove,    // pointer at (value, value2) in screen coordinates
     kMouseDown,
     kMouseUp,
-    kCaptionClick, // a press of the left button in the middle of the caption
-    kResize,       // new window size (value × value2)
-    kAdvance,      // the clock moves on by ms
-    kWait,         // run posted work and due timers, waiting on the real clock
-    kEnd,          // end the dialog with value (a run that gives up)
+    kCaptionClick,  // a press of the left button in the middle of the caption
+    kResize,        // new window size (value × value2)
+    kAdvance,       // the clock moves on by ms
+    kWait,          // run posted work and due timers, waiting on the real clock
+    kEnd,           // end the dialog with value (a run that gives up)
     // Answers to pickers and popup menus (not dialog actions):
     kChooseFiles,   // paths
     kChooseFolder,  // text
     kCancelPicker,
-    kChooseMenu,    // value: command id (0: dismiss)
+    kChooseMenu,  // value: command id (0: dismiss)
   };
   Kind kind = Kind::kEnter;
   int id = 0;
@@ -58,30 +58,105 @@ struct UiStep {
   // When not empty: the step is meant for the dialog of this name or caption.
   std::u16string dialog;
 
-  static UiStep Make(Kind k, int id = 0) { UiStep s; s.kind = k; s.id = id; return s; }
+  static UiStep Make(Kind k, int id = 0) {
+    UiStep s;
+    s.kind = k;
+    s.id = id;
+    return s;
+  }
   static UiStep Click(int id) { return Make(Kind::kClick, id); }
-  static UiStep Type(int id, std::u16string t) { UiStep s = Make(Kind::kType, id); s.text = std::move(t); return s; }
-  static UiStep Select(int id, int index) { UiStep s = Make(Kind::kSelect, id); s.value = index; return s; }
-  static UiStep SelectPath(int id, std::u16string path) { UiStep s = Make(Kind::kSelect, id); s.value = -1; s.text = std::move(path); return s; }
-  static UiStep Toggle(int id, int index) { UiStep s = Make(Kind::kToggle, id); s.value = index; return s; }
-  static UiStep DoubleClick(int id, int index) { UiStep s = Make(Kind::kDoubleClick, id); s.value = index; return s; }
-  static UiStep CheckItem(int id, std::u16string path, int state) { UiStep s = Make(Kind::kCheckItem, id); s.text = std::move(path); s.value = state; return s; }
-  static UiStep SetCell(int id, int row, int col, std::u16string t) { UiStep s = Make(Kind::kSetCell, id); s.value = row; s.value2 = col; s.text = std::move(t); return s; }
-  static UiStep SetPos(int id, int pos) { UiStep s = Make(Kind::kSetPos, id); s.value = pos; return s; }
+  static UiStep Type(int id, std::u16string t) {
+    UiStep s = Make(Kind::kType, id);
+    s.text = std::move(t);
+    return s;
+  }
+  static UiStep Select(int id, int index) {
+    UiStep s = Make(Kind::kSelect, id);
+    s.value = index;
+    return s;
+  }
+  static UiStep SelectPath(int id, std::u16string path) {
+    UiStep s = Make(Kind::kSelect, id);
+    s.value = -1;
+    s.text = std::move(path);
+    return s;
+  }
+  static UiStep Toggle(int id, int index) {
+    UiStep s = Make(Kind::kToggle, id);
+    s.value = index;
+    return s;
+  }
+  static UiStep DoubleClick(int id, int index) {
+    UiStep s = Make(Kind::kDoubleClick, id);
+    s.value = index;
+    return s;
+  }
+  static UiStep CheckItem(int id, std::u16string path, int state) {
+    UiStep s = Make(Kind::kCheckItem, id);
+    s.text = std::move(path);
+    s.value = state;
+    return s;
+  }
+  static UiStep SetCell(int id, int row, int col, std::u16string t) {
+    UiStep s = Make(Kind::kSetCell, id);
+    s.value = row;
+    s.value2 = col;
+    s.text = std::move(t);
+    return s;
+  }
+  static UiStep SetPos(int id, int pos) {
+    UiStep s = Make(Kind::kSetPos, id);
+    s.value = pos;
+    return s;
+  }
   static UiStep Enter() { return Make(Kind::kEnter); }
   static UiStep Escape() { return Make(Kind::kEscape); }
   static UiStep Close() { return Make(Kind::kClose); }
-  static UiStep Mouse(Kind k, Point p) { UiStep s = Make(k); s.value = p.x; s.value2 = p.y; return s; }
+  static UiStep Mouse(Kind k, Point p) {
+    UiStep s = Make(k);
+    s.value = p.x;
+    s.value2 = p.y;
+    return s;
+  }
   static UiStep CaptionClick() { return Make(Kind::kCaptionClick); }
-  static UiStep Resize(int w, int h) { UiStep s = Make(Kind::kResize); s.value = w; s.value2 = h; return s; }
-  static UiStep Advance(int64_t ms) { UiStep s = Make(Kind::kAdvance); s.value = ms; return s; }
+  static UiStep Resize(int w, int h) {
+    UiStep s = Make(Kind::kResize);
+    s.value = w;
+    s.value2 = h;
+    return s;
+  }
+  static UiStep Advance(int64_t ms) {
+    UiStep s = Make(Kind::kAdvance);
+    s.value = ms;
+    return s;
+  }
   static UiStep Wait() { return Make(Kind::kWait); }
-  static UiStep End(int64_t result) { UiStep s = Make(Kind::kEnd); s.value = result; return s; }
-  static UiStep ChooseFiles(std::vector<std::u16string> p) { UiStep s = Make(Kind::kChooseFiles); s.paths = std::move(p); return s; }
-  static UiStep ChooseFolder(std::u16string f) { UiStep s = Make(Kind::kChooseFolder); s.text = std::move(f); return s; }
+  static UiStep End(int64_t result) {
+    UiStep s = Make(Kind::kEnd);
+    s.value = result;
+    return s;
+  }
+  static UiStep ChooseFiles(std::vector<std::u16string> p) {
+    UiStep s = Make(Kind::kChooseFiles);
+    s.paths = std::move(p);
+    return s;
+  }
+  static UiStep ChooseFolder(std::u16string f) {
+    UiStep s = Make(Kind::kChooseFolder);
+    s.text = std::move(f);
+    return s;
+  }
   static UiStep CancelPicker() { return Make(Kind::kCancelPicker); }
-  static UiStep ChooseMenu(int id) { UiStep s = Make(Kind::kChooseMenu); s.value = id; return s; }
-  UiStep For(std::u16string dialogName) const { UiStep s = *this; s.dialog = std::move(dialogName); return s; }
+  static UiStep ChooseMenu(int id) {
+    UiStep s = Make(Kind::kChooseMenu);
+    s.value = id;
+    return s;
+  }
+  UiStep For(std::u16string dialogName) const {
+    UiStep s = *this;
+    s.dialog = std::move(dialogName);
+    return s;
+  }
 };
 
 // A picker's answer: ok with the chosen paths, or cancelled.
@@ -91,7 +166,7 @@ struct PickerAnswer {
 };
 
 class UiDriver {
- public:
+public:
   virtual ~UiDriver() = default;
   virtual void DialogOpened(Dialog& d) {}
   virtual void DialogClosed(Dialog& d, intptr_t result) {}
@@ -109,14 +184,14 @@ class UiDriver {
 // open after that, Escape; then the loop is ended with IDCANCEL. Every
 // answer taken this way is reported ("took the default").
 class DefaultAnswers {
- public:
+public:
   explicit DefaultAnswers(std::ostream* out) : out_(out) {}
   UiStep Next(Dialog& d, const std::u16string& reason);
   void Forget(Dialog& d) { attempts_.erase(&d); }
   void Report(const std::u16string& line);
   const std::vector<std::u16string>& Lines() const { return lines_; }
 
- private:
+private:
   std::ostream* out_;
   std::map<const Dialog*, int> attempts_;
   std::vector<std::u16string> lines_;
@@ -126,7 +201,7 @@ class DefaultAnswers {
 // or a script that has run out, is an error: the error is kept and the
 // dialog gets its default answer, so that a test never hangs.
 class ScriptedDriver : public UiDriver {
- public:
+public:
   ScriptedDriver();
   ScriptedDriver& Then(UiStep step);
   ScriptedDriver& Then(std::vector<UiStep> steps);
@@ -145,7 +220,7 @@ class ScriptedDriver : public UiDriver {
   PickerAnswer AnswerFolderPicker(const FolderPickerRequest& r) override;
   int ChooseMenuItem(const PopupMenu& menu) override;
 
- private:
+private:
   std::optional<UiStep> Take(const std::u16string& who, bool isDialogStep);
   std::deque<UiStep> steps_;
   std::vector<std::u16string> errors_;
@@ -161,7 +236,7 @@ class ScriptedDriver : public UiDriver {
 // by "|". Everything else takes the default, which is written to the report
 // stream with the answer taken.
 class CommandLineDriver : public UiDriver {
- public:
+public:
   explicit CommandLineDriver(std::ostream* report);
   // Adds "name=answer"; false when the text has no "=".
   bool AddAnswer(std::u16string_view option);
@@ -177,7 +252,7 @@ class CommandLineDriver : public UiDriver {
   PickerAnswer AnswerFolderPicker(const FolderPickerRequest& r) override;
   int ChooseMenuItem(const PopupMenu& menu) override;
 
- private:
+private:
   const std::u16string* AnswerFor(const std::u16string& a, const std::u16string& b) const;
   std::map<std::u16string, std::u16string> answers_;
   std::map<const Dialog*, bool> answered_;
@@ -193,10 +268,11 @@ std::unique_ptr<UiDriver> SetDriver(std::unique_ptr<UiDriver> driver);
 
 // Installs a driver for a scope (tests) and restores the previous one.
 class ScopedDriver {
- public:
+public:
   explicit ScopedDriver(std::unique_ptr<UiDriver> driver) : previous_(SetDriver(std::move(driver))) {}
   ~ScopedDriver() { SetDriver(std::move(previous_)); }
- private:
+
+private:
   std::unique_ptr<UiDriver> previous_;
 };
 

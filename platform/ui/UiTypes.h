@@ -22,7 +22,12 @@ struct Rect {
   int Height() const { return bottom - top; }
   bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
-  void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+  void Offset(int dx, int dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
   bool operator==(const Rect&) const = default;
 };
 

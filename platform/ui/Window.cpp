@@ -34,8 +34,10 @@ Window::~Window() {
 }
 
 void Window::Show(bool on) {
-  if (on) style_ |= kWsVisible;
-  else style_ &= ~kWsVisible;
+  if (on)
+    style_ |= kWsVisible;
+  else
+    style_ &= ~kWsVisible;
 }
 
 void Window::SetWindowRect(Rect r) {
@@ -128,10 +130,17 @@ void Window::OnSysCommand(int command) {
     case kScClose:
       if (closeEnabled_) OnClose();
       break;
-    case kScMinimize: style_ = (style_ | kWsMinimize) & ~kWsMaximize; break;
-    case kScMaximize: style_ = (style_ | kWsMaximize) & ~kWsMinimize; break;
-    case kScRestore: style_ &= ~(kWsMinimize | kWsMaximize); break;
-    default: break;
+    case kScMinimize:
+      style_ = (style_ | kWsMinimize) & ~kWsMaximize;
+      break;
+    case kScMaximize:
+      style_ = (style_ | kWsMaximize) & ~kWsMinimize;
+      break;
+    case kScRestore:
+      style_ &= ~(kWsMinimize | kWsMaximize);
+      break;
+    default:
+      break;
   }
 }
 
@@ -166,13 +175,17 @@ Button& Dialog::AddRadio(int id, std::u16string text, int group) {
   return b;
 }
 
-Edit& Dialog::AddEdit(int id, std::u16string text) { return Add(std::make_unique<Edit>(id, std::move(text))); }
+Edit& Dialog::AddEdit(int id, std::u16string text) {
+  return Add(std::make_unique<Edit>(id, std::move(text)));
+}
 
 StaticControl& Dialog::AddStatic(int id, std::u16string text) {
   return Add(std::make_unique<StaticControl>(id, std::move(text)));
 }
 
-ListControl& Dialog::AddListBox(int id) { return Add(std::make_unique<ListControl>(ControlKind::kListBox, id)); }
+ListControl& Dialog::AddListBox(int id) {
+  return Add(std::make_unique<ListControl>(ControlKind::kListBox, id));
+}
 
 ListControl& Dialog::AddComboBox(int id, bool editable) {
   auto& c = Add(std::make_unique<ListControl>(ControlKind::kComboBox, id));
@@ -386,12 +399,16 @@ bool MouseStep(Dialog& d, UiStep::Kind kind, Point p) {
   Point cp = target->ScreenToClient(p);
   switch (kind) {
     case UiStep::Kind::kMouseMove:
-      if (client) target->OnMouseMove(cp);
-      else target->OnNcMouseMove(hit, p);
+      if (client)
+        target->OnMouseMove(cp);
+      else
+        target->OnNcMouseMove(hit, p);
       return true;
     case UiStep::Kind::kMouseDown:
-      if (client) target->OnLButtonDown(cp);
-      else target->OnNcLButtonDown(hit, p);
+      if (client)
+        target->OnLButtonDown(cp);
+      else
+        target->OnNcLButtonDown(hit, p);
       return true;
     default:
       if (client) target->OnLButtonUp(cp);
@@ -431,10 +448,12 @@ bool Dialog::Apply(const UiStep& s) {
       if (auto* l = dynamic_cast<ListControl*>(c)) return l->UserDoubleClick(static_cast<int>(s.value));
       return false;
     case K::kCheckItem:
-      if (auto* t = dynamic_cast<TreeControl*>(c)) return t->UserCheck(t->FindPath(s.text), static_cast<int>(s.value));
+      if (auto* t = dynamic_cast<TreeControl*>(c))
+        return t->UserCheck(t->FindPath(s.text), static_cast<int>(s.value));
       return false;
     case K::kSetCell:
-      if (auto* g = dynamic_cast<GridControl*>(c)) return g->UserSetCell(static_cast<int>(s.value), s.value2, s.text);
+      if (auto* g = dynamic_cast<GridControl*>(c))
+        return g->UserSetCell(static_cast<int>(s.value), s.value2, s.text);
       return false;
     case K::kSetPos:
       if (auto* r = dynamic_cast<RangeControl*>(c)) return r->UserSetPos(static_cast<int>(s.value));

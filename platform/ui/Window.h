@@ -20,7 +20,7 @@ namespace platform::ui {
 struct UiStep;
 
 class Window {
- public:
+public:
   explicit Window(std::u16string className = u"Window");
   virtual ~Window();
   Window(const Window&) = delete;
@@ -91,7 +91,7 @@ class Window {
   virtual void OnSysCommand(int command);
   virtual void OnClose() {}
 
- private:
+private:
   std::u16string className_;
   std::u16string text_;
   uint32_t style_ = 0;
@@ -105,7 +105,7 @@ class Window {
 };
 
 class Dialog : public Window {
- public:
+public:
   // name: how drivers and reports know the dialog (its template name).
   explicit Dialog(std::u16string name = u"", Window* parent = nullptr);
   ~Dialog() override;
@@ -139,7 +139,9 @@ class Dialog : public Window {
   // Own controls first, then those of visible child dialogs (tab pages).
   Control* FindDeep(int id) const;
   template <class T>
-  T* Get(int id) const { return dynamic_cast<T*>(Find(id)); }
+  T* Get(int id) const {
+    return dynamic_cast<T*>(Find(id));
+  }
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
 
   // Convenience accessors by id (no effect when the id is missing).
@@ -198,7 +200,7 @@ class Dialog : public Window {
   // or disabled control, greyed Close, ...). Used by the modal loop.
   bool Apply(const UiStep& step);
 
- private:
+private:
   std::u16string name_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Dialog*> children_;

@@ -18,7 +18,7 @@ namespace reg = platform::registry;
 namespace {
 
 class AppHelpersTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir_ = std::string(FW_TEST_BINARY_DIR) + "/app-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -64,9 +64,11 @@ TEST_F(AppHelpersTest, PublishStatus) {
   std::u16string entry = ReadProductSetting(kPublishStatusKey, W("P/talk.ppt"));
   uint64_t ft = 1700000000ull * 10000000 + 116444736000000000ull;
   char expected[32];
-  std::snprintf(expected, sizeof expected, "%08X%08X|", static_cast<uint32_t>(ft), static_cast<uint32_t>(ft >> 32));
+  std::snprintf(expected, sizeof expected, "%08X%08X|", static_cast<uint32_t>(ft),
+                static_cast<uint32_t>(ft >> 32));
   EXPECT_EQ(entry, AnsiToWide(expected) + W("Out"));
-  auto raw = reg::ReadValue(HKEY_CURRENT_USER, u"Software\\Vandrelite\\Fenwright\\PublishStatus", W("P/talk.ppt"));
+  auto raw =
+      reg::ReadValue(HKEY_CURRENT_USER, u"Software\\Vandrelite\\Fenwright\\PublishStatus", W("P/talk.ppt"));
   ASSERT_TRUE(raw);
   EXPECT_EQ(raw->type, reg::ValueType::Binary);
 
@@ -142,8 +144,15 @@ TEST_F(AppHelpersTest, OpeningUrlsAndPaths) {
 
 TEST(AppHelpers, ParseHexNumber) {
   const std::pair<const char*, uint32_t> rows[] = {
-      {"0x1F", 31}, {"00000001", 1}, {"1G", 1}, {"123456789", 0x12345678}, {"0x12345678", 0x12345678},
-      {"", 0},      {"zz", 0},       {"ff", 255}, {"0X", 0},
+      {"0x1F", 31},
+      {"00000001", 1},
+      {"1G", 1},
+      {"123456789", 0x12345678},
+      {"0x12345678", 0x12345678},
+      {"", 0},
+      {"zz", 0},
+      {"ff", 255},
+      {"0X", 0},
   };
   for (const auto& [text, value] : rows) EXPECT_EQ(ParseHexNumber(std::string(text)), value) << text;
 }

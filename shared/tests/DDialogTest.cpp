@@ -14,8 +14,19 @@ using uitest::UiTest;
 namespace {
 
 enum : int {
-  kTitle = 101, kNotes = 102, kHigh = 103, kLow = 104, kFormat = 105, kSlides = 106, kTree = 107,
-  kLabels = 108, kVolume = 109, kProgress = 110, kPages = 111, kPreview = 112, kTopic = 113,
+  kTitle = 101,
+  kNotes = 102,
+  kHigh = 103,
+  kLow = 104,
+  kFormat = 105,
+  kSlides = 106,
+  kTree = 107,
+  kLabels = 108,
+  kVolume = 109,
+  kProgress = 110,
+  kPages = 111,
+  kPreview = 112,
+  kTopic = 113,
 };
 constexpr int kPreviewTimer = 7;
 
@@ -24,7 +35,7 @@ std::u16string Num(int n) { return FromUtf8(std::to_string(n)); }
 // A dialog of the kind the feature libraries build: every kind of control,
 // its settings loaded at start and stored on OK.
 class ExportDialog : public DDialog {
- public:
+public:
   ExportDialog() : DDialog(300, nullptr) {
     SetText(u"Export");
     AddEdit(kTitle);
@@ -60,9 +71,8 @@ class ExportDialog : public DDialog {
     AddButton(kIdCancel, u"Cancel");
     On(kPreview, Code::kClicked, [this](const Notification&) { SetTimer(kPreviewTimer, 100); });
     On(kPages, Code::kSelChange, [this](const Notification& n) { ShowItem(kVolume, n.item == 1); });
-    On(kTree, Code::kSelChange, [this](const Notification& n) {
-      SetItemText(kTopic, Get<TreeControl>(kTree)->Get(n.item)->text);
-    });
+    On(kTree, Code::kSelChange,
+       [this](const Notification& n) { SetItemText(kTopic, Get<TreeControl>(kTree)->Get(n.item)->text); });
     On(kLabels, Code::kItemChanged, [this](const Notification&) { ++labelChanges; });
   }
 
@@ -165,7 +175,7 @@ TEST_F(DDialogTest, StoredSettingsAreLoadedAndCancelKeepsThem) {
 // ---- the frame look ----
 
 class FrameTest : public UiTest {
- protected:
+protected:
   void UseStyleLibrary(bool present) {
     ResetVisualStyleForTesting();
     SetStyleModuleLoader([this, present]() -> const Module* {
@@ -179,7 +189,7 @@ class FrameTest : public UiTest {
 // A 300 × 200 dialog at the screen's origin: caption (4, 4)-(296, 23), the
 // close button 25 × 17 at its right end.
 class PlainDialog : public DDialog {
- public:
+public:
   explicit PlainDialog(uint32_t extraStyle = 0) : DDialog(200, nullptr) {
     SetStyle(Style() | extraStyle);
     SetWindowRect({0, 0, 300, 200});

@@ -22,7 +22,7 @@ TEST(Encoding, UrlEncodeUtf8) {
       {u"\u20AC", u"%E2%82%AC"},
       {u"\u0101", u"%C4%81"},
       {u"\U0001F600", u"%ED%A0%BD%ED%B8%80"},  // each half of the pair by itself
-      {std::u16string(u"ab\0cd", 5), u"ab"},      // ends at a zero code unit
+      {std::u16string(u"ab\0cd", 5), u"ab"},   // ends at a zero code unit
       {u"", u""},
   };
   for (const Pair& r : rows) EXPECT_EQ(UrlEncodeUtf8(r.in), r.out);
@@ -41,9 +41,9 @@ TEST(Encoding, UrlDecodeUtf8) {
       {u"%4", u"%4"},
       {u"100%", u"100%"},
       {u"%41", u"A"},
-      {u"%E9", u"\u0069"},       // a lone lead byte gives its low seven bits
-      {u"%A9", u"\u0029"},       // so does a lone continuation byte
-      {u"%C3%41", u"\u0043A"},   // a lead byte without its continuation
+      {u"%E9", u"\u0069"},      // a lone lead byte gives its low seven bits
+      {u"%A9", u"\u0029"},      // so does a lone continuation byte
+      {u"%C3%41", u"\u0043A"},  // a lead byte without its continuation
       {u"%F0%9F%98%80", u"\U0001F600"},
       {u"%F8%88%80%80%80", u"\uFFFD"},  // beyond Unicode
   };
@@ -90,7 +90,7 @@ TEST(Encoding, XmlUnescape) {
       {u"&#41;", u")"},
       {u"&#x41;", u"A"},
       {u"&#X2122;", u"\u2122"},
-      {u"&#x41", u"&#x41"},        // no ";": not a reference
+      {u"&#x41", u"&#x41"},  // no ";": not a reference
       {u"&#x110000;", u"&#x110000;"},
       {u"&#;", u"&#;"},
       {u"1+1", u"1+1"},
@@ -124,7 +124,9 @@ TEST(Encoding, CharsAboveLatin1) {
 TEST(Encoding, SmartQuotesAndLineBreaks) {
   EXPECT_EQ(FoldSmartQuotes(std::string("it\x92s")), "it's");
   EXPECT_EQ(FoldSmartQuotes(u"it\u0092s \u2019"), u"it's \u2019");
-  EXPECT_EQ(StripLineBreaks(std::string("a\r\nb\x0B" "c\n")), "abc");
+  EXPECT_EQ(StripLineBreaks(std::string("a\r\nb\x0B"
+                                        "c\n")),
+            "abc");
   EXPECT_EQ(StripLineBreaks(u"a\r\nb\x0B"), u"ab");
 }
 

@@ -11,7 +11,7 @@ using uitest::UiTest;
 namespace {
 
 class FilePickersTest : public UiTest {
- protected:
+protected:
   std::u16string MakeFile(const std::string& name) {
     std::string dir = home_ + "/files";
     platform::fs::MakeFolders(dir);
@@ -24,8 +24,8 @@ TEST_F(FilePickersTest, OpenDialogResultsInThePlatformsForm) {
   std::u16string a = MakeFile("a.jpg"), b = MakeFile("b.swf");
   std::u16string folder = FromUtf8(home_ + "/files");
   Script().Then(UiStep::ChooseFiles({a})).Then(UiStep::ChooseFiles({a, b})).Then(UiStep::CancelPicker());
-  EXPECT_EQ(OpenFileDialogWithFilter(u"Select Logo File", u"", u"", u"Logo Files (*.jpg;*.swf)", u"*.jpg;*.swf",
-                                     false, nullptr),
+  EXPECT_EQ(OpenFileDialogWithFilter(u"Select Logo File", u"", u"", u"Logo Files (*.jpg;*.swf)",
+                                     u"*.jpg;*.swf", false, nullptr),
             a);
   std::u16string several = OpenFileDialog(u"Select", u"", u"", u"All\0*.*\0\0", true, nullptr);
   std::u16string expected = folder + u'\0' + u"a.jpg" + u'\0' + u"b.swf" + u'\0';
@@ -46,7 +46,8 @@ TEST_F(FilePickersTest, OpenDialogRefusesMissingFilesAndSaveDialogTakesNewNames)
 
 TEST_F(FilePickersTest, TooManyNamesShowTheLimitWarning) {
   std::vector<std::u16string> names;
-  for (int i = 0; i < 3000; ++i) names.push_back(u"/pictures/" + std::u16string(100, u'p') + FromUtf8(std::to_string(i)));
+  for (int i = 0; i < 3000; ++i)
+    names.push_back(u"/pictures/" + std::u16string(100, u'p') + FromUtf8(std::to_string(i)));
   Script().Then(UiStep::ChooseFiles(names)).Then(UiStep::Click(kIdOk).For(u"Vandrelite Fenwright"));
   EXPECT_EQ(ShowFileDialog(0, u"Import", u"", u"", u"", kOfnAllowMultiSelect | kOfnExplorer, nullptr), u"");
   ASSERT_EQ(Script().snapshots.size(), 1u);

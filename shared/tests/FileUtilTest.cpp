@@ -15,7 +15,7 @@ namespace fs = platform::fs;
 namespace {
 
 class FileUtilTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir_ = std::string(FW_TEST_BINARY_DIR) + "/files-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -16,7 +16,7 @@ namespace fs = platform::fs;
 namespace {
 
 class FolderTreeTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir_ = std::string(FW_TEST_BINARY_DIR) + "/tree-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -59,13 +59,15 @@ TEST_F(FolderTreeTest, FindFilesByDepth) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Relative(FindFiles(W("src"), u"", false, 0)), V{"src/a.txt"});
   EXPECT_EQ(Relative(FindFiles(W("src"), u"", false, 1)), (V{"src/a.txt", "src/sub/c.txt"}));
-  EXPECT_EQ(Relative(FindFiles(W("src"), u"", false, 100)), (V{"src/a.txt", "src/sub/c.txt", "src/sub/deep/d.txt"}));
+  EXPECT_EQ(Relative(FindFiles(W("src"), u"", false, 100)),
+            (V{"src/a.txt", "src/sub/c.txt", "src/sub/deep/d.txt"}));
   EXPECT_EQ(Relative(ListFolderEntries(W("src"))), (V{"src/a.txt", "src/sub"}));
   FileList list;
   FindFiles(W("src"), W("src/sub"), u"", false, true, &list, 0);
   EXPECT_EQ(Relative(list), (V{"src/sub/c.txt", "src/sub/deep"}));
   // A filter is a whole path, compared ignoring case.
-  EXPECT_EQ(Relative(FindFiles(W("src"), Utf8ToWide(dir_) + u"/SRC/SUB/C.TXT", false, 1)), V{"src/sub/c.txt"});
+  EXPECT_EQ(Relative(FindFiles(W("src"), Utf8ToWide(dir_) + u"/SRC/SUB/C.TXT", false, 1)),
+            V{"src/sub/c.txt"});
   EXPECT_TRUE(FindFiles(W("src"), W("src/sub/none.txt"), false, 1).empty());
   EXPECT_TRUE(FindFiles(W("none"), u"", false, 5).empty());
 }
@@ -93,8 +95,8 @@ TEST_F(FolderTreeTest, CopyFolderTreeCountsProgress) {
   Make("src/sub/deep/c.txt");
   Make("dst/placeholder");
   std::vector<double> seen;
-  CopyProgress progress{0, 3, [](void* ctx, double f) { static_cast<std::vector<double>*>(ctx)->push_back(f); },
-                        &seen};
+  CopyProgress progress{
+      0, 3, [](void* ctx, double f) { static_cast<std::vector<double>*>(ctx)->push_back(f); }, &seen};
   CopyFolderTree(W("src"), W("dst"), false, &progress, 1);
   EXPECT_TRUE(Has("dst/a.txt") && Has("dst/sub/b.txt"));
   EXPECT_FALSE(Has("dst/sub/deep"));
@@ -176,7 +178,7 @@ TEST_F(FolderTreeTest, CopyFolderRecursiveThatFailsHalfWayLosesNothing) {
 }
 
 class ZipFolderTest : public FolderTreeTest {
- protected:
+protected:
   void SetUp() override {
     FolderTreeTest::SetUp();
     setenv("FENWRIGHT_HOME", (dir_ + "/settings").c_str(), 1);

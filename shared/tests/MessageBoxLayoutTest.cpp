@@ -11,7 +11,7 @@ namespace {
 // Built-in metrics: 1280-pixel screen, 32-pixel icons, dialog base units 8 × 16;
 // built-in font: upper case 7, "o" "e" "a" 6, "l" 3, blank 4, line height 13.
 class MessageBoxLayoutTest : public uitest::UiTest {
- protected:
+protected:
   static XMessageBoxParams None() { return XMessageBoxParams{}; }
   static std::vector<int> Lefts(const CXDialogTemplate& t) {
     std::vector<int> out;
@@ -23,7 +23,7 @@ class MessageBoxLayoutTest : public uitest::UiTest {
 TEST_F(MessageBoxLayoutTest, ShortTextWithoutIcon) {
   CXDialogTemplate t(nullptr, u"Hello", u"Caption", kMbOk | kMbNoResources, None());
   EXPECT_EQ(t.TextPixels(), (Rect{16, 16, 53, 34}));  // "Hello" is 25 pixels wide, one line
-  EXPECT_EQ(t.BoxPixels(), (Rect{0, 0, 280, 79}));     // row at 44, 23 high, 12 below
+  EXPECT_EQ(t.BoxPixels(), (Rect{0, 0, 280, 79}));    // row at 44, 23 high, 12 below
   ASSERT_EQ(t.ButtonPixels().size(), 1u);
   EXPECT_EQ(t.ButtonPixels()[0].second, (Rect{101, 44, 179, 67}));  // centred
   EXPECT_EQ(t.Header().cx, 140);
@@ -119,14 +119,14 @@ TEST_F(MessageBoxLayoutTest, CheckBoxBelowTheButtons) {
   CXDialogTemplate wide(nullptr, u"Hello", u"Caption", kMbOk | kMbDontShowAgain, p);
   EXPECT_EQ(wide.BoxPixels().Width(), 17 + 800);
   // Only the first check box bit counts.
-  CXDialogTemplate both(nullptr, u"Hello", u"Caption", kMbOk | kMbDontTellAgain | kMbDontShowAgain | kMbNoResources,
-                        None());
+  CXDialogTemplate both(nullptr, u"Hello", u"Caption",
+                        kMbOk | kMbDontTellAgain | kMbDontShowAgain | kMbNoResources, None());
   EXPECT_EQ(both.Items().back()->text, u"Don't tell me again");
 }
 
 TEST_F(MessageBoxLayoutTest, TemplateBytes) {
-  CXDialogTemplate t(nullptr, u"Hello", u"Caption", kMbYesNo | kMbIconQuestion | kMbSystemModal | kMbNoResources,
-                     None());
+  CXDialogTemplate t(nullptr, u"Hello", u"Caption",
+                     kMbYesNo | kMbIconQuestion | kMbSystemModal | kMbNoResources, None());
   std::vector<uint8_t> bytes = t.BuildTemplate();
   DialogTemplateData d;
   ASSERT_TRUE(ReadDialogTemplate(bytes, d));

@@ -11,8 +11,7 @@ namespace {
 std::vector<uint8_t> Frame(int versionBits, int bitrateIndex, int rateIndex, bool padding = false,
                            bool mono = false) {
   std::vector<uint8_t> f = {0xFF, static_cast<uint8_t>(0xE0 | (versionBits << 3) | (1 << 1)),
-                            static_cast<uint8_t>((bitrateIndex << 4) | (rateIndex << 2) |
-                                                 (padding ? 2 : 0)),
+                            static_cast<uint8_t>((bitrateIndex << 4) | (rateIndex << 2) | (padding ? 2 : 0)),
                             static_cast<uint8_t>(mono ? 0xC0 : 0x00)};
   Mp3FrameHeader h;
   EXPECT_TRUE(DecodeMp3FrameHeader(f, h));
@@ -42,7 +41,7 @@ TEST(Mp3Info, DecodesEveryVersionAndRateWithTheTrueDuration) {
       {2, 8, 0, 22050, 64000, 576, 208},    // MPEG-2 22.05 kHz
       {2, 8, 1, 24000, 64000, 576, 192},
       {2, 8, 2, 16000, 64000, 576, 288},
-      {0, 4, 0, 11025, 32000, 576, 208},    // MPEG-2.5
+      {0, 4, 0, 11025, 32000, 576, 208},  // MPEG-2.5
       {0, 4, 1, 12000, 32000, 576, 192},
       {0, 4, 2, 8000, 32000, 576, 288},
   };
@@ -153,6 +152,6 @@ TEST(Mp3Info, ReadsAFileFromDisk) {
 TEST(Mp3Info, BitrateTableClampsItsArguments) {
   EXPECT_EQ(Mp3BitrateKbps(0, 2, 14), 320);
   EXPECT_EQ(Mp3BitrateKbps(1, 2, 14), 160);
-  EXPECT_EQ(Mp3BitrateKbps(5, 9, 99), 0);   // clamped to index 15
+  EXPECT_EQ(Mp3BitrateKbps(5, 9, 99), 0);    // clamped to index 15
   EXPECT_EQ(Mp3BitrateKbps(-1, -1, 1), 32);  // MPEG-1 Layer I index 1
 }

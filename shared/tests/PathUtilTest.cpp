@@ -78,7 +78,8 @@ TEST(PathUtil, SamePath) {
 
 TEST(PathUtil, BareNames) {
   for (const char* good : {"a.txt", "a b", ".x", "\xE9"}) EXPECT_TRUE(IsBareName(std::string(good))) << good;
-  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "../x", "a\nb"}) EXPECT_FALSE(IsBareName(std::string(bad))) << bad;
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "../x", "a\nb"})
+    EXPECT_FALSE(IsBareName(std::string(bad))) << bad;
 }
 
 TEST(PathUtil, NativePaths) {

@@ -12,7 +12,7 @@ namespace {
 
 // Every test gets an empty settings home of its own.
 class SettingsTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     home_ = std::string(FW_TEST_BINARY_DIR) + "/settings-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -32,7 +32,8 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST(SettingsText, JoinWithBackslash) {
-  EXPECT_EQ(JoinWithBackslash(u"Software\\Vandrelite\\Fenwright", u"\\AddIn"), u"Software\\Vandrelite\\Fenwright\\AddIn");
+  EXPECT_EQ(JoinWithBackslash(u"Software\\Vandrelite\\Fenwright", u"\\AddIn"),
+            u"Software\\Vandrelite\\Fenwright\\AddIn");
   for (auto [a, b] : {std::pair{u"A", u"B"}, {u"A\\", u"\\B"}, {u"A\\", u"B"}, {u"A", u"\\B"}})
     EXPECT_EQ(JoinWithBackslash(a, b), u"A\\B");
   EXPECT_EQ(JoinWithBackslash(u"", u"B"), u"\\B");
@@ -46,9 +47,9 @@ TEST(SettingsText, ParseBoolText) {
     const char16_t* text;
     bool defaultValue, result;
   } rows[] = {
-      {u"TRUE", false, true}, {u"1", false, true},  {u"yes", false, false}, {u"", false, false},
-      {u"0", true, false},    {u"False", true, false}, {u"yes", true, true},  {u"", true, true},
-      {nullptr, true, true},  {nullptr, false, false}, {u"true", true, true}, {u"false", false, false},
+      {u"TRUE", false, true}, {u"1", false, true},     {u"yes", false, false}, {u"", false, false},
+      {u"0", true, false},    {u"False", true, false}, {u"yes", true, true},   {u"", true, true},
+      {nullptr, true, true},  {nullptr, false, false}, {u"true", true, true},  {u"false", false, false},
   };
   for (const Row& r : rows) EXPECT_EQ(ParseBoolText(r.text, r.defaultValue), r.result);
   EXPECT_TRUE(ParseBoolText("True", false));
@@ -117,7 +118,8 @@ TEST_F(SettingsTest, CurrentUserBeforeLocalMachine) {
   WriteAddInSetting(u"Both", u"");
   EXPECT_EQ(ReadAddInSetting(u"Both"), u"");
   // Writes go to the current user only.
-  EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, u"Software\\Vandrelite\\Fenwright\\AddIn", u"Both"), u"machine");
+  EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, u"Software\\Vandrelite\\Fenwright\\AddIn", u"Both"),
+            u"machine");
   EXPECT_EQ(ReadAddInSetting(std::string("OnlyMachine")), "m");
 }
 
@@ -156,7 +158,7 @@ TEST_F(SettingsTest, InstallPath) {
   struct Row {
     std::u16string stored, path;
   } rows[] = {
-      {u"/opt/app/", u"/opt/app"}, {u"C:\\App/", u"C:\\App"}, {u"\\", u"\\"},
+      {u"/opt/app/", u"/opt/app"},    {u"C:\\App/", u"C:\\App"},  {u"\\", u"\\"},
       {u"C:\\App\\\\", u"C:\\App\\"}, {u"/opt/app", u"/opt/app"}, {u"", u""},
   };
   for (const Row& r : rows) {

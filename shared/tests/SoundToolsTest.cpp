@@ -13,9 +13,54 @@ namespace {
 
 // A minimal PCM wave: 44-byte header and a few samples.
 std::vector<uint8_t> PcmWave(uint16_t tag = 1) {
-  std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                            16, 0, 0, 0, uint8_t(tag), uint8_t(tag >> 8), 1, 0, 0x22, 0x56, 0, 0,
-                            0x22, 0x56, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+  std::vector<uint8_t> w = {'R',
+                            'I',
+                            'F',
+                            'F',
+                            40,
+                            0,
+                            0,
+                            0,
+                            'W',
+                            'A',
+                            'V',
+                            'E',
+                            'f',
+                            'm',
+                            't',
+                            ' ',
+                            16,
+                            0,
+                            0,
+                            0,
+                            uint8_t(tag),
+                            uint8_t(tag >> 8),
+                            1,
+                            0,
+                            0x22,
+                            0x56,
+                            0,
+                            0,
+                            0x22,
+                            0x56,
+                            0,
+                            0,
+                            1,
+                            0,
+                            8,
+                            0,
+                            'd',
+                            'a',
+                            't',
+                            'a',
+                            4,
+                            0,
+                            0,
+                            0,
+                            1,
+                            2,
+                            3,
+                            4};
   return w;
 }
 
@@ -26,7 +71,7 @@ void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
 // Records every run and answers as told; a successful run writes the output
 // file (the second-to-last argument for sox with an effect, else the last).
 class ScriptedTools : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
@@ -58,15 +103,20 @@ using Args = std::vector<std::string>;
 }  // namespace
 
 TEST(SoundQualityCode, DecodesRateBitRateAndChannels) {
-  struct Case { int code; int rate; int bitRate; int channels; double kHz; int lameRate; };
+  struct Case {
+    int code;
+    int rate;
+    int bitRate;
+    int channels;
+    double kHz;
+    int lameRate;
+  };
   const Case cases[] = {
-      {0, 5512, 16, 1, 44.1, 64},      // code 0 keeps lame's defaults
-      {232, 44100, 32, 2, 44.1, 32},
-      {147, 48000, 128, 1, 48.0, 128},
-      {131, 44100, 24, 1, 44.1, 24},
-      {31, 44100, 24, 1, 44.1, 24},    // channel mode clamped to 1
-      {925, 22050, 96, 2, 22.05, 96},  // 9 hundreds clamps to stereo; tens 2
-      {98, 22050, 32, 1, 22.05, 32},   // tens 9 and units 8 fall back
+      {0, 5512, 16, 1, 44.1, 64},  // code 0 keeps lame's defaults
+      {232, 44100, 32, 2, 44.1, 32},   {147, 48000, 128, 1, 48.0, 128},
+      {131, 44100, 24, 1, 44.1, 24},   {31, 44100, 24, 1, 44.1, 24},  // channel mode clamped to 1
+      {925, 22050, 96, 2, 22.05, 96},                                 // 9 hundreds clamps to stereo; tens 2
+      {98, 22050, 32, 1, 22.05, 32},                                  // tens 9 and units 8 fall back
       {210, 11025, 16, 2, 11.025, 16},
   };
   for (const Case& c : cases) {
@@ -89,7 +139,8 @@ TEST(SoundToolArgs, UseSox14OptionsAndLameOptions) {
             (Args{"sox", "in put.wav", "-c", "1", "-b", "8", "-r", "5512", "out.wav", "rate"}));
   EXPECT_EQ(SoxResampleArgs(u"a.wav", u"b.wav", 232),
             (Args{"sox", "a.wav", "-c", "2", "-b", "16", "-r", "44100", "b.wav", "rate"}));
-  EXPECT_EQ(SoxConvertArgs(u"a.wav", u"b.wav", 2, 2, 0, 1), (Args{"sox", "a.wav", "-c", "2", "-b", "16", "b.wav"}));
+  EXPECT_EQ(SoxConvertArgs(u"a.wav", u"b.wav", 2, 2, 0, 1),
+            (Args{"sox", "a.wav", "-c", "2", "-b", "16", "b.wav"}));
   EXPECT_EQ(SoxConvertArgs(u"a.wav", u"b.wav", 1, 1, 8000, 3),
             (Args{"sox", "a.wav", "-c", "1", "-b", "8", "-r", "8000", "b.wav", "rate"}));
   EXPECT_EQ(LameEncodeArgs(u"a.wav", u"b.mp3", 5.5125, 16, 1),
@@ -108,13 +159,16 @@ TEST(SoundToolArgs, UseSox14OptionsAndLameOptions) {
 }
 
 TEST_F(ScriptedTools, SuccessNeedsExitZeroInTimeAndAnOutputFile) {
-  struct Case { SoundToolRun run; bool writes; bool ok; };
+  struct Case {
+    SoundToolRun run;
+    bool writes;
+    bool ok;
+  };
   const Case cases[] = {
-      {{true, false, 0}, true, true},
-      {{true, false, 1}, true, false},   // non-zero exit
-      {{true, true, 0}, true, false},    // timed out (and killed)
-      {{false, false, -1}, true, false}, // could not start
-      {{true, false, 0}, false, false},  // no output
+      {{true, false, 0}, true, true},    {{true, false, 1}, true, false},  // non-zero exit
+      {{true, true, 0}, true, false},                                      // timed out (and killed)
+      {{false, false, -1}, true, false},                                   // could not start
+      {{true, false, 0}, false, false},                                    // no output
   };
   for (const Case& c : cases) {
     next_ = c.run;
@@ -147,11 +201,11 @@ TEST_F(ScriptedTools, WaveGoesStraightToLameOtherInputThroughSoxFirst) {
   EXPECT_EQ(runs_[0][0], "sox");
   const std::string scratch = runs_[0][8];
   EXPECT_EQ(fs::path(scratch).extension(), ".wav");
-  EXPECT_EQ(runs_[1][10], scratch);     // lame reads sox's wave
-  EXPECT_FALSE(fs::exists(scratch));    // and it is gone afterwards
+  EXPECT_EQ(runs_[1][10], scratch);   // lame reads sox's wave
+  EXPECT_FALSE(fs::exists(scratch));  // and it is gone afterwards
 
   runs_.clear();
-  next_ = {true, false, 2};             // sox fails: lame never runs
+  next_ = {true, false, 2};  // sox fails: lame never runs
   EXPECT_FALSE(ConvertWaveToMp3(P("a.aiff"), P("c.mp3"), 232));
   EXPECT_EQ(runs_.size(), 1u);
   EXPECT_FALSE(fs::exists(runs_[0][8]));
@@ -174,7 +228,10 @@ TEST(WavInfo, ParsesChunksAndReportsCodes) {
   EXPECT_EQ(info->dataOffset, 56);
   EXPECT_EQ(info->AverageBytesPerSecond(), 22050u);
 
-  struct Case { std::vector<uint8_t> bytes; int code; };
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int code;
+  };
   auto noData = PcmWave();
   noData.resize(36);
   auto hugeFmt = PcmWave();
@@ -212,7 +269,7 @@ bool OnPath(const std::string& program) {
 }
 
 class RealTools : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     if (!OnPath("sox") || !OnPath("lame")) GTEST_SKIP() << "sox or lame is not installed";
     dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -226,9 +283,9 @@ class RealTools : public ::testing::Test {
   // A sine tone made by sox.
   fs::path Synth(const std::string& name, int rate, int channels, double seconds) {
     const fs::path p = dir_ / name;
-    const auto r = platform::process::Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
-                                           "-b", "16", p.string(), "synth", std::to_string(seconds), "sine", "440",
-                                           "vol", "0.5"});
+    const auto r = platform::process::Run({"sox", "-n", "-r", std::to_string(rate), "-c",
+                                           std::to_string(channels), "-b", "16", p.string(), "synth",
+                                           std::to_string(seconds), "sine", "440", "vol", "0.5"});
     EXPECT_TRUE(r.Succeeded()) << r.output;
     return p;
   }
@@ -240,7 +297,11 @@ class RealTools : public ::testing::Test {
 
 TEST_F(RealTools, WaveBecomesMp3AtTheRateAndChannelsOfTheCode) {
   Synth("tone.wav", 48000, 2, 1.0);
-  const struct { int code; int rate; int stereo; } cases[] = {{232, 44100, 1}, {121, 22050, 0}, {211, 11025, 1}};
+  const struct {
+    int code;
+    int rate;
+    int stereo;
+  } cases[] = {{232, 44100, 1}, {121, 22050, 0}, {211, 11025, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     ASSERT_TRUE(ConvertWaveToMp3(P("tone.wav"), P("tone.mp3"), c.code));
@@ -266,7 +327,7 @@ TEST_F(RealTools, OtherInputGoesThroughSoxAndLeavesNoScratchWave) {
   auto stereo = WavInfoOpen(P("stereo.wav"));
   ASSERT_EQ(WavInfoParse(mono.get()), 0);
   ASSERT_EQ(WavInfoParse(stereo.get()), 0);
-  EXPECT_EQ(mono->AverageBytesPerSecond(), 22050u);       // 1 channel x 1 byte
+  EXPECT_EQ(mono->AverageBytesPerSecond(), 22050u);        // 1 channel x 1 byte
   EXPECT_EQ(stereo->AverageBytesPerSecond(), 44100u * 4);  // 2 channels x 2 bytes
   ASSERT_TRUE(ConvertWithSox(P("stereo.wav"), P("same.wav"), 1, 2, 0, 2));
   ASSERT_TRUE(ConvertWithSox(P("stereo.wav"), P("low.wav"), 1, 2, 8000, 1));
@@ -292,7 +353,7 @@ TEST_F(RealTools, FailuresAndTimeOutsAreFailures) {
   s.lameProgram = (dir_ / "no-such-lame").string();
   SetSoundToolSettings(s);
   Synth("tone.wav", 22050, 1, 0.2);
-  EXPECT_FALSE(EncodeWaveToMp3(P("tone.wav"), P("x.mp3"), 121));      // cannot start
+  EXPECT_FALSE(EncodeWaveToMp3(P("tone.wav"), P("x.mp3"), 121));  // cannot start
   // A tool that hangs is killed at its time limit.
   const fs::path slow = dir_ / "slow-lame";
   std::ofstream(slow) << "#!/bin/sh\nexec sleep 60\n";

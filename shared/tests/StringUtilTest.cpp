@@ -12,8 +12,8 @@ TEST(StringUtil, ReplaceAll) {
   } rows[] = {
       {"a/b/c", "/", "\\", "a\\b\\c"},
       {"abc", "x", "y", "abc"},
-      {"aaaa", "aa", "a", "a"},        // searched again from the start
-      {"abc", "", "x", "abc"},         // empty search text
+      {"aaaa", "aa", "a", "a"},         // searched again from the start
+      {"abc", "", "x", "abc"},          // empty search text
       {"a.b.c", ".", "..", "a..b..c"},  // replacement holds the search text
       {"", "a", "b", ""},
   };
@@ -60,8 +60,8 @@ TEST(StringUtil, NumberToText) {
     char fill;
     const char* text;
   } rows[] = {
-      {7, 10, 3, '0', "007"},   {255, 16, -1, ' ', "ff"},    {8, 8, 4, ' ', "  10"},
-      {12345, 10, 3, '0', "12345"}, {-5, 10, -1, '0', "-5"}, {-1, 16, -1, '0', "ffffffff"},
+      {7, 10, 3, '0', "007"},       {255, 16, -1, ' ', "ff"}, {8, 8, 4, ' ', "  10"},
+      {12345, 10, 3, '0', "12345"}, {-5, 10, -1, '0', "-5"},  {-1, 16, -1, '0', "ffffffff"},
       {42, 7, -1, '0', "42"},
   };
   for (const Row& r : rows) EXPECT_EQ(NumberToText(r.value, r.base, r.width, r.fill), r.text);

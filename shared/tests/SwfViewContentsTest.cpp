@@ -19,7 +19,8 @@ TEST(SwfViewContents, WritesTheWideArchiveStringWithEachLengthForm) {
 
   Bytes huge;
   WriteArchiveString(huge, std::u16string(0xFFFE, u'y'));
-  EXPECT_EQ(Bytes(huge.begin(), huge.begin() + 10), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0, 0}));
+  EXPECT_EQ(Bytes(huge.begin(), huge.begin() + 10),
+            (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0, 0}));
 }
 
 TEST(SwfViewContents, RoundTripsAndReadsTheEightBitForm) {
@@ -59,11 +60,11 @@ TEST(SwfViewContents, RoundTripsAndReadsTheEightBitForm) {
 TEST(SwfViewContents, RefusesWhatDoesNotFit) {
   const Bytes cases[] = {
       {},
-      {0xFF, 0xFE, 0xFF, 5, 'a', 0},                 // text runs past the end
-      {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0},    // UI32 length cut short
-      {0, 0xFF, 0xFF, 0xFF, 0x7F},                   // movie count past the end
-      {0, 1, 0, 0, 0, 'F'},                          // no picture count
-      {0, 0, 0, 0, 0, 9, 0, 0, 0, 1},                // picture past the end
+      {0xFF, 0xFE, 0xFF, 5, 'a', 0},               // text runs past the end
+      {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0},  // UI32 length cut short
+      {0, 0xFF, 0xFF, 0xFF, 0x7F},                 // movie count past the end
+      {0, 1, 0, 0, 0, 'F'},                        // no picture count
+      {0, 0, 0, 0, 0, 9, 0, 0, 0, 1},              // picture past the end
   };
   for (const Bytes& b : cases) {
     SwfViewContents c;

@@ -54,7 +54,7 @@ struct Snapshot {
 };
 
 class RecordingDriver : public platform::ui::ScriptedDriver {
- public:
+public:
   std::vector<Snapshot> snapshots;
   platform::ui::UiStep NextStep(platform::ui::Dialog& d) override {
     Snapshot s;
@@ -78,9 +78,10 @@ class RecordingDriver : public platform::ui::ScriptedDriver {
 };
 
 class UiTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    home_ = std::string(FW_TEST_BINARY_DIR) + "/ui-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    home_ = std::string(FW_TEST_BINARY_DIR) + "/ui-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     platform::fs::RemoveTree(home_);
     setenv("FENWRIGHT_HOME", home_.c_str(), 1);
     ResetSettingsCaches();

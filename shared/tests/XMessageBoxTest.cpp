@@ -23,7 +23,9 @@ TEST_F(XMessageBoxTest, ButtonSets) {
       {1, {1, 2}, {u"OK", u"Cancel"}},
       {2, {3, 4, 5}, {u"&Abort", u"&Retry", u"&Ignore"}},
       {3, {6, 7, 2}, {u"&Yes", u"&No", u"Cancel"}},
-      {3 | kMbYesToAll | kMbNoToAll, {6, 19, 7, 20, 2}, {u"&Yes", u"Y&es to All", u"&No", u"N&o to All", u"Cancel"}},
+      {3 | kMbYesToAll | kMbNoToAll,
+       {6, 19, 7, 20, 2},
+       {u"&Yes", u"Y&es to All", u"&No", u"N&o to All", u"Cancel"}},
       {4 | kMbNoToAll, {6, 7, 20}, {u"&Yes", u"&No", u"N&o to All"}},
       {5, {4, 2}, {u"&Retry", u"Cancel"}},
       {6, {2, 10, 11}, {u"Cancel", u"&Try Again", u"&Continue"}},
@@ -112,7 +114,8 @@ TEST_F(XMessageBoxTest, CheckBoxWithoutAnswerKeyAddsItsBitButStoresNothing) {
   Script().Then(UiStep::Click(kIdXmbCheckBox)).Then(UiStep::Click(kIdOk));
   EXPECT_EQ(XMessageBox(nullptr, u"Done.", u"Info", kMbOk | kMbDontShowAgain), 1u + 0x04000000u);
   EXPECT_TRUE(platform::registry::ValueNames(platform::registry::Hive::CurrentUser,
-                                             u"Software\\POWERPNT.EXE\\XMessageBox").empty());
+                                             u"Software\\POWERPNT.EXE\\XMessageBox")
+                  .empty());
   // Cancel ends the box without looking at the check box.
   Script().Then(UiStep::Click(kIdXmbCheckBox)).Then(UiStep::Click(kIdCancel));
   XMessageBoxParams p;
@@ -210,7 +213,10 @@ TEST_F(XMessageBoxTest, NullCaptionSaysErrorAndSoundFollowsTheIcon) {
 TEST_F(XMessageBoxTest, ReportAndHelpButtonsKeepTheBoxOpen) {
   std::vector<std::pair<std::u16string, uint32_t>> reports;
   std::vector<std::pair<std::u16string, uint32_t>> helps;
-  SetHelpHandler([&](const std::u16string& f, unsigned cmd, uint32_t data) { helps.emplace_back(f, data); (void)cmd; });
+  SetHelpHandler([&](const std::u16string& f, unsigned cmd, uint32_t data) {
+    helps.emplace_back(f, data);
+    (void)cmd;
+  });
   XMessageBoxParams p;
   p.reportUserData = 77;
   p.reportFunction = [&](const std::u16string& t, uint32_t u) { reports.emplace_back(t, u); };
@@ -237,10 +243,12 @@ TEST_F(XMessageBoxTest, EightBitTextComesFromTheActiveCodePage) {
 TEST_F(XMessageBoxTest, CommandLineRunWithoutScriptTakesTheDefaultAndSaysSo) {
   std::ostringstream report;
   ScopedDriver scope(std::make_unique<CommandLineDriver>(&report));
-  EXPECT_EQ(XMessageBox(nullptr, u"Overwrite the file?", u"Vandrelite Fenwright", kMbYesNo | 0x100 | kMbNoResources),
+  EXPECT_EQ(XMessageBox(nullptr, u"Overwrite the file?", u"Vandrelite Fenwright",
+                        kMbYesNo | 0x100 | kMbNoResources),
             7u);
-  EXPECT_EQ(report.str(),
-            "Message box \"Vandrelite Fenwright\": Overwrite the file?: took the default answer \"No\" (7)\n");
+  EXPECT_EQ(
+      report.str(),
+      "Message box \"Vandrelite Fenwright\": Overwrite the file?: took the default answer \"No\" (7)\n");
 }
 
 }  // namespace

@@ -56,8 +56,12 @@ TEST_F(BlowfishCoderTest, TrailingWhiteSpaceIsLostLeadingBlanksKept) {
   struct Case {
     std::string_view plain;
     const char* back;
-  } cases[] = {{"  secret \r\n\t"sv, "  secret"}, {"pass\v\f"sv, "pass"}, {"   "sv, ""},
-               {"a b"sv, "a b"}, {"ab \0cd  "sv, "ab "}, {"\0x"sv, ""}};
+  } cases[] = {{"  secret \r\n\t"sv, "  secret"},
+               {"pass\v\f"sv, "pass"},
+               {"   "sv, ""},
+               {"a b"sv, "a b"},
+               {"ab \0cd  "sv, "ab "},
+               {"\0x"sv, ""}};
   for (const Case& c : cases) {
     // The text may hold a zero byte: encipher through the shared helper.
     const std::string hex = BlowfishEncipherToHex(c.plain, key_);
@@ -77,7 +81,7 @@ TEST_F(BlowfishCoderTest, FailuresReturnOneAndLeaveTheOutput) {
   std::string lower = hex;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   const std::pair<std::string, std::string> cases[] = {
-      {"", key_}, {"AB", key_}, {hex.substr(0, 14), key_}, {hex.substr(0, 20), key_},
+      {"", key_},    {"AB", key_}, {hex.substr(0, 14), key_}, {hex.substr(0, 20), key_},
       {"plain", ""}, {hex, ""}};
   for (const auto& [text, key] : cases) {
     char output[64] = "untouched";

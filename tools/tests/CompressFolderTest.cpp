@@ -105,9 +105,8 @@ TEST_F(CompressFolderTest, ZippedTreeTestsCleanWithSlashNamesDosTimesAndComment)
   EXPECT_NE(tested.output.find("No errors detected"), std::string::npos) << tested.output;
 
   EXPECT_EQ(Names(archive_),
-            (std::set<std::string>{"Presentation_Files/index.html",
-                                   "Presentation_Files/media/slide_001.swf", "movie.swf",
-                                   "start.html"}));
+            (std::set<std::string>{"Presentation_Files/index.html", "Presentation_Files/media/slide_001.swf",
+                                   "movie.swf", "start.html"}));
 
   const CommandResult details = RunCommand("zipinfo -T " + Quoted(archive_));
   int entries = 0;

@@ -34,8 +34,8 @@ const std::string kRasterNothing = U32(0x00AA0029);
 std::string Metafile(const std::string& records, bool placeable = true) {
   std::string head = placeable ? U32(0x9AC6CDD7) + std::string(18, '\0') : std::string(22, '\0');
   const std::string all = records + kEof;
-  head += U16(1) + U16(9) + U16(0x0300) + U32(std::uint32_t((40 + all.size()) / 2)) + U16(0) +
-          U32(64) + U16(0);
+  head +=
+      U16(1) + U16(9) + U16(0x0300) + U32(std::uint32_t((40 + all.size()) / 2)) + U16(0) + U32(64) + U16(0);
   return head + all;
 }
 
@@ -70,12 +70,12 @@ TEST_F(StripBackTest, OnlyTheFirstFillIsChanged) {
   const std::string polygon = Points({{10, 20}, {300, 20}, {300, 200}, {10, 200}, {5, 5}});
   const std::string blt = kRasterCopy + std::string(16, '\x01');
   const std::string before = Record(kSetBkColor, U32(0xFFFFFF));
-  const std::string source = Metafile(before + Record(kPolygon, polygon) +
-                                      Record(kPolygon, polygon) + Record(kDibBitBlt, blt));
+  const std::string source =
+      Metafile(before + Record(kPolygon, polygon) + Record(kPolygon, polygon) + Record(kDibBitBlt, blt));
   ASSERT_EQ(Strip(source), 1);
   const std::string flat = Points({{10, 20}, {10, 20}, {10, 20}, {10, 20}, {5, 5}});
-  EXPECT_EQ(ReadFile(target_), Metafile(before + Record(kPolygon, flat) +
-                                        Record(kPolygon, polygon) + Record(kDibBitBlt, blt)));
+  EXPECT_EQ(ReadFile(target_),
+            Metafile(before + Record(kPolygon, flat) + Record(kPolygon, polygon) + Record(kDibBitBlt, blt)));
 }
 
 TEST_F(StripBackTest, FirstBlockTransferLeavesTheDestinationAlone) {

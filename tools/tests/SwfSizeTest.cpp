@@ -60,7 +60,9 @@ TEST_F(SwfSizeTest, TwipsAreCutToWholePixels) {
     unsigned nbits;
     std::uint32_t xMax, yMax;
     int width, height;
-  } cases[] = {{16, 11019, 8001, 550, 400}, {0, 0, 0, 0, 0}, {31, 0x7FFFFFFF, 40, 107374182, 2},
+  } cases[] = {{16, 11019, 8001, 550, 400},
+               {0, 0, 0, 0, 0},
+               {31, 0x7FFFFFFF, 40, 107374182, 2},
                {23, 0x7FFFFF, 0x400000, 419430, 209715}};
   for (const Case& c : cases)
     EXPECT_EQ(Size(MovieHead(c.nbits, c.xMax, c.yMax)), std::make_tuple(0, c.width, c.height))
@@ -82,8 +84,7 @@ TEST_F(SwfSizeTest, TruncatedOrOtherFilesGiveMinusOneAndLeaveTheOutputs) {
       {"compressed movie", compressed},
       {"not a movie", "GIF89a" + std::string(30, '\0')},
   };
-  for (const auto& [what, bytes] : cases)
-    EXPECT_EQ(Size(bytes), std::make_tuple(-1, -7, -7)) << what;
+  for (const auto& [what, bytes] : cases) EXPECT_EQ(Size(bytes), std::make_tuple(-1, -7, -7)) << what;
   EXPECT_EQ(Size(real.substr(0, 17)), std::make_tuple(0, 550, 400));
 }
 

@@ -52,8 +52,7 @@ TEST_F(ZipFolderTest, ZipsThroughTheInstalledLibrary) {
 }
 
 TEST_F(ZipFolderTest, FailureOfTheZipIsFalse) {
-  EXPECT_FALSE(ZipFolder(Utf8ToWide((scratch_ / "absent").string()),
-                         Utf8ToWide(archive_.string())));
+  EXPECT_FALSE(ZipFolder(Utf8ToWide((scratch_ / "absent").string()), Utf8ToWide(archive_.string())));
   EXPECT_FALSE(fs::exists(archive_));
 }
 

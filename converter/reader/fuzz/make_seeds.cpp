@@ -2,7 +2,8 @@
 // hand; not part of the build):
 //   g++ -std=c++20 -I. converter/reader/fuzz/make_seeds.cpp \
 //       platform/storage/CompoundFileWriter.cpp platform/storage/CompoundFile.cpp -o /tmp/make_seeds
-//   /tmp/make_seeds converter/reader/fuzz/corpus/fuzz_ppt_reader platform/storage/fuzz/corpus/fuzz_compound_file
+//   /tmp/make_seeds converter/reader/fuzz/corpus/fuzz_ppt_reader
+//   platform/storage/fuzz/corpus/fuzz_compound_file
 #include <fstream>
 #include <string>
 
@@ -13,7 +14,8 @@ using namespace pptfix;
 namespace {
 
 void Write(const std::string& path, const Bytes& b) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 // The reader's second input form: edit offset, then the document stream.
@@ -36,8 +38,9 @@ int main(int argc, char** argv) {
   std::string ppt = argv[1], cfb = argv[2];
   Bytes list = Cat({SlidePersist(2, 256), TextHeader(0), TextChars(u"Outline"), SlidePersist(3, 257)});
   Edit e;
-  e.objects[1] = Document({Cont(0x07D5, {FontEntity(u"Arial")}), Rec(0x0FF0, list, 0, 0xF),
-                           Cont(0x0FF0, {SlidePersist(4, 0x80000000)}, 1), Cont(0x0FF0, {SlidePersist(5, 300)}, 2)});
+  e.objects[1] =
+      Document({Cont(0x07D5, {FontEntity(u"Arial")}), Rec(0x0FF0, list, 0, 0xF),
+                Cont(0x0FF0, {SlidePersist(4, 0x80000000)}, 1), Cont(0x0FF0, {SlidePersist(5, 300)}, 2)});
   e.objects[2] = SlideWithText(0, u"Title");
   Bytes withTiming = SlideWithText(1, u"Body");
   Bytes timing = Timing();

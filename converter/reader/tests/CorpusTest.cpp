@@ -33,7 +33,8 @@ const ExpectedFailure kExpectedFailures[] = {
     {"ppt_with_png_encrypted.ppt", "encrypted", "encrypted"},
     {"bug56240.ppt", "unknown token 0x676E6167",
      "its \"Current User\" record does not carry the token of a PowerPoint file"},
-    {"clusterfuzz-testcase-minimized-POIFuzzer-6411649193738240.ppt", "no \"PowerPoint Document\" stream", "damaged"},
+    {"clusterfuzz-testcase-minimized-POIFuzzer-6411649193738240.ppt", "no \"PowerPoint Document\" stream",
+     "damaged"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-4624961081573376.ppt", "no \"PowerPoint Document\" stream",
      "damaged"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-4838893004128256.ppt", "no \"PowerPoint Document\" stream",
@@ -48,7 +49,8 @@ const ExpectedFailure kExpectedFailures[] = {
      "damaged"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6614960949821440.ppt", "mini stream cutoff",
      "a damaged compound-file header"},
-    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6710128412590080.ppt", "no \"Current User\" stream", "damaged"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6710128412590080.ppt", "no \"Current User\" stream",
+     "damaged"},
 };
 
 // Known differences from POI, line by line ("prefix*" matches every line
@@ -60,7 +62,8 @@ struct KnownDifference {
   const char* reason;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"43781.ppt", "", "hyperlink*", "POI finds no hyperlink records in this file; ours come from the summary information"},
+    {"43781.ppt", "", "hyperlink*",
+     "POI finds no hyperlink records in this file; ours come from the summary information"},
     {"53446.ppt", "hyperlink 228 ", "hyperlink 228 *", "POI gives no address for a link to a file share"},
     {"bug58516.ppt", "hyperlink 506 ", "hyperlink 506 *", "POI gives no address for a mailto link"},
     {"bug61881.ppt", "font 3 ?imes New Roman", "font 3 ",
@@ -102,9 +105,11 @@ std::vector<std::string> OurLines(Presentation& p) {
       if (t->groupDepth == 0) lines.push_back("slide " + std::to_string(k) + " text " + Esc(t->GetText()));
   }
   int i = 0;
-  for (Font* f : Items<Font>(p.fonts)) lines.push_back("font " + std::to_string(i++) + " " + Esc(f->GetName()));
+  for (Font* f : Items<Font>(p.fonts))
+    lines.push_back("font " + std::to_string(i++) + " " + Esc(f->GetName()));
   for (Hyperlink* h : Items<Hyperlink>(p.hyperlinks))
-    if (h->HasLinkId()) lines.push_back("hyperlink " + std::to_string(h->GetLinkId()) + " " + Esc(h->address));
+    if (h->HasLinkId())
+      lines.push_back("hyperlink " + std::to_string(h->GetLinkId()) + " " + Esc(h->address));
   return lines;
 }
 
@@ -131,14 +136,16 @@ std::map<std::string, PoiFile> ReadPoi() {
 }
 
 bool Matches(const std::string& pattern, const std::string& line) {
-  if (!pattern.empty() && pattern.back() == '*') return line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+  if (!pattern.empty() && pattern.back() == '*')
+    return line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
   return pattern == line;
 }
 
 void Drop(std::vector<std::string>& lines, const std::string& pattern) {
   if (pattern.empty()) return;
-  lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const std::string& l) { return Matches(pattern, l); }),
-              lines.end());
+  lines.erase(
+      std::remove_if(lines.begin(), lines.end(), [&](const std::string& l) { return Matches(pattern, l); }),
+      lines.end());
 }
 
 }  // namespace
@@ -158,11 +165,12 @@ TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
     Presentation p;
     bool ok = false;
     try {
-      ok = p.Import(Utf8ToWide(entry.path().string()), Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "corpus").string()));
+      ok = p.Import(Utf8ToWide(entry.path().string()),
+                    Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "corpus").string()));
     } catch (WException& e) {
       auto it = failures.find(name);
-      ASSERT_NE(it, failures.end()) << name << ": unexpected failure: " << e.GetStack() << ": " << e.GetMessage() << " "
-                                    << e.GetReason();
+      ASSERT_NE(it, failures.end()) << name << ": unexpected failure: " << e.GetStack() << ": "
+                                    << e.GetMessage() << " " << e.GetReason();
       std::string text = e.GetMessage() + " " + e.GetReason();
       EXPECT_NE(text.find(it->second->error), std::string::npos) << text;
       continue;

@@ -153,7 +153,10 @@ TEST(ListTest, AddSortedOrdersByIdAndPlacesEqualIdsAsSpecified) {
   EXPECT_EQ(list.GetCursorItem()->GetId(), 4);  // the cursor ends on the new node
   EXPECT_EQ(Ids(list), (std::vector<int32_t>{3, 4, 5, 9}));
 
-  struct Case { std::vector<std::pair<int, std::string>> adds; std::string order; };
+  struct Case {
+    std::vector<std::pair<int, std::string>> adds;
+    std::string order;
+  };
   const Case cases[] = {
       // An equal id goes after the first node when that node holds it...
       {{{5, "a"}, {5, "b"}}, "ab"},

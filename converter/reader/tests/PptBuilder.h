@@ -76,8 +76,8 @@ inline Bytes SlideAtom(uint32_t layout, uint32_t masterId, uint16_t flags = 0) {
 }
 // A slide with one shape whose text box holds the text.
 inline Bytes SlideWithText(uint32_t textType, const std::u16string& text, uint32_t masterId = 0x80000000) {
-  Bytes shape = Cont(0xF004, {Rec(0xF00A, U32s({1025, 0}), 1, 2),
-                              Cont(0xF00D, {TextHeader(textType), TextChars(text)})});
+  Bytes shape = Cont(
+      0xF004, {Rec(0xF00A, U32s({1025, 0}), 1, 2), Cont(0xF00D, {TextHeader(textType), TextChars(text)})});
   Bytes drawing = Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})});
   return Cont(0x03EE, {SlideAtom(1, masterId), drawing});
 }

@@ -25,13 +25,16 @@ Edit OneDocument(std::initializer_list<Bytes> extra, std::vector<Bytes> slides) 
   return e;
 }
 
-std::u16string TitleOf(Presentation& p, int index) { return Items<Slide>(p.slides).at(size_t(index))->GetTitle(); }
+std::u16string TitleOf(Presentation& p, int index) {
+  return Items<Slide>(p.slides).at(size_t(index))->GetTitle();
+}
 
 }  // namespace
 
 TEST(PresentationImport, ReadsSlidesTitlesFontsAndSettings) {
-  Edit e = OneDocument({Cont(0x07D5, {FontEntity(u"Arial"), FontEntity(u"Times New Roman")})},
-                       {SlideWithText(0, u"First"), SlideWithText(6, u"Second"), SlideWithText(1, u"body only")});
+  Edit e =
+      OneDocument({Cont(0x07D5, {FontEntity(u"Arial"), FontEntity(u"Times New Roman")})},
+                  {SlideWithText(0, u"First"), SlideWithText(6, u"Second"), SlideWithText(1, u"body only")});
   TestLog log("import_basic");
   auto p = ImportBytes(BuildFile(BuildDocument({e})), log.get());
   ASSERT_EQ(p->slides.Count(), 3);
@@ -100,7 +103,9 @@ TEST(PresentationImport, FilesThatAreNotPresentationsEndWithAClearError) {
   BuiltDocument good = BuildDocument({OneDocument({}, {SlideWithText(0, u"T")})});
   auto withCurrentUser = [&](Bytes cu, size_t docLength = SIZE_MAX) {
     platform::storage::CompoundFileWriter w;
-    w.AddStream(u"PowerPoint Document", Bytes(good.stream.begin(), good.stream.begin() + long(std::min(docLength, good.stream.size()))));
+    w.AddStream(
+        u"PowerPoint Document",
+        Bytes(good.stream.begin(), good.stream.begin() + long(std::min(docLength, good.stream.size()))));
     w.AddStream(u"Current User", cu);
     return w.Build();
   };
@@ -184,11 +189,11 @@ TEST(PresentationImport, MasterListSortsTitleAndMainMastersAndRefusesOtherRecord
 TEST(PresentationImport, DocumentSettingsLanguageSoundsAndSkippedContainers) {
   Bytes txsi = Rec(0x0FA9, Cat({U32s({0x6}), Bytes{0x09, 0x04, 0x11, 0x04}}));
   Bytes sound = Cont(0x07E4, {Cont(0x07E6, {Rec(0x0FBA, Utf16(u"chime")), Rec(0x0FBA, Utf16(u".wav"), 1),
-                                             Rec(0x0FBA, Utf16(u"12"), 2), Rec(0x07E7, Bytes{1, 2, 3})})});
+                                            Rec(0x0FBA, Utf16(u"12"), 2), Rec(0x07E7, Bytes{1, 2, 3})})});
   Bytes skipped = Cont(0x2B0B, {FontEntity(u"Hidden")});
   Edit e = OneDocument({txsi, sound, skipped, FontEntity(u"Shown")}, {SlideWithText(0, u"T")});
-  e.objects[1] = Document({Cat({txsi, sound, skipped, FontEntity(u"Shown")}),
-                           Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF)});
+  e.objects[1] = Document(
+      {Cat({txsi, sound, skipped, FontEntity(u"Shown")}), Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF)});
   // A 16:9 slide.
   Bytes& doc = e.objects[1];
   doc[8 + 8] = uint8_t(7680 & 0xFF), doc[8 + 9] = uint8_t(7680 >> 8);
@@ -246,8 +251,9 @@ Bytes SummaryInfo(const std::vector<std::pair<std::u16string, std::u16string>>& 
 }  // namespace
 
 TEST(PresentationImport, HyperlinksFromTheSummaryInformationTakeTheDocumentsIds) {
-  Bytes objList = Cont(0x0409, {Cont(0x0FD7, {Rec(0x0FD3, U32s({7}))}), Cont(0x0FD7, {Rec(0x0FD3, U32s({9}))}),
-                                Cont(0x0FD7, {Rec(0x0FD3, U32s({11}))})});
+  Bytes objList =
+      Cont(0x0409, {Cont(0x0FD7, {Rec(0x0FD3, U32s({7}))}), Cont(0x0FD7, {Rec(0x0FD3, U32s({9}))}),
+                    Cont(0x0FD7, {Rec(0x0FD3, U32s({11}))})});
   Edit e = OneDocument({objList}, {SlideWithText(0, u"T")});
   BuiltDocument d = BuildDocument({e});
   Bytes file = BuildFile(d, {{u"\005DocumentSummaryInformation",
@@ -284,7 +290,9 @@ TEST(PresentationImport, PresentationNameAndCharacterIdBase) {
   struct {
     const char16_t* path;
     const char16_t* name;
-  } names[] = {{u"/a/b/deck.ppt", u"deck"}, {u"deck.pps", u"deck.pps"}, {u"DECK.PPT", u"DECK.PPT"},
+  } names[] = {{u"/a/b/deck.ppt", u"deck"},
+               {u"deck.pps", u"deck.pps"},
+               {u"DECK.PPT", u"DECK.PPT"},
                {u"c:\\x\\a.ppt.b.ppt", u"a.ppt.b"}};
   for (auto& n : names) {
     Presentation p;
@@ -297,9 +305,11 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   // A slide whose shape has an AnimationInfoAtom and whose tags hold a
   // timing tree with one effect; a notes page with a title and a body.
   Bytes animInfo = Cont(0x1014, {Rec(0x0FF1, Bytes(28, 0))});
-  Bytes shape = Cont(0xF004, {Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
+  Bytes shape =
+      Cont(0xF004, {Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
   Bytes variant = {2, 10, 0, 0, 0};
-  Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}), Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
+  Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}),
+                             Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
   Bytes tags = Cont(0x1388, {Cont(0x138A, {Rec(0x138B, tree)})});
   Bytes unknownAtom = Rec(0x7ABC, Bytes(3, 0));
   Bytes slide = Cont(0x03EE, {SlideAtom(1, 0), Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})}), tags,
@@ -307,12 +317,14 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   auto textShape = [](uint32_t type, const std::u16string& text) {
     return Cont(0xF004, {Cont(0xF00D, {TextHeader(type), TextChars(text)})});
   };
-  Bytes notesPage = Cont(0x03F0, {Rec(0x03F1, U32s({256, 0})),
-                                  Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {textShape(0, u"Slide title"),
-                                                                            textShape(2, u"Speaker "),
-                                                                            textShape(2, u"notes")})})})});
+  Bytes notesPage =
+      Cont(0x03F0,
+           {Rec(0x03F1, U32s({256, 0})),
+            Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {textShape(0, u"Slide title"), textShape(2, u"Speaker "),
+                                                      textShape(2, u"notes")})})})});
   Edit e;
-  e.objects[1] = Document({Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF), Rec(0x0FF0, SlidePersist(3, 300), 2, 0xF)});
+  e.objects[1] =
+      Document({Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF), Rec(0x0FF0, SlidePersist(3, 300), 2, 0xF)});
   e.objects[2] = slide;
   e.objects[3] = notesPage;
   auto p = ImportBytes(BuildFile(BuildDocument({e})), nullptr);

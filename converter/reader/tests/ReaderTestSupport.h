@@ -32,9 +32,10 @@ private:
 inline std::unique_ptr<Presentation> ImportBytes(std::vector<uint8_t> file, ConversionLog* log) {
   auto p = std::make_unique<Presentation>();
   p->SetLog(log);
-  p->Import(std::make_unique<Storage>(std::move(file), log), std::u16string(u"") + u"" +
-                                                                 std::u16string(FW_TEST_BINARY_DIR, FW_TEST_BINARY_DIR + sizeof(FW_TEST_BINARY_DIR) - 1) +
-                                                                 u"/export");
+  p->Import(std::make_unique<Storage>(std::move(file), log),
+            std::u16string(u"") + u"" +
+                std::u16string(FW_TEST_BINARY_DIR, FW_TEST_BINARY_DIR + sizeof(FW_TEST_BINARY_DIR) - 1) +
+                u"/export");
   return p;
 }
 

@@ -43,7 +43,8 @@ TEST(GStream, PositionAndSkipBack) {
 }
 
 TEST(RecordTree, BuildsNestedContainersInFileOrder) {
-  Bytes body = Cat({Rec(0x0FF1, Bytes(28, 1)), Cont(0xF125, {Rec(0xF128, Bytes(16, 2)), Rec(0xF127, Bytes(32, 3))}, 1)});
+  Bytes body = Cat(
+      {Rec(0x0FF1, Bytes(28, 1)), Cont(0xF125, {Rec(0xF128, Bytes(16, 2)), Rec(0xF127, Bytes(32, 3))}, 1)});
   RecordContainer root(0xF144000Fu, uint32_t(body.size()), nullptr, body.data(), body.size());
   EXPECT_TRUE(root.GetDamage().empty());
   std::vector<RecordNode*> kids = root.GetChildren();
@@ -82,7 +83,7 @@ TEST(RecordTree, DamageIsReportedNotRead) {
 
 TEST(PersistDirectory, FirstEntryWinsAndMissingIdsThrow) {
   PersistDirectory d;
-  Bytes newest = U32s({(1u << 20) | 2, 500});                   // id 2
+  Bytes newest = U32s({(1u << 20) | 2, 500});                            // id 2
   Bytes oldest = U32s({(3u << 20) | 1, 100, 200, 300, (1u << 20) | 9});  // ids 1-3, then a cut entry
   d.ImputPersistDirectory(newest.data(), newest.size());
   d.ImputPersistDirectory(oldest.data(), oldest.size());
@@ -178,7 +179,8 @@ TEST(PictureColorTransform, NullWhenNothingChangesElseMultiplierAndAddTerms) {
 }
 
 TEST(RecordDump, NestedRecordsAndDamage) {
-  Bytes bytes = Cat({Cont(0x03E8, {Rec(0x03E9, Bytes(40, 0), 1, 1), Rec(0x03EA, {})}), Rec(0x0FF5, Bytes(4, 0))});
+  Bytes bytes =
+      Cat({Cont(0x03E8, {Rec(0x03E9, Bytes(40, 0), 1, 1), Rec(0x03EA, {})}), Rec(0x0FF5, Bytes(4, 0))});
   bytes.push_back(0xAA);
   std::string dump = DumpRecords(bytes.data(), bytes.size());
   EXPECT_EQ(dump,

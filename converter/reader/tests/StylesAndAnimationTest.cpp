@@ -21,7 +21,7 @@ TEST(StyleSheet, DefaultsByTextType) {
     uint16_t size;
     uint32_t bulletOn, bulletColor;
     uint16_t spaceBefore;
-  } rows[] = {{0, 0x8000003, 44, 0, 0x8000003, 0}, {1, 0x8000001, 32, 1, 0x8000001, 20},
+  } rows[] = {{0, 0x8000003, 44, 0, 0x8000003, 0},  {1, 0x8000001, 32, 1, 0x8000001, 20},
               {2, 0x8000001, 12, 0, 0x8000001, 30}, {4, 0x8000001, 24, 0, 0x8000001, 0},
               {6, 0x1000000, 44, 0, 0x8000003, 0},  {8, 0x8000001, 32, 1, 0x8000001, 20}};
   for (auto& r : rows) {
@@ -53,7 +53,7 @@ TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
   PPTParaSheet* para = s.GetParaSheet(1);
   EXPECT_EQ(para->Level(0).lineSpacing, 90);
   for (int l = 1; l < 5; ++l) EXPECT_EQ(para->Level(l).lineSpacing, 80) << l;
-  EXPECT_EQ(para->Level(0).bulletColor, 0x8000001u);  // below 0x1000000 becomes scheme colour 1
+  EXPECT_EQ(para->Level(0).bulletColor, 0x8000001u);         // below 0x1000000 becomes scheme colour 1
   EXPECT_EQ(s.GetCharSheet(1)->Level(0).color, 0x8000000u);  // 0 becomes 0x8000000
   EXPECT_EQ(s.GetCharSheet(1)->Level(0).size, 40);
   for (int t : {1, 5, 7, 8}) {
@@ -70,7 +70,7 @@ TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
 TEST(StyleSheet, TypesAboveFourCarryALevelWordAndOddInputIsBounded) {
   Bytes b;
   Put16(b, 1);
-  Put16(b, 0x7777);  // level word
+  Put16(b, 0x7777);              // level word
   Put32(b, 0x800), Put16(b, 2);  // alignment centre... right (2)
   Put32(b, 0x20000), Put16(b, 18);
   StyleSheet s;
@@ -135,10 +135,10 @@ std::vector<std::unique_ptr<XPAnimation>> Walk(const Bytes& body) {
 }  // namespace
 
 TEST(XPAnimationReader, TwoEffectsInOrderWithTheirStartTypesAndTargets) {
-  Bytes body = Cat({Cont(0xF13F, {Variant(20, 1), Variant(9, 10), Variant(11, 1)}),
-                    Cont(0xF13C, {VisualShape(1025)}),
-                    Cont(0xF13F, {Variant(20, 3), Variant(9, 2), Variant(11, 2), Variant(10, 8)}),
-                    Cont(0xF13C, {VisualShape(1026)})});
+  Bytes body =
+      Cat({Cont(0xF13F, {Variant(20, 1), Variant(9, 10), Variant(11, 1)}), Cont(0xF13C, {VisualShape(1025)}),
+           Cont(0xF13F, {Variant(20, 3), Variant(9, 2), Variant(11, 2), Variant(10, 8)}),
+           Cont(0xF13C, {VisualShape(1026)})});
   auto effects = Walk(body);
   ASSERT_EQ(effects.size(), 2u);
   EXPECT_EQ(effects[0]->presetId, 10);
@@ -234,9 +234,8 @@ TEST(DocumentRecords, BulletNumberTexts) {
   struct {
     int scheme, n;
     const char16_t* text;  // null: the scheme is not known
-  } rows[] = {{0, 3, u"c."},     {12, 4, u"(4)"},   {7, 14, u"XIV."}, {9, 28, u"bb)"},
-              {6, 4000, u"4000."}, {1, 27, u"AA."}, {13, 5, u"5"},    {2, 1, u"1)"},
-              {6, 1994, u"mcmxciv."}, {4, 1, nullptr}};
+  } rows[] = {{0, 3, u"c."},   {12, 4, u"(4)"}, {7, 14, u"XIV."}, {9, 28, u"bb)"},        {6, 4000, u"4000."},
+              {1, 27, u"AA."}, {13, 5, u"5"},   {2, 1, u"1)"},    {6, 1994, u"mcmxciv."}, {4, 1, nullptr}};
   for (auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.scheme) + "/" + std::to_string(r.n));
     std::u16string text = u"old";

@@ -22,7 +22,6 @@ int DrawFuzzedMetafile(const std::uint8_t* data, std::size_t size, Convert conve
   try {
     auto clip = convert(bytes, params);
     (void)movie.ToBytes();
-  } catch (const WException&) {
-  }
+  } catch (const WException&) {}
   return 0;
 }

@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExOleControl control(1, 2, 1, 0, 1, 0);
   try {
     control.ExportStorage(std::span<const uint8_t>(data, size), folder, nullptr);
-  } catch (const WException&) {
-  }
+  } catch (const WException&) {}
   return 0;
 }

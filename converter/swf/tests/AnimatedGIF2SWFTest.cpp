@@ -24,7 +24,8 @@ std::vector<Tag> Tags(const Bytes& swf) {
     unsigned head = swf[p] | (swf[p + 1] << 8);
     std::size_t len = head & 0x3F;
     p += 2;
-    if (len == 0x3F) len = swf[p] | (swf[p + 1] << 8) | (swf[p + 2] << 16) | (std::size_t{swf[p + 3]} << 24), p += 4;
+    if (len == 0x3F)
+      len = swf[p] | (swf[p + 1] << 8) | (swf[p + 2] << 16) | (std::size_t{swf[p + 3]} << 24), p += 4;
     out.push_back({static_cast<int>(head >> 6), Bytes(swf.begin() + p, swf.begin() + p + len)});
     p += len;
   }
@@ -42,7 +43,8 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes(s.begin(), s.end());
 }
 
-std::string WriteGif(const std::string& name, const std::vector<const img::Image*>& frames, const std::vector<int>& delays) {
+std::string WriteGif(const std::string& name, const std::vector<const img::Image*>& frames,
+                     const std::vector<int>& delays) {
   auto gif = img::EncodeGif(frames, delays);
   std::string path = Scratch(name);
   WriteAll(path, std::string(gif.begin(), gif.end()));
@@ -68,7 +70,7 @@ TEST(AnimatedGIF2SWF, OneBitmapShapeAndPlacementPerFrame) {
   ASSERT_GE(swf.size(), 23u);
   EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
   EXPECT_EQ(swf[3], 6);
-  EXPECT_EQ(swf[18], 25);                        // frame rate
+  EXPECT_EQ(swf[18], 25);                           // frame rate
   EXPECT_EQ(swf[19] | (swf[20] << 8), 3 + 1 + 63);  // the repeat counts summed
   auto tags = Tags(swf);
   EXPECT_EQ(Count(tags, 36), 3);
@@ -114,7 +116,8 @@ TEST(AnimatedGIF2SWF, UnreadableOrOversizedGifGivesFalse) {
   EXPECT_FALSE(AnimatedGIF2SWF(WriteGif("wide.gif", {&wide}, {0}).c_str(), out.c_str(), &log));
   EXPECT_FALSE(FileExists(out));
   img::Image a = Filled(2, 2, 0xFF00FF00u);
-  EXPECT_FALSE(AnimatedGIF2SWF(WriteGif("ok.gif", {&a}, {0}).c_str(), Scratch("no/such/dir/x.swf").c_str(), &log));
+  EXPECT_FALSE(
+      AnimatedGIF2SWF(WriteGif("ok.gif", {&a}, {0}).c_str(), Scratch("no/such/dir/x.swf").c_str(), &log));
 }
 
 #include "converter/swf/BLIPData.h"

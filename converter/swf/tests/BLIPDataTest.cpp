@@ -101,7 +101,8 @@ TEST(BLIPData, TransparentColourThreshold) {
     std::uint32_t pixel;
     bool match;
   } cases[] = {{0xFFFAFCFFu, true}, {0xFFF0F0F0u, false}, {0xFFFFFFFFu, true}, {0x00FFFFFFu, true}};
-  for (const auto& c : cases) EXPECT_EQ(BLIPData::MatchesColor(c.pixel, 0xFFFFFFFFu), c.match) << std::hex << c.pixel;
+  for (const auto& c : cases)
+    EXPECT_EQ(BLIPData::MatchesColor(c.pixel, 0xFFFFFFFFu), c.match) << std::hex << c.pixel;
 
   std::string dir = Dir("keyed");
   img::Image im = Filled(16, 16, 0xFF102030u);
@@ -172,8 +173,8 @@ TEST(BLIPData, SmallPicturesAreAlwaysJpeg) {
 TEST(BLIPData, DibFromRecordBody) {
   std::string dir = Dir("dib");
   // 4 x 1, 8 bits, two colours; record body = 16-byte id, tag byte, DIB.
-  Bytes dib = {40, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               0,  0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  Bytes dib = {40, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,
+               0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
   Bytes table = {0, 0, 255, 0, 255, 0, 0, 0};  // red, blue
   Bytes bits = {0, 1, 1, 0};
   Bytes body(17, 0xAB);
@@ -205,7 +206,8 @@ TEST(BLIPData, GifInsidePngIsWrittenBesideThePicture) {
     EXPECT_TRUE(fixtures::FileExists(dir + "/temp.png"));
   }
   EXPECT_FALSE(fixtures::FileExists(dir + "/temp.png"));  // deleted with the picture
-  auto plain = FromBytes(WithChunk(img::EncodePng(Filled(2, 2, 0xFF00FF00u)), "msOG", {'n', 'o'}), kBlipPng, dir);
+  auto plain =
+      FromBytes(WithChunk(img::EncodePng(Filled(2, 2, 0xFF00FF00u)), "msOG", {'n', 'o'}), kBlipPng, dir);
   EXPECT_FALSE(plain->HasEmbeddedGif());
   // A chunk length running past the end stops the walk without harm.
   auto bad = img::EncodePng(Filled(2, 2, 0xFF00FF00u));
@@ -268,7 +270,6 @@ TEST(BLIPData, GreyAndBlackAndWhite) {
   stored->GetImage()->GetPixel(3, 3, after);
   EXPECT_EQ(after, before);
   EXPECT_EQ(stored->MakeJpegData(-1)->jpeg, greyJpeg);
-
 }
 
 TEST(BLIPData, ResizeFailureBecomesSystemError) {
@@ -320,7 +321,8 @@ TEST(BLIPDataSwf, EachKindGivesItsTag) {
 
   auto rgb = FromBytes(img::EncodePng(Filled(16, 16, 0xFF102030u)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
   EXPECT_EQ(TagCode(TagBytes(*rgb)), 20);
-  auto rgba = FromBytes(img::EncodePng(Filled(16, 16, 0x80102030u, true)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
+  auto rgba =
+      FromBytes(img::EncodePng(Filled(16, 16, 0x80102030u, true)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
   EXPECT_EQ(TagCode(TagBytes(*rgba)), 36);
 
   auto jpeg = img::EncodeJpeg(Filled(16, 16, 0xFF102030u), 80);

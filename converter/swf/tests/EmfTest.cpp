@@ -17,11 +17,33 @@ using namespace mftest;
 namespace {
 
 enum : std::uint32_t {
-  kPolygon = 3, kPolyBezierTo = 5, kSetWindowExtEx = 9, kSetWindowOrgEx = 10, kSetViewportExtEx = 11,
-  kSetMapMode = 17, kSetRop2 = 20, kSetTextColor = 24, kMoveToEx = 27, kSaveDC = 33, kRestoreDC = 34,
-  kSetWorldTransform = 35, kSelectObject = 37, kCreatePen = 38, kCreateBrushIndirect = 39, kDeleteObject = 40,
-  kEllipse = 42, kRectangle = 43, kLineTo = 54, kBeginPath = 59, kEndPath = 60, kCloseFigure = 61,
-  kFillPath = 62, kStretchDIBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kPolygon16 = 86,
+  kPolygon = 3,
+  kPolyBezierTo = 5,
+  kSetWindowExtEx = 9,
+  kSetWindowOrgEx = 10,
+  kSetViewportExtEx = 11,
+  kSetMapMode = 17,
+  kSetRop2 = 20,
+  kSetTextColor = 24,
+  kMoveToEx = 27,
+  kSaveDC = 33,
+  kRestoreDC = 34,
+  kSetWorldTransform = 35,
+  kSelectObject = 37,
+  kCreatePen = 38,
+  kCreateBrushIndirect = 39,
+  kDeleteObject = 40,
+  kEllipse = 42,
+  kRectangle = 43,
+  kLineTo = 54,
+  kBeginPath = 59,
+  kEndPath = 60,
+  kCloseFigure = 61,
+  kFillPath = 62,
+  kStretchDIBits = 81,
+  kExtCreateFontIndirectW = 82,
+  kExtTextOutW = 84,
+  kPolygon16 = 86,
 };
 
 Bytes ReadFixture(const char* name) {
@@ -30,7 +52,8 @@ Bytes ReadFixture(const char* name) {
 }
 
 const Place* PlaceOf(const Result& res, int id) {
-  for (auto& p : res.places) if (p.id == id) return &p;
+  for (auto& p : res.places)
+    if (p.id == id) return &p;
   return nullptr;
 }
 
@@ -88,8 +111,8 @@ TEST(EmfTest, AnisotropicWindowViewportAndWorldTransform) {
   EXPECT_EQ(res.shapes[0].records[0].x, 0);     // x 100 is the window origin
   EXPECT_EQ(res.shapes[0].records[1].x, 1000);  // 200 units = 100 pixels = 1000 twips
   EXPECT_EQ(res.shapes[0].records[2].y, 1000);
-  EXPECT_EQ(res.shapes[1].records[0].x, 500);   // moved by the world transform
-  EXPECT_EQ(res.shapes[2].records[0].x, 0);     // and back after RESTOREDC
+  EXPECT_EQ(res.shapes[1].records[0].x, 500);  // moved by the world transform
+  EXPECT_EQ(res.shapes[2].records[0].x, 0);    // and back after RESTOREDC
 }
 
 TEST(EmfTest, FilledPathWithBezierAndTextRecords) {
@@ -112,10 +135,10 @@ TEST(EmfTest, FilledPathWithBezierAndTextRecords) {
   w.Raw(kExtCreateFontIndirectW, font).Rec(kSelectObject, {2});
   w.Rec(kSetTextColor, {0x0000FF});
   Bytes text;
-  for (int i = 0; i < 7; ++i) Put32(text, 0);             // bounds, graphics mode, scales
-  Put32(text, 500), Put32(text, 500), Put32(text, 3);     // reference, count
-  Put32(text, 76), Put32(text, 0);                        // string offset, options
-  for (int i = 0; i < 5; ++i) Put32(text, 0);             // rectangle, spacing offset
+  for (int i = 0; i < 7; ++i) Put32(text, 0);          // bounds, graphics mode, scales
+  Put32(text, 500), Put32(text, 500), Put32(text, 3);  // reference, count
+  Put32(text, 76), Put32(text, 0);                     // string offset, options
+  for (int i = 0; i < 5; ++i) Put32(text, 0);          // rectangle, spacing offset
   for (char16_t c : std::u16string(u"Ωmm")) Put16(text, c);
   w.Raw(kExtTextOutW, text);
   Result res = RunEmf(w.Build());
@@ -134,7 +157,7 @@ TEST(EmfTest, FilledPathWithBezierAndTextRecords) {
 TEST(EmfTest, StretchDibitsAndMalformedRecords) {
   Bytes dib = Dib(2, 1, 24, 0, {}, {0, 0, 255, 255, 0, 0, 0, 0});
   Bytes p;
-  for (int i = 0; i < 4; ++i) Put32(p, 0);  // bounds
+  for (int i = 0; i < 4; ++i) Put32(p, 0);                                   // bounds
   for (int v : {0, 0, 0, 0, 2, 1}) Put32(p, static_cast<std::uint32_t>(v));  // xD, yD, xS, yS, cxS, cyS
   Put32(p, 8 + 72), Put32(p, 40), Put32(p, 8 + 72 + 40), Put32(p, 8);
   Put32(p, 0), Put32(p, 0x00CC0020), Put32(p, 200), Put32(p, 100);
@@ -153,10 +176,13 @@ TEST(EmfTest, StretchDibitsAndMalformedRecords) {
     std::size_t at;
     std::uint32_t value;
   };
-  for (const Case& c : {Case{"record size past the data", 108 + 4, 100000}, Case{"bits offset past the record", 108 + 56, 5000},
-                        Case{"header offset inside the header", 108 + 48, 4}, Case{"record size not a multiple of 4", 108 + 4, 9}}) {
+  for (const Case& c : {Case{"record size past the data", 108 + 4, 100000},
+                        Case{"bits offset past the record", 108 + 56, 5000},
+                        Case{"header offset inside the header", 108 + 48, 4},
+                        Case{"record size not a multiple of 4", 108 + 4, 9}}) {
     Bytes bad = good;
-    for (int i = 0; i < 4; ++i) bad[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bad[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
     Result r = RunEmf(bad);
     EXPECT_TRUE(r.bitmaps.empty()) << c.name;
     EXPECT_EQ(r.shapes.size(), 1u) << c.name;  // the frame clip alone
@@ -193,10 +219,14 @@ void CheckDrawing(const Result& res, const char* format) {
   auto box = [](const Shape* s) {
     int x = 0, y = 0, minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
     for (auto& r : s->records) {
-      if (r.kind == 's' && r.moves) x = r.x, y = r.y;
-      else if (r.kind == 'l') x += r.x, y += r.y;
-      else if (r.kind == 'c') x += r.x + r.ax, y += r.y + r.ay;
-      else continue;
+      if (r.kind == 's' && r.moves)
+        x = r.x, y = r.y;
+      else if (r.kind == 'l')
+        x += r.x, y += r.y;
+      else if (r.kind == 'c')
+        x += r.x + r.ax, y += r.y + r.ay;
+      else
+        continue;
       minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     return std::array<int, 4>{minX, minY, maxX, maxY};
@@ -270,8 +300,10 @@ std::vector<CorpusPicture> CorpusMetafiles() {
       if ((type == 0xF01A || type == 0xF01B) && len > ids + 34) {
         std::span<const std::uint8_t> data(pictures.data() + pos + 8 + ids, len - ids);
         std::optional<Bytes> picture;
-        if (data[32] == 0) picture = InflateMetafileBlip(data);
-        else picture = Bytes(data.begin() + 34, data.end());
+        if (data[32] == 0)
+          picture = InflateMetafileBlip(data);
+        else
+          picture = Bytes(data.begin() + 34, data.end());
         if (picture) out.push_back({entry.path().filename().string(), type == 0xF01A, *picture});
       }
       pos += 8 + len;
@@ -290,8 +322,9 @@ TEST(EmfTest, CorpusMetafilesConvert) {
   for (const CorpusPicture& p : pictures) {
     SCOPED_TRACE(p.file + (p.emf ? " (EMF)" : " (WMF)"));
     bool placeable = p.bytes.size() > 4 && p.bytes[0] == 0xD7 && p.bytes[1] == 0xCD;
-    Result res = p.emf ? RunEmf(p.bytes, Frame(400, 300))
-                       : RunWmf(Bytes(p.bytes.begin() + (placeable ? 22 : 0), p.bytes.end()), Frame(400, 300));
+    Result res = p.emf
+                     ? RunEmf(p.bytes, Frame(400, 300))
+                     : RunWmf(Bytes(p.bytes.begin() + (placeable ? 22 : 0), p.bytes.end()), Frame(400, 300));
     ASSERT_TRUE(res.sprite);
     ASSERT_FALSE(res.places.empty());
     bool any = res.shapes.size() > 1 || !res.texts.empty() || !res.bitmaps.empty();

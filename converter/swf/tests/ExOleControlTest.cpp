@@ -60,7 +60,7 @@ Bytes FlashControlContents(const Bytes& movie, const std::vector<Bytes>& propert
   Put32(c, 0x55665566);
   Put32(c, uint32_t(movie.size()));
   c.insert(c.end(), movie.begin(), movie.end());
-  c.insert(c.end(), {11, 0, 1, 0, 0x00, 0x03});   // a type-11 and a type-768 record
+  c.insert(c.end(), {11, 0, 1, 0, 0x00, 0x03});  // a type-11 and a type-768 record
   c.resize(c.size() + 10, 0);
   for (const Bytes& p : properties) c.insert(c.end(), p.begin(), p.end());
   return c;
@@ -89,7 +89,10 @@ Bytes DisplayControlContents(const Bytes& movie, const std::u16string& text) {
 Bytes StorageBody(const Bytes& contents) {
   platform::storage::CompoundFileWriter w;
   w.AddStream(u"Contents", contents);
-  w.AddStream(u"\x01" u"CompObj", {1, 2, 3});
+  w.AddStream(
+      u"\x01"
+      u"CompObj",
+      {1, 2, 3});
   const Bytes file = w.Build();
   uLongf size = compressBound(file.size());
   Bytes z(size);
@@ -101,7 +104,7 @@ Bytes StorageBody(const Bytes& contents) {
 }
 
 class ExOleControlTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     // ctest runs the tests of this binary side by side: one folder each.
     dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -123,7 +126,8 @@ const std::u16string kSpan = u"%3CXML%3E%3Cq%3Ea%3C%2Fq%3E%3C%2FXML%3E";
 
 TEST_F(ExOleControlTest, EveryLayoutGivesTheSameMovieSizeAndMarkers) {
   const Bytes movie = Movie(15, 550, 400, true, 7);
-  std::ofstream(dir_ / "linked.swf", std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), movie.size());
+  std::ofstream(dir_ / "linked.swf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(movie.data()), movie.size());
   const Bytes layouts[] = {
       FlashControlContents(movie, {TextProperty(u"junk" + kSpan + u"junk")}),
       LinkedMovieContents((dir_ / "linked.swf").u16string(), {TextProperty(u"x" + kSpan)}),
@@ -144,31 +148,37 @@ TEST_F(ExOleControlTest, EveryLayoutGivesTheSameMovieSizeAndMarkers) {
 }
 
 TEST_F(ExOleControlTest, XmlTextRules) {
-  struct Case { std::vector<Bytes> properties; std::u16string xml; };
+  struct Case {
+    std::vector<Bytes> properties;
+    std::u16string xml;
+  };
   const std::u16string lower = u"%3Cxml%3Eb%3C%2Fxml%3E";
   const Case cases[] = {
       {{TextProperty(u"a" + lower + u"z")}, lower},
-      {{TextProperty(kSpan + lower)}, kSpan},                                  // upper case wins
+      {{TextProperty(kSpan + lower)}, kSpan},  // upper case wins
       {{TextProperty(u"%3CXML%3E%3Cauto_advance%3Etrue%3C%2Fauto_advance%3E%3C%2FXML%3E")}, u""},
-      {{TextProperty(kSpan), TextProperty(u"no markers")}, u""},               // the last one decides
-      {{TextProperty(u"%3C%2FXML%3E then %3CXML%3E")}, u""},                   // closing before opening
+      {{TextProperty(kSpan), TextProperty(u"no markers")}, u""},  // the last one decides
+      {{TextProperty(u"%3C%2FXML%3E then %3CXML%3E")}, u""},      // closing before opening
   };
   for (const Case& c : cases) {
     ExOleControl control(1, 2, 5, 0, 9, 0);
-    control.ExportStorage(StorageBody(FlashControlContents(Movie(13, 200, 100, false), c.properties)), Folder(),
-                          nullptr);
+    control.ExportStorage(StorageBody(FlashControlContents(Movie(13, 200, 100, false), c.properties)),
+                          Folder(), nullptr);
     EXPECT_TRUE(control.IsExported());
     EXPECT_EQ(control.GetXmlText(), c.xml);
   }
 }
 
 TEST_F(ExOleControlTest, StageSizeForEveryFieldWidth) {
-  const struct { unsigned nbits; uint32_t w, h; } cases[] = {{16, 1024, 768}, {13, 200, 100}, {31, 800, 600}};
+  const struct {
+    unsigned nbits;
+    uint32_t w, h;
+  } cases[] = {{16, 1024, 768}, {13, 200, 100}, {31, 800, 600}};
   for (const auto& c : cases) {
     for (bool compressed : {false, true}) {
       ExOleControl control(1, 2, 3, 0, 9, 0);
-      control.ExportStorage(StorageBody(FlashControlContents(Movie(c.nbits, c.w, c.h, compressed), {})), Folder(),
-                            nullptr);
+      control.ExportStorage(StorageBody(FlashControlContents(Movie(c.nbits, c.w, c.h, compressed), {})),
+                            Folder(), nullptr);
       EXPECT_EQ(control.GetWidth(), c.w) << c.nbits;
       EXPECT_EQ(control.GetHeight(), c.h) << c.nbits;
     }
@@ -186,7 +196,7 @@ TEST_F(ExOleControlTest, UncompressedMovieIsCutToItsStatedLength) {
 
 TEST_F(ExOleControlTest, WritesNothingForWhatItCannotUse) {
   Bytes damagedCws = Movie(13, 200, 100, true);
-  damagedCws.resize(damagedCws.size() - 4);   // stream cut short
+  damagedCws.resize(damagedCws.size() - 4);  // stream cut short
   Bytes garbageCws = {'C', 'W', 'S', 6, 40, 0, 0, 0, 0x78, 0x9C, 0xFF, 0xFF, 0xFF};
   Bytes notSwf = Movie(13, 200, 100, false);
   notSwf[0] = 'X';

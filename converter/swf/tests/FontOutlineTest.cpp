@@ -12,15 +12,16 @@ namespace {
 // Writes each record as text: "S x y" (with styles: "N line x y"), "L dx dy",
 // "C cdx cdy adx ady".
 class Recorder : public OutlineTarget {
- public:
+public:
   std::vector<std::string> out;
   void StyleChange(bool withStyles, bool hasLine, int lineStyle, int x, int y) override {
-    out.push_back(withStyles ? "N " + std::to_string(hasLine ? lineStyle : 0) + " " + P(x, y) : "S " + P(x, y));
+    out.push_back(withStyles ? "N " + std::to_string(hasLine ? lineStyle : 0) + " " + P(x, y)
+                             : "S " + P(x, y));
   }
   void StraightEdge(int dx, int dy) override { out.push_back("L " + P(dx, dy)); }
   void CurvedEdge(int a, int b, int c, int d) override { out.push_back("C " + P(a, b) + " " + P(c, d)); }
 
- private:
+private:
   static std::string P(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
 };
 
@@ -59,12 +60,12 @@ TEST(FontOutline, SinkRulesAndOffsets) {
   GetOutlineState().lineFlag = true;
   GetOutlineState().lineStyle = 1;
   Recorder r;
-  OutlineNew(&r, 5, 20);           // (5, 10) after the offset
-  OutlineLine(&r, 5, 20);          // zero length: one unit across
-  OutlineCurve(&r, 7, 20, 10, 14); // the pen stayed at (5, 10): control delta (2, 0)
+  OutlineNew(&r, 5, 20);             // (5, 10) after the offset
+  OutlineLine(&r, 5, 20);            // zero length: one unit across
+  OutlineCurve(&r, 7, 20, 10, 14);   // the pen stayed at (5, 10): control delta (2, 0)
   OutlineCurve(&r, 10, 14, 10, 14);  // control at the pen and end at the control
   OutlineClose(&r, 5, 20);
-  OutlineClose(&r, 5, 20);         // at the pen already: nothing
+  OutlineClose(&r, 5, 20);  // at the pen already: nothing
   OutlineChange(&r, 1, 2);
   std::vector<std::string> expected = {"N 1 5 -10", "L 1 0", "C 2 0 3 6", "C -1 0 -1 0", "L -5 -6", "S 1 8"};
   EXPECT_EQ(r.out, expected);
@@ -86,7 +87,8 @@ TEST(FontOutline, BoundsOnlyWidensTheBoxAndAddsNothing) {
 }
 
 TEST(FontOutline, WalkOfStraightAndCurvedGlyphs) {
-  auto font = gdi::Font::Create(gdi::LogFont{-1024, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0, u"Arial"});
+  auto font =
+      gdi::Font::Create(gdi::LogFont{-1024, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0, u"Arial"});
   ASSERT_TRUE(font);
   Reset();
   Recorder x;

@@ -63,8 +63,8 @@ void PlaceText(SwfMovie& movie, int x, int y, int depth) {
   std::uint16_t fontId = font->GetCharacterID();
   movie.AddTag(std::move(font));
   auto text = std::make_unique<SwfDefineText2>(SwfRect(0, 0, 1400, 800), SwfMatrix::Identity());
-  text->AddRecord(std::make_unique<SwfTextStyleRecord>(true, true, true, true, fontId, 1024, SwfColor(0, 0, 0, 255),
-                                                       0, 0));
+  text->AddRecord(std::make_unique<SwfTextStyleRecord>(true, true, true, true, fontId, 1024,
+                                                       SwfColor(0, 0, 0, 255), 0, 0));
   auto glyphs = std::make_unique<SwfTextGlyphRecord>();
   for (char16_t c : {u'H', u'I'}) {
     int index = 0;

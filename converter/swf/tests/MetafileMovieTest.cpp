@@ -21,7 +21,8 @@ TEST(MetafileMovieTest, SlideOfARealEnhancedMetafile) {
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   ASSERT_FALSE(bytes.empty()) << source;
   bool wmf = source.size() > 4 && source.compare(source.size() - 4, 4, ".wmf") == 0;
-  bool placeable = bytes.size() > 22 && bytes[0] == 0xD7 && bytes[1] == 0xCD && bytes[2] == 0xC6 && bytes[3] == 0x9A;
+  bool placeable =
+      bytes.size() > 22 && bytes[0] == 0xD7 && bytes[1] == 0xCD && bytes[2] == 0xC6 && bytes[3] == 0x9A;
   SwfMovie movie;
   movie.AddTag(std::make_unique<SwfSetBackgroundColor>(SwfColor(128, 128, 128)));
   MetafileParams p;
@@ -31,8 +32,8 @@ TEST(MetafileMovieTest, SlideOfARealEnhancedMetafile) {
   ASSERT_TRUE(clip);
   std::uint16_t id = clip->GetCharacterID();
   movie.AddTag(std::move(clip));
-  movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, 1, id, SwfMatrix(), std::nullopt, 0,
-                                                 std::nullopt, 0));
+  movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, 1, id, SwfMatrix(), std::nullopt,
+                                                 0, std::nullopt, 0));
   movie.AddTag(std::make_unique<SwfShowFrame>());
   const char* target = std::getenv("FW_METAFILE_MOVIE_OUT");
   std::string path = target && *target ? target : std::string(FW_TEST_BINARY_DIR) + "/metafile.swf";

@@ -78,7 +78,8 @@ inline Bytes WmfFont(int height, int escapement, int weight, int charSet, const 
 }
 
 // A BITMAPINFOHEADER with colours (BGR order given as RGB triples) and bits.
-inline Bytes Dib(int w, int h, int bpp, int compression, const std::vector<std::uint32_t>& rgb, const Bytes& bits) {
+inline Bytes Dib(int w, int h, int bpp, int compression, const std::vector<std::uint32_t>& rgb,
+                 const Bytes& bits) {
   Bytes b;
   Put32(b, 40), Put32(b, static_cast<std::uint32_t>(w)), Put32(b, static_cast<std::uint32_t>(h));
   Put16(b, 1), Put16(b, bpp), Put32(b, static_cast<std::uint32_t>(compression));
@@ -200,8 +201,8 @@ struct Line {
 struct Record {
   char kind;
   bool moves = false;
-  int x = 0, y = 0;       // move-to, or edge delta / control delta
-  int ax = 0, ay = 0;     // curve anchor delta
+  int x = 0, y = 0;                       // move-to, or edge delta / control delta
+  int ax = 0, ay = 0;                     // curve anchor delta
   int fill0 = -1, fill1 = -1, line = -1;  // -1: not set by the record
 };
 struct Shape {
@@ -269,7 +270,8 @@ inline Shape ReadShape(const Bytes& body, bool alpha) {
     Fill f;
     f.type = static_cast<int>(r.U8());
     if (f.type == 0) {
-      f.r = static_cast<std::uint8_t>(r.U8()), f.g = static_cast<std::uint8_t>(r.U8()), f.b = static_cast<std::uint8_t>(r.U8());
+      f.r = static_cast<std::uint8_t>(r.U8()), f.g = static_cast<std::uint8_t>(r.U8()),
+      f.b = static_cast<std::uint8_t>(r.U8());
       if (alpha) r.U8();
     } else if (f.type >= 0x40) {
       f.bitmapId = static_cast<int>(r.U16());
@@ -281,7 +283,8 @@ inline Shape ReadShape(const Bytes& body, bool alpha) {
   for (int i = 0; i < count; ++i) {
     Line l;
     l.width = static_cast<int>(r.U16());
-    l.r = static_cast<std::uint8_t>(r.U8()), l.g = static_cast<std::uint8_t>(r.U8()), l.b = static_cast<std::uint8_t>(r.U8());
+    l.r = static_cast<std::uint8_t>(r.U8()), l.g = static_cast<std::uint8_t>(r.U8()),
+    l.b = static_cast<std::uint8_t>(r.U8());
     if (alpha) r.U8();
     s.lines.push_back(l);
   }
@@ -348,7 +351,8 @@ inline Text ReadText(const Bytes& body) {
     std::uint32_t flags = r.U8();
     if (flags == 0) break;
     if (flags & 8) t.fontId = static_cast<int>(r.U16());
-    if (flags & 4) for (int i = 0; i < 4; ++i) r.U8();
+    if (flags & 4)
+      for (int i = 0; i < 4; ++i) r.U8();
     if (flags & 1) t.xOffsets.push_back(static_cast<std::int16_t>(r.U16()));
     if (flags & 2) r.U16();
     if (flags & 8) t.height = static_cast<int>(r.U16());
@@ -374,7 +378,8 @@ inline Bitmap ReadBitmap(int code, const Bytes& body) {
   if (b.format == 3) b.colours = body[7] + 1, at = 8;
   uLongf size = 4u * 1024 * 1024;
   b.data.resize(size);
-  if (uncompress(b.data.data(), &size, body.data() + at, static_cast<uLong>(body.size() - at)) != Z_OK) b.data.clear();
+  if (uncompress(b.data.data(), &size, body.data() + at, static_cast<uLong>(body.size() - at)) != Z_OK)
+    b.data.clear();
   b.data.resize(size);
   return b;
 }
@@ -382,7 +387,7 @@ inline Bitmap ReadBitmap(int code, const Bytes& body) {
 // One conversion with its characters and placements read back.
 struct Result {
   std::unique_ptr<SwfDefineSprite> sprite;
-  std::vector<Shape> shapes;     // in the order they were made (frame clip last but one or last)
+  std::vector<Shape> shapes;  // in the order they were made (frame clip last but one or last)
   std::vector<Place> places;
   std::vector<Text> texts;
   std::vector<int> fontGlyphCounts;
@@ -391,7 +396,8 @@ struct Result {
   std::vector<Bitmap> bitmaps;
 
   const Shape* ShapeById(int id) const {
-    for (auto& s : shapes) if (s.id == id) return &s;
+    for (auto& s : shapes)
+      if (s.id == id) return &s;
     return nullptr;
   }
 };
@@ -407,10 +413,14 @@ inline Result Read(std::unique_ptr<SwfDefineSprite> sprite, SwfMovie& movie) {
   res.sprite = std::move(sprite);
   for (const auto& tag : movie.Tags()) {
     for (auto& [code, body] : SplitTags(TagBytes(*tag))) {
-      if (code == 2 || code == 32) res.shapes.push_back(ReadShape(body, code == 32));
-      else if (code == 33) res.texts.push_back(ReadText(body));
-      else if (code == 20 || code == 36) res.bitmaps.push_back(ReadBitmap(code, body));
-      else if (code == 48) res.fontGlyphCounts.push_back(body[body[4] + 5] | body[body[4] + 6] << 8);
+      if (code == 2 || code == 32)
+        res.shapes.push_back(ReadShape(body, code == 32));
+      else if (code == 33)
+        res.texts.push_back(ReadText(body));
+      else if (code == 20 || code == 36)
+        res.bitmaps.push_back(ReadBitmap(code, body));
+      else if (code == 48)
+        res.fontGlyphCounts.push_back(body[body[4] + 5] | body[body[4] + 6] << 8);
       else if (code == 62) {
         res.fontInfoNames.emplace_back(body.begin() + 3, body.begin() + 3 + body[2]);
         std::u16string codes;

@@ -50,7 +50,10 @@ TEST(Multimedia, EveryEntryReportsOneStepAndOnlyControlsWrite) {
   MediaExportContext context;
   context.exportFolder = dir.u16string();
   context.document = doc;
-  context.persistOffset = [](uint32_t, uint64_t& offset) { offset = 0; return true; };
+  context.persistOffset = [](uint32_t, uint64_t& offset) {
+    offset = 0;
+    return true;
+  };
 
   std::vector<std::unique_ptr<Multimedia>> list;
   list.push_back(std::make_unique<Multimedia>(-1, -1, 11, 0x1));
@@ -59,10 +62,9 @@ TEST(Multimedia, EveryEntryReportsOneStepAndOnlyControlsWrite) {
   testing::internal::CaptureStdout();
   for (auto& m : list) m->Export(context);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, std::string(
-                     ":wstart:converter:nextmultimedia:wend:\n"
-                     ":wstart:converter:nextmultimedia:wend:\n"
-                     ":wstart:converter:nextmultimedia:wend:\n"));
+  EXPECT_EQ(out, std::string(":wstart:converter:nextmultimedia:wend:\n"
+                             ":wstart:converter:nextmultimedia:wend:\n"
+                             ":wstart:converter:nextmultimedia:wend:\n"));
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"exobj_012.swf"});
@@ -74,7 +76,9 @@ TEST(Multimedia, EveryEntryReportsOneStepAndOnlyControlsWrite) {
 
 TEST(Multimedia, AFailedExportAddsItsNameAndWritesNoProgress) {
   MediaExportContext context;
-  context.persistOffset = [](uint32_t, uint64_t&) -> bool { throw WException("boom", "", "Storage::Get", 2); };
+  context.persistOffset = [](uint32_t, uint64_t&) -> bool {
+    throw WException("boom", "", "Storage::Get", 2);
+  };
   Multimedia entry(std::make_unique<ExOleControl>(1, 2, 12, 0, 3, 0));
   testing::internal::CaptureStdout();
   try {
@@ -89,17 +93,17 @@ TEST(Multimedia, AFailedExportAddsItsNameAndWritesNoProgress) {
 TEST(Picture, HeaderSizesPaddingNumbersAndEntryFields) {
   Picture::ResetCounter();
   Bytes entry(36, 0);
-  entry[0] = 6;                                  // Windows BLIP type: PNG
+  entry[0] = 6;  // Windows BLIP type: PNG
   entry[2] = 'A', entry[3] = 'B', entry[4] = 0, entry[5] = 'C';
-  entry[20] = 40;                                // BLIP size
-  entry[24] = 2;                                 // reference count
-  entry[28] = 0x10, entry[29] = 0x01;            // offset 0x110
-  entry[33] = 7;                                 // name length
+  entry[20] = 40;                      // BLIP size
+  entry[24] = 2;                       // reference count
+  entry[28] = 0x10, entry[29] = 0x01;  // offset 0x110
+  entry[33] = 7;                       // name length
   const Bytes body(25, 0x5A);
   Picture png(entry, 0x6E1, body);
   EXPECT_EQ(png.GetNumber(), 1u);
   EXPECT_EQ(png.GetHeaderSize(), 33u);
-  EXPECT_EQ(png.GetData().size(), 40u);          // padded to the BLIP size
+  EXPECT_EQ(png.GetData().size(), 40u);  // padded to the BLIP size
   EXPECT_EQ(png.GetData()[24], 0x5A);
   EXPECT_EQ(png.GetData()[25], 0);
   EXPECT_EQ(png.GetUid(), "AB");
@@ -109,10 +113,9 @@ TEST(Picture, HeaderSizesPaddingNumbersAndEntryFields) {
   EXPECT_EQ(png.GetNameLength(), 7);
   EXPECT_EQ(png.GetImage().size(), 7u);
 
-  const std::pair<uint16_t, uint32_t> sizes[] = {{0x216, 50}, {0x3D4, 50}, {0x542, 50}, {0x217, 66},
-                                                 {0x3D5, 66}, {0x543, 66}, {0x46A, 17}, {0x6E0, 17},
-                                                 {0x7A8, 17}, {0x6E4, 17}, {0x1234, 17}, {0x46B, 33},
-                                                 {0x6E3, 33}, {0x7A9, 33}, {0x6E5, 33}};
+  const std::pair<uint16_t, uint32_t> sizes[] = {
+      {0x216, 50}, {0x3D4, 50}, {0x542, 50},  {0x217, 66}, {0x3D5, 66}, {0x543, 66}, {0x46A, 17}, {0x6E0, 17},
+      {0x7A8, 17}, {0x6E4, 17}, {0x1234, 17}, {0x46B, 33}, {0x6E3, 33}, {0x7A9, 33}, {0x6E5, 33}};
   for (auto [type, size] : sizes) EXPECT_EQ(Picture::HeaderSize(type), size) << type;
 
   Bytes huge = entry;
@@ -134,7 +137,8 @@ TEST(PPTColor, TextFormsAndSchemes) {
   EXPECT_EQ(PPTColor().GetValue(), 0u);
 
   const ColorScheme scheme({1, 2, 3, 4, 5, 6, 7, 0xFE0000FF});
-  for (size_t i = 1; i < 8; ++i) EXPECT_EQ(scheme.GetColor(i).GetId(), scheme.GetColor(0).GetId() + int32_t(i));
+  for (size_t i = 1; i < 8; ++i)
+    EXPECT_EQ(scheme.GetColor(i).GetId(), scheme.GetColor(0).GetId() + int32_t(i));
   EXPECT_EQ(scheme.GetColor(7).Red(), 0xFF);
   EXPECT_EQ(scheme.GetColor(2).GetValue(), 3u);
 }

@@ -27,13 +27,14 @@ Bytes Mp3Frames(int n, int versionBits, int bitrateIndex, int rateIndex) {
   for (int i = 0; i < n; ++i) out.insert(out.end(), frame.begin(), frame.end());
   return out;
 }
-Bytes Mp3At22050(int n) { return Mp3Frames(n, 2, 1, 0); }   // 8 kbit/s: 26-byte frames
+Bytes Mp3At22050(int n) { return Mp3Frames(n, 2, 1, 0); }  // 8 kbit/s: 26-byte frames
 Bytes Mp3At44100(int n) { return Mp3Frames(n, 3, 1, 0); }
 Bytes Mp3At48000(int n) { return Mp3Frames(n, 3, 1, 1); }
 
 void WriteFile(const fs::path& p, const Bytes& b) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 Bytes ReadFile(const fs::path& p) {
@@ -76,19 +77,21 @@ std::vector<Tag> Tags(const Bytes& swf, int* frameCount) {
 }
 
 // A canonical 16-bit PCM wave with two samples.
-const Bytes kWave = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-                     0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+const Bytes kWave = {'R', 'I', 'F', 'F', 40,  0,   0,   0,   'W',  'A',  'V', 'E', 'f',  'm',  't', ' ',
+                     16,  0,   0,   0,   1,   0,   1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,
+                     2,   0,   16,  0,   'd', 'a', 't', 'a', 4,    0,    0,   0,   1,    2,    3,   4};
 
 constexpr int kHead = 45, kBlock = 19, kDoAction = 12, kShowFrame = 1;
-const Bytes kStopAction = {0x96, 0x07, 0x00, 0x00, 0x00, 0x07, 0x04, 0x00, 0x00, 0x00, 0x22, 0x96, 0x05, 0x00,
-                           0x07, 0x01, 0x00, 0x00, 0x00, 0x49, 0x12, 0x9D, 0x02, 0x00, 0x01, 0x00, 0x07, 0x00};
-const Bytes kCompletedAction = {0x96, 0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 't', 'h', 'i', 's', 0x00,
-                                0x1C, 0x96, 0x12, 0x00, 0x00, 'o', 'n', 'S', 'o', 'u', 'n', 'd', 'C', 'o', 'm',
-                                'p', 'l', 'e', 't', 'e', 'd', 0x00, 0x52, 0x17, 0x00};
+const Bytes kStopAction = {0x96, 0x07, 0x00, 0x00, 0x00, 0x07, 0x04, 0x00, 0x00, 0x00,
+                           0x22, 0x96, 0x05, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x49,
+                           0x12, 0x9D, 0x02, 0x00, 0x01, 0x00, 0x07, 0x00};
+const Bytes kCompletedAction = {0x96, 0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 't',  'h',  'i',  's',
+                                0x00, 0x1C, 0x96, 0x12, 0x00, 0x00, 'o',  'n',  'S',  'o',  'u',  'n',  'd',
+                                'C',  'o',  'm',  'p',  'l',  'e',  't',  'e',  'd',  0x00, 0x52, 0x17, 0x00};
 
 // The sound tools answered by a script: lame writes the MP3 the test gives.
 class SoundExport : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     root_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root_);
@@ -146,8 +149,9 @@ TEST_F(SoundExport, EmbeddedWaveBecomesOneMovieAndScratchFilesGo) {
   EXPECT_TRUE(sound.IsExported());
   EXPECT_EQ(sound.GetMovieCount(), 1);
   EXPECT_EQ(sound.GetDuration(), 10005u);  // 383 x 576 / 22050 s, rounded
-  for (const char* line : {"Exporting Sound#7, size=48", "Converting to mp3....",
-                           "Duration of this sound is 10005 with 383 frames", "Sound exported successfully."}) {
+  for (const char* line :
+       {"Exporting Sound#7, size=48", "Converting to mp3....",
+        "Duration of this sound is 10005 with 383 frames", "Sound exported successfully."}) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
   }
 
@@ -249,7 +253,10 @@ TEST_F(SoundExport, MissingLinkedFileIsAWarningAndNoMovie) {
 }
 
 TEST_F(SoundExport, FailedConversionRaisesAnErrorAndLeavesNothing) {
-  const struct { int exitCode; Bytes output; } cases[] = {{1, {}}, {0, Bytes{1, 2, 3}}};  // lame fails; no frames
+  const struct {
+    int exitCode;
+    Bytes output;
+  } cases[] = {{1, {}}, {0, Bytes{1, 2, 3}}};  // lame fails; no frames
   for (const auto& c : cases) {
     exitCode_ = c.exitCode;
     lameOutput_ = c.output;
@@ -304,24 +311,27 @@ struct Probe {
 
 Probe ProbeStream(const fs::path& movie) {
   Probe p;
-  const auto rate = platform::process::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                            "stream=codec_name,sample_rate", "-of", "default=nw=1", movie.string()});
+  const auto rate =
+      platform::process::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                              "stream=codec_name,sample_rate", "-of", "default=nw=1", movie.string()});
   EXPECT_TRUE(rate.Succeeded()) << rate.output;
   EXPECT_NE(rate.output.find("codec_name=mp3"), std::string::npos) << rate.output;
   const size_t at = rate.output.find("sample_rate=");
   if (at != std::string::npos) p.sampleRate = std::atoi(rate.output.c_str() + at + 12);
-  const auto packets = platform::process::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                               "packet=pts_time,duration_time", "-of", "csv=p=0", movie.string()});
+  const auto packets =
+      platform::process::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                              "packet=pts_time,duration_time", "-of", "csv=p=0", movie.string()});
   EXPECT_TRUE(packets.Succeeded());
   const size_t last = packets.output.find_last_of('\n', packets.output.size() - 2);
   double pts = 0, duration = 0;
-  std::sscanf(packets.output.c_str() + (last == std::string::npos ? 0 : last + 1), "%lf,%lf", &pts, &duration);
+  std::sscanf(packets.output.c_str() + (last == std::string::npos ? 0 : last + 1), "%lf,%lf", &pts,
+              &duration);
   p.seconds = pts + duration;
   return p;
 }
 
 class RealSoundExport : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     for (const char* tool : {"sox", "lame", "ffprobe"}) {
       if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -335,9 +345,10 @@ class RealSoundExport : public ::testing::Test {
     context_.pptPath = (root_ / "deck" / "talk.ppt").u16string();
   }
   fs::path Synth(const fs::path& p, int rate, double seconds) {
-    EXPECT_TRUE(platform::process::Run({"sox", "-n", "-r", std::to_string(rate), "-c", "1", "-b", "16",
-                                        p.string(), "synth", std::to_string(seconds), "sine", "330", "vol", "0.5"})
-                    .Succeeded());
+    EXPECT_TRUE(
+        platform::process::Run({"sox", "-n", "-r", std::to_string(rate), "-c", "1", "-b", "16", p.string(),
+                                "synth", std::to_string(seconds), "sine", "330", "vol", "0.5"})
+            .Succeeded());
     return p;
   }
   std::vector<std::string> Files(const fs::path& dir) const {
@@ -354,7 +365,12 @@ class RealSoundExport : public ::testing::Test {
 
 TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
   const double seconds = 2.0;
-  struct Case { bool linked; int rate; int code; int streamRate; };
+  struct Case {
+    bool linked;
+    int rate;
+    int code;
+    int streamRate;
+  };
   const Case cases[] = {
       {false, 22050, 221, 22050}, {false, 44100, 232, 44100}, {false, 48000, 131, 44100},
       {true, 22050, 221, 22050},  {true, 44100, 221, 44100},  {true, 48000, 221, 22050},
@@ -392,8 +408,8 @@ TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
   }
   // Only the movies are left: no scratch file of the export.
   std::vector<std::string> movies = Files(root_ / "out");
-  EXPECT_EQ(movies, (std::vector<std::string>{"sound_-04.swf", "sound_-05.swf", "sound_-06.swf", "sound_001.swf",
-                                              "sound_002.swf", "sound_003.swf"}));
+  EXPECT_EQ(movies, (std::vector<std::string>{"sound_-04.swf", "sound_-05.swf", "sound_-06.swf",
+                                              "sound_001.swf", "sound_002.swf", "sound_003.swf"}));
 }
 
 #include "converter/swf/SoundList.h"

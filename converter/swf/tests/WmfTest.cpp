@@ -14,11 +14,31 @@ using namespace mftest;
 namespace {
 
 enum : std::uint16_t {
-  kSetWindowExt = 0x020C, kSetWindowOrg = 0x020B, kScaleViewportExt = 0x0412, kSaveDC = 0x001E,
-  kRestoreDC = 0x0127, kCreatePen = 0x02FA, kCreateBrush = 0x02FC, kSelectObject = 0x012D, kDeleteObject = 0x01F0,
-  kPolygon = 0x0324, kPolyline = 0x0325, kRectangle = 0x041B, kEllipse = 0x0418, kArc = 0x0817, kSetRop2 = 0x0104,
-  kPatBlt = 0x061D, kTextOut = 0x0521, kExtTextOut = 0x0A32, kCreateFont = 0x02FB, kSetTextColor = 0x0209,
-  kSetBkColor = 0x0201, kDibPattern = 0x0142, kDibStretchBlt = 0x0B41, kStretchDib = 0x0F43, kPolyPolygon = 0x0538,
+  kSetWindowExt = 0x020C,
+  kSetWindowOrg = 0x020B,
+  kScaleViewportExt = 0x0412,
+  kSaveDC = 0x001E,
+  kRestoreDC = 0x0127,
+  kCreatePen = 0x02FA,
+  kCreateBrush = 0x02FC,
+  kSelectObject = 0x012D,
+  kDeleteObject = 0x01F0,
+  kPolygon = 0x0324,
+  kPolyline = 0x0325,
+  kRectangle = 0x041B,
+  kEllipse = 0x0418,
+  kArc = 0x0817,
+  kSetRop2 = 0x0104,
+  kPatBlt = 0x061D,
+  kTextOut = 0x0521,
+  kExtTextOut = 0x0A32,
+  kCreateFont = 0x02FB,
+  kSetTextColor = 0x0209,
+  kSetBkColor = 0x0201,
+  kDibPattern = 0x0142,
+  kDibStretchBlt = 0x0B41,
+  kStretchDib = 0x0F43,
+  kPolyPolygon = 0x0538,
 };
 
 // Window extent 1000 x 1000 on a 500-point frame: 10 twips a unit.
@@ -38,7 +58,8 @@ WmfWriter& Pen(WmfWriter& w, int style, int width, int r, int g, int b) {
 
 // The placement of a shape by its character id.
 const Place* PlaceOf(const Result& res, int id) {
-  for (auto& p : res.places) if (p.id == id) return &p;
+  for (auto& p : res.places)
+    if (p.id == id) return &p;
   return nullptr;
 }
 
@@ -105,15 +126,26 @@ TEST(WmfTest, TransformRecordsAndTheirEdgeCases) {
   cropped.cropLeft = 0.1f;
   std::vector<Case> cases = {
       {"plain", {{kSetWindowExt, {1000, 1000}}}, Frame(), 1000, 1000},
-      {"viewport 2/1 doubles", {{kSetWindowExt, {1000, 1000}}, {kScaleViewportExt, {1, 1, 1, 2}}}, Frame(), 2000, 2000},
+      {"viewport 2/1 doubles",
+       {{kSetWindowExt, {1000, 1000}}, {kScaleViewportExt, {1, 1, 1, 2}}},
+       Frame(),
+       2000,
+       2000},
       {"origin", {{kSetWindowExt, {1000, 1000}}, {kSetWindowOrg, {0, 50}}}, Frame(), 500, 1000},
       {"restore without save", {{kSetWindowExt, {1000, 1000}}, {kRestoreDC, {-1}}}, Frame(), 1000, 1000},
-      {"save, change, restore", {{kSetWindowExt, {1000, 1000}}, {kSaveDC, {}}, {kSetWindowExt, {100, 100}}, {kRestoreDC, {-1}}},
-       Frame(), 1000, 1000},
+      {"save, change, restore",
+       {{kSetWindowExt, {1000, 1000}}, {kSaveDC, {}}, {kSetWindowExt, {100, 100}}, {kRestoreDC, {-1}}},
+       Frame(),
+       1000,
+       1000},
       // 10% cropped on the left: W = 10000 / 0.9 = 11111, shifted left by 1111.
       {"crop left", {{kSetWindowExt, {1000, 1000}}}, cropped, 0, 1111},
       {"zero extent ignored", {{kSetWindowExt, {1000, 1000}}, {kSetWindowExt, {0, 0}}}, Frame(), 1000, 1000},
-      {"zero scale denominator ends the picture", {{kSetWindowExt, {1000, 1000}}, {0x0410, {0, 1, 0, 1}}}, Frame(), -1, 0},
+      {"zero scale denominator ends the picture",
+       {{kSetWindowExt, {1000, 1000}}, {0x0410, {0, 1, 0, 1}}},
+       Frame(),
+       -1,
+       0},
   };
   for (const Case& c : cases) {
     WmfWriter w;
@@ -136,9 +168,9 @@ TEST(WmfTest, TransformRecordsAndTheirEdgeCases) {
 
 TEST(WmfTest, PensAndBrushesThroughTheObjectTable) {
   WmfWriter w = Scaled(2);
-  Pen(w, 5, 0, 0, 0, 0);                     // entry 0: PS_NULL
-  SolidBrush(w, 0, 128, 0);                  // entry 1
-  Pen(w, 0, 3, 0, 0, 0);                     // table full: not stored
+  Pen(w, 5, 0, 0, 0, 0);     // entry 0: PS_NULL
+  SolidBrush(w, 0, 128, 0);  // entry 1
+  Pen(w, 0, 3, 0, 0, 0);     // table full: not stored
   w.Rec(kSelectObject, {0}).Rec(kSelectObject, {1}).Rec(kSelectObject, {7});
   w.Rec(kPolygon, {3, 0, 0, 10, 0, 10, 10});
   w.Rec(kPolyline, {2, 0, 0, 10, 10});
@@ -192,11 +224,11 @@ TEST(WmfTest, XorAndXorBecomesOneClipLayer) {
   SolidBrush(w, 255, 0, 0);  // 0: content
   SolidBrush(w, 0, 0, 0);    // 1: mask
   w.Rec(kSelectObject, {0}).Rec(kSetRop2, {7});
-  w.Rec(kRectangle, {500, 500, 0, 0});          // first content pass: skipped
+  w.Rec(kRectangle, {500, 500, 0, 0});  // first content pass: skipped
   w.Rec(kSetRop2, {9}).Rec(kSelectObject, {1});
-  w.Rec(kEllipse, {400, 400, 100, 100});        // into the mask
+  w.Rec(kEllipse, {400, 400, 100, 100});  // into the mask
   w.Rec(kSetRop2, {7}).Rec(kSelectObject, {0});
-  w.Rec(kRectangle, {500, 500, 0, 0});          // second pass: the content
+  w.Rec(kRectangle, {500, 500, 0, 0});  // second pass: the content
   w.Rec(kSetRop2, {13});
   Result res = RunWmf(w.Build());
   // content rectangle, mask, frame clip
@@ -231,7 +263,8 @@ TEST(WmfTest, MalformedRecordsEndThePictureKeepingWhatWasDrawn) {
       {"point count past the record", {5, 0, 0, 0, 0x24, 0x03, 100, 0, 0, 0}},
       {"size below the header", {1, 0, 0, 0, 0x24, 0x03}},
       {"polypolygon counts past the record", {6, 0, 0, 0, 0x38, 0x05, 9, 0, 3, 0, 3, 0}},
-      {"bitmap header past the record", {14, 0, 0, 0, 0x41, 0x0B, 0x20, 0, 0xCC, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}},
+      {"bitmap header past the record",
+       {14, 0, 0, 0, 0x41, 0x0B, 0x20, 0, 0xCC, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Bytes b = base;
@@ -273,15 +306,16 @@ TEST(WmfTest, CompressedBlipThroughBlipData) {
   blip[28] = static_cast<std::uint8_t>(n), blip[29] = static_cast<std::uint8_t>(n >> 8);
   blip.insert(blip.end(), z.begin(), z.end());
   SwfMovie movie;
-  auto sprite = BLIPData::WMF2vSWF(blip.data(), 0, 500, 0, 500, 0, 0, 0, 0, true, 1, SwfColor(255, 0, 0), nullptr,
-                                   &movie, 0, 65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0);
+  auto sprite =
+      BLIPData::WMF2vSWF(blip.data(), 0, 500, 0, 500, 0, 0, 0, 0, true, 1, SwfColor(255, 0, 0), nullptr,
+                         &movie, 0, 65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0);
   Result res = Read(std::move(sprite), movie);
   ASSERT_EQ(res.shapes.size(), 3u);  // polyline, frame clip, frame outline
   EXPECT_EQ(res.shapes[2].lines[0].width, 20);
   EXPECT_EQ(res.shapes[2].lines[0].r, 255);
   blip[40] ^= 0xFF;  // a damaged stream
-  EXPECT_THROW(BLIPData::WMF2vSWF(blip.data(), 0, 500, 0, 500, 0, 0, 0, 0, false, 1, SwfColor(), nullptr, &movie, 0,
-                                  65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0),
+  EXPECT_THROW(BLIPData::WMF2vSWF(blip.data(), 0, 500, 0, 500, 0, 0, 0, 0, false, 1, SwfColor(), nullptr,
+                                  &movie, 0, 65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0),
                WException);
 }
 
@@ -299,7 +333,8 @@ Bytes TextOutParams(const std::string& text, int x, int y) {
 Bytes ExtTextOutParams(const std::string& text, int x, int y, int options) {
   Bytes p;
   Put16(p, y), Put16(p, x), Put16(p, static_cast<int>(text.size())), Put16(p, options);
-  if (options & 6) for (int v : {0, 0, 50, 50}) Put16(p, v);
+  if (options & 6)
+    for (int v : {0, 0, 50, 50}) Put16(p, v);
   for (char c : text) p.push_back(static_cast<std::uint8_t>(c));
   return p;
 }
@@ -360,7 +395,7 @@ TEST(WmfTest, LongTextSplitsIntoRunsOf127AndEscapementRotates) {
 
 TEST(WmfTest, TextWithoutFontOrCharactersDrawsNothing) {
   WmfWriter w = Scaled();
-  w.Raw(kTextOut, TextOutParams("abc", 0, 0));          // no font selected
+  w.Raw(kTextOut, TextOutParams("abc", 0, 0));  // no font selected
   w.Raw(kCreateFont, WmfFont(-20, 0, 400, 0, "Arial")).Rec(kSelectObject, {0});
   w.Raw(kTextOut, TextOutParams("", 0, 0));
   Result res = RunWmf(w.Build());
@@ -442,7 +477,8 @@ TEST(WmfTest, StretchDibCompressionsAndTheWholeFrameRule) {
     WmfWriter wr;
     Bytes params;
     Put32(params, 0x00CC0020);
-    for (int v : {0, h, w, 0, 0, h, w, 0, 0}) Put16(params, v);  // usage, srcH, srcW, ySrc, xSrc, dH, dW, yD, xD
+    for (int v : {0, h, w, 0, 0, h, w, 0, 0})
+      Put16(params, v);  // usage, srcH, srcW, ySrc, xSrc, dH, dW, yD, xD
     params.insert(params.end(), dib.begin(), dib.end());
     (void)compression;
     wr.Raw(kStretchDib, params);
@@ -478,9 +514,9 @@ TEST(WmfTest, SrcInvertBitmapPairMakesABitmapMask) {
   for (int v : {1, 4, 0, 0, 100, 100, 0, 0}) Put16(blt, v);
   blt.insert(blt.end(), dib.begin(), dib.end());
   SolidBrush(w, 0, 255, 0).Rec(kSelectObject, {0});
-  w.Raw(kDibStretchBlt, blt);                  // opens the mask: not drawn
-  w.Rec(kPolygon, {3, 0, 0, 50, 0, 50, 50});   // its outline goes into the mask
-  w.Raw(kDibStretchBlt, blt);                  // drawn, then the mask is placed
+  w.Raw(kDibStretchBlt, blt);                 // opens the mask: not drawn
+  w.Rec(kPolygon, {3, 0, 0, 50, 0, 50, 50});  // its outline goes into the mask
+  w.Raw(kDibStretchBlt, blt);                 // drawn, then the mask is placed
   Result res = RunWmf(w.Build());
   ASSERT_EQ(res.bitmaps.size(), 1u);
   ASSERT_EQ(res.shapes.size(), 3u);  // bitmap rectangle, mask, frame clip
@@ -508,7 +544,8 @@ TEST(WmfTest, PictureColourAdjustment) {
                         Case{0, 0, false, false, {0, 100, 200}, {127, 127, 127}}}) {
     std::uint8_t px[3] = {c.in[0], c.in[1], c.in[2]};
     AdjustPictureColors(px, 1, 3, c.brightness, c.contrast, 3, c.grey, c.bw);
-    EXPECT_EQ(Bytes(px, px + 3), Bytes(c.out, c.out + 3)) << c.brightness << " " << c.contrast << " " << c.grey << c.bw;
+    EXPECT_EQ(Bytes(px, px + 3), Bytes(c.out, c.out + 3))
+        << c.brightness << " " << c.contrast << " " << c.grey << c.bw;
   }
   // Through the interpreter: a grey-scale picture draws its red brush grey.
   WmfWriter w = Scaled();

@@ -14,9 +14,10 @@ namespace fs = platform::fs;
 namespace {
 
 class FsTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    dir_ = std::string(FW_TEST_BINARY_DIR) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = std::string(FW_TEST_BINARY_DIR) + "/" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::RemoveTree(dir_);
     ASSERT_TRUE(fs::MakeFolders(dir_));
   }

@@ -72,9 +72,9 @@ TEST(GdiFont, StraightOutlineMatchesTheFontFile) {
   ASSERT_EQ(out[0].curves.size(), 1u);
   const auto& line = out[0].curves[0];
   EXPECT_EQ(line.type, CurveType::Line);
-  std::vector<PointFx> expected = {Half(689, 616), Half(257, 0),     Half(46, 0),     Half(582, 732),
-                                   Half(87, 1409), Half(298, 1409),  Half(690, 856),  Half(1071, 1409),
-                                   Half(1282, 1409), Half(800, 739), Half(1323, 0)};
+  std::vector<PointFx> expected = {Half(689, 616),   Half(257, 0),    Half(46, 0),    Half(582, 732),
+                                   Half(87, 1409),   Half(298, 1409), Half(690, 856), Half(1071, 1409),
+                                   Half(1282, 1409), Half(800, 739),  Half(1323, 0)};
   EXPECT_EQ(line.points, expected);
 }
 
@@ -87,7 +87,8 @@ TEST(GdiFont, CurvedOutlineKeepsControlPointsAndEndsOnTheStart) {
   ASSERT_EQ(out[0].curves.size(), 4u);
   const auto& first = out[0].curves[0];
   EXPECT_EQ(first.type, CurveType::QSpline);
-  std::vector<PointFx> expected = {Half(1495, 546), Half(1400, 276), Half(1220, 84), Half(960, -20), Half(795, -20)};
+  std::vector<PointFx> expected = {Half(1495, 546), Half(1400, 276), Half(1220, 84), Half(960, -20),
+                                   Half(795, -20)};
   EXPECT_EQ(first.points, expected);
   EXPECT_EQ(out[0].curves[3].points.back(), out[0].start);
   EXPECT_EQ(out[1].start, Half(1300, 711));
@@ -100,14 +101,14 @@ TEST(GdiFont, AdvancesAbcWidthsAndMetrics) {
   auto f = Font::Create(Desc(u"Arial"));
   AbcWidth abc[3];
   ASSERT_TRUE(f->CharAbcWidths('X', 'X', abc));
-  EXPECT_EQ(abc[0].a, 23);              // lsb 46
-  EXPECT_EQ(abc[0].Advance(), 683);     // 1366
+  EXPECT_EQ(abc[0].a, 23);           // lsb 46
+  EXPECT_EQ(abc[0].Advance(), 683);  // 1366
   ASSERT_TRUE(f->CharAbcWidths(' ', ' ', abc));
-  EXPECT_EQ(abc[0].Advance(), 285);     // 569, rounded
+  EXPECT_EQ(abc[0].Advance(), 285);  // 569, rounded
   EXPECT_FALSE(f->CharAbcWidths(2, 1, abc));
   TextMetrics tm = f->Metrics();
-  EXPECT_EQ(tm.ascent, 927);            // usWinAscent 1854
-  EXPECT_EQ(tm.descent, 217);           // usWinDescent 434
+  EXPECT_EQ(tm.ascent, 927);   // usWinAscent 1854
+  EXPECT_EQ(tm.descent, 217);  // usWinDescent 434
 
   // A positive height is the cell: 2288 = winAscent + winDescent is an em of 2048.
   auto cell = Font::Create(Desc(u"Arial", 2288));

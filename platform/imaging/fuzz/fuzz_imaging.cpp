@@ -12,15 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes bytes(data, size);
   try {
     DecodeImage(bytes, limits);
-  } catch (const ImagingError&) {
-  }
+  } catch (const ImagingError&) {}
   try {
     DecodeDib(bytes, limits);
-  } catch (const ImagingError&) {
-  }
+  } catch (const ImagingError&) {}
   try {
     if (SniffKind(bytes) == FileKind::Gif) DecodeGif(bytes, limits);
-  } catch (const ImagingError&) {
-  }
+  } catch (const ImagingError&) {}
   return 0;
 }

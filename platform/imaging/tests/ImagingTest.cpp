@@ -102,8 +102,8 @@ TEST(ImagingJpeg, BaselineAndProgressiveDecodeToTheirColours) {
 TEST(ImagingDib, IndexedAndColourRowsBottomUp) {
   Dib d;  // 3 x 2, 8 bits, two colours, bottom-up, rows padded to 4 bytes
   d.Header(3, 2, 8, 0, 2);
-  d.Bytes({0, 0, 255, 0, 0, 255, 0, 0});   // red, green (BGRX)
-  d.Bytes({1, 1, 1, 0, 0, 0, 0, 0});       // bottom row: green
+  d.Bytes({0, 0, 255, 0, 0, 255, 0, 0});  // red, green (BGRX)
+  d.Bytes({1, 1, 1, 0, 0, 0, 0, 0});      // bottom row: green
   auto img = DecodeDib(d.b);
   EXPECT_EQ(img->Format(), PixelFormat::Indexed8);
   EXPECT_EQ(Px(*img, 0, 0), 0xFFFF0000u);
@@ -185,7 +185,8 @@ TEST(ImagingResample, BoxAveragesAndReplicates) {
   EXPECT_EQ(Px(*four, 2, 1), 0xFFFF0000u);
   // 3 -> 2: the middle source pixel is split between both targets.
   Image row(3, 1, PixelFormat::Argb32);
-  row.SetPixel(0, 0, 0xFF000000u), row.SetPixel(1, 0, 0xFF000000u + 90), row.SetPixel(2, 0, 0xFF000000u + 180);
+  row.SetPixel(0, 0, 0xFF000000u), row.SetPixel(1, 0, 0xFF000000u + 90),
+      row.SetPixel(2, 0, 0xFF000000u + 180);
   auto two = ResizeBox(row, 2, 1);
   EXPECT_EQ(BlueOf(Px(*two, 0, 0)), 30);   // (0 * 1 + 90 * 0.5) / 1.5
   EXPECT_EQ(BlueOf(Px(*two, 1, 0)), 150);  // (90 * 0.5 + 180) / 1.5

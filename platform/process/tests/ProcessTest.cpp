@@ -52,7 +52,8 @@ TEST(Process, ExitCodesAndOutputModes) {
   for (const Row& row : rows) {
     proc::Options options;
     options.errors = row.errors;
-    proc::RunResult r = proc::Run({"/bin/sh", "-c", "echo out; sleep 0.05; echo err >&2; exit 3"}, options, 10000);
+    proc::RunResult r =
+        proc::Run({"/bin/sh", "-c", "echo out; sleep 0.05; echo err >&2; exit 3"}, options, 10000);
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 3);
@@ -138,9 +139,10 @@ TEST(Process, KillAndDestroy) {
 
 // The opener is a program of the test's own that records its arguments.
 class ShellOpenTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    dir_ = Scratch(std::string("shellopen-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        Scratch(std::string("shellopen-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     opener_ = dir_ + "/opener";
     record_ = dir_ + "/record";
     std::ofstream(opener_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << record_
@@ -194,8 +196,19 @@ TEST_F(ShellOpenTest, RefusesProgramsAndOtherSchemes) {
   std::ofstream(exe) << "data";
   fs::SetMode(exe, 0700);
   const std::string rows[] = {
-      "javascript:alert(1)", "ftp://example.com/x", "http://a b", "http://a\nb", "-e",
-      "", script, desktop, exe, opener_, "/bin/ls", dir_ + "/missing.html", "file:///bin/ls",
+      "javascript:alert(1)",
+      "ftp://example.com/x",
+      "http://a b",
+      "http://a\nb",
+      "-e",
+      "",
+      script,
+      desktop,
+      exe,
+      opener_,
+      "/bin/ls",
+      dir_ + "/missing.html",
+      "file:///bin/ls",
   };
   for (const std::string& target : rows) {
     EXPECT_FALSE(proc::IsShellOpenable(target)) << target;

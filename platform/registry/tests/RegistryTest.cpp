@@ -16,7 +16,7 @@ using reg::Value;
 namespace {
 
 class RegistryTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     home_ = std::string(FW_TEST_BINARY_DIR) + "/registry-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -122,7 +122,8 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
       for (int i = 0; i < kEach; ++i) {
         std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
         ok = reg::WriteValue(Hive::CurrentUser, kKey, std::u16string(name.begin(), name.end()),
-                             Value::Dword(static_cast<uint32_t>(i))) && ok;
+                             Value::Dword(static_cast<uint32_t>(i))) &&
+             ok;
       }
       _exit(ok ? 0 : 1);
     }
@@ -177,7 +178,8 @@ TEST_F(RegistryTest, KilledWriterLeavesOldOrNewValue) {
     int n = text[4] - u'A';
     EXPECT_EQ(text, Generation(n));
     // The store still takes writes: the killed writer's lock is gone.
-    ASSERT_TRUE(reg::WriteValue(Hive::CurrentUser, kKey, u"After", Value::Dword(static_cast<uint32_t>(round))));
+    ASSERT_TRUE(
+        reg::WriteValue(Hive::CurrentUser, kKey, u"After", Value::Dword(static_cast<uint32_t>(round))));
   }
 }
 
@@ -187,8 +189,10 @@ TEST_F(RegistryTest, HomeFromEnvironment) {
   std::string saved = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
   setenv("XDG_CONFIG_HOME", "/cfg", 1);
   EXPECT_EQ(reg::SettingsHome(), "/cfg/fenwright");
-  if (saved.empty()) unsetenv("XDG_CONFIG_HOME");
-  else setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  if (saved.empty())
+    unsetenv("XDG_CONFIG_HOME");
+  else
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -14,11 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (cf->Entry(i).type == EntryType::Stream) {
         try {
           cf->ReadStream(i);
-        } catch (const StorageError&) {
-        }
+        } catch (const StorageError&) {}
       }
     }
-  } catch (const StorageError&) {
-  }
+  } catch (const StorageError&) {}
   return 0;
 }

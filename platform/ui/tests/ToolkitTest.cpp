@@ -18,14 +18,14 @@ using namespace platform::ui;
 namespace {
 
 class ToolkitTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { UseManualClock(true); }
   void TearDown() override { UseManualClock(false); }
 };
 
 // A window that records its timer ticks with the clock time.
 class TickWindow : public Window {
- public:
+public:
   std::vector<std::pair<int, int64_t>> ticks;
   int killAfter = -1;
   void OnTimer(int id) override {
@@ -81,7 +81,7 @@ TEST(MetricsTest, WordWrapKeepsLinesWithinTheWidth) {
 
 // A dialog with OK (default) and Cancel that refuses OK while its edit is empty.
 class NameDialog : public Dialog {
- public:
+public:
   NameDialog() : Dialog(u"Name") {
     SetText(u"Enter a name");
     AddEdit(10);
@@ -106,7 +106,7 @@ TEST_F(ToolkitTest, CommandLineRunTakesDefaultsAndSaysWhich) {
   EXPECT_NE(report.str().find("still open after the default answer; pressed Escape"), std::string::npos);
   // A box whose only way out is refused ends with Cancel after that.
   class Stuck : public Dialog {
-   public:
+  public:
     Stuck() : Dialog(u"Stuck") { AddButton(5, u"Go", true); }
     bool OnCommand(const Notification&) override { return true; }  // nothing ends it
   } stuck;
@@ -117,7 +117,8 @@ TEST_F(ToolkitTest, CommandLineRunTakesDefaultsAndSaysWhich) {
 TEST_F(ToolkitTest, CommandLineAnswersFromOptions) {
   std::ostringstream report;
   auto driver = std::make_unique<CommandLineDriver>(&report);
-  const char* argv[] = {"prog", "--ui-answer=Question=no", "--other", "--ui-answer=Pick a file=/tmp/a|/tmp/b"};
+  const char* argv[] = {"prog", "--ui-answer=Question=no", "--other",
+                        "--ui-answer=Pick a file=/tmp/a|/tmp/b"};
   EXPECT_EQ(driver->AddAnswersFromArguments(4, argv), 2);
   ScopedDriver scope(std::move(driver));
   EXPECT_EQ(SystemMessageBox(nullptr, u"Go on?", u"Question", kMbYesNo), kIdNo);
@@ -155,7 +156,8 @@ TEST_F(ToolkitTest, CommandLinePickerDefaults) {
   open.fileName = u"/no/such/file.ppt";
   EXPECT_EQ(ShowFilePicker(open).status, PickerStatus::kCancelled);
   EXPECT_EQ(ShowFolderPicker({u"Select Folder:", u"/tmp", true, nullptr}).status, PickerStatus::kCancelled);
-  EXPECT_NE(report.str().find("Folder picker \"Select Folder:\": took the default answer Cancel"), std::string::npos);
+  EXPECT_NE(report.str().find("Folder picker \"Select Folder:\": took the default answer Cancel"),
+            std::string::npos);
 }
 
 TEST_F(ToolkitTest, PickersCheckTheAnswerAsThePlatformDialogDoes) {
@@ -198,7 +200,10 @@ TEST_F(ToolkitTest, PlainMessageBoxEscapeRule) {
   struct Case {
     uint32_t style;
     int escapeResult;  // 0: Escape does nothing
-  } cases[] = {{kMbOk, kIdOk}, {kMbOkCancel, kIdCancel}, {kMbYesNo, 0}, {kMbAbortRetryIgnore, 0},
+  } cases[] = {{kMbOk, kIdOk},
+               {kMbOkCancel, kIdCancel},
+               {kMbYesNo, 0},
+               {kMbAbortRetryIgnore, 0},
                {kMbYesNoCancel, kIdCancel}};
   for (const Case& c : cases) {
     auto driver = std::make_unique<ScriptedDriver>();
@@ -269,7 +274,7 @@ TEST_F(ToolkitTest, WorkPostedFromAnotherThreadRunsInTheModalLoop) {
   std::ostringstream report;
   ScopedDriver scope(std::make_unique<CommandLineDriver>(&report));
   class Progress : public Dialog {
-   public:
+  public:
     Progress() : Dialog(u"Progress") { AddProgress(1, 0, 100); }
     UiStep DefaultStep() const override { return UiStep::Wait(); }
   } d;
