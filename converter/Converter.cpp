@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "converter/ConversionLog.h"
-#include "converter/ConversionModel.h"
-#include "converter/LogText.h"
-#include "converter/Progress.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/export/ConversionModel.h"
+#include "converter/base/LogText.h"
+#include "converter/base/Progress.h"
+#include "converter/base/WException.h"
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"

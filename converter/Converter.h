@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/Configuration.h"
+#include "converter/base/Configuration.h"
 
 class ConversionLog;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "converter/Converter.h"
-#include "converter/LogText.h"
-#include "converter/Progress.h"
-#include "converter/WException.h"
+#include "converter/base/LogText.h"
+#include "converter/base/Progress.h"
+#include "converter/base/WException.h"
 #include "platform/fs/Fs.h"
 #include "shared/BlowfishCipher.h"
 #include "shared/PathUtil.h"

@@ -3,7 +3,7 @@
 // the run's font substitution check.
 #include <string>
 
-#include "converter/ConversionModel.h"
+#include "converter/export/ConversionModel.h"
 
 // Asks for the font at height 24, normal weight, TrueType only, with the
 // font's character set, clip precision, quality and pitch and family. The

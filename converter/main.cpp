@@ -2,10 +2,10 @@
 // with two arguments, the enciphered parameter text as hex and its key.
 #include <cstdio>
 
-#include "converter/ConversionModel.h"
+#include "converter/export/ConversionModel.h"
 #include "converter/Converter.h"
 #include "converter/FontFaceCheck.h"
-#include "converter/PresentationModel.h"
+#include "converter/export/PresentationModel.h"
 
 int main(int argc, char** argv) {
   SetFontFaceResolver(ChosenFontFace);

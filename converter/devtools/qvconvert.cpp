@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/Configuration.h"
+#include "converter/base/Configuration.h"
 #include "converter/ConverterParameters.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"

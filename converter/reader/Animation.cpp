@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "converter/ConversionLog.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
 #include "shared/ByteOrder.h"
 

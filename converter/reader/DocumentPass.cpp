@@ -3,13 +3,13 @@
 // presentation's document-wide lists.
 #include <set>
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "shared/TextConversion.h"
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/UnknownRecord.h"
-#include "converter/swf/Sound.h"
+#include "converter/reader/Sound.h"
 #include "shared/ByteOrder.h"
 
 namespace {
@@ -106,7 +106,7 @@ private:
   uint32_t slideId_ = 0;
   InteractiveInfo* lastInteractive_ = nullptr;
   TextBox* interactiveBox_ = nullptr;
-  SoundEntry* sound_ = nullptr;
+  Sound* sound_ = nullptr;
   int32_t nextSoundId_ = 0;
   uint32_t mediaObjectId_ = 0, mediaFlags_ = 0;
   int nextPosition_ = 0;

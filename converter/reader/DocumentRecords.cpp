@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "converter/ConversionLog.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
 #include "shared/ByteOrder.h"
 
 void HeaderFooter::SetText(const std::u16string& text, uint16_t instance) {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "converter/ConversionLog.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
-#include "converter/swf/SwfRecords.h"
 #include "shared/ByteOrder.h"
 
 HashTableEntry::HashTableEntry(uint16_t propertyId, uint32_t value) : value_(value) { SetId(propertyId); }
@@ -119,14 +118,4 @@ uint32_t IMSOArray::GetShadeColor(int i) const { return i < 0 ? 0 : GetUInt32At(
 uint8_t IMSOArray::GetShadeRatio(int i) const {
   uint32_t pos = i < 0 ? 0 : GetUInt32At(size_t(i) * elementSize_ + 4);
   return pos == 0x10000 ? 255 : uint8_t(std::min<uint32_t>(pos >> 8, 255));
-}
-
-std::unique_ptr<SwfCxform> PictureColorTransform(int32_t brightness, int32_t contrast) {
-  double b = brightness / 32767.0;
-  double c = contrast / 65536.0;
-  double m = std::min(c, 63.99609375) * 256;
-  double a = (b + c * b + 1 - c) * 127.5;
-  if (m == 1.0 || a == 0) return nullptr;
-  int32_t mult = int32_t(m), add = int32_t(a);
-  return std::make_unique<SwfCxform>(true, true, mult, mult, mult, 256, add, add, add, 0);
 }

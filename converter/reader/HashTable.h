@@ -11,7 +11,6 @@
 #include "converter/reader/RecordHeader.h"
 
 class ConversionLog;
-class SwfCxform;
 
 class HashTableEntry : public Object {
 public:
@@ -80,6 +79,3 @@ private:
   std::vector<uint8_t> elements_;
 };
 
-// The colour transform of a picture's brightness (-32767..32767) and
-// contrast (16.16 fixed point); null when it would change nothing.
-std::unique_ptr<SwfCxform> PictureColorTransform(int32_t brightness, int32_t contrast);

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "converter/ConversionLog.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
 
 ListNode::ListNode(std::unique_ptr<Object> item) : item_(item.release()), owns_(true) {}
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "shared/ByteOrder.h"
 
 void PersistDirectory::ImputPersistDirectory(const uint8_t* words, size_t byteLength) {

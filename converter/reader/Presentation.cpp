@@ -3,11 +3,10 @@
 #include <filesystem>
 #include <random>
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "shared/TextConversion.h"
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
-#include "converter/swf/SwfCharacterIds.h"
 #include "shared/ByteOrder.h"
 
 namespace {
@@ -86,13 +85,11 @@ bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
   ImportDocument();
   ImportSlides();
   ImportNotes();
-  int32_t base = charIdBase;
+  uint32_t base = charIdBase;
   Object* p = pictures.GetFirst();
   for (int i = 0; i < pictures.Count() && p; ++i, p = pictures.GetNext())
-    base = std::max(base, int32_t(static_cast<Picture*>(p)->GetNumber()));
-  charIdBase = uint16_t(base + (withFolder ? 2 : 3));
-  // Eight character ids per font are kept for the shared font movie.
-  SetCharacterIDBase(uint16_t(charIdBase + 8 * fonts.Count()));
+    base = std::max(base, static_cast<Picture*>(p)->GetNumber());
+  charIdBase = base + (withFolder ? 2 : 3);
   return true;
 }
 

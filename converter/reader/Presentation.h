@@ -17,21 +17,11 @@
 #include "converter/reader/Storage.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
-#include "converter/swf/Multimedia.h"
-#include "converter/swf/Picture.h"
+#include "converter/reader/Multimedia.h"
+#include "converter/reader/Picture.h"
+#include "converter/reader/Sound.h"
 
 class ConversionLog;
-
-// What the document pass keeps of a sound (SoundContainer, or a linked file
-// from a media container); the sound export makes its movie from it.
-class SoundEntry : public Object {
-public:
-  std::u16string name;
-  std::u16string extension;
-  std::u16string linkedPath;  // for a linked file
-  int32_t refId = 0;          // the sound's id in the document
-  std::vector<uint8_t> data;
-};
 
 class Presentation : public Object {
 public:
@@ -91,7 +81,12 @@ public:
   HeaderFooter slideHeaderFooter, notesHeaderFooter;
   std::unique_ptr<HeaderFooter> slideHeaderFooterAtom, notesHeaderFooterAtom;
   std::string fontMovieName;
-  uint16_t charIdBase = 1;
+  // The first character id of the presentation's own movies: behind the
+  // numbers of its pictures.
+  uint32_t charIdBase = 1;
+  // Where the SWF character ids of the export start: eight ids per font
+  // are kept for the shared font movie behind charIdBase.
+  uint64_t FirstExportCharacterId() const { return charIdBase + 8ull * uint64_t(fonts.Count()); }
   int16_t defaultFontIndex = -1;
   bool exportFolderGiven = false;
   // The run's sound-quality code and second sound value (the sound export).

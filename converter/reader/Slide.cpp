@@ -1,8 +1,8 @@
 #include "converter/reader/Slide.h"
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "shared/TextConversion.h"
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/reader/RecordHeader.h"
 #include "converter/reader/Storage.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <set>
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "shared/TextConversion.h"
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "shared/ByteOrder.h"
 
 using platform::storage::CompoundFile;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "converter/ConversionLog.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "converter/reader/TextModel.h"
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "shared/TextConversion.h"
 #include "converter/reader/GStream.h"
 

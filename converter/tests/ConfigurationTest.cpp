@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "converter/Converter.h"
-#include "converter/tests/TestFiles.h"
+#include "converter/base/tests/TestFiles.h"
 #include "shared/FileUtil.h"
 #include "shared/TextConversion.h"
 

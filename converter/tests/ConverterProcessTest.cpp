@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "converter/ConverterParameters.h"
-#include "converter/tests/TestFiles.h"
+#include "converter/base/tests/TestFiles.h"
 #include "shared/TextConversion.h"
 
 extern char** environ;

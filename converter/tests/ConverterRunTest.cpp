@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "converter/ConversionLog.h"
-#include "converter/ConversionModel.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/export/ConversionModel.h"
 #include "converter/Converter.h"
-#include "converter/Progress.h"
-#include "converter/WException.h"
-#include "converter/tests/TestFiles.h"
+#include "converter/base/Progress.h"
+#include "converter/base/WException.h"
+#include "converter/base/tests/TestFiles.h"
 
 namespace {
 

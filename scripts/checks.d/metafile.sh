@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end check of the metafile interpreter: a real enhanced metafile
-# written by LibreOffice (converter/swf/tests/data/metafile/drawing.emf) is
+# written by LibreOffice (converter/metafile/tests/data/metafile/drawing.emf) is
 # converted to vector shapes, text and bitmaps in a slide-sized movie, played
 # in the Flash player emulator, and the main colours are checked where they
 # belong (swf_play.py beside this script). Gets the build folder as $1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: metafile.sh <build dir>}
-tests=$(find "$build" -type f -name converter_lib_swf_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "metafile check: converter_lib_swf_tests not built in $build" >&2; exit 1; }
+tests=$(find "$build" -type f -name converter_metafile_tests -perm -u+x | head -1)
+[ -n "$tests" ] || { echo "metafile check: converter_metafile_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_METAFILE_MOVIE_OUT="$work/metafile.swf" "$tests" --gtest_filter='MetafileMovieTest.*' >"$work/test.log" 2>&1 ||

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "converter/reader/Presentation.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 #include "shared/TextConversion.h"

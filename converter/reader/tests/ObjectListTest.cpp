@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "converter/ConversionLog.h"
-#include "converter/WException.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
 #include "converter/reader/FileElement.h"
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "converter/WException.h"
-#include "converter/swf/SwfCharacterIds.h"
+#include "converter/base/WException.h"
 #include "converter/reader/tests/PptBuilder.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 
@@ -49,8 +48,8 @@ TEST(PresentationImport, ReadsSlidesTitlesFontsAndSettings) {
   EXPECT_EQ(log->GetErrorCount(), 0) << log.Text();
   // No pictures: the character ids start at 1 + 2 (import with a folder),
   // and the SWF counter behind eight ids per font.
-  EXPECT_EQ(p->charIdBase, 3);
-  EXPECT_EQ(GetCharacterIDBase(), 3 + 8 * 2);
+  EXPECT_EQ(p->charIdBase, 3u);
+  EXPECT_EQ(p->FirstExportCharacterId(), 3u + 8 * 2);
 }
 
 TEST(PresentationImport, NewestEditWinsInAFileSavedInSteps) {
@@ -201,7 +200,7 @@ TEST(PresentationImport, DocumentSettingsLanguageSoundsAndSkippedContainers) {
   EXPECT_DOUBLE_EQ(p->xScale, 0.75);
   EXPECT_DOUBLE_EQ(p->yScale, 1.0);
   EXPECT_EQ(p->language, 0x411);
-  std::vector<SoundEntry*> sounds = Items<SoundEntry>(p->sounds);
+  std::vector<Sound*> sounds = Items<Sound>(p->sounds);
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0]->name, u"chime");
   EXPECT_EQ(sounds[0]->refId, 12);

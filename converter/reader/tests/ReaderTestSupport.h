@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "converter/ConversionLog.h"
+#include "converter/base/ConversionLog.h"
 #include "converter/reader/Presentation.h"
 
 class TestLog {

@@ -2,14 +2,13 @@
 // directory and OfficeArt property tables.
 #include <gtest/gtest.h>
 
-#include "converter/WException.h"
+#include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PersistDirectory.h"
 #include "converter/reader/RecordDump.h"
 #include "converter/reader/RecordTree.h"
 #include "converter/reader/tests/PptBuilder.h"
-#include "converter/swf/SwfRecords.h"
 
 using namespace pptfix;
 
@@ -162,20 +161,6 @@ TEST(IMSOArray, ShadeColoursAndRatios) {
   EXPECT_EQ(a.GetShadeColor(1), 0xFFu);
   EXPECT_EQ(a.GetShadeRatio(1), 255);
   EXPECT_EQ(a.GetShadeColor(7), 0u);  // past the elements
-}
-
-TEST(PictureColorTransform, NullWhenNothingChangesElseMultiplierAndAddTerms) {
-  EXPECT_EQ(PictureColorTransform(0, 0x10000), nullptr);
-  std::unique_ptr<SwfCxform> t = PictureColorTransform(16384, 0x10000);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->mult[0], 256);
-  EXPECT_EQ(t->mult[3], 256);
-  EXPECT_EQ(t->add[2], 127);
-  EXPECT_EQ(t->add[3], 0);
-  EXPECT_TRUE(t->hasAdd && t->hasMult);
-  std::unique_ptr<SwfCxform> strong = PictureColorTransform(0, 0x7FFFFFFF);  // contrast held at 63.996
-  ASSERT_NE(strong, nullptr);
-  EXPECT_EQ(strong->mult[1], 16383);
 }
 
 TEST(RecordDump, NestedRecordsAndDamage) {

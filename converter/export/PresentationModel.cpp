@@ -1,0 +1,159 @@
+#include "converter/export/PresentationModel.h"
+
+#include "converter/base/Configuration.h"
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
+#include "converter/reader/Presentation.h"
+#include "converter/swf/SwfCharacterIds.h"
+#include "converter/media/SoundList.h"
+#include "shared/TextConversion.h"
+
+namespace {
+
+// The export steps that this converter does not have yet.
+[[noreturn]] void Missing(const char* location) {
+  throw WException("This part of the conversion is not available in this converter",
+                   "Missing converter part.", location, 2);
+}
+
+// The SWF character ids of the run start behind the ids the presentation
+// keeps for its pictures and fonts; a deck that needs more than SWF has
+// would make ids collide.
+bool StartCharacterIds(const Presentation& p, bool imported) {
+  if (!imported) return false;
+  uint64_t first = p.FirstExportCharacterId();
+  if (first > 0xFFFF)
+    throw WException("The presentation has more pictures and fonts than a movie has character ids",
+                     "first free id " + std::to_string(first), "Presentation::Import",
+                     ConversionLog::kSeverityMajor);
+  SetCharacterIDBase(uint16_t(first));
+  return true;
+}
+
+}  // namespace
+
+PresentationModel::PresentationModel() : presentation_(std::make_unique<Presentation>()) {}
+PresentationModel::~PresentationModel() = default;
+
+void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int secondSoundValue,
+                                       const Configuration* settings, bool losslessJpeg) {
+  presentation_->SetLog(log);
+  if (settings) presentation_->SetRunSettings(settings->GetJPGQuality(), settings->GetVectorToRaster());
+  soundQuality_ = soundQuality;
+  secondSound_ = secondSoundValue;
+  // The sound export reads the run's sound values from the presentation.
+  presentation_->soundQuality = soundQuality;
+  presentation_->secondSoundValue = secondSoundValue;
+  losslessJpeg_ = losslessJpeg;
+}
+
+bool PresentationModel::Import(const std::string& path) { return presentation_->Import(AnsiToWide(path)); }
+
+bool PresentationModel::Import(const std::string& path, const std::string& exportFolder) {
+  return StartCharacterIds(*presentation_, presentation_->Import(AnsiToWide(path), AnsiToWide(exportFolder)));
+}
+
+// 8-bit paths of the run are in the active code page.
+std::string PresentationModel::GetExportFolder() const {
+  return WideToAnsi(presentation_->GetExportFolder());
+}
+
+ModelTotals PresentationModel::GetTotals() const {
+  const Presentation& p = *presentation_;
+  return {p.fonts.Count(),    p.hyperlinks.Count(), p.multimedia.Count(), p.notes.Count(),
+          p.pictures.Count(), p.sounds.Count(),     p.slides.Count()};
+}
+
+void PresentationModel::AddDefaultFont(const ModelFont& f) {
+  std::u16string name = f.wideName.empty() ? AnsiToWide(f.name) : f.wideName;
+  presentation_->fonts.Add(
+      std::make_unique<Font>(name, f.charSet, f.clipPrecision, f.quality, f.pitchAndFamily));
+  presentation_->defaultFontIndex = static_cast<int16_t>(presentation_->fonts.Count() - 1);
+}
+
+std::vector<ModelFont> PresentationModel::GetFonts() const {
+  std::vector<ModelFont> out;
+  List& fonts = presentation_->fonts;
+  Object* o = fonts.GetFirst();
+  for (int i = 0; i < fonts.Count(); ++i, o = fonts.GetNext()) {
+    auto* f = static_cast<Font*>(o);
+    out.push_back({f->GetName(), f->GetNameA(), f->charSet, f->clipPrecision, f->quality, f->pitchAndFamily});
+  }
+  return out;
+}
+
+// The style slots of the fonts belong to the static-text export, which makes
+// and fills them; without that export there is nothing to prepare.
+void PresentationModel::CreateFontStyleSlots() {}
+
+std::vector<std::string> PresentationModel::DescribeFonts() const {
+  std::vector<std::string> out;
+  List& fonts = presentation_->fonts;
+  Object* o = fonts.GetFirst();
+  for (int i = 0; i < fonts.Count(); ++i, o = fonts.GetNext()) out.push_back(o->ToString());
+  return out;
+}
+
+void PresentationModel::PrepareExport(int textType, int fileSize) {
+  textType_ = textType;
+  fileSize_ = fileSize;
+  Missing("Presentation::SetOptimumPicsWH");
+}
+
+void PresentationModel::PublishTest() { Missing("SwfPresentation::Publish"); }
+void PresentationModel::PublishMasterSlides() { Missing("Presentation::PublishMasterSlides"); }
+void PresentationModel::PublishSeparately() { Missing("Presentation::PublishSeparately"); }
+
+ModelScale PresentationModel::GetScale() const {
+  const Presentation& p = *presentation_;
+  return {p.xScale, p.yScale, p.xOffset, p.yOffset};
+}
+
+void PresentationModel::SetScale(const ModelScale& s) {
+  Presentation& p = *presentation_;
+  p.xScale = s.x;
+  p.yScale = s.y;
+  p.xOffset = s.xOffset;
+  p.yOffset = s.yOffset;
+}
+
+void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
+void PresentationModel::ExportVideos() { Missing("Presentation::ExportVideos2SWF"); }
+int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
+void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
+void PresentationModel::WritePresentationData() { Missing("XMLFenwright::Create"); }
+
+Slide* PresentationModel::SlideAt(int index) const {
+  List& slides = presentation_->slides;
+  if (index < 0 || index >= slides.Count()) return nullptr;
+  Object* o = slides.GetFirst();
+  for (int i = 0; i < index; ++i) o = slides.GetNext();
+  return static_cast<Slide*>(o);
+}
+
+int PresentationModel::GetSlideCount() const { return presentation_->slides.Count(); }
+
+bool PresentationModel::IsSlideHidden(int index) const {
+  Slide* s = SlideAt(index);
+  return s && s->HasTransition() && s->IsHidden();
+}
+
+bool PresentationModel::SlideHasAnimations(int index) const {
+  Slide* s = SlideAt(index);
+  return s && s->HasAnimations();
+}
+
+void PresentationModel::ExportSlide(int) { Missing("Slide::GenerateTimeline"); }
+void PresentationModel::RemoveDuplicateFiles() { Missing("XMLCleanUp::ProcessFileList"); }
+void PresentationModel::WritePresentationXml() { Missing("Presentation::CreatePresentationXML"); }
+void PresentationModel::WriteFontsFolder() { Missing("Presentation::ExportFonts"); }
+void PresentationModel::PrintStyles(ConversionLog* log) { presentation_->styles.Print(log); }
+std::string PresentationModel::FontListText() const { return presentation_->fonts.ToString(false); }
+
+std::string PresentationModel::UnknownRecordsText() const {
+  return presentation_->unknownRecords.ToString(false);
+}
+
+void UsePresentationModel() {
+  SetConversionModelFactory([] { return std::make_unique<PresentationModel>(); });
+}

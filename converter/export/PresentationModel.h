@@ -1,0 +1,73 @@
+#pragma once
+// The run's document model: the converter's Presentation with its import,
+// and the export steps as far as this converter has them. A step that is
+// not there yet throws a WException naming it, so a run never ends in a
+// silent success.
+#include <memory>
+
+#include "converter/export/ConversionModel.h"
+
+class Presentation;
+
+class PresentationModel : public ConversionModel {
+public:
+  PresentationModel();
+  ~PresentationModel() override;
+
+  Presentation& GetPresentation() { return *presentation_; }
+
+  void SetRunSettings(ConversionLog* log, int soundQuality, int secondSoundValue,
+                      const Configuration* settings, bool losslessJpeg) override;
+  bool Import(const std::string& path) override;
+  bool Import(const std::string& path, const std::string& exportFolder) override;
+  std::string GetExportFolder() const override;
+  ModelTotals GetTotals() const override;
+
+  void AddDefaultFont(const ModelFont& font) override;
+  std::vector<ModelFont> GetFonts() const override;
+  void CreateFontStyleSlots() override;
+  std::vector<std::string> DescribeFonts() const override;
+
+  void PrepareExport(int textType, int fileSize) override;
+  void PublishTest() override;
+  void PublishMasterSlides() override;
+  void PublishSeparately() override;
+  ModelScale GetScale() const override;
+  void SetScale(const ModelScale& scale) override;
+  void ExportSounds() override;
+  void ExportVideos() override;
+  int GetMultimediaCount() const override;
+  void ExportMultimedia() override;
+  void WritePresentationData() override;
+
+  int GetSlideCount() const override;
+  bool IsSlideHidden(int index) const override;
+  bool SlideHasAnimations(int index) const override;
+  void ExportSlide(int index) override;
+
+  void RemoveDuplicateFiles() override;
+  void WritePresentationXml() override;
+  void WriteFontsFolder() override;
+  void PrintStyles(ConversionLog* log) override;
+  std::string FontListText() const override;
+  std::string UnknownRecordsText() const override;
+
+  int GetSoundQuality() const { return soundQuality_; }
+  int GetSecondSoundValue() const { return secondSound_; }
+  bool GetLosslessJpeg() const { return losslessJpeg_; }
+  int GetTextType() const { return textType_; }
+  int GetFileSize() const { return fileSize_; }
+
+private:
+  class Slide* SlideAt(int index) const;
+
+  std::unique_ptr<Presentation> presentation_;
+  int soundQuality_ = 0;
+  int secondSound_ = 5;
+  bool losslessJpeg_ = false;
+  int textType_ = 2;
+  int fileSize_ = 1;
+};
+
+// Registers PresentationModel as the model of every run.
+void UsePresentationModel();

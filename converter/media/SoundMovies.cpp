@@ -1,0 +1,98 @@
+// The sound movies: the MP3 stream cut into SWF frames of 1/25 second.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "converter/media/Mp3Stream.h"
+#include "converter/reader/Sound.h"
+#include "converter/media/MediaExportContext.h"
+#include "converter/swf/SwfActions.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfMovie.h"
+#include "converter/base/WException.h"
+#include "shared/PathUtil.h"
+#include "shared/TextConversion.h"
+
+namespace {
+
+enum ActionCode : uint8_t {
+  kStop = 0x07,
+  kNot = 0x12,
+  kPop = 0x17,
+  kGetVariable = 0x1C,
+  kGetProperty = 0x22,
+  kEquals2 = 0x49,
+  kCallMethod = 0x52,
+};
+
+std::unique_ptr<SwfAction> Code(uint8_t code) { return std::make_unique<SwfActionCode>(code); }
+
+// When the movie's own _currentframe (property 4) is 1, stop: the movie
+// stands still on its first frame until something plays it.
+std::unique_ptr<SwfDoAction> StopOnFirstFrame() {
+  auto a = std::make_unique<SwfDoAction>();
+  a->AddAction(std::make_unique<SwfActionPush>(std::string(), 4));
+  a->AddAction(Code(kGetProperty));
+  a->AddAction(std::make_unique<SwfActionPush>(1));
+  a->AddAction(Code(kEquals2));
+  a->AddAction(Code(kNot));
+  a->AddAction(std::make_unique<SwfActionIf>(1));
+  a->AddAction(Code(kStop));
+  return a;
+}
+
+// this.onSoundCompleted()
+std::unique_ptr<SwfDoAction> CallSoundCompleted() {
+  auto a = std::make_unique<SwfDoAction>();
+  a->AddAction(std::make_unique<SwfActionPush>(0, "this"));
+  a->AddAction(Code(kGetVariable));
+  a->AddAction(std::make_unique<SwfActionPush>("onSoundCompleted"));
+  a->AddAction(Code(kCallMethod));
+  a->AddAction(Code(kPop));
+  return a;
+}
+
+}  // namespace
+
+void Sound::WriteMovies(const MediaExportContext& c, Mp3Stream& stream, std::vector<std::string>* names) {
+  const int m = stream.SamplesPerFrame();
+  const double perSwfFrame = stream.GetSampleRate() * 0.04 / m;  // MP3 frames per SWF frame
+  const int samples = static_cast<int>(m * perSwfFrame);
+  const int64_t frames =
+      stream.FrameCount() == 0 ? 0 : static_cast<int64_t>(stream.FrameCount() / perSwfFrame);
+
+  std::vector<std::unique_ptr<SwfMovie>> movies;
+  movies.push_back(std::make_unique<SwfMovie>());
+  for (int64_t k = 0, j = 0; k < frames; ++k, ++j) {
+    if (j == kFramesPerMovie) {
+      movies.push_back(std::make_unique<SwfMovie>());
+      j = 0;
+    }
+    SwfMovie& movie = *movies.back();
+    if (j == 0) {
+      stream.WriteStreamHead(movie, samples);
+      movie.AddTag(StopOnFirstFrame());
+    }
+    if (k == frames - 1 || j == kFramesPerMovie - 1) movie.AddTag(CallSoundCompleted());
+    stream.WriteStreamBlock(movie, samples);
+    movie.AddTag(std::make_unique<SwfShowFrame>());
+  }
+
+  movieCount_ = 0;
+  for (size_t i = 0; i < movies.size(); ++i) {
+    char name[48];
+    if (movies.size() == 1) {
+      std::snprintf(name, sizeof name, "sound_%03d.swf", refId);
+    } else {
+      std::snprintf(name, sizeof name, "sound_%03d_%03d.swf", refId, static_cast<int>(i));
+    }
+    const std::string path = NativePath(CombinePath(c.exportFolder, AnsiToWide(name)));
+    if (!movies[i]->Save(path, kMovieSize, kMovieSize, 25, 6)) {
+      throw WException("Errors occurred while writing the sound movie!", "Filename=" + std::string(name),
+                       "Sound::export2SWF", 2);
+    }
+    if (names) names->push_back(name);
+    movies[i].reset();
+    ++movieCount_;
+  }
+}

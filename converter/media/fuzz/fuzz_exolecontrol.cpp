@@ -1,0 +1,20 @@
+// Bytes in, no crash: an embedded control's ExOleObjStg body.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "converter/base/WException.h"
+#include "converter/reader/ExOleControl.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::u16string folder = [] {
+    auto dir = std::filesystem::temp_directory_path() / "fuzz_exolecontrol";
+    std::filesystem::create_directories(dir);
+    return dir.u16string();
+  }();
+  ExOleControl control(1, 2, 1, 0, 1, 0);
+  try {
+    control.ExportStorage(std::span<const uint8_t>(data, size), folder, nullptr);
+  } catch (const WException&) {}
+  return 0;
+}

@@ -1,0 +1,39 @@
+// Any bytes as the body of a BLIP record of each picture kind, and as a
+// font's cmap table: no crash, no overrun, bounded memory.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "converter/media/BLIPData.h"
+#include "converter/fonts/CFlashFontObj.h"
+
+namespace {
+
+const std::string& Folder() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/fuzz_media.XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return std::string(d ? d : ".");
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  platform::imaging::Limits limits;
+  limits.maxPixels = 1 << 18;
+  limits.maxFrames = 16;
+  BLIPData::SetPictureLimits(limits);
+  std::span<const std::uint8_t> bytes(data, size);
+  for (std::uint16_t type : {kBlipPng, kBlipJpeg, kBlipDib, kBlipEmf}) {
+    auto blip = BLIPData::FromRecordBody(bytes, type, Folder().c_str());
+    if (blip->IsLoaded()) {
+      blip->SetTransparentColor(255, 255, 255);
+      blip->MakeLosslessData();
+    }
+  }
+  std::uint16_t code = size > 1 ? static_cast<std::uint16_t>(data[0] | (data[1] << 8)) : 0x41;
+  CmapTableCovers(bytes, code);
+  return 0;
+}

@@ -1,0 +1,39 @@
+// A compressed metafile BLIP goes through BLIPData's metafile entry into
+// vector shapes; a damaged stream is an error.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "converter/base/WException.h"
+#include "converter/media/BLIPData.h"
+#include "converter/metafile/tests/MetafileTestSupport.h"
+
+using namespace mftest;
+
+TEST(BLIPDataMetafile, CompressedWmfBlipBecomesVectorShapes) {
+  WmfWriter w(8);
+  w.Rec(0x020C, {1000, 1000});  // window extent 1000 x 1000 on a 500-point frame
+  w.Rec(0x0325, {2, 0, 0, 10, 10});  // polyline
+  Bytes wmf = w.Build();
+  uLongf n = compressBound(static_cast<uLong>(wmf.size()));
+  Bytes z(n);
+  ASSERT_EQ(compress(z.data(), &n, wmf.data(), static_cast<uLong>(wmf.size())), Z_OK);
+  z.resize(n);
+  Bytes blip(34, 0);
+  blip[0] = static_cast<std::uint8_t>(wmf.size());
+  blip[1] = static_cast<std::uint8_t>(wmf.size() >> 8);
+  blip[28] = static_cast<std::uint8_t>(n), blip[29] = static_cast<std::uint8_t>(n >> 8);
+  blip.insert(blip.end(), z.begin(), z.end());
+  SwfMovie movie;
+  auto sprite =
+      BLIPData::WMF2vSWF(blip.data(), 0, 500, 0, 500, 0, 0, 0, 0, true, 1, SwfColor(255, 0, 0), nullptr,
+                         &movie, 0, 65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0);
+  Result res = Read(std::move(sprite), movie);
+  ASSERT_EQ(res.shapes.size(), 3u);  // polyline, frame clip, frame outline
+  EXPECT_EQ(res.shapes[2].lines[0].width, 20);
+  EXPECT_EQ(res.shapes[2].lines[0].r, 255);
+  blip[40] ^= 0xFF;  // a damaged stream
+  EXPECT_THROW(BLIPData::WMF2vSWF(blip.data(), 0, 500, 0, 500, 0, 0, 0, 0, false, 1, SwfColor(), nullptr,
+                                  &movie, 0, 65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0),
+               WException);
+}
+

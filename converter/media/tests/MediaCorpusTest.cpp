@@ -1,0 +1,90 @@
+// The sound and multimedia exports over the real presentations of the corpus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "converter/base/WException.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Sound.h"
+#include "platform/process/Process.h"
+#include "shared/Mp3Info.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Corpus() { return fs::path(FW_CORPUS_DIR) / "ppt"; }
+
+fs::path Scratch(const std::string& name) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "corpus" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+bool ToolsInstalled() {
+  for (const char* tool : {"sox", "lame"}) {
+    if (!platform::process::Run({"sh", "-c", "command -v \"$0\"", tool}).Succeeded()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(MediaCorpus, EmbeddedSoundOfARealPresentationBecomesAMovie) {
+  const fs::path ppt = Corpus() / "sound.ppt";
+  if (!fs::exists(ppt)) GTEST_SKIP() << "corpus not present";
+  if (!ToolsInstalled()) GTEST_SKIP() << "sox or lame is not installed";
+  const fs::path out = Scratch("sound");
+  Presentation p;
+  ASSERT_TRUE(p.Import(ppt.u16string(), out.u16string()));
+  p.soundQuality = 232;
+  ASSERT_EQ(p.sounds.Count(), 1);
+  auto* sound = static_cast<Sound*>(p.sounds.GetFirst());
+  ASSERT_NE(sound, nullptr);
+  EXPECT_FALSE(sound->data.empty());
+  std::vector<std::string> names;
+  sound->Export2SWF(&p, &names);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(sound->IsExported());
+  EXPECT_GT(sound->GetDuration(), 0u);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(out)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, names);  // no scratch file is left
+}
+
+TEST(MediaCorpus, EveryEmbeddedObjectExportsWithoutFault) {
+  if (!fs::exists(Corpus())) GTEST_SKIP() << "corpus not present";
+  const fs::path out = Scratch("objects");
+  int entries = 0, steps = 0;
+  for (const auto& e : fs::directory_iterator(Corpus())) {
+    Presentation p;
+    try {
+      if (!p.Import(e.path().u16string(), out.u16string())) continue;
+    } catch (const WException&) {
+      continue;  // not a presentation the reader takes
+    }
+    Object* o = p.multimedia.GetFirst();
+    for (int i = 0; i < p.multimedia.Count() && o; ++i, o = p.multimedia.GetNext()) {
+      ++entries;
+      testing::internal::CaptureStdout();
+      try {
+        o->Export2SWF(&p);
+      } catch (const WException& x) {
+        ADD_FAILURE() << e.path().filename() << ": " << x.GetStack() << " " << x.GetMessage();
+      }
+      steps += testing::internal::GetCapturedStdout() == ":wstart:converter:nextmultimedia:wend:\n";
+    }
+  }
+  EXPECT_GT(entries, 0);
+  EXPECT_EQ(steps, entries);
+  // Whatever was written is a movie of its own.
+  for (const auto& e : fs::directory_iterator(out)) {
+    if (e.path().extension() != ".swf") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    char sig[3] = {};
+    in.read(sig, 3);
+    EXPECT_TRUE((sig[0] == 'F' || sig[0] == 'C') && sig[1] == 'W' && sig[2] == 'S') << e.path();
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The few services of the shape and text export that the metafile
+// interpreter needs and that nothing else provides yet: a model object that
+// holds one SWF character in a List, the picture colour adjustment and the
+// static-text item with its measurement.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "converter/reader/Object.h"
+#include "converter/fonts/FontSpec.h"
+#include "converter/swf/SwfRecords.h"
+
+class SwfTag;
+
+// One SWF character kept in a List.
+class SwfObjectItem : public Object {
+public:
+  explicit SwfObjectItem(std::unique_ptr<SwfTag> tag);
+  ~SwfObjectItem() override;
+  SwfTag* GetTag() const { return tag_.get(); }
+  std::unique_ptr<SwfTag> ReleaseTag() { return std::move(tag_); }
+
+private:
+  std::unique_ptr<SwfTag> tag_;
+};
+
+// Adjusts pixels in place: grey (or black-and-white) first, then brightness
+// (-32767..32767) and contrast (16.16, 65536 = unchanged). alphaIndex is the
+// byte of a pixel that holds alpha (3 for RGBA and for RGB without alpha, 0
+// for ARGB).
+void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness,
+                         int contrast, int alphaIndex, bool greyScale, bool blackAndWhite);
+
+// One run of static text; width and height in twips once measured.
+struct StaticTextItem {
+  std::u16string text;
+  std::unique_ptr<FontSpec> font;
+  SwfColor color{255, 255, 255, 255};
+  double x = 0, y = 0;
+  double width = 0, height = 0;
+};
+
+// Measures the item's text with its font at a text height in twips: the
+// width is the sum of the glyph advances, the height the cap height of the
+// face. Errors are thrown as WException with "Shape::SetStaticStrWH" in the
+// stack.
+void SetStaticStrWH(StaticTextItem& item, int textHeightTwips);

@@ -1,0 +1,57 @@
+#include "converter/reader/Picture.h"
+
+#include <algorithm>
+
+#include "converter/base/WException.h"
+#include "shared/ByteOrder.h"
+
+namespace {
+
+uint32_t g_nextPicture = 1;
+
+uint8_t ByteAt(std::span<const uint8_t> b, size_t i) { return i < b.size() ? b[i] : 0; }
+
+}  // namespace
+
+void Picture::ResetCounter(uint32_t next) { g_nextPicture = next; }
+
+uint32_t Picture::HeaderSize(uint16_t blipType) {
+  switch (blipType) {
+    case 0x216:
+    case 0x3D4:
+    case 0x542:
+      return 50;  // metafiles: UID + metafile header
+    case 0x217:
+    case 0x3D5:
+    case 0x543:
+      return 66;  // the same with a second UID
+    case 0x46B:
+    case 0x6E3:
+    case 0x6E1:
+    case 0x7A9:
+    case 0x6E5:
+      return 33;
+    default:
+      return 17;  // UID + tag byte
+  }
+}
+
+Picture::Picture(std::span<const uint8_t> entry, uint16_t blipType, std::span<const uint8_t> body)
+    : number_(g_nextPicture++), blipType_(blipType), headerSize_(HeaderSize(blipType)) {
+  Guarded("Picture::Picture", [&] {
+    winBlipType_ = ByteAt(entry, 0);
+    for (size_t i = 2; i < 18 && ByteAt(entry, i) != 0; ++i) uid_.push_back(char(entry[i]));
+    blipSize_ = Le32At(entry, 20);
+    refCount_ = Le32At(entry, 24);
+    offset_ = Le32At(entry, 28);
+    nameLength_ = ByteAt(entry, 33);
+    const size_t padded = std::max<size_t>(body.size(), std::min(blipSize_, kMaxPaddedBytes));
+    data_.assign(body.begin(), body.end());
+    data_.resize(padded, 0);
+  });
+}
+
+std::span<const uint8_t> Picture::GetImage() const {
+  if (headerSize_ >= data_.size()) return {};
+  return std::span<const uint8_t>(data_).subspan(headerSize_);
+}

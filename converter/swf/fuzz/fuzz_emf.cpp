@@ -1,9 +1,0 @@
-// Bytes in, no crash: any bytes as an enhanced metafile, drawn into a movie.
-#include "converter/swf/fuzz/MetafileFuzz.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return DrawFuzzedMetafile(data, size,
-                            [](std::span<const std::uint8_t> bytes, const MetafileParams& params) {
-                              return ConvertEmfToSwf(bytes, params);
-                            });
-}
