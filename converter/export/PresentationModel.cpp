@@ -73,12 +73,8 @@ void PresentationModel::AddDefaultFont(const ModelFont& f) {
 
 std::vector<ModelFont> PresentationModel::GetFonts() const {
   std::vector<ModelFont> out;
-  List& fonts = presentation_->fonts;
-  Object* o = fonts.GetFirst();
-  for (int i = 0; i < fonts.Count(); ++i, o = fonts.GetNext()) {
-    auto* f = static_cast<Font*>(o);
+  for (const Font* f : presentation_->fonts.Items<Font>())
     out.push_back({f->GetName(), f->GetNameA(), f->charSet, f->clipPrecision, f->quality, f->pitchAndFamily});
-  }
   return out;
 }
 
@@ -88,9 +84,7 @@ void PresentationModel::CreateFontStyleSlots() {}
 
 std::vector<std::string> PresentationModel::DescribeFonts() const {
   std::vector<std::string> out;
-  List& fonts = presentation_->fonts;
-  Object* o = fonts.GetFirst();
-  for (int i = 0; i < fonts.Count(); ++i, o = fonts.GetNext()) out.push_back(o->ToString());
+  for (const Object* o : presentation_->fonts.Items()) out.push_back(o->ToString());
   return out;
 }
 

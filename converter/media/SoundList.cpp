@@ -22,9 +22,8 @@ void ExportPresentationSounds(Presentation& p) {
   if (count == 0) return;
   Progress("numofsounds:" + std::to_string(count));
   ConversionLog* log = p.GetLog();
-  Object* o = p.sounds.GetFirst();
-  for (int i = 0; i < count && o; ++i, o = p.sounds.GetNext()) {
-    auto* sound = static_cast<Sound*>(o);
+  int i = 0;
+  for (Sound* sound : p.sounds.Items<Sound>()) {
     try {
       sound->Export2SWF(&p, nullptr);
       if (log) log->CountProcessedSound();
@@ -41,5 +40,6 @@ void ExportPresentationSounds(Presentation& p) {
       std::snprintf(reason, sizeof reason, "Error while processing wave %d from %d", i, count);
       throw WException("Wave error!", reason, "Presentation::ExportSounds2SWF", 0);
     }
+    ++i;
   }
 }

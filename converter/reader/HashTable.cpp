@@ -18,11 +18,8 @@ std::unique_ptr<Object> HashTableEntry::Clone() const { return std::make_unique<
 
 HashTable::HashTable(const HashTable& other) : Object(other) {
   for (int b = 0; b < kBuckets; ++b) {
-    List& src = const_cast<List&>(other.buckets_[b]);
-    int n = src.Count();
-    Object* item = src.GetFirst();
-    for (int i = 0; i < n && item; ++i, item = src.GetNext())
-      buckets_[b].Add(std::make_unique<HashTableEntry>(*static_cast<HashTableEntry*>(item)));
+    for (const HashTableEntry* item : other.buckets_[b].Items<HashTableEntry>())
+      buckets_[b].Add(std::make_unique<HashTableEntry>(*item));
   }
 }
 

@@ -37,6 +37,34 @@ private:
   std::unique_ptr<ListNode> next_;
 };
 
+// A walk over the items of a List in order, as T (the caller knows the
+// items' type). It leaves the list's cursor alone, so walks may nest and a
+// const list can be walked.
+template <class T>
+class ListItems {
+public:
+  class Iterator {
+  public:
+    explicit Iterator(const ListNode* node) : node_(node) {}
+    T* operator*() const { return static_cast<T*>(node_->GetItem()); }
+    Iterator& operator++() {
+      node_ = node_->GetNext();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+  private:
+    const ListNode* node_;
+  };
+
+  explicit ListItems(const ListNode* first) : first_(first) {}
+  Iterator begin() const { return Iterator(first_); }
+  Iterator end() const { return Iterator(nullptr); }
+
+private:
+  const ListNode* first_;
+};
+
 class List {
 public:
   List() = default;
@@ -91,6 +119,17 @@ public:
   // Takes the item out of the list and hands it back; null when the item is
   // not in the list or is only borrowed.
   std::unique_ptr<Object> Take(Object* item);
+
+  // Every item in order as T, without moving the cursor:
+  //   for (Slide* s : slides.Items<Slide>()) ...
+  template <class T = Object>
+  ListItems<T> Items() {
+    return ListItems<T>(first_.get());
+  }
+  template <class T = Object>
+  ListItems<const T> Items() const {
+    return ListItems<const T>(first_.get());
+  }
 
   // The cursor moves to the first node; null when empty.
   Object* GetFirst();

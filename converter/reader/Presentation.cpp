@@ -86,9 +86,7 @@ bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
   ImportSlides();
   ImportNotes();
   uint32_t base = charIdBase;
-  Object* p = pictures.GetFirst();
-  for (int i = 0; i < pictures.Count() && p; ++i, p = pictures.GetNext())
-    base = std::max(base, static_cast<Picture*>(p)->GetNumber());
+  for (const Picture* p : pictures.Items<Picture>()) base = std::max(base, p->GetNumber());
   charIdBase = base + (withFolder ? 2 : 3);
   return true;
 }

@@ -236,10 +236,8 @@ void Slide::ReadTiming(const RecordAtom& blob, ConversionLog* log) {
 std::vector<const TextBox*> Slide::GetTexts() const {
   std::vector<const TextBox*> out;
   for (const List* l : {&outline_, &shapeTexts_}) {
-    List& list = const_cast<List&>(*l);
-    Object* o = list.GetFirst();
-    for (int i = 0; i < list.Count() && o; ++i, o = list.GetNext())
-      if (auto* t = dynamic_cast<TextBox*>(o)) out.push_back(t);
+    for (const Object* o : l->Items())
+      if (auto* t = dynamic_cast<const TextBox*>(o)) out.push_back(t);
   }
   return out;
 }

@@ -38,10 +38,8 @@ std::unique_ptr<Object> TextBox::Clone() const {
   auto copy = std::make_unique<TextBox>(text_, textType_, flag_);
   copy->outlineIndex = outlineIndex;
   for (const List* src : {&bullets_, &fields_, &interactive_}) {
-    List& from = const_cast<List&>(*src);
     List& to = src == &bullets_ ? copy->bullets_ : src == &fields_ ? copy->fields_ : copy->interactive_;
-    Object* o = from.GetFirst();
-    for (int i = 0; i < from.Count() && o; ++i, o = from.GetNext())
+    for (const Object* o : src->Items())
       if (auto c = o->Clone()) to.Add(std::move(c));
   }
   return copy;

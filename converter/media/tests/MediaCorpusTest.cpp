@@ -65,8 +65,7 @@ TEST(MediaCorpus, EveryEmbeddedObjectExportsWithoutFault) {
     } catch (const WException&) {
       continue;  // not a presentation the reader takes
     }
-    Object* o = p.multimedia.GetFirst();
-    for (int i = 0; i < p.multimedia.Count() && o; ++i, o = p.multimedia.GetNext()) {
+    for (Object* o : p.multimedia.Items()) {
       ++entries;
       testing::internal::CaptureStdout();
       try {

@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     Presentation p;
     p.Import(std::make_unique<Storage>(AsFile(data, size)), folder);
-    Object* o = p.slides.GetFirst();
-    for (int i = 0; i < p.slides.Count() && o; ++i, o = p.slides.GetNext())
-      static_cast<Slide*>(o)->GetSlideTitle();
+    for (Slide* s : p.slides.Items<Slide>()) s->GetSlideTitle();
   } catch (const WException&) {}
   return 0;
 }

@@ -39,15 +39,13 @@ struct Probe : Object {
 
 std::vector<int32_t> Ids(List& list) {
   std::vector<int32_t> ids;
-  Object* o = list.GetFirst();
-  for (int i = 0; i < list.Count(); ++i, o = list.GetNext()) ids.push_back(o->GetId());
+  for (const Object* o : list.Items()) ids.push_back(o->GetId());
   return ids;
 }
 
 std::string Tags(List& list) {
   std::string s;
-  Object* o = list.GetFirst();
-  for (int i = 0; i < list.Count(); ++i, o = list.GetNext()) s += static_cast<Probe*>(o)->tag;
+  for (const Probe* p : list.Items<Probe>()) s += p->tag;
   return s;
 }
 
@@ -115,6 +113,24 @@ TEST(ListTest, AddListBorrowsTheOtherListsItems) {
   EXPECT_EQ(deaths, 1);  // only the view's own item
   owner.reset();
   EXPECT_EQ(deaths, 3);
+}
+
+TEST(ListTest, ItemsWalkNestsAndLeavesTheCursor) {
+  List list;
+  Object* a = list.Add(std::make_unique<Probe>());
+  Object* b = list.Add(std::make_unique<Probe>());
+  list.GetFirst();
+  std::vector<std::pair<Object*, Object*>> pairs;
+  for (Object* x : list.Items())
+    for (Object* y : list.Items()) pairs.emplace_back(x, y);
+  EXPECT_EQ(pairs, (std::vector<std::pair<Object*, Object*>>{{a, a}, {a, b}, {b, a}, {b, b}}));
+  EXPECT_EQ(list.GetCursorItem(), a);
+  const List& view = list;
+  int n = 0;
+  for (const Object* x : view.Items()) n += x != nullptr;
+  EXPECT_EQ(n, 2);
+  List empty;
+  EXPECT_FALSE(empty.Items().begin() != empty.Items().end());
 }
 
 TEST(ListTest, CursorWalk) {

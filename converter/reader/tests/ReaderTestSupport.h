@@ -42,7 +42,6 @@ inline std::unique_ptr<Presentation> ImportBytes(std::vector<uint8_t> file, Conv
 template <class T>
 std::vector<T*> Items(List& list) {
   std::vector<T*> out;
-  Object* o = list.GetFirst();
-  for (int i = 0; i < list.Count() && o; ++i, o = list.GetNext()) out.push_back(static_cast<T*>(o));
+  for (T* item : list.Items<T>()) out.push_back(item);
   return out;
 }
