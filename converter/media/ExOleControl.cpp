@@ -1,5 +1,6 @@
 #include "converter/reader/ExOleControl.h"
 #include "converter/media/MediaExportContext.h"
+#include "converter/reader/RecordTypes.h"
 
 #include <zlib.h>
 
@@ -165,7 +166,7 @@ void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset, const
                             ConversionLog* log) {
   if (offset > doc.size() || doc.size() - offset < 8) return;
   const uint16_t recType = uint16_t(doc[offset + 2] | doc[offset + 3] << 8);
-  if (recType != kExOleObjStg) return;
+  if (recType != rt::kExOleObjStgCompressedAtom) return;
   const size_t length = std::min<uint64_t>(Le32(doc.data() + offset + 4), doc.size() - offset - 8);
   ExportStorage(doc.subspan(offset + 8, length), exportFolder, log);
 }

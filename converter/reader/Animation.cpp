@@ -8,20 +8,10 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
+#include "converter/reader/RecordTypes.h"
 #include "shared/ByteOrder.h"
 
 namespace {
-
-constexpr uint16_t kTimeConditionContainer = 0xF125;
-constexpr uint16_t kTimeSubEffectContainer = 0xF145;
-constexpr uint16_t kVisualShapeAtom = 0x2AFB;
-constexpr uint16_t kTimeNodeAtom = 0xF127;
-constexpr uint16_t kTimeConditionAtom = 0xF128;
-constexpr uint16_t kTimeModifierAtom = 0xF129;
-constexpr uint16_t kTimeColorBehaviorAtom = 0xF135;
-constexpr uint16_t kTimeRotationBehaviorAtom = 0xF138;
-constexpr uint16_t kTimeScaleBehaviorAtom = 0xF139;
-constexpr uint16_t kTimeVariant = 0xF142;
 
 float FloatAt(const std::vector<uint8_t>& b, size_t off) {
   uint32_t bits = LeAt(b, off, 4);
@@ -81,12 +71,12 @@ void XPAnimationReader::WalkChildren(const RecordContainer& c,
       auto& sub = static_cast<RecordContainer&>(*child);
       uint16_t type = sub.GetType(), inst = sub.GetInstance();
       bool savedSub = subEffect_;
-      if (type == kTimeConditionContainer && inst == 1) ++beginConditions_;
-      if (type == kTimeSubEffectContainer) {
+      if (type == rt::kTimeConditionContainer && inst == 1) ++beginConditions_;
+      if (type == rt::kTimeSubEffectContainer) {
         --timeNodes_;
         if (current_) subEffect_ = true;
       }
-      if (type == kTimeConditionContainer && inst == 2) untilEnd_ = false;
+      if (type == rt::kTimeConditionContainer && inst == 2) untilEnd_ = false;
       WalkChildren(sub, effects);
       subEffect_ = savedSub;
     } else if (!Atom(static_cast<RecordAtom&>(*child), effects)) {
@@ -101,7 +91,7 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
   const std::vector<uint8_t>& b = a.GetBody();
   bool stop = false;
   switch (a.GetType()) {
-    case kVisualShapeAtom:
+    case rt::kVisualShapeAtom:
       if (!current_) break;
       if (firstTarget_) {
         current_->firstTarget = int32_t(LeAt(b, 8, 4));
@@ -112,26 +102,26 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
         current_->textIndex = int32_t(LeAt(b, 16, 4));
       }
       break;
-    case kTimeNodeAtom:
+    case rt::kTimeNodeAtom:
       TimeNode(b, stop);
       break;
-    case kTimeConditionAtom:
+    case rt::kTimeConditionAtom:
       if (current_ && beginConditions_ == 1) current_->delay = int32_t(LeAt(b, 12, 4));
       break;
-    case kTimeModifierAtom:
+    case rt::kTimeModifierAtom:
       TimeModifier(b);
       break;
-    case kTimeScaleBehaviorAtom:
+    case rt::kTimeScaleBehaviorAtom:
       if (current_)
         current_->SetParameterText(Format("%f", FloatAt(b, 4) * 0.01) + Format(" %f", FloatAt(b, 8) * 0.01));
       break;
-    case kTimeRotationBehaviorAtom:
+    case rt::kTimeRotationBehaviorAtom:
       if (current_ && current_->effectClass == 3) current_->SetParameterText(Format("%f", FloatAt(b, 4)));
       break;
-    case kTimeColorBehaviorAtom:
+    case rt::kTimeColorBehaviorAtom:
       ColorBehavior(b);
       break;
-    case kTimeVariant:
+    case rt::kTimeVariant:
       Variant(a.GetInstance(), b, effects);
       break;
     default:

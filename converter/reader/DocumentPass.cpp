@@ -7,51 +7,13 @@
 #include "shared/TextConversion.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
+#include "converter/reader/RecordTypes.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/UnknownRecord.h"
 #include "converter/reader/Sound.h"
 #include "shared/ByteOrder.h"
 
 namespace {
-
-enum : uint16_t {
-  kDocumentAtom = 0x03E9,
-  kEndDocumentAtom = 0x03EA,
-  kSlideContainer = 0x03EE,
-  kSlidePersistAtom = 0x03F3,
-  kMainMasterContainer = 0x03F8,
-  kSSDocInfoAtom = 0x0401,
-  kSoundContainer = 0x07E6,
-  kSoundData = 0x07E7,
-  kTextHeaderAtom = 0x0F9F,
-  kTextCharsAtom = 0x0FA0,
-  kStyleTextPropAtom = 0x0FA1,
-  kTxMasterStyleAtom = 0x0FA3,
-  kTextRulerAtom = 0x0FA6,
-  kTextBytesAtom = 0x0FA8,
-  kTxSIStyleAtom = 0x0FA9,
-  kTextSpecialInfoAtom = 0x0FAA,
-  kFontEntityAtom = 0x0FB7,
-  kCString = 0x0FBA,
-  kExOleObjAtom = 0x0FC3,
-  kExHyperlinkAtom = 0x0FD3,
-  kSlideNumberMCAtom = 0x0FD8,
-  kHeadersFootersContainer = 0x0FD9,
-  kHeadersFootersAtom = 0x0FDA,
-  kTxInteractiveInfoAtom = 0x0FDF,
-  kSlideListWithText = 0x0FF0,
-  kInteractiveInfoContainer = 0x0FF2,
-  kInteractiveInfoAtom = 0x0FF3,
-  kDateTimeMCAtom = 0x0FF7,
-  kExMediaAtom = 0x1004,
-  kExVideoContainer = 0x1005,
-  kExMCIMovieContainer = 0x100D,
-  kExWAVAudioLinkContainer = 0x1010,
-  kExWAVAudioEmbeddedAtom = 0x1013,
-  kBinaryTagDataBlob = 0x138B,
-  kBSE = 0xF007,
-  kOPT = 0xF00B,
-};
 
 // A pass over a document of more records than this is taken as damaged.
 constexpr uint64_t kMaxRecords = 50'000'000;
@@ -61,10 +23,30 @@ constexpr int kLookAheadRecords = 4096;
 // any slide movie).
 constexpr uint32_t kMaxBlip = 512u << 20;
 
-const std::set<uint16_t> kTracedOnly = {0x03FB, 0x03FD, 0x03FE, 0x0400, 0x0FA2, 0x0FA4, 0x0FA5,
-                                        0x0FD2, 0x0FF8, 0x0FFA, 0x0FFB, 0xF006, 0xF008, 0xF009,
-                                        0xF00A, 0xF00F, 0xF010, 0xF012, 0xF11A, 0xF11E, 0xF122};
-const std::set<uint16_t> kSkippedContainers = {0x0BDD, 0x2B0B, 0x2B0D, 0x3714, 0x3715};
+const std::set<uint16_t> kTracedOnly = {rt::kGuideAtom,
+                                        rt::kViewInfoAtom,
+                                        rt::kSlideViewInfoAtom,
+                                        rt::kVbaInfoAtom,
+                                        rt::kMasterTextPropAtom,
+                                        rt::kTextCharFormatExceptionAtom,
+                                        rt::kTextParagraphFormatExceptionAtom,
+                                        rt::kKinsokuAtom,
+                                        rt::kGenericDateMCAtom,
+                                        rt::kFooterMCAtom,
+                                        rt::kExControlAtom,
+                                        rt::kOfficeArtFDGGBlock,
+                                        rt::kOfficeArtFDG,
+                                        rt::kOfficeArtFSPGR,
+                                        rt::kOfficeArtFSP,
+                                        rt::kOfficeArtChildAnchor,
+                                        rt::kOfficeArtClientAnchor,
+                                        rt::kOfficeArtFConnectorRule,
+                                        rt::kOfficeArtColorMRUContainer,
+                                        rt::kOfficeArtSplitMenuColorContainer,
+                                        rt::kOfficeArtTertiaryFOPT};
+const std::set<uint16_t> kSkippedContainers = {rt::kGridSpacing10Atom, rt::kSlideFlags10Atom,
+                                               rt::kSlideTime10Atom, rt::kSmartTagStore11Container,
+                                               rt::kOutlineTextProps11Container_3715};
 
 struct OpenContainer {
   RecordHeader header;
@@ -148,7 +130,7 @@ void DocumentPass::Run() {
       // The whole record is taken off its parent now; a container then
       // counts down its own body.
       if (!stack_.empty()) stack_.back().remaining -= 8 + uint64_t(h.length);
-      if (h.type == kEndDocumentAtom) {
+      if (h.type == rt::kEndDocumentAtom) {
         Trace(h);
         break;
       }
@@ -177,20 +159,20 @@ void DocumentPass::Run() {
 void DocumentPass::Container(const RecordHeader& h) {
   Trace(h);
   switch (h.type) {
-    case kSlideListWithText:
+    case rt::kSlideListWithTextContainer:
       listKind_ = h.Instance();
       break;
-    case kHeadersFootersContainer:
+    case rt::kHeadersFootersContainer:
       hfKind_ = h.Instance();
       break;
-    case kSoundContainer:
+    case rt::kSoundContainer:
       soundStrings_ = 1;
       break;
-    case kExVideoContainer:
+    case rt::kExVideoContainer:
       videoExpected_ = true;
       break;
-    case kExMCIMovieContainer:
-    case kExWAVAudioLinkContainer:
+    case rt::kExMIDIAudioContainer:
+    case rt::kExWAVAudioLinkContainer:
       soundStrings_ = 100;
       break;
     default:
@@ -204,7 +186,7 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
   std::vector<uint8_t> b(h.length);
   doc_->Read(b.data(), b.size());
   switch (h.type) {
-    case kDocumentAtom:
+    case rt::kDocumentAtom:
       p_.slideWidth = int32_t(LeAt(b, 0, 4));
       p_.slideHeight = int32_t(LeAt(b, 4, 4));
       p_.notesWidth = int32_t(LeAt(b, 8, 4));
@@ -220,50 +202,50 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       if (p_.slideHeight > 0) p_.yScale = 4320.0 / p_.slideHeight;
       p_.xOffset = p_.yOffset = 0;
       break;
-    case kSlidePersistAtom:
+    case rt::kSlidePersistAtom:
       SlidePersist(b);
       break;
-    case kTextHeaderAtom:
+    case rt::kTextHeaderAtom:
       TextHeader(b);
       break;
-    case kTextCharsAtom:
+    case rt::kTextCharsAtom:
       Text(Utf16Le(b));
       break;
-    case kTextBytesAtom:
+    case rt::kTextBytesAtom:
       Text(std::u16string(b.begin(), b.end()));
       break;
-    case kStyleTextPropAtom:
+    case rt::kStyleTextPropAtom:
       if (box_ && !box_->GetStyle())
         box_->SetStyle(DecodeStyleTextProp(b.data(), b.size(), uint32_t(box_->GetText().size())));
       break;
-    case kTextRulerAtom:
+    case rt::kTextRulerAtom:
       if (box_) box_->SetRuler(DecodeTextRuler(b.data(), b.size()));
       break;
-    case kTextSpecialInfoAtom:
+    case rt::kTextSpecialInfoAtom:
       if (box_ && !box_->GetSpecialInfo())
         box_->SetSpecialInfo(DecodeSpecialInfo(b.data(), b.size(), p_.language));
       break;
-    case kTxMasterStyleAtom: {
+    case rt::kTextMasterStyleAtom: {
       GStream s(b);
       p_.styles.Read(s, h.length, h.Instance(), log_);
       break;
     }
-    case kTxSIStyleAtom:
+    case rt::kTextSpecialInfoDefaultAtom:
       TxSIStyle(b);
       break;
-    case kFontEntityAtom:
+    case rt::kFontEntityAtom:
       p_.fonts.Add(Font::FromAtom(b.data(), b.size()));
       break;
-    case kCString:
+    case rt::kCString:
       CString(h, Utf16Le(b));
       break;
-    case kExOleObjAtom: {
+    case rt::kExOleObjAtom: {
       auto control = std::make_unique<ExOleControl>(LeAt(b, 0, 4), LeAt(b, 4, 4), LeAt(b, 8, 4),
                                                     LeAt(b, 12, 4), LeAt(b, 16, 4), LeAt(b, 20, 4));
       p_.multimedia.Add(std::make_unique<Multimedia>(std::move(control)));
       break;
     }
-    case kExHyperlinkAtom: {
+    case rt::kExHyperlinkAtom: {
       Object* link = p_.hyperlinks.GetFirst();
       for (int i = 0; i < hyperlinkCursor_ && link; ++i) link = p_.hyperlinks.GetNext();
       if (hyperlinkCursor_ < p_.hyperlinks.Count() && link)
@@ -271,7 +253,7 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       ++hyperlinkCursor_;
       break;
     }
-    case kSlideNumberMCAtom:
+    case rt::kSlideNumberMCAtom:
       if (b.size() == 4 && CurrentBox()) {
         auto d = std::make_unique<DateTimeInfo>();
         d->position = int32_t(LeAt(b, 0, 4));
@@ -280,7 +262,7 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
         box_->AddDateTimeInfo(std::move(d));
       }
       break;
-    case kDateTimeMCAtom:
+    case rt::kDateTimeMCAtom:
       if (b.size() == 8 && CurrentBox()) {
         auto d = std::make_unique<DateTimeInfo>();
         d->position = int32_t(LeAt(b, 0, 4));
@@ -290,10 +272,10 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
         box_->AddDateTimeInfo(std::move(d));
       }
       break;
-    case kHeadersFootersAtom:
+    case rt::kHeadersFootersAtom:
       HeadersFooters(b);
       break;
-    case kInteractiveInfoAtom:
+    case rt::kInteractiveInfoAtom:
       if (LeAt(b, 8, 1) != 0) {
         auto info = InteractiveInfo::FromAtom(b.data(), b.size());
         lastInteractive_ = info.get();
@@ -303,34 +285,34 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
           orphans_.Add(std::move(info));
       }
       break;
-    case kTxInteractiveInfoAtom:
+    case rt::kTextInteractiveInfoAtom:
       if (lastInteractive_) {
         lastInteractive_->firstChar = int32_t(LeAt(b, 0, 4));
         lastInteractive_->lastChar = int32_t(LeAt(b, 4, 4));
       }
       break;
-    case kSSDocInfoAtom:
+    case rt::kSSDocInfoAtom:
       p_.slideShowSettings.assign(b.begin(), b.begin() + long(std::min<size_t>(b.size(), 80)));
       break;
-    case kSoundData:
+    case rt::kSoundDataBlob:
       if (sound_) sound_->data = std::move(b);
       break;
-    case kExMediaAtom:
+    case rt::kExMediaAtom:
       mediaObjectId_ = LeAt(b, 0, 4);
       mediaFlags_ = LeAt(b, 4, 4);
       break;
-    case kExWAVAudioEmbeddedAtom: {
+    case rt::kExWAVAudioEmbeddedAtom: {
       p_.multimedia.Add(std::make_unique<Multimedia>(int32_t(LeAt(b, 0, 4)), int32_t(LeAt(b, 4, 4)),
                                                      mediaObjectId_, mediaFlags_));
       break;
     }
-    case kBinaryTagDataBlob:
+    case rt::kBinaryTagDataBlob:
       TagData(b);
       break;
-    case kBSE:
+    case rt::kOfficeArtFBSE:
       Picture(b);
       break;
-    case kOPT:
+    case rt::kOfficeArtFOPT:
       p_.drawingGroupProperties.Read(b.data(), b.size(), h.Instance());
       break;
     default:
@@ -364,10 +346,10 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
     std::unique_ptr<DocStream> clone = doc_->Clone();
     RecordHeader mh;
     if (!clone->Seek(offset) || !ReadRecordHeader(*clone, mh) ||
-        (mh.type != kMainMasterContainer && mh.type != kSlideContainer))
+        (mh.type != rt::kMainMasterContainer && mh.type != rt::kSlideContainer))
       throw WException("The Master slide with bad rh.Type", "record type " + RecordTypeName(mh.type),
                        "Presentation::ImportDocument", ConversionLog::kSeverityMajor);
-    slide = std::make_unique<MasterSlide>(offset, mh.type == kSlideContainer, storage);
+    slide = std::make_unique<MasterSlide>(offset, mh.type == rt::kSlideContainer, storage);
   } else if (listKind_ == 2) {
     try {
       slide = std::make_unique<Notes>(offset, storage);
@@ -430,8 +412,8 @@ bool DocumentPass::InteractiveFollows() {
   for (int i = 0; i < kLookAheadRecords; ++i) {
     RecordHeader h;
     if (!ReadRecordHeader(*look, h)) return false;
-    if (h.type == kInteractiveInfoContainer) return true;
-    if (h.type == kTextHeaderAtom || h.type == kEndDocumentAtom) return false;
+    if (h.type == rt::kInteractiveInfoContainer) return true;
+    if (h.type == rt::kTextHeaderAtom || h.type == rt::kEndDocumentAtom) return false;
     if (!h.IsContainer()) look->Seek(h.length, DocStream::Origin::Current);
   }
   return false;
@@ -540,7 +522,7 @@ void DocumentPass::TagData(const std::vector<uint8_t>& b) {
     const uint8_t* body = b.data() + pos + 8;
     uint16_t type = uint16_t(word >> 16);
     bool container = (word & 0xF) == 0xF;
-    if (type == 0x07F8 && container) {
+    if (type == rt::kBlipCollection9Container && container) {
       for (size_t q = 0; q + 8 <= len;) {
         uint16_t hw = Le16(body + q);
         uint32_t n = Le32(body + q + 4);
@@ -549,9 +531,9 @@ void DocumentPass::TagData(const std::vector<uint8_t>& b) {
             std::make_unique<BulletPicture>(hw, hw, std::vector<uint8_t>(body + q + 8, body + q + 8 + n)));
         q += 8 + n;
       }
-    } else if (type == 0x0FAE && container) {
+    } else if (type == rt::kOutlineTextProps9Container && container) {
       OutlineTextProps9(body, len);
-    } else if (type == 0x0FE4 && container) {
+    } else if (type == rt::kExHyperlink9Container && container) {
       Hyperlink9(body, len);
     } else if (log_ && log_->IsParsingInfoOn()) {
       std::string dump;
@@ -572,7 +554,7 @@ void DocumentPass::OutlineTextProps9(const uint8_t* p, size_t n) {
     uint32_t len = LeAt(h, 4, 4);
     if (len > n - q - 8) return;
     const uint8_t* body = p + q + 8;
-    if (type == 0x0FAF) {
+    if (type == rt::kOutlineTextPropsHeaderExAtom) {
       if (len == 8) {
         std::vector<uint8_t> b(body, body + 8);
         slideId = LeAt(b, 0, 4);
@@ -584,7 +566,7 @@ void DocumentPass::OutlineTextProps9(const uint8_t* p, size_t n) {
         snprintf(buf, sizeof buf, "Length not standard for tag type 0x0faf (8B), length is: %u", len);
         log_->ParsingInfo(buf);
       }
-    } else if (type == 0x0FAC && haveKey) {
+    } else if (type == rt::kStyleTextProp9Atom && haveKey) {
       StyleTextProp9(body, len, slideId, textType, index);
     }
     q += 8 + size_t(len);
@@ -633,7 +615,7 @@ void DocumentPass::Hyperlink9(const uint8_t* p, size_t n) {
     uint32_t len = LeAt(h, 4, 4);
     if (len > n - q - 8) break;
     std::vector<uint8_t> body(p + q + 8, p + q + 8 + len);
-    if (LeAt(h, 2, 2) == kCString)
+    if (LeAt(h, 2, 2) == rt::kCString)
       tip = Utf16Le(body);
     else if (!haveId && len >= 4)
       id = int32_t(LeAt(body, 0, 4)), haveId = true;

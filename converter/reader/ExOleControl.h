@@ -22,7 +22,6 @@ std::u16string ExtractMarkedText(const std::u16string& text, const std::u16strin
 
 class ExOleControl : public Object {
 public:
-  static constexpr uint16_t kExOleObjStg = 0x1011;
   // Largest inflated storage taken from a document.
   static constexpr uint32_t kMaxStorageBytes = 256u * 1024u * 1024u;
   // Largest linked movie file read.

@@ -78,4 +78,3 @@ private:
   uint16_t count_ = 0, allocated_ = 0, elementSize_ = 0;
   std::vector<uint8_t> elements_;
 };
-

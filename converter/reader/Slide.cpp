@@ -4,6 +4,7 @@
 #include "shared/TextConversion.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
+#include "converter/reader/RecordTypes.h"
 #include "converter/reader/RecordHeader.h"
 #include "converter/reader/Storage.h"
 #include "converter/reader/UnknownRecord.h"
@@ -11,28 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kSlideContainer = 0x03EE;
-constexpr uint16_t kSlideAtom = 0x03EF;
-constexpr uint16_t kNotesContainer = 0x03F0;
-constexpr uint16_t kNotesAtom = 0x03F1;
-constexpr uint16_t kMainMasterContainer = 0x03F8;
-constexpr uint16_t kSlideShowSlideInfoAtom = 0x03F9;
-constexpr uint16_t kHeadersFootersContainer = 0x0FD9;
-constexpr uint16_t kHeadersFootersAtom = 0x0FDA;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kSpgrContainer = 0xF003;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientData = 0xF011;
-constexpr uint16_t kTextHeaderAtom = 0x0F9F;
-constexpr uint16_t kTextCharsAtom = 0x0FA0;
-constexpr uint16_t kTextBytesAtom = 0x0FA8;
-constexpr uint16_t kStyleTextPropAtom = 0x0FA1;
-constexpr uint16_t kTextRulerAtom = 0x0FA6;
-constexpr uint16_t kOutlineTextRefAtom = 0x0F9E;
-constexpr uint16_t kAnimationInfoAtom = 0x0FF1;
-constexpr uint16_t kBinaryTagDataBlob = 0x138B;
-constexpr uint16_t kExtTimeNodeContainer = 0xF144;
 // A slide's container is read whole; one larger than this is refused as
 // damaged (the whole document stream of a large deck is a few megabytes).
 constexpr uint32_t kMaxSlideContainer = 256u << 20;
@@ -64,8 +43,8 @@ GStream* Slide::Import(GStream* stream, List* unknown, ConversionLog* log) {
       return stream;
     }
     containerType_ = h.type;
-    if (!h.IsContainer() ||
-        (h.type != kSlideContainer && h.type != kMainMasterContainer && h.type != kNotesContainer)) {
+    if (!h.IsContainer() || (h.type != rt::kSlideContainer && h.type != rt::kMainMasterContainer &&
+                             h.type != rt::kNotesContainer)) {
       LogDamage(log,
                 "record at offset " + std::to_string(offset_) + " is " + RecordTypeName(h.type) +
                     ", not a slide, master or notes container",
@@ -93,26 +72,26 @@ void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
       unknown_->AddNoDuplicates(std::make_unique<UnknownRecord>(n->GetType(), n->GetLength()));
     if (!n->IsContainer()) {
       auto& atom = static_cast<RecordAtom&>(*n);
-      if (atom.GetType() == kBinaryTagDataBlob)
+      if (atom.GetType() == rt::kBinaryTagDataBlob)
         ReadTiming(atom, log);
       else
         ReadAtom(atom);
       continue;
     }
     auto& sub = static_cast<RecordContainer&>(*n);
-    if (sub.GetType() == kSpContainer) {
+    if (sub.GetType() == rt::kOfficeArtSpContainer) {
       ReadShape(sub, log);
-    } else if (sub.GetType() == kHeadersFootersContainer) {
+    } else if (sub.GetType() == rt::kHeadersFootersContainer) {
       headerFooter_ = std::make_unique<HeaderFooter>();
       for (RecordNode* k : sub.GetChildren()) {
         if (k->IsContainer()) continue;
         const auto& b = static_cast<RecordAtom&>(*k).GetBody();
-        if (k->GetType() == kHeadersFootersAtom)
+        if (k->GetType() == rt::kHeadersFootersAtom)
           headerFooter_->SetAtom(uint16_t(LeAt(b, 0, 2)), uint16_t(LeAt(b, 2, 2)));
-        if (k->GetType() == kCString) headerFooter_->SetText(Utf16Le(b), k->GetInstance());
+        if (k->GetType() == rt::kCString) headerFooter_->SetText(Utf16Le(b), k->GetInstance());
       }
     } else {
-      bool group = sub.GetType() == kSpgrContainer;
+      bool group = sub.GetType() == rt::kOfficeArtSpgrContainer;
       groupDepth_ += group ? 1 : 0;
       ReadTree(sub, log);
       groupDepth_ -= group ? 1 : 0;
@@ -123,13 +102,13 @@ void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
 void Slide::ReadAtom(const RecordAtom& a) {
   const auto& b = a.GetBody();
   switch (a.GetType()) {
-    case kSlideAtom:
+    case rt::kSlideAtom:
       layout_ = LeAt(b, 0, 4);
       masterId_ = LeAt(b, 12, 4);
       notesId_ = LeAt(b, 16, 4);
       slideFlags_ = uint16_t(LeAt(b, 20, 2));
       break;
-    case kSlideShowSlideInfoAtom:
+    case rt::kSlideShowSlideInfoAtom:
       transitionFlags_ = LeAt(b, 8, 4);
       hasTransition_ = true;
       break;
@@ -139,7 +118,7 @@ void Slide::ReadAtom(const RecordAtom& a) {
 }
 
 void Notes::ReadAtom(const RecordAtom& a) {
-  if (a.GetType() == kNotesAtom) {
+  if (a.GetType() == rt::kNotesAtom) {
     const auto& b = a.GetBody();
     slideRef_ = int32_t(LeAt(b, 0, 4));
     slideFlags_ = uint16_t(LeAt(b, 4, 2));
@@ -152,13 +131,13 @@ void Slide::ReadShape(const RecordContainer& sp, ConversionLog* log) {
   for (RecordNode* n : sp.GetChildren()) {
     if (!n->IsContainer()) continue;
     auto& sub = static_cast<RecordContainer&>(*n);
-    if (sub.GetType() == kClientTextbox) {
+    if (sub.GetType() == rt::kOfficeArtClientTextbox) {
       ReadTextbox(sub);
-    } else if (sub.GetType() == kClientData) {
+    } else if (sub.GetType() == rt::kOfficeArtClientData) {
       for (RecordNode* k : sub.GetChildren()) {
         if (!k->IsContainer()) continue;
         for (RecordNode* a : static_cast<RecordContainer&>(*k).GetChildren())
-          if (!a->IsContainer() && a->GetType() == kAnimationInfoAtom) {
+          if (!a->IsContainer() && a->GetType() == rt::kAnimationInfoAtom) {
             const auto& b = static_cast<RecordAtom&>(*a).GetBody();
             GStream s(b.data(), b.size());
             animations_.Add(std::make_unique<Animation>(s));
@@ -177,14 +156,14 @@ void Slide::ReadTextbox(const RecordContainer& tb) {
     if (n->IsContainer()) continue;
     const auto& b = static_cast<RecordAtom&>(*n).GetBody();
     switch (n->GetType()) {
-      case kTextHeaderAtom:
+      case rt::kTextHeaderAtom:
         type = LeAt(b, 0, 4);
         box = shapeTexts_.Add(std::make_unique<TextBox>(u"", type, 0));
         box->groupDepth = groupDepth_ > 1 ? groupDepth_ - 1 : 0;
         break;
-      case kTextCharsAtom:
-      case kTextBytesAtom: {
-        std::u16string text = n->GetType() == kTextCharsAtom ? Utf16Le(b) : Bytes(b);
+      case rt::kTextCharsAtom:
+      case rt::kTextBytesAtom: {
+        std::u16string text = n->GetType() == rt::kTextCharsAtom ? Utf16Le(b) : Bytes(b);
         if (!box) {
           box = shapeTexts_.Add(std::make_unique<TextBox>(u"", type, 0));
           box->groupDepth = groupDepth_ > 1 ? groupDepth_ - 1 : 0;
@@ -192,14 +171,14 @@ void Slide::ReadTextbox(const RecordContainer& tb) {
         box->SetText(text);
         break;
       }
-      case kStyleTextPropAtom:
+      case rt::kStyleTextPropAtom:
         if (box && !box->GetStyle())
           box->SetStyle(DecodeStyleTextProp(b.data(), b.size(), uint32_t(box->GetText().size())));
         break;
-      case kTextRulerAtom:
+      case rt::kTextRulerAtom:
         if (box) box->SetRuler(DecodeTextRuler(b.data(), b.size()));
         break;
-      case kOutlineTextRefAtom:
+      case rt::kOutlineTextRefAtom:
         // The text lives in the slide list; it is among the outline texts.
         break;
       default:
@@ -217,7 +196,7 @@ void Slide::ReadTiming(const RecordAtom& blob, ConversionLog* log) {
                 "Slide::Import");
       return;
     }
-    if ((word >> 16) == kExtTimeNodeContainer && (word & 0xF) == 0xF) {
+    if ((word >> 16) == rt::kExtTimeNodeContainer && (word & 0xF) == 0xF) {
       RecordContainer root(word, len, nullptr, b.data() + pos + 8, len);
       if (!root.GetDamage().empty()) LogDamage(log, "timing tree: " + root.GetDamage(), "Slide::Import");
       XPAnimationReader reader;

@@ -1,5 +1,7 @@
 #include "converter/reader/Storage.h"
 
+#include "converter/reader/RecordTypes.h"
+
 #include <cstring>
 #include <set>
 
@@ -13,9 +15,6 @@ using platform::storage::StorageError;
 
 namespace {
 
-constexpr uint16_t kUserEditAtom = 0x0FF5;
-constexpr uint16_t kPersistDirectoryAtom = 0x1772;
-constexpr uint16_t kCurrentUserAtom = 0x0FF6;
 // Fields of a UserEditAtom up to docPersistIdRef: the least a usable one has.
 constexpr uint32_t kMinUserEdit = 24;
 
@@ -148,13 +147,13 @@ bool Storage::ReadCurrentUser() {
          "the \"Current User\" record has the unknown token " + Hex(currentUser_.headerToken));
     return false;
   }
-  (void)kCurrentUserAtom;
+  (void)rt::kCurrentUserAtom;
   return true;
 }
 
 bool Storage::ReadUserEdit(uint32_t offset, UserEditAtom& e) {
   RecordHeader h;
-  if (!document_->Seek(offset) || !ReadRecordHeader(*document_, h) || h.type != kUserEditAtom ||
+  if (!document_->Seek(offset) || !ReadRecordHeader(*document_, h) || h.type != rt::kUserEditAtom ||
       h.length < kMinUserEdit || h.length > document_->Left())
     return false;
   uint8_t b[32] = {};
@@ -175,7 +174,7 @@ bool Storage::ReadEdit(uint32_t offset) {
   UserEditAtom e;
   RecordHeader h;
   bool ok = ReadUserEdit(offset, e) && document_->Seek(e.offsetPersistDirectory) &&
-            ReadRecordHeader(*document_, h) && h.type == kPersistDirectoryAtom &&
+            ReadRecordHeader(*document_, h) && h.type == rt::kPersistDirectoryAtom &&
             h.length <= document_->Left();
   if (!ok) return false;
   std::vector<uint8_t> words(h.length);
@@ -228,7 +227,7 @@ void Storage::RecoverEdits(const std::set<uint32_t>& seen) {
   uint64_t pos = 0;
   RecordHeader h;
   for (int n = 0; n < 1000000 && document_->Seek(int64_t(pos)) && ReadRecordHeader(*document_, h); ++n) {
-    if (h.type == kUserEditAtom && !seen.count(uint32_t(pos))) found.push_back(uint32_t(pos));
+    if (h.type == rt::kUserEditAtom && !seen.count(uint32_t(pos))) found.push_back(uint32_t(pos));
     pos += 8 + uint64_t(h.length);
   }
   int added = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "converter/reader/Object.h"
-#include "converter/reader/RecordHeader.h"
+#include "converter/reader/RecordTypes.h"
 
 class UnknownRecord : public Object {
 public:
@@ -14,7 +14,7 @@ public:
   // The length of the first record of the type met.
   uint32_t GetInfoWord() const override { return length_; }
   // True when the type has no name in the reader's table.
-  static bool IsUnknown(uint16_t type) { return RecordTypeName(type).size() <= 6; }
+  static bool IsUnknown(uint16_t type) { return RecordTypeLabel(type) == nullptr; }
 
 private:
   uint32_t length_;

@@ -8,6 +8,7 @@
 #include "converter/reader/PersistDirectory.h"
 #include "converter/reader/RecordDump.h"
 #include "converter/reader/RecordTree.h"
+#include "converter/reader/UnknownRecord.h"
 #include "converter/reader/tests/PptBuilder.h"
 
 using namespace pptfix;
@@ -161,6 +162,22 @@ TEST(IMSOArray, ShadeColoursAndRatios) {
   EXPECT_EQ(a.GetShadeColor(1), 0xFFu);
   EXPECT_EQ(a.GetShadeRatio(1), 255);
   EXPECT_EQ(a.GetShadeColor(7), 0u);  // past the elements
+}
+
+TEST(RecordTypes, NamesCodesAndUnknownTypesFromOneTable) {
+  struct Row {
+    uint16_t code;
+    const char* name;  // null: not in the table
+  };
+  for (const Row& r : {Row{rt::kUserEditAtom, "UserEditAtom"}, Row{0x100D, "ExMIDIAudioContainer"},
+                       Row{rt::kOfficeArtFBSE, "OfficeArtFBSE"}, Row{rt::kGuideAtom_2EEB, "GuideAtom"},
+                       Row{0x0000, nullptr}, Row{0x1234, nullptr}, Row{0xFFFF, nullptr}}) {
+    SCOPED_TRACE(r.code);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", r.code);
+    EXPECT_EQ(RecordTypeName(r.code), r.name ? std::string(hex) + " " + r.name : std::string(hex));
+    EXPECT_EQ(UnknownRecord::IsUnknown(r.code), r.name == nullptr);
+  }
 }
 
 TEST(RecordDump, NestedRecordsAndDamage) {
