@@ -12,6 +12,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "shared/SwfBitReader.h"
 #include "converter/reader/Presentation.h"
 #include "platform/storage/CompoundFile.h"
 #include "shared/PathUtil.h"
@@ -115,17 +116,6 @@ bool InflateCwsHead(std::span<const uint8_t> body, uint32_t statedLength, std::v
   }
   inflateEnd(&z);
   return rc == Z_STREAM_END;
-}
-
-// The unsigned field of n bits at the bit offset; missing bytes read as 0.
-uint32_t BitsAt(std::span<const uint8_t> b, size_t bitOffset, unsigned n) {
-  uint32_t v = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    const size_t bit = bitOffset + i;
-    const uint8_t byte = bit / 8 < b.size() ? b[bit / 8] : 0;
-    v = v << 1 | ((byte >> (7 - bit % 8)) & 1);
-  }
-  return v;
 }
 
 }  // namespace
@@ -243,9 +233,10 @@ void ExOleControl::WriteMovie(const std::vector<uint8_t>& movie, std::u16string 
   }
   xmlText_ = xml.find(kAutoAdvance) != std::u16string::npos ? std::u16string() : std::move(xml);
   // The stage rectangle: UB[5] Nbits, then Xmin, Xmax, Ymin, Ymax.
-  const unsigned nbits = head.empty() ? 0 : head[0] >> 3;
-  width_ = BitsAt(head, 5 + nbits, nbits) / 20;
-  height_ = BitsAt(head, 5 + 3 * nbits, nbits) / 20;
+  SwfBitReader reader(head);
+  const SwfStageRect stage = ReadSwfStageRect(reader);
+  width_ = stage.xMax / 20;
+  height_ = stage.yMax / 20;
 
   char name[32];
   std::snprintf(name, sizeof name, "exobj_%03d.swf", static_cast<int32_t>(objectId_));

@@ -17,6 +17,7 @@
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfStream.h"
+#include "shared/SwfBitReader.h"
 
 namespace mftest {
 
@@ -130,39 +131,24 @@ private:
 
 // ---- reading what was made
 
+// The shared SWF bit reader, throwing once a field runs past the tag.
 class BitReader {
 public:
-  explicit BitReader(const Bytes& b, std::size_t pos = 0) : b_(b), pos_(pos) {}
-  std::uint32_t UB(int n) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) {
-      if (bit_ == 0 && pos_ >= b_.size()) throw std::runtime_error("read past the tag");
-      int bit = (b_[pos_] >> (7 - bit_)) & 1;
-      v = v << 1 | static_cast<std::uint32_t>(bit);
-      if (++bit_ == 8) bit_ = 0, ++pos_;
-    }
-    return v;
-  }
-  std::int32_t SB(int n) {
-    if (n == 0) return 0;
-    std::uint32_t v = UB(n);
-    if (v & (1u << (n - 1))) v |= ~((1u << n) - 1);
-    return static_cast<std::int32_t>(v);
-  }
-  void Align() {
-    if (bit_) bit_ = 0, ++pos_;
-  }
-  std::uint32_t U8() { return Align(), UB(8); }
-  std::uint32_t U16() {
-    std::uint32_t lo = U8();
-    return lo | U8() << 8;
-  }
-  std::size_t Pos() const { return pos_; }
+  explicit BitReader(const Bytes& b, std::size_t pos = 0) : r_(b, pos) {}
+  std::uint32_t UB(int n) { return Checked(r_.UB(unsigned(n))); }
+  std::int32_t SB(int n) { return Checked(r_.SB(unsigned(n))); }
+  void Align() { r_.Align(); }
+  std::uint32_t U8() { return Checked(r_.U8()); }
+  std::uint32_t U16() { return Checked(r_.U16()); }
+  std::size_t Pos() const { return r_.Pos(); }
 
 private:
-  const Bytes& b_;
-  std::size_t pos_;
-  int bit_ = 0;
+  template <class T>
+  T Checked(T v) const {
+    if (r_.Overrun()) throw std::runtime_error("read past the tag");
+    return v;
+  }
+  SwfBitReader r_;
 };
 
 struct Matrix {
