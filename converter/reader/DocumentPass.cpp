@@ -1,7 +1,11 @@
 // The document record pass: one sequential read of the document container
 // that makes the slide, master and notes objects and fills the
 // presentation's document-wide lists.
+#include <map>
 #include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "converter/base/ConversionLog.h"
 #include "shared/TextConversion.h"
@@ -72,6 +76,9 @@ private:
   void OutlineTextProps9(const uint8_t* p, size_t n);
   void StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, uint32_t textType, uint32_t index);
   void Hyperlink9(const uint8_t* p, size_t n);
+  void AddBulletInfo(std::unique_ptr<BulletInfo> info);
+  void PopContainer();
+  void ContainerEnded(uint16_t type);
   bool InteractiveFollows();
   TextBox* CurrentBox();
   void Trace(const RecordHeader& h, const char* prefix = "");
@@ -92,7 +99,26 @@ private:
   int32_t nextSoundId_ = 0;
   uint32_t mediaObjectId_ = 0, mediaFlags_ = 0;
   int nextPosition_ = 0;
+  // The hyperlinks in document order (ExHyperlinkAtoms number them in that
+  // order), and by id once their ids are set.
+  std::vector<Hyperlink*> hyperlinkOrder_;
+  std::unordered_map<int32_t, Hyperlink*> hyperlinkById_;
+  bool hyperlinkIdsChanged_ = true;
   int hyperlinkCursor_ = 0;
+  // Bullet information by the key of its text: the first unbroken run of
+  // entries with that key in list order, and whether the run still grows.
+  struct BulletRun {
+    std::vector<BulletInfo*> infos;
+    bool open = true;
+  };
+  std::map<std::tuple<uint32_t, uint32_t, uint32_t>, BulletRun> bulletRuns_;
+  BulletRun* lastBulletRun_ = nullptr;
+  // Each slide record is read once: offsets of the slides, masters and
+  // notes already taken.
+  std::unordered_set<uint32_t> slideOffsets_;
+  // A BLIP that several store entries name is read once.
+  std::unordered_map<uint32_t, std::pair<uint16_t, std::shared_ptr<const std::vector<uint8_t>>>> blips_;
+  uint64_t blipBytes_ = 0;
   Slide* lastSlide_ = nullptr;
   List orphans_;  // boxes and actions that no slide took, kept while the pass runs
 };
@@ -111,6 +137,7 @@ void DocumentPass::Trace(const RecordHeader& h, const char* prefix) {
 void DocumentPass::Run() {
   doc_ = p_.GetStorage()->GetDocumentOffset();
   if (!doc_) return;
+  for (Hyperlink* link : p_.hyperlinks.Items<Hyperlink>()) hyperlinkOrder_.push_back(link);
   if (log_) log_->ParsingInfo("Cloning of Document stream done properly.");
   uint64_t records = 0;
   while (records++ < kMaxRecords) {
@@ -121,7 +148,7 @@ void DocumentPass::Run() {
       Error("record " + RecordTypeName(h.type) + " at offset " + std::to_string(offset) + ": length " +
             std::to_string(h.length) + " runs past its parent; the rest of the parent is skipped");
       doc_->Seek(int64_t(offset + stack_.back().remaining));
-      stack_.pop_back();
+      PopContainer();
     } else if (uint64_t(h.length) > doc_->Left()) {
       Error("record " + RecordTypeName(h.type) + " at offset " + std::to_string(offset) + ": length " +
             std::to_string(h.length) + " runs past the end of the document stream");
@@ -137,7 +164,10 @@ void DocumentPass::Run() {
       bool skipped = kSkippedContainers.count(h.type) > 0;
       if (h.IsContainer() && !skipped && stack_.size() < size_t(Presentation::kMaxContainerDepth)) {
         Container(h);
-        if (h.length > 0) stack_.push_back({h, h.length});
+        if (h.length > 0)
+          stack_.push_back({h, h.length});
+        else
+          ContainerEnded(h.type);  // an empty container ends at once
       } else if (h.IsContainer()) {
         if (!skipped)
           Error("containers nested too deep at offset " + std::to_string(offset));
@@ -152,7 +182,35 @@ void DocumentPass::Run() {
         doc_->Seek(int64_t(offset + 8 + h.length));  // a body the handler did not read is skipped
       }
     }
-    while (!stack_.empty() && stack_.back().remaining == 0) stack_.pop_back();
+    while (!stack_.empty() && stack_.back().remaining == 0) PopContainer();
+  }
+}
+
+void DocumentPass::PopContainer() {
+  uint16_t type = stack_.back().header.type;
+  stack_.pop_back();
+  ContainerEnded(type);
+}
+
+// What a container set up for its strings ends with it, so a later
+// container's strings are never taken for a sound, a video or a field.
+void DocumentPass::ContainerEnded(uint16_t type) {
+  switch (type) {
+    case rt::kSoundContainer:
+    case rt::kExMIDIAudioContainer:
+    case rt::kExWAVAudioLinkContainer:
+      soundStrings_ = 0;
+      sound_ = nullptr;
+      break;
+    case rt::kExVideoContainer:
+      videoExpected_ = false;
+      break;
+    case rt::kHeadersFootersContainer:
+      hfStrings_ = 0;
+      hfKind_ = -1;
+      break;
+    default:
+      break;
   }
 }
 
@@ -176,8 +234,7 @@ void DocumentPass::Container(const RecordHeader& h) {
       soundStrings_ = 100;
       break;
     default:
-      if (UnknownRecord::IsUnknown(h.type))
-        p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
+      if (UnknownRecord::IsUnknown(h.type)) p_.unknownRecords.Note(h.type, h.length);
   }
 }
 
@@ -245,14 +302,13 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       p_.multimedia.Add(std::make_unique<Multimedia>(std::move(control)));
       break;
     }
-    case rt::kExHyperlinkAtom: {
-      Object* link = p_.hyperlinks.GetFirst();
-      for (int i = 0; i < hyperlinkCursor_ && link; ++i) link = p_.hyperlinks.GetNext();
-      if (hyperlinkCursor_ < p_.hyperlinks.Count() && link)
-        static_cast<Hyperlink*>(link)->SetLinkId(int32_t(LeAt(b, 0, 4)));
+    case rt::kExHyperlinkAtom:
+      if (size_t(hyperlinkCursor_) < hyperlinkOrder_.size()) {
+        hyperlinkOrder_[size_t(hyperlinkCursor_)]->SetLinkId(int32_t(LeAt(b, 0, 4)));
+        hyperlinkIdsChanged_ = true;
+      }
       ++hyperlinkCursor_;
       break;
-    }
     case rt::kSlideNumberMCAtom:
       if (b.size() == 4 && CurrentBox()) {
         auto d = std::make_unique<DateTimeInfo>();
@@ -316,8 +372,7 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       p_.drawingGroupProperties.Read(b.data(), b.size(), h.Instance());
       break;
     default:
-      if (!kTracedOnly.count(h.type))
-        p_.unknownRecords.AddNoDuplicates(std::make_unique<UnknownRecord>(h.type, h.length));
+      if (!kTracedOnly.count(h.type)) p_.unknownRecords.Note(h.type, h.length);
       (void)offset;
   }
 }
@@ -339,6 +394,14 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
     if (log_) log_->LogException(e);
     return;
   }
+  if (listKind_ < 0 || listKind_ > 2) return;  // a slide list of another kind is not converted
+  // A record that an earlier slide already took is not read again: two
+  // persist ids naming one slide record are a damaged document.
+  if (!slideOffsets_.insert(offset).second) {
+    Error("slide persist id " + std::to_string(persistId) + " names the record at offset " +
+          std::to_string(offset) + " that an earlier slide took; it is left out");
+    return;
+  }
   std::unique_ptr<Slide> slide;
   if (listKind_ == 0) {
     slide = std::make_unique<NormalSlide>(offset, nextPosition_++, storage);
@@ -346,9 +409,15 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
     std::unique_ptr<DocStream> clone = doc_->Clone();
     RecordHeader mh;
     if (!clone->Seek(offset) || !ReadRecordHeader(*clone, mh) ||
-        (mh.type != rt::kMainMasterContainer && mh.type != rt::kSlideContainer))
-      throw WException("The Master slide with bad rh.Type", "record type " + RecordTypeName(mh.type),
-                       "Presentation::ImportDocument", ConversionLog::kSeverityMajor);
+        (mh.type != rt::kMainMasterContainer && mh.type != rt::kSlideContainer)) {
+      // One master of the wrong kind costs that master only, as a lost
+      // slide does.
+      if (log_)
+        log_->LogException(WException("The Master slide with bad rh.Type",
+                                      "record type " + RecordTypeName(mh.type),
+                                      "Presentation::ImportDocument", ConversionLog::kSeverityMajor));
+      return;
+    }
     slide = std::make_unique<MasterSlide>(offset, mh.type == rt::kSlideContainer, storage);
   } else if (listKind_ == 2) {
     try {
@@ -357,8 +426,6 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
       if (log_) log_->AddWarning("Notes", "Error creating Notes object!");
       return;
     }
-  } else {
-    return;  // a slide list of another kind is not converted
   }
   slide->SetId(int32_t(slideId_));
   lastSlide_ = slide.get();
@@ -388,22 +455,11 @@ TextBox* DocumentPass::CurrentBox() {
 void DocumentPass::Text(const std::u16string& text) {
   TextBox* box = CurrentBox();
   box->SetText(text);
-  // Bullet information filed under this text's key.
-  int copied = 0, total = p_.bulletInfos.Count();
-  bool matching = false;
-  Object* o = p_.bulletInfos.GetFirst();
-  for (int i = 0; i < total && o; ++i, o = p_.bulletInfos.GetNext()) {
-    auto* bi = static_cast<BulletInfo*>(o);
-    bool same = bi->slideId == slideId_ && bi->textType == box->GetTextType() &&
-                int32_t(bi->outlineIndex) == box->outlineIndex;
-    if (same && copied < total) {
-      box->AddBulletInfo(std::make_unique<BulletInfo>(*bi));
-      ++copied;
-      matching = true;
-    } else if (matching) {
-      break;
-    }
-  }
+  // Bullet information filed under this text's key: the first unbroken run
+  // of entries with the key.
+  auto run = bulletRuns_.find({slideId_, box->GetTextType(), uint32_t(box->outlineIndex)});
+  if (run != bulletRuns_.end())
+    for (const BulletInfo* bi : run->second.infos) box->AddBulletInfo(std::make_unique<BulletInfo>(*bi));
   interactiveBox_ = InteractiveFollows() ? box : nullptr;
 }
 
@@ -493,22 +549,36 @@ void DocumentPass::TxSIStyle(const std::vector<uint8_t>& b) {
 void DocumentPass::Picture(const std::vector<uint8_t>& bse) {
   DocStream* pictures = p_.GetStorage()->GetPicturesStream();
   uint32_t delay = LeAt(bse, 28, 4);
-  RecordHeader h;
-  std::vector<uint8_t> blip;
+  uint16_t instance = 0;
+  std::shared_ptr<const std::vector<uint8_t>> blip;
   if (bse.size() >= 36 && pictures && LeAt(bse, 20, 4) > 0) {
-    std::unique_ptr<DocStream> s = pictures->Clone();
-    if (s->Seek(delay) && ReadRecordHeader(*s, h) && h.length <= s->Left() && h.length <= kMaxBlip) {
-      blip.resize(h.length);
-      s->Read(blip.data(), h.length);
+    auto known = blips_.find(delay);
+    if (known != blips_.end()) {
+      std::tie(instance, blip) = known->second;  // another entry of the same BLIP
     } else {
-      h = RecordHeader();
-      Error("picture " + std::to_string(p_.pictures.Count() + 1) + ": no picture record at offset " +
-            std::to_string(delay) + " of the Pictures stream");
+      std::unique_ptr<DocStream> s = pictures->Clone();
+      RecordHeader h;
+      // The pictures of a deck together hold no more than its Pictures
+      // stream, twice over; entries whose BLIPs overlap cannot claim more.
+      const uint64_t budget = 2 * pictures->Size();
+      if (s->Seek(delay) && ReadRecordHeader(*s, h) && h.length <= s->Left() && h.length <= kMaxBlip &&
+          blipBytes_ + h.length <= budget) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>(h.length);
+        s->Read(bytes->data(), h.length);
+        blipBytes_ += h.length;
+        instance = h.Instance();
+        blip = std::move(bytes);
+        blips_.emplace(delay, std::make_pair(instance, blip));
+      } else {
+        Error("picture " + std::to_string(p_.pictures.Count() + 1) + ": no picture record at offset " +
+              std::to_string(delay) + " of the Pictures stream" +
+              (blipBytes_ + h.length > budget ? " (the pictures would hold more than the stream)" : ""));
+      }
     }
   }
   // The entry is kept even without its picture: pictures are found by their
   // place in the store.
-  p_.pictures.Add(std::make_unique<::Picture>(bse, h.Instance(), blip));
+  p_.pictures.Add(std::make_unique<::Picture>(bse, instance, std::move(blip)));
 }
 
 void DocumentPass::TagData(const std::vector<uint8_t>& b) {
@@ -589,7 +659,7 @@ void DocumentPass::StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, 
       bi->scheme = s.ReadUInt16();
       bi->startNumber = s.ReadUInt16();
     }
-    p_.bulletInfos.Add(std::move(bi));
+    AddBulletInfo(std::move(bi));
     uint32_t cf = s.ReadUInt32();  // TextCFException9
     if (cf & 0x100000) s.ReadUInt32();
     uint32_t si = s.ReadUInt32();  // TextSIException
@@ -604,6 +674,16 @@ void DocumentPass::StyleTextProp9(const uint8_t* p, size_t n, uint32_t slideId, 
     }
     if (s.IsEOF() || s.BytesLeft() >= before) break;
   }
+}
+
+void DocumentPass::AddBulletInfo(std::unique_ptr<BulletInfo> info) {
+  BulletRun& run = bulletRuns_[{info->slideId, info->textType, info->outlineIndex}];
+  // An entry of another key in between ends a run: later entries of the
+  // key are not part of it.
+  if (lastBulletRun_ && lastBulletRun_ != &run) lastBulletRun_->open = false;
+  if (run.open) run.infos.push_back(info.get());
+  lastBulletRun_ = &run;
+  p_.bulletInfos.Add(std::move(info));
 }
 
 void DocumentPass::Hyperlink9(const uint8_t* p, size_t n) {
@@ -622,7 +702,13 @@ void DocumentPass::Hyperlink9(const uint8_t* p, size_t n) {
     q += 8 + size_t(len);
   }
   if (!haveId || tip.empty()) return;
-  if (auto* link = static_cast<Hyperlink*>(p_.hyperlinks.FindObject(id))) link->SetFriendlyName(tip);
+  if (hyperlinkIdsChanged_) {
+    hyperlinkById_.clear();
+    for (Hyperlink* link : hyperlinkOrder_) hyperlinkById_.emplace(link->GetId(), link);  // the first wins
+    hyperlinkIdsChanged_ = false;
+  }
+  auto it = hyperlinkById_.find(id);
+  if (it != hyperlinkById_.end()) it->second->SetFriendlyName(tip);
 }
 
 }  // namespace

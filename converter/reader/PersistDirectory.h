@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/reader/Object.h"
@@ -19,5 +20,10 @@ public:
   size_t WordCount() const { return words_.size(); }
 
 private:
+  // Walks the words once into the id map (after words were appended).
+  void Resolve() const;
+
   std::vector<uint32_t> words_;
+  mutable std::unordered_map<uint32_t, uint32_t> offsets_;
+  mutable bool resolved_ = true;
 };

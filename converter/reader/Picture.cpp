@@ -37,21 +37,26 @@ uint32_t Picture::HeaderSize(uint16_t blipType) {
 }
 
 Picture::Picture(std::span<const uint8_t> entry, uint16_t blipType, std::span<const uint8_t> body)
-    : number_(g_nextPicture++), blipType_(blipType), headerSize_(HeaderSize(blipType)) {
+    : Picture(entry, blipType, std::make_shared<const std::vector<uint8_t>>(body.begin(), body.end())) {}
+
+Picture::Picture(std::span<const uint8_t> entry, uint16_t blipType,
+                 std::shared_ptr<const std::vector<uint8_t>> body)
+    : number_(g_nextPicture++),
+      blipType_(blipType),
+      data_(std::move(body)),
+      headerSize_(HeaderSize(blipType)) {
   Guarded("Picture::Picture", [&] {
+    if (!data_) data_ = std::make_shared<const std::vector<uint8_t>>();
     winBlipType_ = ByteAt(entry, 0);
     for (size_t i = 2; i < 18 && ByteAt(entry, i) != 0; ++i) uid_.push_back(char(entry[i]));
     blipSize_ = Le32At(entry, 20);
     refCount_ = Le32At(entry, 24);
     offset_ = Le32At(entry, 28);
     nameLength_ = ByteAt(entry, 33);
-    const size_t padded = std::max<size_t>(body.size(), std::min(blipSize_, kMaxPaddedBytes));
-    data_.assign(body.begin(), body.end());
-    data_.resize(padded, 0);
   });
 }
 
 std::span<const uint8_t> Picture::GetImage() const {
-  if (headerSize_ >= data_.size()) return {};
-  return std::span<const uint8_t>(data_).subspan(headerSize_);
+  if (headerSize_ >= data_->size()) return {};
+  return std::span<const uint8_t>(*data_).subspan(headerSize_);
 }

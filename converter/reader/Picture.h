@@ -1,8 +1,11 @@
-// One picture of the BLIP store: the store entry's fields and a copy of the
-// BLIP record's body, for the picture export.
+// One picture of the BLIP store: the store entry's fields and the BLIP
+// record's body, for the picture export. Store entries that name one BLIP
+// share its bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,13 +15,13 @@
 class Picture : public Object {
 public:
   static constexpr size_t kStoreEntryBytes = 36;
-  // The body is padded with zeros up to the entry's BLIP size, but never
-  // beyond this many bytes.
-  static constexpr uint32_t kMaxPaddedBytes = 256u * 1024u * 1024u;
 
   // The store entry (OfficeArtFBSE, 36 bytes; a shorter one reads as zeros
   // behind its end), the BLIP record instance and the BLIP record body.
   Picture(std::span<const uint8_t> storeEntry, uint16_t blipType, std::span<const uint8_t> body);
+  // The same with a body that other entries may share.
+  Picture(std::span<const uint8_t> storeEntry, uint16_t blipType,
+          std::shared_ptr<const std::vector<uint8_t>> body);
 
   // Bytes in front of the image inside the body, by BLIP type.
   static uint32_t HeaderSize(uint16_t blipType);
@@ -31,7 +34,12 @@ public:
   uint8_t GetNameLength() const { return nameLength_; }
   uint32_t GetReferenceCount() const { return refCount_; }
   uint32_t GetOffset() const { return offset_; }
-  const std::vector<uint8_t>& GetData() const { return data_; }
+  // The BLIP record's body as the file holds it.
+  const std::vector<uint8_t>& GetData() const { return *data_; }
+  // The length of the picture's data: the body, or the entry's BLIP size
+  // when that is larger; the bytes behind the body read as zeros and are
+  // not held.
+  uint64_t GetDataSize() const { return std::max<uint64_t>(data_->size(), blipSize_); }
   uint32_t GetHeaderSize() const { return headerSize_; }
   // The image bytes behind the header (empty when the body is shorter).
   std::span<const uint8_t> GetImage() const;
@@ -48,6 +56,6 @@ private:
   uint8_t nameLength_ = 0;
   uint32_t refCount_ = 0;
   uint32_t offset_ = 0;
-  std::vector<uint8_t> data_;
+  std::shared_ptr<const std::vector<uint8_t>> data_;
   uint32_t headerSize_;
 };

@@ -17,6 +17,7 @@
 #include "converter/reader/Storage.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
+#include "converter/reader/UnknownRecord.h"
 #include "converter/reader/Multimedia.h"
 #include "converter/reader/Picture.h"
 #include "converter/reader/Sound.h"
@@ -75,7 +76,8 @@ public:
 
   List slides, notes, mainMasters, titleMasters;
   List sounds, pictures, fonts, multimedia, hyperlinks;
-  List bulletPictures, bulletInfos, unknownRecords;
+  List bulletPictures, bulletInfos;
+  UnknownRecordList unknownRecords;
   StyleSheet styles;
   HashTable drawingGroupProperties;
   HeaderFooter slideHeaderFooter, notesHeaderFooter;

@@ -68,8 +68,7 @@ GStream* Slide::Import(GStream* stream, List* unknown, ConversionLog* log) {
 
 void Slide::ReadTree(const RecordContainer& c, ConversionLog* log) {
   for (RecordNode* n : c.GetChildren()) {
-    if (unknown_ && UnknownRecord::IsUnknown(n->GetType()))
-      unknown_->AddNoDuplicates(std::make_unique<UnknownRecord>(n->GetType(), n->GetLength()));
+    NoteUnknownRecord(unknown_, n->GetType(), n->GetLength());
     if (!n->IsContainer()) {
       auto& atom = static_cast<RecordAtom&>(*n);
       if (atom.GetType() == rt::kBinaryTagDataBlob)

@@ -2,9 +2,12 @@
 // presentation's list of unknown records (the run reports it).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "converter/reader/List.h"
 #include "converter/reader/Object.h"
 #include "converter/reader/RecordTypes.h"
 
@@ -19,3 +22,27 @@ public:
 private:
   uint32_t length_;
 };
+
+// The presentation's list of unknown record types: each type once, with the
+// length of its first record, found without walking the list.
+class UnknownRecordList : public List {
+public:
+  void Note(uint16_t type, uint32_t length) {
+    if (seen_.test(type)) return;
+    seen_.set(type);
+    Add(std::make_unique<UnknownRecord>(type, length));
+  }
+
+private:
+  std::bitset<0x10000> seen_;
+};
+
+// Notes a record type the table does not know in the list given to an
+// import (the presentation's list, or any other list a caller passes).
+inline void NoteUnknownRecord(List* list, uint16_t type, uint32_t length) {
+  if (!list || !UnknownRecord::IsUnknown(type)) return;
+  if (auto* known = dynamic_cast<UnknownRecordList*>(list))
+    known->Note(type, length);
+  else
+    list->AddNoDuplicates(std::make_unique<UnknownRecord>(type, length));
+}

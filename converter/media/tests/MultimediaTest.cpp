@@ -91,7 +91,7 @@ TEST(Multimedia, AFailedExportAddsItsNameAndWritesNoProgress) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(Picture, HeaderSizesPaddingNumbersAndEntryFields) {
+TEST(Picture, HeaderSizesDataSizeNumbersAndEntryFields) {
   Picture::ResetCounter();
   Bytes entry(36, 0);
   entry[0] = 6;  // Windows BLIP type: PNG
@@ -104,15 +104,17 @@ TEST(Picture, HeaderSizesPaddingNumbersAndEntryFields) {
   Picture png(entry, 0x6E1, body);
   EXPECT_EQ(png.GetNumber(), 1u);
   EXPECT_EQ(png.GetHeaderSize(), 33u);
-  EXPECT_EQ(png.GetData().size(), 40u);  // padded to the BLIP size
+  EXPECT_EQ(png.GetDataSize(), 40u);     // the BLIP size counts
+  EXPECT_EQ(png.GetData().size(), 25u);  // but only the body is held
   EXPECT_EQ(png.GetData()[24], 0x5A);
-  EXPECT_EQ(png.GetData()[25], 0);
   EXPECT_EQ(png.GetUid(), "AB");
   EXPECT_EQ(png.GetWindowsBlipType(), 6);
   EXPECT_EQ(png.GetReferenceCount(), 2u);
   EXPECT_EQ(png.GetOffset(), 0x110u);
   EXPECT_EQ(png.GetNameLength(), 7);
-  EXPECT_EQ(png.GetImage().size(), 7u);
+  EXPECT_TRUE(png.GetImage().empty());  // the body ends inside the header
+  Picture whole(entry, 0x6E1, Bytes(40, 0x5A));
+  EXPECT_EQ(whole.GetImage().size(), 7u);
 
   const std::pair<uint16_t, uint32_t> sizes[] = {
       {0x216, 50}, {0x3D4, 50}, {0x542, 50},  {0x217, 66}, {0x3D5, 66}, {0x543, 66}, {0x46A, 17}, {0x6E0, 17},
@@ -122,10 +124,11 @@ TEST(Picture, HeaderSizesPaddingNumbersAndEntryFields) {
   Bytes huge = entry;
   huge[20] = huge[21] = huge[22] = huge[23] = 0xFF;  // a BLIP size of 4 GB is not allocated
   Picture wmf(huge, 0x216, Bytes(60, 1));
-  EXPECT_EQ(wmf.GetNumber(), 2u);
-  EXPECT_LE(wmf.GetData().size(), Picture::kMaxPaddedBytes);
+  EXPECT_EQ(wmf.GetNumber(), 3u);
+  EXPECT_EQ(wmf.GetDataSize(), 0xFFFFFFFFu);
+  EXPECT_EQ(wmf.GetData().size(), 60u);
   Picture shortEntry(Bytes{5}, 0x216, Bytes(10, 1));  // entry cut short: zeros behind its end
-  EXPECT_EQ(shortEntry.GetNumber(), 3u);
+  EXPECT_EQ(shortEntry.GetNumber(), 4u);
   EXPECT_EQ(shortEntry.GetData().size(), 10u);
   EXPECT_TRUE(shortEntry.GetImage().empty());
 }

@@ -41,8 +41,6 @@ const ExpectedFailure kExpectedFailures[] = {
      "damaged"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-5018229722382336.ppt", "past the end of the file",
      "a sector chain leaves the file"},
-    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6032591399288832.ppt", "The Master slide with bad rh.Type",
-     "a master-list entry points at a record that is not a master"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6192650357112832.ppt", "past the end of the file",
      "a sector chain leaves the file"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6416153805979648.ppt", "no \"PowerPoint Document\" stream",
@@ -66,6 +64,8 @@ const KnownDifference kKnownDifferences[] = {
      "POI finds no hyperlink records in this file; ours come from the summary information"},
     {"53446.ppt", "hyperlink 228 ", "hyperlink 228 *", "POI gives no address for a link to a file share"},
     {"bug58516.ppt", "hyperlink 506 ", "hyperlink 506 *", "POI gives no address for a mailto link"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6032591399288832.ppt", "font 3 ?imes New Roman", "font 3 ",
+     "the font name starts with a zero character (its bad master entry is logged and left out)"},
     {"bug61881.ppt", "font 3 ?imes New Roman", "font 3 ",
      "the font name starts with a zero character; POI shows it as '?', the reader ends the name there"},
 };
@@ -194,6 +194,6 @@ TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
   }
   RecordProperty("imported", imported);
   RecordProperty("compared", compared);
-  EXPECT_GE(imported, 73);
-  EXPECT_GE(compared, 71);
+  EXPECT_GE(imported, 74);
+  EXPECT_GE(compared, 72);
 }

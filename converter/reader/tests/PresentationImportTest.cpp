@@ -162,7 +162,7 @@ TEST(PresentationImport, SlideWhosePersistIdIsMissingIsLeftOutAndLogged) {
   EXPECT_NE(log.Text().find("Persit Directory Entry not found !"), std::string::npos);
 }
 
-TEST(PresentationImport, MasterListSortsTitleAndMainMastersAndRefusesOtherRecords) {
+TEST(PresentationImport, MasterListSortsTitleAndMainMastersAndLeavesOutOtherRecords) {
   Bytes mainMaster = Cont(0x03F8, {SlideAtom(0, 0)});
   Bytes titleMaster = Cont(0x03EE, {SlideAtom(0, 0)});
   Edit e;
@@ -175,14 +175,13 @@ TEST(PresentationImport, MasterListSortsTitleAndMainMastersAndRefusesOtherRecord
   EXPECT_TRUE(Items<MasterSlide>(p->titleMasters)[0]->IsTitleMaster());
   EXPECT_NE(p->FindTitleMasterSlide(int32_t(0x80000001)), nullptr);
 
-  e.objects[3] = Cont(0x03F0, {});  // a notes container in the master list
-  try {
-    ImportBytes(BuildFile(BuildDocument({e})), nullptr);
-    FAIL() << "imported";
-  } catch (WException& ex) {
-    EXPECT_EQ(ex.GetMessage(), "The Master slide with bad rh.Type");
-    EXPECT_NE(ex.GetStack().find("Presentation::ImportDocument"), std::string::npos);
-  }
+  e.objects[3] = Cont(0x03F0, {});  // a notes container in the master list: that master is left out
+  TestLog log("bad_master");
+  auto bad = ImportBytes(BuildFile(BuildDocument({e})), log.get());
+  EXPECT_EQ(bad->mainMasters.Count(), 1);
+  EXPECT_EQ(bad->titleMasters.Count(), 0);
+  EXPECT_EQ(log->GetErrorCount(), 1);
+  EXPECT_NE(log.Text().find("The Master slide with bad rh.Type"), std::string::npos);
 }
 
 TEST(PresentationImport, DocumentSettingsLanguageSoundsAndSkippedContainers) {
