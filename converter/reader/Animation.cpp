@@ -1,6 +1,9 @@
 #include "converter/reader/Animation.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -98,15 +101,15 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
         firstTarget_ = false;
       }
       if (depth_ >= startDepth_) {
-        current_->shapeId = int32_t(LeAt(b, 8, 4));
-        current_->textIndex = int32_t(LeAt(b, 16, 4));
+        current_->SetShapeId(int32_t(LeAt(b, 8, 4)));
+        current_->SetTextIndex(int32_t(LeAt(b, 16, 4)));
       }
       break;
     case rt::kTimeNodeAtom:
       TimeNode(b, stop);
       break;
     case rt::kTimeConditionAtom:
-      if (current_ && beginConditions_ == 1) current_->delay = int32_t(LeAt(b, 12, 4));
+      if (current_ && beginConditions_ == 1) current_->SetDelay(int32_t(LeAt(b, 12, 4)));
       break;
     case rt::kTimeModifierAtom:
       TimeModifier(b);
@@ -116,7 +119,7 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
         current_->SetParameterText(Format("%f", FloatAt(b, 4) * 0.01) + Format(" %f", FloatAt(b, 8) * 0.01));
       break;
     case rt::kTimeRotationBehaviorAtom:
-      if (current_ && current_->effectClass == 3) current_->SetParameterText(Format("%f", FloatAt(b, 4)));
+      if (current_ && current_->GetClass() == 3) current_->SetParameterText(Format("%f", FloatAt(b, 4)));
       break;
     case rt::kTimeColorBehaviorAtom:
       ColorBehavior(b);
@@ -148,10 +151,10 @@ void XPAnimationReader::TimeNode(const std::vector<uint8_t>& b, bool& stop) {
   }
   ++timeNodes_;
   if (!current_) return;
-  int32_t cls = current_->effectClass;
+  int32_t cls = current_->GetClass();
   if (timeNodes_ == 2 ||
       (timeNodes_ == 1 && (current_->GetType() == 0x10B || cls == 2 || cls == 4 || cls == 3))) {
-    current_->duration = int32_t(LeAt(b, 24, 4));
+    current_->SetDuration(int32_t(LeAt(b, 24, 4)));
     timeNodes_ = -100;
   }
 }
@@ -163,10 +166,10 @@ void XPAnimationReader::TimeModifier(const std::vector<uint8_t>& b) {
   if (v == 1.0f) {
     if (LeAt(b, 0, 4) != 0) current_->autoReverse = true;
   } else if (v == FLT_MAX) {
-    current_->repeat = untilEnd_ ? -1 : -2;
+    current_->repeatCount = untilEnd_ ? -1 : -2;
   } else if (std::isfinite(v)) {
     // A count outside the 16-bit field is held at its bounds.
-    current_->repeat = int16_t(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(v))));
+    current_->repeatCount = int16_t(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(v))));
   }
 }
 
@@ -213,25 +216,26 @@ void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
       ValueString(b);
       break;
     case 3:
-      if (current_ && LeAt(b, 1, 2) == 0) current_->secondFlag = true;
-      if (current_ && LeAt(b, 1, 2) == 1) current_->secondFlag = false;
+      if (current_ && LeAt(b, 1, 2) == 0) current_->rewind = true;
+      if (current_ && LeAt(b, 1, 2) == 1) current_->rewind = false;
       break;
     case 4:
       if (current_ && v32 == 0x101) current_->SetParameterText("TYPE3");
       break;
     case 5:
       if (!current_) break;
-      if (depth_ == 8 && v32 == 1) current_->afterEffect = 1;
-      if (depth_ == 8 && v32 == 0x201) current_->afterEffect = 2;
-      if (depth_ > 8 && current_->effectClass == 3 && v32 == 1)
+      if (depth_ == 8 && v32 == 1) current_->SetAfterEffect(1);
+      if (depth_ == 8 && v32 == 0x201) current_->SetAfterEffect(2);
+      if (depth_ > 8 && current_->GetClass() == 3 && v32 == 1)
         current_->SetParameterText(current_->parameter == "TYPE3" ? "TYPE2" : "TYPE1");
       break;
     case 9:
       if (depth_ > 7) break;
       if (current_) effects.push_back(std::move(current_));
       current_ = std::make_unique<XPAnimation>();
-      current_->startType = nextStartType_;
-      current_->presetId = v32;
+      current_->SetClass(0);
+      current_->SetStartType(nextStartType_);
+      current_->SetPresetId(v32);
       current_->fill = fill_;
       beginConditions_ = timeNodes_ = 0;
       startDepth_ = depth_;
@@ -240,10 +244,13 @@ void XPAnimationReader::Variant(uint16_t inst, const std::vector<uint8_t>& b,
       ++effectCount_;
       break;
     case 10:
-      if (current_) current_->subType = v32;
+      if (current_) current_->SetSubType(v32);
       break;
     case 11:
-      if (current_) current_->presetClass = current_->effectClass = v32;
+      if (current_) {
+        current_->SetPresetClass(v32);
+        current_->SetClass(v32);
+      }
       break;
     case 20:
       nextStartType_ = v32;
@@ -347,4 +354,69 @@ bool MotionPathParser(const uint8_t* bytes, size_t length, std::vector<MotionSeg
     }
   }
   return true;
+}
+
+namespace {
+
+// Old effect 12 ("fly", "crawl", "zoom" and their kin) by direction 0..28.
+constexpr std::pair<int32_t, int32_t> kOldEffect12[] = {
+    {258, 8},  {258, 1},  {258, 2},  {258, 4}, {258, 9}, {258, 3}, {258, 12}, {258, 6},  {268, 8},  {268, 4},
+    {268, 2},  {268, 1},  {263, 8},  {263, 1}, {263, 2}, {263, 4}, {279, 16}, {279, 43}, {279, 32}, {279, 44},
+    {279, 45}, {279, 46}, {273, 47}, {273, 8}, {273, 1}, {273, 2}, {273, 4},  {275, 10}, {271, 0}};
+
+}  // namespace
+
+std::pair<int32_t, int32_t> XPAnimation::OldEffectMapping(uint8_t effect, uint8_t direction) {
+  auto either = [direction](int32_t type, int32_t zero, int32_t other) {
+    return std::pair<int32_t, int32_t>{type, direction == 0 ? zero : other};
+  };
+  auto pick = [direction](int32_t type, std::initializer_list<std::pair<uint8_t, int32_t>> rows,
+                          int32_t otherwise) {
+    for (auto [d, sub] : rows)
+      if (d == direction) return std::pair<int32_t, int32_t>{type, sub};
+    return std::pair<int32_t, int32_t>{type, otherwise};
+  };
+  switch (effect) {
+    case 0:
+      return {257, 0};
+    case 2:
+      return either(259, 5, 10);
+    case 3:
+      return either(261, 10, 5);
+    case 5:
+      return {265, 0};
+    case 8:
+      return either(270, 10, 5);
+    case 9:
+      return pick(274, {{4, 9}, {5, 3}, {6, 12}}, 6);
+    case 10:
+      return pick(278, {{0, 2}, {1, 4}, {2, 8}}, 1);
+    case 11:
+      return either(260, 32, 16);
+    case 12:
+      return direction < std::size(kOldEffect12) ? kOldEffect12[direction]
+                                                 : std::pair<int32_t, int32_t>{258, 0};
+    case 13:
+      return pick(272, {{0, 42}, {1, 26}, {2, 37}}, 21);
+    case 14:
+      return pick(267, {{0, 48}, {1, 49}}, 50);
+    default:  // 1, 4, 6, 7 and every value above 14
+      return {258, 0};
+  }
+}
+
+XPAnimation::XPAnimation(const Animation& old) {
+  startType_ = (old.flags & 0x4) ? kAfterPrevious : kOnClick;
+  std::tie(type_, subType_) = OldEffectMapping(old.effect, old.direction);
+  shape_ = old.GetId();
+  textLevel_ = old.buildType;
+  delay_ = int32_t(old.delay);
+  afterEffect_ = old.afterEffect == 2 ? 2 : old.afterEffect == 3 ? 1 : 0;
+  order_ = old.order;
+  AddInstance(old.boundInstance);
+}
+
+void XPAnimation::AddInstance(InstanceInfo* instance) {
+  if (!instance || std::find(instances_.begin(), instances_.end(), instance) != instances_.end()) return;
+  instances_.push_back(instance);
 }

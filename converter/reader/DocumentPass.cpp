@@ -402,9 +402,10 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
           std::to_string(offset) + " that an earlier slide took; it is left out");
     return;
   }
+  const SlidePersistRef ref{offset, LeAt(b, 4, 4), LeAt(b, 8, 4), int32_t(slideId_)};
   std::unique_ptr<Slide> slide;
   if (listKind_ == 0) {
-    slide = std::make_unique<NormalSlide>(offset, nextPosition_++, storage);
+    slide = std::make_unique<NormalSlide>(ref, nextPosition_++, storage);
   } else if (listKind_ == 1) {
     std::unique_ptr<DocStream> clone = doc_->Clone();
     RecordHeader mh;
@@ -414,20 +415,14 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
       // slide does.
       if (log_)
         log_->LogException(WException("The Master slide with bad rh.Type",
-                                      "record type " + RecordTypeName(mh.type),
-                                      "Presentation::ImportDocument", ConversionLog::kSeverityMajor));
+                                      "record type " + RecordTypeName(mh.type), "Presentation::ImportDocument",
+                                      ConversionLog::kSeverityMajor));
       return;
     }
-    slide = std::make_unique<MasterSlide>(offset, mh.type == rt::kSlideContainer, storage);
-  } else if (listKind_ == 2) {
-    try {
-      slide = std::make_unique<Notes>(offset, storage);
-    } catch (...) {
-      if (log_) log_->AddWarning("Notes", "Error creating Notes object!");
-      return;
-    }
+    slide = std::make_unique<MasterSlide>(ref, mh.type == rt::kSlideContainer, storage);
+  } else {
+    slide = std::make_unique<Notes>(ref, storage);
   }
-  slide->SetId(int32_t(slideId_));
   lastSlide_ = slide.get();
   List& list = listKind_ == 0                                      ? p_.slides
                : listKind_ == 2                                    ? p_.notes

@@ -116,6 +116,9 @@ public:
   // The items stay owned by the other list, which must outlive this one or
   // be emptied of them first.
   void AddList(List& other);
+  // Appends an item owned elsewhere, which must outlive the list or be
+  // taken out first; the cursor moves to it.
+  void AddBorrowed(Object* item) { Append(ListNode::Borrowing(item)); }
   // Takes the item out of the list and hands it back; null when the item is
   // not in the list or is only borrowed.
   std::unique_ptr<Object> Take(Object* item);

@@ -62,7 +62,8 @@
   X(BlipCollection9Container, 0x07F8)                                        \
   X(BlipEntityAtom, 0x07F9)                                                  \
   X(ExObjRefAtom, 0x0BC1)                                                    \
-  X(OEPlaceholderAtom, 0x0BC3)                                               \
+  X(OEPlaceholderAtom, 0x0BC3)                                              \
+  X(OEShapeAtom, 0x0BDB)                                               \
   X(GridSpacing10Atom, 0x0BDD)                                               \
   X(OutlineTextRefAtom, 0x0F9E)                                              \
   X(TextHeaderAtom, 0x0F9F)                                                  \

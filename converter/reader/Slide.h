@@ -1,12 +1,15 @@
-// Slides, masters and notes pages as far as the reader builds them: each is
-// made by the document pass at its persist offset and later imports its own
-// container from the document stream: its atom, the texts of its shapes, its
-// header and footer settings, its build effects and its timing tree.
+// Slides, masters and notes pages of the document model. The document pass
+// makes each at its persist offset and hands it its outline texts; the
+// slide then reads its own container (Slide::Import): its shapes and
+// groups with their anchors, property tables and texts, its tags,
+// header/footer settings, transition, colour schemes, old-style builds,
+// actions and PowerPoint 2002 effects.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/reader/Animation.h"
@@ -14,105 +17,187 @@
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
 #include "converter/reader/RecordTree.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
+#include "converter/reader/XPAnimation.h"
 
 class Storage;
 
+// What the slide list says of a slide: the stream offset of its container,
+// the persist flags, the number of its outline texts and its id.
+struct SlidePersistRef {
+  uint32_t offset = 0;
+  uint32_t flags = 0;
+  uint32_t textCount = 0;
+  int32_t slideId = 0;
+};
+
 class Slide : public Object {
 public:
-  // Containers nested deeper than the record tree allows are not read; the
-  // tree caps them.
-  Slide(uint32_t offset, Storage* storage);
+  // Slide flags (SlideAtom): the slide shows the master's objects, uses
+  // its colour scheme, uses its background.
+  static constexpr uint32_t kFollowMasterObjects = 0x1, kFollowMasterScheme = 0x2,
+                            kFollowMasterBackground = 0x4;
+
+  Slide(const SlidePersistRef& ref, Storage* storage);
   ~Slide() override;
 
-  // The slide id from its SlidePersistAtom.
+  // The slide id, not the object id.
   int32_t GetId() const override { return slideId_; }
-  void SetId(int32_t id) override { slideId_ = id; }
-  // Takes an outline text box of the slide list.
+  // Takes an outline text box of the slide list (Slide::AddObject).
   void Add(std::unique_ptr<Object> object) override;
-  // Reads the slide's container at its offset. Damage is logged; what could
-  // be read stays.
+  // Reads the slide's container at its persist offset. A damaged record is
+  // logged and what could be read stays.
   GStream* Import(GStream* stream, List* unknown, ConversionLog* log) override;
+  std::unique_ptr<Object> Clone() const override { return nullptr; }
+  // A notes page keeps the id of its slide; other slides ignore it.
+  virtual void SetSlideRef(uint32_t) {}
+  virtual uint32_t GetSlideRef() const { return 0; }
 
-  uint32_t GetOffset() const { return offset_; }
+  bool IsMaster() const { return isMaster_; }
+  uint32_t GetOffset() const { return persistOffset_; }
   uint32_t GetMasterId() const { return masterId_; }
-  uint16_t GetSlideFlags() const { return slideFlags_; }
+  uint32_t GetNotesId() const { return notesId_; }
+  uint32_t GetSlideFlags() const { return slideFlags_; }
+  uint32_t GetTextCount() const { return textCount_; }
   uint32_t GetLayout() const { return layout_; }
-  uint32_t GetTransitionFlags() const { return transitionFlags_; }
-  bool HasTransition() const { return hasTransition_; }
-  bool IsHidden() const { return (transitionFlags_ & 0x40000) != 0; }
-  HeaderFooter* GetHeaderFooter() const { return headerFooter_.get(); }
+  const uint8_t* GetPlaceholderTypes() const { return placeholderTypes_; }
+  const SlideTransition* GetTransition() const { return transition_.get(); }
+  bool HasTransition() const { return transition_ != nullptr; }
+  // Hidden in the slide show: bit 0x40000 of the transition's type word.
+  bool IsHidden() const;
+  // The header/footer settings and texts of the slide's HeadersFooters
+  // container, and the record made from its own HeadersFootersAtom (null
+  // when it has none).
+  HeaderFooter& GetHeaderFooter() { return headerFooter_; }
+  const HeaderFooter& GetHeaderFooter() const { return headerFooter_; }
+  HeaderFooter* GetOwnHeaderFooter() const { return ownHeaderFooter_.get(); }
+  // The text master styles of a master's TxMasterStyleAtoms; null until the
+  // first.
+  StyleSheet* GetStyleSheet() const { return styleSheet_.get(); }
+  StyleSheet& MakeStyleSheet();
+  // The colour schemes, the most recently read first.
+  List& GetColorSchemes() { return colorSchemes_; }
   // The outline text boxes handed over by the document pass, in order.
-  List& GetOutlineTexts() { return outline_; }
-  // The texts of the slide: outline texts first, then the shapes' own.
-  std::vector<const TextBox*> GetTexts() const;
-  // Text of the first title or centre-title text, 8-bit (UTF-8) and wide.
-  std::string GetSlideTitle() const;
-  std::u16string GetTitle() const;
-  List& GetAnimations() { return animations_; }
+  List& GetObjects() { return objects_; }
+  const List& GetObjects() const { return objects_; }
+  // The top-level shapes in drawing order; a group holds its children.
+  List& GetShapes() { return shapes_; }
+  const List& GetShapes() const { return shapes_; }
+  std::vector<std::unique_ptr<Tag>>& GetTags() { return tags_; }
   std::vector<std::unique_ptr<XPAnimation>>& GetEffects() { return effects_; }
-  bool HasAnimations() const { return animations_.Count() > 0 || !effects_.empty(); }
-  bool IsImported() const { return imported_; }
-  uint16_t GetContainerType() const { return containerType_; }
+  const std::vector<std::unique_ptr<XPAnimation>>& GetEffects() const { return effects_; }
+
+  // The first top-level shape whose text box has the text type; a centre
+  // title falls back to a title, a centre, half or quarter body to a body.
+  Shape* FindShapeByTextType(uint32_t textType) const;
+  // The first top-level shape with the id, or null.
+  Shape* FindShape(uint32_t shapeId) const;
+  // The first tag of the shape (null: of the slide itself) whose name is
+  // the name, ignoring case.
+  Tag* FindTag(const std::string& name, const Shape* shape) const;
+  // The XML text of the first top-level shape whose text is a title, a
+  // centre title or a centre body; empty without one.
+  std::string GetSlideTitle() const;
+  // The same text unescaped and wide, from the outline texts and the shapes'
+  // texts: what the title placeholder shows.
+  std::u16string GetTitle() const;
+  // Outline texts first, then the texts of the top-level shapes, and with
+  // groups those of the shapes inside groups where their group stands.
+  std::vector<const TextBox*> GetTexts(bool withGroups = true) const;
+  // A shape animated by a 2002 effect on a text range builds by paragraph.
+  void SetShapeTextBuild(uint32_t shapeId);
+  bool HasAnimations() const { return hasAnimations_; }
+  void SetHasAnimations() { hasAnimations_ = true; }
+
+  // Counters and values of the export passes.
+  uint32_t xmlEntryCounter = 0;
+  uint32_t narrationOrder = 1;
+  uint32_t narrationOrderLimit = 0;
+  uint32_t narrationParts = 0;
+  std::string narrationName;
+  uint32_t backgroundColor = 0xFEFFFFFF;
+  uint32_t backgroundPicture = 0;
+  uint32_t depthCounter = 0;
 
 protected:
-  virtual void ReadAtom(const RecordAtom& atom);
-  void ReadTree(const RecordContainer& c, ConversionLog* log);
-  void ReadShape(const RecordContainer& sp, ConversionLog* log);
-  void ReadTextbox(const RecordContainer& tb);
-  void ReadTiming(const RecordAtom& blob, ConversionLog* log);
+  friend class SlideImport;
+  Slide(const SlidePersistRef& ref, Storage* storage, bool isMaster);
 
-  uint32_t offset_;
   Storage* storage_;
-  int32_t slideId_ = 0;
+  int32_t slideId_;
   uint32_t masterId_ = 0;
   uint32_t notesId_ = 0;
-  uint16_t slideFlags_ = 0;
+  uint32_t persistOffset_;
+  uint32_t slideFlags_;
+  uint32_t textCount_;
   uint32_t layout_ = 0;
-  uint32_t transitionFlags_ = 0;
-  bool hasTransition_ = false;
-  bool imported_ = false;
-  uint16_t containerType_ = 0;
-  int groupDepth_ = 0;
-  List* unknown_ = nullptr;  // borrowed while Import runs
-  std::unique_ptr<HeaderFooter> headerFooter_;
-  List outline_;
-  List shapeTexts_;
-  List animations_;
+  uint8_t placeholderTypes_[8] = {};
+  bool isMaster_;
+  bool hasAnimations_ = false;
+  List objects_;
+  List shapes_;
+  List colorSchemes_;
+  HeaderFooter headerFooter_;
+  std::unique_ptr<HeaderFooter> ownHeaderFooter_;
+  std::unique_ptr<StyleSheet> styleSheet_;
+  std::unique_ptr<SlideTransition> transition_;
+  std::vector<std::unique_ptr<Tag>> tags_;
   std::vector<std::unique_ptr<XPAnimation>> effects_;
+  // Bullet extensions of a master's text master styles: the style sheet's
+  // levels borrow them.
+  std::vector<std::unique_ptr<BulletInfo>> masterBullets_;
+  std::unordered_map<uint32_t, Shape*> shapeById_;  // top-level shapes, the first of an id
 };
 
 class NormalSlide : public Slide {
 public:
-  NormalSlide(uint32_t offset, int position, Storage* storage)
-      : Slide(offset, storage), position_(position) {}
+  // The slide number counts every ordinary slide made, from 1.
+  NormalSlide(const SlidePersistRef& ref, int position, Storage* storage);
+  // The 0-based place of the slide in the presentation's slide list.
   int GetPosition() const { return position_; }
+  uint32_t GetSlideNumber() const { return slideNumber_; }
+  void Print(ConversionLog* log) override;
+  // The next slide made gets number 1 again (tests).
+  static void ResetSlideNumbers();
 
 private:
   int position_;
+  uint32_t slideNumber_;
 };
 
 class MasterSlide : public Slide {
 public:
-  MasterSlide(uint32_t offset, bool titleMaster, Storage* storage)
-      : Slide(offset, storage), title_(titleMaster) {}
+  MasterSlide(const SlidePersistRef& ref, bool titleMaster, Storage* storage);
+  ~MasterSlide() override;
   bool IsTitleMaster() const { return title_; }
+  // A master shape that shows a header/footer field and is not that kind's
+  // placeholder; the shapes stay in the shape list.
+  void AddObject(Shape* shape);
+  const List& GetMasterObjects() const { return masterObjects_; }
+  Shape* GetSlideNumberPlaceholder() const { return slideNumberPlaceholder_; }
+  Shape* GetFooterPlaceholder() const { return footerPlaceholder_; }
+  Shape* GetDatePlaceholder() const { return datePlaceholder_; }
+  uint32_t backgroundExport[2] = {0, 0};
 
 private:
+  friend class SlideImport;
   bool title_;
+  List masterObjects_;  // borrows its items
+  Shape* slideNumberPlaceholder_ = nullptr;
+  Shape* footerPlaceholder_ = nullptr;
+  Shape* datePlaceholder_ = nullptr;
 };
 
 class Notes : public Slide {
 public:
-  Notes(uint32_t offset, Storage* storage) : Slide(offset, storage) {}
-  void SetSlideRef(int32_t id) { slideRef_ = id; }
-  int32_t GetSlideRef() const { return slideRef_; }
-  // The texts of the notes body (text type 2), joined in shape order.
+  Notes(const SlidePersistRef& ref, Storage* storage);
+  void SetSlideRef(uint32_t id) override { slideRef_ = id; }
+  uint32_t GetSlideRef() const override { return slideRef_; }
+  // The texts of the notes body (text type 2) of its shapes, in order.
   std::u16string GetXMLText() const;
 
-protected:
-  void ReadAtom(const RecordAtom& atom) override;
-
 private:
-  int32_t slideRef_ = 0;
+  uint32_t slideRef_ = 0;
 };

@@ -37,10 +37,10 @@ private:
   std::bitset<0x10000> seen_;
 };
 
-// Notes a record type the table does not know in the list given to an
-// import (the presentation's list, or any other list a caller passes).
+// Notes a record type in the list given to an import (the presentation's
+// list, or any other list a caller passes), once per type.
 inline void NoteUnknownRecord(List* list, uint16_t type, uint32_t length) {
-  if (!list || !UnknownRecord::IsUnknown(type)) return;
+  if (!list) return;
   if (auto* known = dynamic_cast<UnknownRecordList*>(list))
     known->Note(type, length);
   else

@@ -101,8 +101,8 @@ std::vector<std::string> OurLines(Presentation& p) {
   for (Slide* s : Items<Slide>(p.slides)) {
     ++k;
     lines.push_back("slide " + std::to_string(k) + " title " + Esc(PoiTitle(s->GetTitle())));
-    for (const TextBox* t : s->GetTexts())
-      if (t->groupDepth == 0) lines.push_back("slide " + std::to_string(k) + " text " + Esc(t->GetText()));
+    for (const TextBox* t : s->GetTexts(false))
+      lines.push_back("slide " + std::to_string(k) + " text " + Esc(t->GetText()));
   }
   int i = 0;
   for (Font* f : Items<Font>(p.fonts))

@@ -330,8 +330,8 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   ASSERT_EQ(slides.size(), 1u);
   EXPECT_EQ(slides[0]->GetAnimations().Count(), 1);
   ASSERT_EQ(slides[0]->GetEffects().size(), 1u);
-  EXPECT_EQ(slides[0]->GetEffects()[0]->presetId, 10);
-  EXPECT_EQ(slides[0]->GetEffects()[0]->shapeId, 1025);
+  EXPECT_EQ(slides[0]->GetEffects()[0]->GetPresetId(), 10);
+  EXPECT_EQ(slides[0]->GetEffects()[0]->GetShapeId(), 1025);
   EXPECT_TRUE(slides[0]->HasAnimations());
   ASSERT_EQ(p->unknownRecords.Count(), 1);  // once per type
   EXPECT_EQ(p->unknownRecords.GetFirst()->GetId(), 0x7ABC);

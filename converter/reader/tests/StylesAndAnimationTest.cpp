@@ -141,16 +141,16 @@ TEST(XPAnimationReader, TwoEffectsInOrderWithTheirStartTypesAndTargets) {
            Cont(0xF13C, {VisualShape(1026)})});
   auto effects = Walk(body);
   ASSERT_EQ(effects.size(), 2u);
-  EXPECT_EQ(effects[0]->presetId, 10);
+  EXPECT_EQ(effects[0]->GetPresetId(), 10);
   EXPECT_EQ(effects[0]->GetClass(), 1);
-  EXPECT_EQ(effects[0]->startType, 1);
-  EXPECT_EQ(effects[0]->shapeId, 1025);
+  EXPECT_EQ(effects[0]->GetStartType(), 1);
+  EXPECT_EQ(effects[0]->GetShapeId(), 1025);
   EXPECT_EQ(effects[0]->firstTarget, 1025);
-  EXPECT_EQ(effects[1]->presetId, 2);
-  EXPECT_EQ(effects[1]->startType, 3);
+  EXPECT_EQ(effects[1]->GetPresetId(), 2);
+  EXPECT_EQ(effects[1]->GetStartType(), 3);
   EXPECT_EQ(effects[1]->GetType(), 0x202);
-  EXPECT_EQ(effects[1]->subType, 8);
-  EXPECT_EQ(effects[1]->shapeId, 1026);
+  EXPECT_EQ(effects[1]->GetSubType(), 8);
+  EXPECT_EQ(effects[1]->GetShapeId(), 1026);
 }
 
 TEST(XPAnimationReader, RepeatColourAndTimingAtoms) {
@@ -161,13 +161,13 @@ TEST(XPAnimationReader, RepeatColourAndTimingAtoms) {
                           Rec(0xF129, Cat({U32s({0}), FloatBytes(FLT_MAX)})), Rec(0xF135, colour)});
   auto effects = Walk(endForever);
   ASSERT_EQ(effects.size(), 1u);
-  EXPECT_EQ(effects[0]->repeat, -2);
+  EXPECT_EQ(effects[0]->repeatCount, -2);
   EXPECT_EQ(effects[0]->red, 51);
   EXPECT_EQ(effects[0]->green, 51);
   EXPECT_EQ(effects[0]->blue, 153);
 
   Bytes huge = Cat({Cont(0xF13F, {Variant(9, 1)}), Rec(0xF129, Cat({U32s({0}), FloatBytes(1e30f)}))});
-  EXPECT_EQ(Walk(huge)[0]->repeat, 32767);  // held at the field's bounds
+  EXPECT_EQ(Walk(huge)[0]->repeatCount, 32767);  // held at the field's bounds
 
   Bytes rgb = Cat({Cont(0xF13F, {Variant(9, 1)}), Rec(0xF142, Cat({Bytes{3}, Utf16(u"#ff8000")}), 1)});
   auto e = Walk(rgb);
@@ -261,4 +261,71 @@ TEST(DocumentRecords, InteractiveInfoAndBulletInfo) {
   EXPECT_FALSE(BulletInfo::SameNumbering(a, b));
   EXPECT_EQ(a.pictureRef, 0xFFFF);
   EXPECT_EQ(a.scheme, 3);
+}
+
+TEST(XPAnimation, DefaultsTypeBytesAndInstances) {
+  XPAnimation e;
+  EXPECT_EQ(e.GetStartType(), 1);
+  EXPECT_EQ(e.GetType(), 258);
+  EXPECT_EQ(e.GetClass(), 1);
+  EXPECT_EQ(e.GetTextIndex(), 0);
+  XPAnimation t;
+  t.SetPresetClass(3), t.SetPresetId(10);
+  EXPECT_EQ(t.GetType(), 0x30A);
+  t.SetPresetId(9);
+  EXPECT_EQ(t.GetType(), 0x309);
+  t.SetPresetClass(2);
+  EXPECT_EQ(t.GetType(), 0x209);
+  auto* a = reinterpret_cast<InstanceInfo*>(0x10);
+  auto* b = reinterpret_cast<InstanceInfo*>(0x20);
+  t.AddInstance(a), t.AddInstance(nullptr), t.AddInstance(b), t.AddInstance(a);
+  ASSERT_EQ(t.GetInstanceCount(), 2u);
+  EXPECT_EQ(t.GetInstance(0), a);
+  EXPECT_EQ(t.GetInstance(1), b);
+}
+
+TEST(XPAnimation, OldEffectMappingTable) {
+  struct Row {
+    uint8_t effect, direction;
+    int32_t type, subType;
+  } rows[] = {{0, 9, 257, 0},    {1, 0, 258, 0},    {15, 0, 258, 0},  {200, 3, 258, 0}, {2, 0, 259, 5},
+              {2, 7, 259, 10},   {3, 0, 261, 10},   {3, 1, 261, 5},   {5, 2, 265, 0},   {8, 0, 270, 10},
+              {9, 4, 274, 9},    {9, 5, 274, 3},    {9, 6, 274, 12},  {9, 0, 274, 6},   {10, 2, 278, 8},
+              {10, 9, 278, 1},   {11, 0, 260, 32},  {11, 3, 260, 16}, {12, 0, 258, 8},  {12, 8, 268, 8},
+              {12, 16, 279, 16}, {12, 22, 273, 47}, {12, 28, 271, 0}, {12, 29, 258, 0}, {12, 255, 258, 0},
+              {13, 2, 272, 37},  {13, 7, 272, 21},  {14, 1, 267, 49}, {14, 5, 267, 50}};
+  for (const Row& r : rows)
+    EXPECT_EQ(XPAnimation::OldEffectMapping(r.effect, r.direction), std::make_pair(r.type, r.subType))
+        << int(r.effect) << "/" << int(r.direction);
+}
+
+TEST(XPAnimation, ConversionFromAnOldStyleRecord) {
+  Animation old;
+  old.SetId(1025);
+  old.flags = 0x4;
+  old.effect = 12, old.direction = 8;
+  old.delay = 1500, old.order = 3, old.buildType = 2;
+  for (auto [oldAfter, after] : {std::pair{2, 2}, {3, 1}, {1, 0}, {0, 0}}) {
+    old.afterEffect = uint8_t(oldAfter);
+    XPAnimation e(old);
+    EXPECT_EQ(e.GetAfterEffect(), after);
+  }
+  XPAnimation e(old);
+  EXPECT_EQ(e.GetStartType(), 3);
+  EXPECT_EQ(e.GetType(), 268);
+  EXPECT_EQ(e.GetSubType(), 8);
+  EXPECT_EQ(e.GetShapeId(), 1025);
+  EXPECT_EQ(e.GetLevel(), 2);
+  EXPECT_EQ(e.GetDelay(), 1500);
+  EXPECT_EQ(e.GetDuration(), 0);
+  EXPECT_EQ(e.GetOrder(), 3);
+  EXPECT_EQ(e.GetClass(), 1);
+  EXPECT_EQ(e.GetInstanceCount(), 0u);
+  auto* bound = reinterpret_cast<InstanceInfo*>(0x40);
+  old.boundInstance = bound;
+  old.flags = 0;
+  XPAnimation withInstance(old);
+  EXPECT_EQ(withInstance.GetStartType(), 1);
+  ASSERT_EQ(withInstance.GetInstanceCount(), 1u);
+  EXPECT_EQ(withInstance.GetInstance(0), bound);
 }
