@@ -53,8 +53,10 @@ public:
 
   // Writes the sound's movies into the presentation's export folder; each
   // file name written is appended to `names` when given. A sound that cannot
-  // be converted raises WException; a linked file that is not there is a
-  // logged warning and gives no movie.
+  // be converted raises WException. A linked file is looked for by the file
+  // name of its path alone, in the presentation's folder and the folders
+  // beside it (converter::LinkedFileFolders); one that is not there, or a
+  // path that names no file, is a logged warning and gives no movie.
   void Export2SWF(Presentation* presentation) override { Export2SWF(presentation, nullptr); }
   void Export2SWF(Presentation* presentation, std::vector<std::string>* names);
   void Export(const MediaExportContext& context, std::vector<std::string>* names);
