@@ -88,7 +88,7 @@ std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u1
       return source;
     }
     Debug(c, "Resampling mp3");
-    if (Wave::Resample(WideToAnsi(source), WideToAnsi(target), code)) return target;
+    if (Wave::Resample(WideToUtf8(source), WideToUtf8(target), code)) return target;
     // A stream SWF cannot play at its own rate would play at the wrong speed.
     if (!streamable) throw WException("Resampling the mp3 sound failed!", "", "Sound::export2SWF", 2);
     return source;
