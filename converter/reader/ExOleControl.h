@@ -51,6 +51,9 @@ public:
   uint32_t GetHeight() const { return height_; }
   std::u16string GetXmlText() const { return xmlText_; }
   bool IsExported() const { return exported_ != 0; }
+  // The export sets it once the movie is written; a model built without an
+  // export (tests) sets it here.
+  void SetConverted(bool converted) { exported_ = converted ? 1 : 0; }
 
 private:
   void ExportRecord(const MediaExportContext& context);

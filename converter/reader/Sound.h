@@ -48,6 +48,9 @@ public:
   void SetExported() { writtenAsElement_ = 1; }
   bool IsWrittenAsElement() const { return writtenAsElement_ != 0; }
   bool IsExported() const { return exported_ != 0; }
+  // The export sets it once the sound's movies are written; a model built
+  // without an export (tests) sets it here.
+  void SetConverted(bool converted) { exported_ = converted ? 1 : 0; }
   uint32_t GetDuration() const { return duration_; }
   int GetMovieCount() const { return movieCount_; }
 
