@@ -96,7 +96,8 @@ void PresentationModel::AddDefaultFont(const ModelFont& f) {
 std::vector<ModelFont> PresentationModel::GetFonts() const {
   std::vector<ModelFont> out;
   for (const Font* f : presentation_->fonts.Items<Font>())
-    out.push_back({f->GetName(), f->GetNameA(), f->charSet, f->clipPrecision, f->quality, f->pitchAndFamily});
+    out.push_back(
+        {f->GetName(), f->GetNameA(), f->lfCharSet, f->lfClipPrecision, f->lfQuality, f->lfPitchAndFamily});
   return out;
 }
 
