@@ -81,13 +81,15 @@ TEST(GeneratedDeck, ImportsEverySlideTextBulletAndHyperlink) {
       ASSERT_EQ(texts.size(), size_t(c.bodyTexts) + 2);  // the outline texts, then the text box's
       EXPECT_EQ(texts.back()->GetText(), deckgen::FreeText(i));
       std::vector<TextBox*> outline = Items<TextBox>(s.GetOutlineTexts());
-      EXPECT_EQ(outline[0]->BulletInfos().Count(), 0);
+      EXPECT_TRUE(!outline[0]->GetBulletInfos() || outline[0]->GetBulletInfos()->Count() == 0);
       for (int j = 1; j <= c.bodyTexts; ++j) {
-        std::vector<BulletInfo*> bullets = Items<BulletInfo>(outline[size_t(j)]->BulletInfos());
+        ASSERT_NE(outline[size_t(j)]->GetBulletInfos(), nullptr);
+        std::vector<BulletInfo*> bullets = Items<BulletInfo>(*outline[size_t(j)]->GetBulletInfos());
         ASSERT_EQ(bullets.size(), 1u) << "body text " << j;
         EXPECT_EQ(bullets[0]->startNumber, deckgen::BulletStartNumber(i, j));
       }
-      std::vector<InteractiveInfo*> actions = Items<InteractiveInfo>(outline[1]->InteractiveInfos());
+      ASSERT_NE(outline[1]->GetInteractiveInfos(), nullptr);
+      std::vector<InteractiveInfo*> actions = Items<InteractiveInfo>(*outline[1]->GetInteractiveInfos());
       ASSERT_EQ(actions.size(), 1u);
       EXPECT_EQ(actions[0]->hyperlinkRef, uint32_t(deckgen::HyperlinkId(i)));
       EXPECT_EQ(actions[0]->lastChar, 5);
