@@ -1,6 +1,8 @@
 #include "converter/Converter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "converter/base/ConversionLog.h"
@@ -28,7 +30,7 @@ std::string AfterLastSeparator(const std::string& path) {
 
 int32_t FileSizeKB(const std::string& path) {
   std::error_code ec;
-  auto size = std::filesystem::file_size(NativePath(path), ec);
+  auto size = std::filesystem::file_size(path, ec);
   if (ec) return 0;
   return static_cast<int32_t>(std::min<uintmax_t>(size >> 10, INT32_MAX));
 }
@@ -43,7 +45,7 @@ void Converter::Initialize(const std::string& presentation) {
   Guarded("Converter::Initialize", [&] {
     std::string drive, folder, name, extension;
     SplitPath(presentation, &drive, &folder, &name, &extension);
-    SetWorkFolder(MakePath(drive, folder, "", ""));
+    SetWorkFolder(Utf8ToWide(MakePath(drive, folder, "", "")));
     SetPresentation(GetPathFileName(presentation));
     Configure();
   });
@@ -54,7 +56,7 @@ void Converter::Initialize(const std::string& presentation, const std::string& o
   Guarded("Converter::Initialize", [&] {
     std::string drive, folder, name, extension;
     SplitPath(presentation, &drive, &folder, &name, &extension);
-    SetWorkFolder(MakePath(drive, folder, "", ""));
+    SetWorkFolder(Utf8ToWide(MakePath(drive, folder, "", "")));
     SetPresentation(presentation);
     SetOutput(output);
     if (configFolder) SetConfigurationFile(*configFolder + kFileName);
@@ -92,8 +94,20 @@ void Converter::normalMode() {
   if (log_ && !log_->IsStatisticsFileOpen() && !GetOutput().empty()) SetUpStatistics(GetOutput());
 }
 
+// Statistics.xml goes into the export folder. A folder the run cannot write
+// in is an error of the run, and the file goes beside the log instead.
 void Converter::SetUpStatistics(const std::string& exportFolder) {
-  log_->OpenStatisticsFile(CombinePath(exportFolder, "Statistics.xml"));
+  if (!log_) return;
+  const std::string path = CombinePath(exportFolder, "Statistics.xml");
+  bool utf8 = IsValidUtf8(exportFolder);
+  if (!(utf8 && log_->OpenStatisticsFile(path))) {
+    std::string reason = utf8 ? std::strerror(errno) : "its name is not UTF-8 text";
+    log_->Error("Statistics.xml cannot be written in the folder '" + HtmlEscape(ToUtf8(exportFolder)) +
+                    "': " + HtmlEscape(reason) + ".",
+                ConversionLog::kSeverityMajor);
+    const std::string besideLog = CombinePath(GetPathFolder(log_->GetFileName()), "Statistics.xml");
+    if (log_->IsOpen() && besideLog != path) log_->OpenStatisticsFile(besideLog);
+  }
   if (ConversionStatistics* stats = log_->GetStatistics()) {
     stats->SetFileName(AfterLastSeparator(GetPresentation()));
     stats->fileSizeKB = FileSizeKB(GetPresentation());

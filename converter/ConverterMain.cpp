@@ -1,7 +1,11 @@
 // The converter program: deciphers its parameters, opens the log, runs one
 // Converter and reports progress on standard output. Always returns 0.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,8 +62,9 @@ void CheckParameterText(const std::string& text) {
   if (control || text.find('>') == std::string::npos) throw std::invalid_argument("not a parameter text");
 }
 
-// Fields split at "/", the last one cut at its first ">". Paths travel with
-// "\" for "/" and get their native separators back.
+// Fields split at "/", the last one cut at its first ">". The text is UTF-8;
+// paths travel with "\" for "/" and get their native separators back, so
+// they are native paths from here on.
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields = SplitAt(text, '/');
   if (!fields.empty()) {
@@ -118,19 +123,32 @@ void Convert(ConversionLog& log, const std::vector<std::string>& fields) {
   WriteProgress("done");
 }
 
+// Makes the output folder when it is missing (one level, as the import
+// would) and tells why the run cannot write in it; empty when it can.
+std::string OutputFolderProblem(const std::string& folder) {
+  if (!IsValidUtf8(folder)) return "its name is not UTF-8 text";
+  if (!platform::fs::MakeFolder(folder) && errno != EEXIST) return std::strerror(errno);
+  if (!platform::fs::IsFolder(folder)) return "it is not a folder";
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
 void Run(const std::vector<std::string>& fields) {
-  std::string logName =
-      fields.size() >= 2 ? CombinePath(fields[1], "convertLog.html") : std::string("./convertLog.html");
-  // The import would make the output folder (one level) anyway; making it
-  // first lets the log of a run that fails early land there too.
-  if (fields.size() >= 2) platform::fs::MakeFolder(NativePath(fields[1]));
-  ConversionLog log(logName, ConversionLog::kOutputHtml, 0, 1, 1);
+  // The log goes into the output folder; without one, or when the run
+  // cannot write there, into the current folder.
+  std::string problem = fields.size() >= 2 ? OutputFolderProblem(fields[1]) : "";
+  std::string logFolder = fields.size() >= 2 && problem.empty() ? fields[1] : ".";
+  ConversionLog log(CombinePath(logFolder, "convertLog.html"), ConversionLog::kOutputHtml, 0, 1, 1);
   SetConversionLog(&log);
   log.Debug(fields.empty() ? "Conversion started..."
                            : "Conversion of the file=<B>" + HtmlEscape(fields[0]) + "</B> started...",
             ConversionLog::kInfo);
   for (size_t i = 0; i <= fields.size(); ++i)
     log.Debug(" argv[" + std::to_string(i) + "] := " + (i ? HtmlEscape(fields[i - 1]) : "(null)"), 2);
+  if (!problem.empty())
+    log.Error("The output folder '" + HtmlEscape(ToUtf8(fields[1])) +
+                  "' cannot be used: " + HtmlEscape(problem) + ". The log is written in the current folder.",
+              ConversionLog::kSeverityMajor);
   try {
     Convert(log, fields);
   } catch (WException& e) {

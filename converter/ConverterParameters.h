@@ -1,9 +1,13 @@
 #pragma once
 // The converter's parameter text as the publishing side writes it, for the
 // developer's conversion tool and the tests: seven fields separated by "/"
-// and ended by ">", paths with "\" for "/", 8-bit text in the active code
-// page, padded with 1 to 8 blanks, enciphered with Blowfish (ECB) under a
-// key of 20 upper-case hex digits and carried as upper-case hex.
+// and ended by ">", paths with "\" for "/", padded with 1 to 8 blanks,
+// enciphered with Blowfish (ECB) under a key of 20 upper-case hex digits and
+// carried as upper-case hex.
+//
+// The text is UTF-8, so a path travels with every character a file name can
+// hold (a Cyrillic folder as well as a Latin one); the converter takes the
+// paths as native UTF-8 paths.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +24,11 @@ struct ConverterParameterFields {
 // The longest parameter text before padding.
 inline constexpr size_t kMaxParameterBytes = 4095;
 
-// "%s/%s/%s\/%d/0/%s/%s>" in the active code page; empty when the text
-// would be longer than kMaxParameterBytes (it would lose its ">").
-std::string FormatConverterParameters(const ConverterParameterFields& fields);
+// "%s/%s/%s\/%d/0/%s/%s>" in UTF-8. Empty, with the reason in *whyNot when
+// given, when a path cannot travel in the text (it holds a "\", which would
+// come out as a separator, a control character or a broken surrogate) or
+// the text would be longer than kMaxParameterBytes (it would lose its ">").
+std::string FormatConverterParameters(const ConverterParameterFields& fields, std::string* whyNot = nullptr);
 // 20 upper-case hex digits from five 16-bit values.
 std::string MakeRunKey(uint32_t seed);
 // The text padded with 8 - (n mod 8) blanks, enciphered, as hex.

@@ -24,8 +24,8 @@ std::function<std::string()>& PathRule() {
 std::string BuiltInDefaultPath() {
   const std::u16string name = u"pptconversion_config.xml";
   std::u16string user = CombinePath(GetUserAppDataFolder(), name);
-  if (FileExists(user)) return WideToAnsi(user);
-  return WideToAnsi(CombinePath(GetCommonAppDataFolder(), name));
+  if (FileExists(user)) return WideToUtf8(user);
+  return WideToUtf8(CombinePath(GetCommonAppDataFolder(), name));
 }
 
 // The text of the first child element of that name, when it has one.
@@ -42,9 +42,9 @@ void Choose(int& value, const char* text, const std::map<std::string, int>& choi
   if (it != choices.end()) value = it->second;
 }
 
-// A path of the file (UTF-8) as an 8-bit path with native separators.
+// A path of the file (UTF-8) with native separators.
 std::string PathSetting(const char* utf8) {
-  std::string path = WideToAnsi(Utf8ToWide(utf8));
+  std::string path = utf8;
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
@@ -79,7 +79,7 @@ void Configuration::Configure() {
 
 void Configuration::ReadFile() {
   tinyxml2::XMLDocument doc;
-  if (doc.LoadFile(NativePath(configFile_).c_str()) != tinyxml2::XML_SUCCESS) {
+  if (doc.LoadFile(configFile_.c_str()) != tinyxml2::XML_SUCCESS) {
     const char* error = doc.ErrorStr();
     std::printf("Could not load configuration file '%s'. Error='%s'. Using defaults.\n", configFile_.c_str(),
                 error ? error : "");

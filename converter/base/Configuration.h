@@ -1,6 +1,7 @@
 #pragma once
 // The converter's settings: built-in defaults, then pptconversion_config.xml,
-// then the command line (Converter::Initialize and the entry point).
+// then the command line (Converter::Initialize and the entry point). Paths
+// (presentation, output, configuration file) are native UTF-8 paths.
 #include <functional>
 #include <string>
 

@@ -4,7 +4,6 @@
 
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
-#include "shared/PathUtil.h"
 
 namespace {
 
@@ -70,12 +69,13 @@ ConversionLog* GetConversionLog() { return g_log; }
 
 ConversionLog::ConversionLog(const std::string& fileName, int outputType, int debugLevel,
                              int parsingInfoLevel, int assertLevel)
-    : stats_(std::make_unique<ConversionStatistics>()),
+    : fileName_(fileName),
+      stats_(std::make_unique<ConversionStatistics>()),
       outputType_(outputType),
       parsingInfoLevel_(parsingInfoLevel),
       assertLevel_(assertLevel) {
   stats_->startTime = StatisticsNow();
-  logFile_ = std::fopen(NativePath(fileName).c_str(), "wb");
+  logFile_ = std::fopen(fileName.c_str(), "wb");
   if (outputType_ == kOutputHtml)
     for (const char* piece : kPageHead) Put(piece);
   SetDebugLevel(debugLevel);
@@ -175,7 +175,7 @@ void ConversionLog::CountProcessedSound() {
 
 bool ConversionLog::OpenStatisticsFile(const std::string& path) {
   if (statsFile_) std::fclose(statsFile_);
-  statsFile_ = std::fopen(NativePath(path).c_str(), "w+b");
+  statsFile_ = std::fopen(path.c_str(), "w+b");
   return statsFile_ != nullptr;
 }
 

@@ -6,6 +6,8 @@
 // they stand; a text that comes from the document or the file system must
 // go through HtmlEscape (converter/base/LogText.h) before it is put into one.
 // Exceptions, assert texts and warnings are plain texts and are escaped here.
+//
+// File names are native paths (UTF-8 on this system), used as they stand.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@ public:
   bool IsLevelOn(int level) const { return debugLevel_ >= level; }
   bool IsParsingInfoOn() const { return debugLevel_ >= parsingInfoLevel_; }
   bool IsOpen() const { return logFile_ != nullptr; }
+  const std::string& GetFileName() const { return fileName_; }
 
   // One message line at level 0 (INFO) to 3 (DEBUG 3); written when the
   // level is on and the output is HTML.
@@ -69,7 +72,8 @@ public:
   // Null after Close.
   ConversionStatistics* GetStatistics() { return stats_.get(); }
 
-  // Opens Statistics.xml ("w+"); false when it cannot be opened.
+  // Opens Statistics.xml ("w+"); false when it cannot be opened, with errno
+  // telling why.
   bool OpenStatisticsFile(const std::string& path);
   bool IsStatisticsFileOpen() const { return statsFile_ != nullptr; }
   // Marks that logging the run's last error failed: no statistics block.
@@ -84,6 +88,7 @@ private:
   void WriteStatisticsBlock();
   void WriteStatisticsFile();
 
+  std::string fileName_;
   std::unique_ptr<ConversionStatistics> stats_;
   std::FILE* logFile_ = nullptr;
   std::FILE* statsFile_ = nullptr;

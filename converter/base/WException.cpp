@@ -1,6 +1,8 @@
 #include "converter/base/WException.h"
 
+#include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
+#include "platform/codepage/CodePage.h"
 
 WException::WException(std::string message, std::string reason, std::string location, int severity)
     : message_(std::move(message)),
@@ -20,4 +22,13 @@ void WException::AddToStack(std::string_view location) {
   s += "->";
   s += stack_;
   stack_ = std::move(s);
+}
+
+std::u16string WException::GetMessageText() const {
+  return platform::codepage::Utf8ToUtf16(ToUtf8(message_));
+}
+std::u16string WException::GetStackText() const { return platform::codepage::Utf8ToUtf16(ToUtf8(stack_)); }
+
+void LogLoopException(ConversionLog* log, const WException& e) {
+  if (log) log->LogException(e);
 }

@@ -5,13 +5,24 @@
 //
 // Thrown by value and caught by reference, so nothing can leak on any path:
 //   catch (WException& e) { e.AddToStack("Slide::Export2SWF"); throw; }
-// Guarded() below wraps that convention for a whole method body.
+// Guarded() below wraps that convention for a whole method body, and
+// GuardedLoopItem() for one item of a loop that must go on after a failure.
 #include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
 
+class ConversionLog;
+
 inline constexpr const char* kSystemErrorMessage = "System error occurred!";
+
+// The reason words of the guarded loops: which item of a list export, which
+// shape loop of a slide export failed with an error that was not a
+// WException.
+inline constexpr const char* kFirstObjectReason = "First object";
+inline constexpr const char* kOtherObjectsReason = "Other objects";
+inline constexpr const char* kFirstForLoopReason = "first for loop";
+inline constexpr const char* kSecondForLoopReason = "second for loop";
 
 class WException : public std::exception {
 public:
@@ -24,6 +35,10 @@ public:
   std::string GetReason() const { return reason_; }
   std::string GetStack() const { return stack_; }
   int GetSeverity() const { return severity_; }
+  // The same texts wide. The texts are kept as 8-bit text: UTF-8 where they
+  // came from wide text, otherwise read in the active code page.
+  std::u16string GetMessageText() const;
+  std::u16string GetStackText() const;
 
   // Puts "location->" in front of the stack.
   void AddToStack(std::string_view location);
@@ -49,5 +64,26 @@ decltype(auto) Guarded(const char* location, Body&& body) {
     throw;
   } catch (...) {
     throw WException(kSystemErrorMessage, "", location, 0);
+  }
+}
+
+// Hands an exception that one item of a loop raised to the log (which
+// writes it as an error); without a log it is dropped.
+void LogLoopException(ConversionLog* log, const WException& e);
+
+// Runs the work of one item of a loop that goes on after a failed item: a
+// WException gets the loop's location added and is logged, and the loop
+// goes on; anything else ends the loop with
+// WException("System error occurred!", reason, location, 0), the reason
+// telling which item or which loop it was.
+template <class Body>
+void GuardedLoopItem(ConversionLog* log, const char* location, const char* reason, Body&& body) {
+  try {
+    std::forward<Body>(body)();
+  } catch (WException& e) {
+    e.AddToStack(location);
+    LogLoopException(log, e);
+  } catch (...) {
+    throw WException(kSystemErrorMessage, reason, location, 0);
   }
 }

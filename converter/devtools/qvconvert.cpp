@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "converter/base/Configuration.h"
+#include "converter/base/LogText.h"
 #include "converter/ConverterParameters.h"
-#include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
 extern char** environ;
@@ -100,27 +100,37 @@ int main(int argc, char** argv) {
       positional.push_back(a);
   }
   if (positional.size() != 2) return Usage();
-  std::error_code ec;
   fs::path presentation = fs::absolute(positional[0]);
   fs::path output = fs::absolute(positional[1]).lexically_normal();
   if (output.has_filename() == false) output = output.parent_path();
-  fs::create_directories(output, ec);
-  if (ec) {
-    std::cerr << "qvconvert: cannot create " << output << ": " << ec.message() << "\n";
-    return 1;
-  }
-  fields.presentation = Utf8ToWide(presentation.string());
-  fields.output = Utf8ToWide(output.string());
   if (configFolder.empty()) {
     // As the publishing library: the folder of the default configuration
     // file (the user's or else the all-users application-data folder).
-    fs::path defaultFile = NativePath(Configuration::DefaultPath());
+    fs::path defaultFile = Configuration::DefaultPath();
     configFolder = defaultFile.is_absolute() ? defaultFile.parent_path().string() : output.string();
   }
-  fields.configFolder = Utf8ToWide(fs::absolute(configFolder).string());
-  std::string text = FormatConverterParameters(fields);
+  // The parameters carry the paths as UTF-8; a name in another encoding
+  // would reach the converter as a different name.
+  const std::string paths[] = {presentation.string(), output.string(), fs::absolute(configFolder).string()};
+  for (const std::string& p : paths)
+    if (!IsValidUtf8(p)) {
+      std::cerr << "qvconvert: " << p
+                << ": the name is not UTF-8 text, which the converter's parameters cannot carry\n";
+      return 1;
+    }
+  fields.presentation = Utf8ToWide(paths[0]);
+  fields.output = Utf8ToWide(paths[1]);
+  fields.configFolder = Utf8ToWide(paths[2]);
+  std::string whyNot;
+  std::string text = FormatConverterParameters(fields, &whyNot);
   if (text.empty()) {
-    std::cerr << "qvconvert: the paths are too long for the converter's parameters\n";
+    std::cerr << "qvconvert: the converter's parameters cannot carry this: " << whyNot << "\n";
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(output, ec);
+  if (ec) {
+    std::cerr << "qvconvert: cannot create " << output << ": " << ec.message() << "\n";
     return 1;
   }
   auto now = std::chrono::system_clock::now().time_since_epoch();

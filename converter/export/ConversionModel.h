@@ -37,6 +37,7 @@ public:
   virtual void SetRunSettings(ConversionLog* log, int soundQuality, int secondSoundValue,
                               const Configuration* settings, bool losslessJpeg) = 0;
   // Import into a folder of the model's choosing, or into the given folder.
+  // Paths here and in GetExportFolder are native UTF-8 paths.
   virtual bool Import(const std::string& path) = 0;
   virtual bool Import(const std::string& path, const std::string& exportFolder) = 0;
   virtual std::string GetExportFolder() const = 0;

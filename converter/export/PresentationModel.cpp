@@ -2,6 +2,7 @@
 
 #include "converter/base/Configuration.h"
 #include "converter/base/ConversionLog.h"
+#include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "converter/reader/Presentation.h"
 #include "converter/swf/SwfCharacterIds.h"
@@ -30,6 +31,14 @@ bool StartCharacterIds(const Presentation& p, bool imported) {
   return true;
 }
 
+// The run's paths are native UTF-8; the presentation takes them as UTF-16.
+std::u16string WidePath(const std::string& path, const char* what) {
+  if (!IsValidUtf8(path))
+    throw WException(std::string("The ") + what + " cannot be used: its name is not UTF-8 text", ToUtf8(path),
+                     "Presentation::Import", ConversionLog::kSeverityMajor);
+  return Utf8ToWide(path);
+}
+
 }  // namespace
 
 PresentationModel::PresentationModel() : presentation_(std::make_unique<Presentation>()) {}
@@ -47,15 +56,28 @@ void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int
   losslessJpeg_ = losslessJpeg;
 }
 
-bool PresentationModel::Import(const std::string& path) { return presentation_->Import(AnsiToWide(path)); }
-
-bool PresentationModel::Import(const std::string& path, const std::string& exportFolder) {
-  return StartCharacterIds(*presentation_, presentation_->Import(AnsiToWide(path), AnsiToWide(exportFolder)));
+bool PresentationModel::Import(const std::string& path) {
+  bool imported = presentation_->Import(WidePath(path, "presentation path"));
+  IndexSlides();
+  return imported;
 }
 
-// 8-bit paths of the run are in the active code page.
+bool PresentationModel::Import(const std::string& path, const std::string& exportFolder) {
+  std::u16string widePath = WidePath(path, "presentation path");
+  std::u16string wideFolder = WidePath(exportFolder, "output folder");
+  bool imported = StartCharacterIds(*presentation_, presentation_->Import(widePath, wideFolder));
+  IndexSlides();
+  return imported;
+}
+
+// The run's steps ask for slides by position, once or more per slide.
+void PresentationModel::IndexSlides() {
+  slides_.clear();
+  for (Slide* s : presentation_->slides.Items<Slide>()) slides_.push_back(s);
+}
+
 std::string PresentationModel::GetExportFolder() const {
-  return WideToAnsi(presentation_->GetExportFolder());
+  return WideToUtf8(presentation_->GetExportFolder());
 }
 
 ModelTotals PresentationModel::GetTotals() const {
@@ -74,7 +96,8 @@ void PresentationModel::AddDefaultFont(const ModelFont& f) {
 std::vector<ModelFont> PresentationModel::GetFonts() const {
   std::vector<ModelFont> out;
   for (const Font* f : presentation_->fonts.Items<Font>())
-    out.push_back({f->GetName(), f->GetNameA(), f->charSet, f->clipPrecision, f->quality, f->pitchAndFamily});
+    out.push_back(
+        {f->GetName(), f->GetNameA(), f->lfCharSet, f->lfClipPrecision, f->lfQuality, f->lfPitchAndFamily});
   return out;
 }
 
@@ -118,14 +141,11 @@ void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SW
 void PresentationModel::WritePresentationData() { Missing("XMLFenwright::Create"); }
 
 Slide* PresentationModel::SlideAt(int index) const {
-  List& slides = presentation_->slides;
-  if (index < 0 || index >= slides.Count()) return nullptr;
-  Object* o = slides.GetFirst();
-  for (int i = 0; i < index; ++i) o = slides.GetNext();
-  return static_cast<Slide*>(o);
+  if (index < 0 || static_cast<size_t>(index) >= slides_.size()) return nullptr;
+  return slides_[static_cast<size_t>(index)];
 }
 
-int PresentationModel::GetSlideCount() const { return presentation_->slides.Count(); }
+int PresentationModel::GetSlideCount() const { return static_cast<int>(slides_.size()); }
 
 bool PresentationModel::IsSlideHidden(int index) const {
   Slide* s = SlideAt(index);

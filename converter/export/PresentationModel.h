@@ -2,8 +2,9 @@
 // The run's document model: the converter's Presentation with its import,
 // and the export steps as far as this converter has them. A step that is
 // not there yet throws a WException naming it, so a run never ends in a
-// silent success.
+// silent success. Paths are native UTF-8 paths.
 #include <memory>
+#include <vector>
 
 #include "converter/export/ConversionModel.h"
 
@@ -59,9 +60,11 @@ public:
   int GetFileSize() const { return fileSize_; }
 
 private:
+  void IndexSlides();
   class Slide* SlideAt(int index) const;
 
   std::unique_ptr<Presentation> presentation_;
+  std::vector<class Slide*> slides_;  // the slide list in order, indexed once after the import
   int soundQuality_ = 0;
   int secondSound_ = 5;
   bool losslessJpeg_ = false;

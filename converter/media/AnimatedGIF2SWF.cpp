@@ -64,9 +64,19 @@ int GifDelayToFrames(int delay) {
 }
 
 bool AnimatedGIF2SWF(const char* gifPath, const char* outputPath, ConversionLog* log) {
+  std::vector<std::uint8_t> gif;
+  try {
+    gif = img::ReadFileBytes(gifPath ? gifPath : "");
+  } catch (const std::exception&) {
+    return false;
+  }
+  return AnimatedGIF2SWF(gif, outputPath, log);
+}
+
+bool AnimatedGIF2SWF(std::span<const std::uint8_t> gif, const char* outputPath, ConversionLog* log) {
   std::vector<img::GifFrame> frames;
   try {
-    frames = img::DecodeGif(img::ReadFileBytes(gifPath ? gifPath : ""));
+    frames = img::DecodeGif(gif);
   } catch (const std::exception&) {
     return false;
   }

@@ -20,25 +20,6 @@ namespace img = platform::imaging;
 
 namespace {
 
-const char* ExtensionFor(std::uint16_t type) {
-  switch (type) {
-    case kBlipWmf:
-    case kBlipWmf2:
-      return "wmf";
-    case kBlipEmf:
-    case kBlipEmf2:
-      return "emf";
-    case kBlipPng:
-    case kBlipPng2:
-      return "png";
-    case kBlipDib:
-    case kBlipDib2:
-      return "dib";
-    default:
-      return "jpg";
-  }
-}
-
 bool IsMetafile(std::uint16_t type) {
   return type == kBlipWmf || type == kBlipWmf2 || type == kBlipEmf || type == kBlipEmf2;
 }
@@ -48,13 +29,6 @@ bool IsPng(std::uint16_t type) { return type == kBlipPng || type == kBlipPng2; }
 platform::imaging::Limits& PictureLimits() {
   static platform::imaging::Limits limits;
   return limits;
-}
-
-bool WriteFileBytes(const std::string& path, const std::uint8_t* data, std::size_t n) {
-  std::FILE* f = std::fopen(path.c_str(), "w+b");
-  if (!f) return false;
-  bool ok = n == 0 || std::fwrite(data, 1, n, f) == n;
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -71,9 +45,9 @@ std::span<const std::uint8_t> BlipPictureBytes(std::uint16_t recInstance,
 }
 
 std::unique_ptr<BLIPData> BLIPData::FromRecordBody(std::span<const std::uint8_t> body,
-                                                   std::uint16_t recInstance, const char* folder) {
+                                                   std::uint16_t recInstance) {
   auto bytes = BlipPictureBytes(recInstance, body);
-  return std::make_unique<BLIPData>(bytes.data(), bytes.size(), recInstance, folder);
+  return std::make_unique<BLIPData>(bytes.data(), bytes.size(), recInstance);
 }
 
 BLIPData::BLIPData(const std::u16string& fileName, std::uint16_t blipType)
@@ -88,25 +62,11 @@ BLIPData::BLIPData(const std::u16string& fileName, std::uint16_t blipType)
   Decode(bytes_);
 }
 
-BLIPData::BLIPData(const std::uint8_t* bytes, std::size_t count, std::uint16_t blipType, const char* folder)
+BLIPData::BLIPData(const std::uint8_t* bytes, std::size_t count, std::uint16_t blipType)
     : blipType_(blipType) {
-  std::string dir = folder && *folder ? folder : ".";
-  std::string path = dir + "/temp." + ExtensionFor(blipType);
-  fileName_ = AnsiToWide(path);
-  deleteFile_ = true;
   if (bytes && count) bytes_.assign(bytes, bytes + count);
-  if (IsDib(blipType)) {  // made straight from the bitmap info and bits
-    Decode(bytes_);
-    return;
-  }
-  if (IsPng(blipType)) WalkPngChunks(dir);
-  if (!WriteFileBytes(path, bytes_.data(), bytes_.size()))
-    if (GetConversionLog()) GetConversionLog()->Debug("Warning: cannot write " + HtmlEscape(ToUtf8(path)), 1);
+  if (IsPng(blipType)) WalkPngChunks();
   if (!IsMetafile(blipType)) Decode(bytes_);
-}
-
-BLIPData::~BLIPData() {
-  if (deleteFile_) std::remove(WideToAnsi(fileName_).c_str());
 }
 
 void BLIPData::SetPictureLimits(const platform::imaging::Limits& limits) { PictureLimits() = limits; }
@@ -129,13 +89,14 @@ void BLIPData::LogUndecodable(const std::string& reason) const {
   if (!log) return;
   char type[16];
   std::snprintf(type, sizeof type, "0x%X", blipType_);
-  log->Error("Picture " + HtmlEscape(Utf16ToUtf8(fileName_)) + " (BLIP type " + type +
-                 ") cannot be read and is left out: " + HtmlEscape(reason),
-             ConversionLog::kSeverityMinor);
+  const std::string name = fileName_.empty() ? "" : HtmlEscape(Utf16ToUtf8(fileName_)) + " ";
+  log->Error(
+      "Picture " + name + "(BLIP type " + type + ") cannot be read and is left out: " + HtmlEscape(reason),
+      ConversionLog::kSeverityMinor);
 }
 
 // PowerPoint keeps the GIF a PNG picture was made from in an "msOG" chunk.
-void BLIPData::WalkPngChunks(const std::string& folder) {
+void BLIPData::WalkPngChunks() {
   std::size_t pos = 8;
   while (pos + 8 <= bytes_.size()) {
     std::uint32_t len = Be32(&bytes_[pos]);
@@ -149,8 +110,9 @@ void BLIPData::WalkPngChunks(const std::string& folder) {
       static const std::uint8_t gif[] = {'G', 'I', 'F'};
       const std::uint8_t* at = std::search(begin, end, gif, gif + 3);
       if (at != end) {
-        std::string path = folder + "/temp.gif";
-        hasEmbeddedGif_ = WriteFileBytes(path, at, static_cast<std::size_t>(end - at));
+        embeddedGifOffset_ = static_cast<std::size_t>(at - bytes_.data());
+        embeddedGifSize_ = static_cast<std::size_t>(end - at);
+        hasEmbeddedGif_ = true;
         return;
       }
     }

@@ -3,10 +3,11 @@
 // picture file or from the picture bytes of an OfficeArt BLIP record, with
 // the operations the picture export needs (resizing to the shown size, grey
 // and black-and-white, a transparent colour) and the embedded GIF that
-// PowerPoint keeps inside some PNG pictures.
+// PowerPoint keeps inside some PNG pictures. A picture made from bytes is
+// held in memory only: nothing is written to disk.
 //
 // Metafile pictures (WMF, EMF) are not rasterised here; the metafile
-// interpreter reads them from the picture's file.
+// interpreter takes their bytes (WMF2vSWF, EMF2vSWF).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,13 +66,12 @@ class BLIPData {
 public:
   // From a picture file (the name as wide text).
   BLIPData(const std::u16string& fileName, std::uint16_t blipType);
-  // From picture bytes; the file "<folder>/temp.<ext>" is written and
-  // deleted again with the object. A null folder means ".".
-  BLIPData(const std::uint8_t* bytes, std::size_t count, std::uint16_t blipType, const char* folder);
+  // From picture bytes, which the object copies.
+  BLIPData(const std::uint8_t* bytes, std::size_t count, std::uint16_t blipType);
   // From the body of a BLIP record whose record instance is the type.
   static std::unique_ptr<BLIPData> FromRecordBody(std::span<const std::uint8_t> body,
-                                                  std::uint16_t recInstance, const char* folder);
-  virtual ~BLIPData();
+                                                  std::uint16_t recInstance);
+  virtual ~BLIPData() = default;
   BLIPData(const BLIPData&) = delete;
   BLIPData& operator=(const BLIPData&) = delete;
 
@@ -80,6 +80,7 @@ public:
   bool IsLoaded() const { return image_ != nullptr; }
   const platform::imaging::Image* GetImage() const { return image_.get(); }
   std::uint16_t GetBlipType() const { return blipType_; }
+  // The picture file's name; empty for a picture made from bytes.
   const std::u16string& GetFileName() const { return fileName_; }
   int GetWidth() const { return image_ ? image_->Width() : 0; }
   int GetHeight() const { return image_ ? image_->Height() : 0; }
@@ -104,8 +105,14 @@ public:
   std::optional<LosslessBitmapData> MakeLosslessData() const;
   std::optional<JpegBitmapData> MakeJpegData(int quality) const;
 
+  // A PNG picture's "msOG" chunk that holds a GIF: the GIF's bytes (from
+  // its signature to the end of the chunk) stay inside the picture's own.
+  // Clearing the mark keeps the bytes but HasEmbeddedGif says false.
   bool HasEmbeddedGif() const { return hasEmbeddedGif_; }
-  void SetHasEmbeddedGif(bool v) { hasEmbeddedGif_ = v; }
+  void SetHasEmbeddedGif(bool v) { hasEmbeddedGif_ = v && embeddedGifSize_ > 0; }
+  std::span<const std::uint8_t> GetEmbeddedGif() const {
+    return std::span(bytes_).subspan(embeddedGifOffset_, embeddedGifSize_);
+  }
 
   // Index of the picture encoder for a MIME type ("image/jpeg",
   // "image/png", "image/gif"); -1 when there is none.
@@ -140,7 +147,7 @@ public:
 
 private:
   void Decode(std::span<const std::uint8_t> bytes);
-  void WalkPngChunks(const std::string& folder);
+  void WalkPngChunks();
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }
   bool WantsAlpha() const { return image_->HasAlpha() || transparent_.has_value(); }
   void LogUndecodable(const std::string& reason) const;
@@ -151,7 +158,8 @@ private:
   std::vector<std::uint8_t> bytes_;  // the picture file as loaded
   std::optional<std::uint32_t> transparent_;
   std::u16string fileName_;
-  bool deleteFile_ = false;
+  std::size_t embeddedGifOffset_ = 0;  // inside bytes_
+  std::size_t embeddedGifSize_ = 0;
   bool hasEmbeddedGif_ = false;
   bool resized_ = false;
   bool pixelsChanged_ = false;  // resized or turned grey: a JPEG must be encoded again

@@ -5,12 +5,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "converter/base/ConversionLog.h"
+#include "converter/base/FindFileInFolders.h"
+#include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "shared/SwfBitReader.h"
 #include "converter/reader/Presentation.h"
@@ -70,6 +73,45 @@ bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>
   in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
   out.resize(static_cast<size_t>(in.gcount()));
   return true;
+}
+
+// A movie the control links to: the file name of the path the document
+// gives, looked for beside the presentation. A name refused, not found or
+// not readable is a warning in the log and gives no movie.
+bool ReadLinkedMovie(const std::u16string& documentPath, const MediaExportContext& c,
+                     std::vector<uint8_t>& movie) {
+  const std::u16string name = converter::LinkedFileName(documentPath);
+  std::u16string path;
+  const char16_t* why = nullptr;
+  if (name.empty())
+    why = u" refused: it names no file!";
+  else if (!converter::FindFileInFolders(name, converter::LinkedFileFolders(c.pptPath), path))
+    why = u" not found!";
+  else if (!ReadWholeFile(NativePath(path), ExOleControl::kMaxLinkedMovieBytes, movie))
+    why = u" cannot be read (or is too large)!";
+  if (!why) return true;
+  if (c.log) {
+    c.log->AddWarning(u"Flash movie", u"File " + documentPath + why);
+    c.log->Debug(
+        "Path of the linked movie is wrong! File " + HtmlEscape(WideToUtf8(documentPath)) + WideToUtf8(why),
+        1);
+  }
+  return false;
+}
+
+// Writes the bytes as the whole file. On any failure (opening, writing or
+// closing: a full disk may show only when the last buffer is flushed) the
+// file is removed again and errno says why.
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int error = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) ok = false, error = errno;
+  if (ok) return true;
+  std::remove(path.c_str());
+  errno = error;
+  return false;
 }
 
 // Inflates at most `limit` bytes. Z_MEM_ERROR is the only failure reported;
@@ -141,28 +183,31 @@ void ExOleControl::Export2SWF(Presentation* presentation) {
     Storage* storage = presentation->GetStorage();
     auto stream = storage ? storage->GetDocumentOffset(persistIdRef_) : nullptr;
     if (!stream) return;
-    ExportAt({stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(),
-             presentation->GetExportFolder(), presentation->GetLog());
+    MediaExportContext context;
+    context.exportFolder = presentation->GetExportFolder();
+    context.pptPath = presentation->GetFileName();
+    context.log = presentation->GetLog();
+    ExportAt({stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(), context);
   });
 }
 
 void ExOleControl::ExportRecord(const MediaExportContext& context) {
   uint64_t offset = 0;
   if (!context.persistOffset || !context.persistOffset(persistIdRef_, offset)) return;
-  ExportAt(context.document, offset, context.exportFolder, context.log);
+  ExportAt(context.document, offset, context);
 }
 
-void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset, const std::u16string& exportFolder,
-                            ConversionLog* log) {
+void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset,
+                            const MediaExportContext& context) {
   if (offset > doc.size() || doc.size() - offset < 8) return;
   const uint16_t recType = uint16_t(doc[offset + 2] | doc[offset + 3] << 8);
   if (recType != rt::kExOleObjStgCompressedAtom) return;
   const size_t length = std::min<uint64_t>(Le32(doc.data() + offset + 4), doc.size() - offset - 8);
-  ExportStorage(doc.subspan(offset + 8, length), exportFolder, log);
+  ExportStorage(doc.subspan(offset + 8, length), context);
 }
 
-void ExOleControl::ExportStorage(std::span<const uint8_t> body, const std::u16string& exportFolder,
-                                 ConversionLog* log) {
+void ExOleControl::ExportStorage(std::span<const uint8_t> body, const MediaExportContext& context) {
+  ConversionLog* log = context.log;
   // Only a zlib-compressed storage is handled.
   if (body.size() < 5 || body[4] != 0x78) return;
   const uint32_t stated = Le32(body.data());
@@ -187,11 +232,12 @@ void ExOleControl::ExportStorage(std::span<const uint8_t> body, const std::u16st
   }
   std::vector<uint8_t> movie;
   std::u16string xml;
-  if (!ReadMovie(contents, movie, xml)) return;
-  WriteMovie(movie, std::move(xml), exportFolder, log);
+  if (!ReadMovie(contents, context, movie, xml)) return;
+  WriteMovie(movie, std::move(xml), context.exportFolder, log);
 }
 
-bool ExOleControl::ReadMovie(std::span<const uint8_t> c, std::vector<uint8_t>& movie, std::u16string& xml) {
+bool ExOleControl::ReadMovie(std::span<const uint8_t> c, const MediaExportContext& context,
+                             std::vector<uint8_t>& movie, std::u16string& xml) {
   const uint32_t magic = c.size() >= 4 ? Le32(c.data()) : 0;
   if (magic == kFlashControlMagic && c.size() >= 8) {
     const size_t n = std::min<size_t>(Le32(c.data() + 4), c.size() - 8);
@@ -201,9 +247,8 @@ bool ExOleControl::ReadMovie(std::span<const uint8_t> c, std::vector<uint8_t>& m
     const size_t n = std::min<size_t>(Le32(c.data() + kLinkedPathOffset), c.size() - kLinkedPathOffset - 4);
     std::u16string path = Utf16Le(c.data() + kLinkedPathOffset + 4, n);
     path.erase(std::find(path.begin(), path.end(), u'\0'), path.end());
-    std::replace(path.begin(), path.end(), u'\\', u'/');
     WalkProperties(c, kLinkedPathOffset + 4 + n, xml);
-    if (path.empty() || !ReadWholeFile(NativePath(path), kMaxLinkedMovieBytes, movie)) return false;
+    if (!ReadLinkedMovie(path, context, movie)) return false;
   } else {
     size_t pos = 0;
     ArchiveString text;
@@ -241,8 +286,13 @@ void ExOleControl::WriteMovie(const std::vector<uint8_t>& movie, std::u16string 
   char name[32];
   std::snprintf(name, sizeof name, "exobj_%03d.swf", static_cast<int32_t>(objectId_));
   const size_t bytes = compressed ? movie.size() : std::min<size_t>(fileLength, movie.size());
-  std::ofstream out(NativePath(CombinePath(exportFolder, AnsiToWide(name))), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(bytes));
-  if (!out) return;
+  const std::string path = NativePath(CombinePath(exportFolder, AnsiToWide(name)));
+  if (!WriteWholeFile(path, std::span(movie).first(bytes))) {
+    const std::string why = std::strerror(errno);
+    if (log)
+      log->Error("ExOleControl::Export2SWF->Cannot write " + HtmlEscape(path) + ": " + HtmlEscape(why),
+                 ConversionLog::kSeverityMajor);
+    return;
+  }
   exported_ = 1;
 }

@@ -61,14 +61,11 @@ bool IsMp3File(const std::u16string& path) {
   return ext.size() == 3 && (ext[0] | 0x20) == u'm' && (ext[1] | 0x20) == u'p' && ext[2] == u'3';
 }
 
+// A linked sound is looked for by its file name alone, beside the
+// presentation; the folder the document names is never searched.
 bool Sound::FindSource(const MediaExportContext& c, std::u16string& source) const {
-  const std::u16string name = GetPathFileName(linkedPath);
-  const std::u16string ppt = GetPathFolder(c.pptPath);
-  if (!IsBareName(name)) return false;
-  return converter::FindFileInFolders(name,
-                                      {GetPathFolder(linkedPath), ppt, CombinePath(ppt, u"externalTemp"),
-                                       CombinePath(ppt, u"external"), CombinePath(ppt, u"converted")},
-                                      source);
+  return converter::FindFileInFolders(converter::LinkedFileName(linkedPath),
+                                      converter::LinkedFileFolders(c.pptPath), source);
 }
 
 std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u16string& source) const {
@@ -91,7 +88,7 @@ std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u1
       return source;
     }
     Debug(c, "Resampling mp3");
-    if (Wave::Resample(WideToAnsi(source), WideToAnsi(target), code)) return target;
+    if (Wave::Resample(WideToUtf8(source), WideToUtf8(target), code)) return target;
     // A stream SWF cannot play at its own rate would play at the wrong speed.
     if (!streamable) throw WException("Resampling the mp3 sound failed!", "", "Sound::export2SWF", 2);
     return source;
@@ -120,12 +117,15 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
     std::u16string source;
     if (!linkedPath.empty()) {
       if (!FindSource(c, source)) {
-        // A linked file that is not there: the sound is left out.
+        // A linked file that is not there, or a path that gives no file
+        // name to look for: the sound is left out.
+        const bool refused = converter::LinkedFileName(linkedPath).empty();
+        const char16_t* why = refused ? u" refused: it names no file!" : u" not found!";
         if (c.log) {
-          c.log->AddWarning(u"Sound", u"File " + linkedPath + u" not found!");
-          c.log->Debug(
-              "Path of the linked sound is wrong! File " + HtmlEscape(WideToUtf8(linkedPath)) + " not found!",
-              1);
+          c.log->AddWarning(u"Sound", u"File " + linkedPath + why);
+          c.log->Debug("Path of the linked sound is wrong! File " + HtmlEscape(WideToUtf8(linkedPath)) +
+                           WideToUtf8(why),
+                       1);
         }
         return;
       }

@@ -6,7 +6,7 @@
 
 bool Wave::Resample(const std::string& input, const std::string& output, int soundQuality) {
   try {
-    return EncodeWaveToMp3(AnsiToWide(input), AnsiToWide(output), soundQuality);
+    return EncodeWaveToMp3(Utf8ToWide(input), Utf8ToWide(output), soundQuality);
   } catch (...) {
     throw WException(" Resample failed!", "", "Wave::Resample", 0);
   }

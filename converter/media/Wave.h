@@ -5,7 +5,8 @@
 #include <string>
 
 namespace Wave {
-// True when lame wrote the output. Paths are 8-bit text in the active code
-// page. Any other failure becomes WException(" Resample failed!").
+// True when lame wrote the output. Paths are native (UTF-8), so that any
+// name the file system holds works. Any other failure becomes
+// WException(" Resample failed!").
 bool Resample(const std::string& input, const std::string& output, int soundQuality);
 }  // namespace Wave

@@ -7,6 +7,7 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
 #include "converter/reader/List.h"
+#include "converter/geometry/SwfObjectItem.h"
 #include "converter/metafile/MetafileShapeServices.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"

@@ -7,9 +7,6 @@
 #include "converter/fonts/CFlashFontObj.h"
 #include "converter/swf/SwfTag.h"
 
-SwfObjectItem::SwfObjectItem(std::unique_ptr<SwfTag> tag) : tag_(std::move(tag)) {}
-SwfObjectItem::~SwfObjectItem() = default;
-
 namespace {
 
 double AdjustChannel(double v, double alpha, int brightness, int contrast, bool blackAndWhite) {

@@ -1,29 +1,15 @@
 #pragma once
 // The few services of the shape and text export that the metafile
-// interpreter needs and that nothing else provides yet: a model object that
-// holds one SWF character in a List, the picture colour adjustment and the
-// static-text item with its measurement.
+// interpreter needs and that nothing else provides yet: the picture colour
+// adjustment and the static-text item with its measurement. Its SWF
+// characters travel in a List as SwfObjectItem.
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "converter/reader/Object.h"
 #include "converter/fonts/FontSpec.h"
+#include "converter/geometry/SwfObjectItem.h"
 #include "converter/swf/SwfRecords.h"
-
-class SwfTag;
-
-// One SWF character kept in a List.
-class SwfObjectItem : public Object {
-public:
-  explicit SwfObjectItem(std::unique_ptr<SwfTag> tag);
-  ~SwfObjectItem() override;
-  SwfTag* GetTag() const { return tag_.get(); }
-  std::unique_ptr<SwfTag> ReleaseTag() { return std::move(tag_); }
-
-private:
-  std::unique_ptr<SwfTag> tag_;
-};
 
 // Adjusts pixels in place: grey (or black-and-white) first, then brightness
 // (-32767..32767) and contrast (16.16, 65536 = unchanged). alphaIndex is the

@@ -13,6 +13,7 @@
 #include "converter/reader/GStream.h"
 #include "converter/reader/RecordTypes.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/TextRecords.h"
 #include "converter/reader/UnknownRecord.h"
 #include "converter/reader/Sound.h"
 #include "shared/ByteOrder.h"
@@ -91,6 +92,7 @@ private:
   int listKind_ = -1, hfKind_ = -1, hfStrings_ = 0, soundStrings_ = 0;
   bool videoExpected_ = false;
   TextBox* box_ = nullptr;
+  uint32_t textLength_ = 0;  // of the current box's text, as the runs count it
   int32_t outlineIndex_ = -1;
   uint32_t slideId_ = 0;
   InteractiveInfo* lastInteractive_ = nullptr;
@@ -267,20 +269,21 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       break;
     case rt::kTextCharsAtom:
       Text(Utf16Le(b));
+      textLength_ = TextFromCharsAtom(b).textLength;
       break;
     case rt::kTextBytesAtom:
       Text(std::u16string(b.begin(), b.end()));
+      textLength_ = TextFromBytesAtom(b).textLength;
       break;
     case rt::kStyleTextPropAtom:
       if (box_ && !box_->GetStyle())
-        box_->SetStyle(DecodeStyleTextProp(b.data(), b.size(), uint32_t(box_->GetText().size())));
+        box_->SetStyle(ParseStyleTextProp(b, textLength_, box_->GetText(), log_));
       break;
     case rt::kTextRulerAtom:
-      if (box_) box_->SetRuler(DecodeTextRuler(b.data(), b.size()));
+      if (box_) box_->SetRuler(ParseTextRuler(b));
       break;
     case rt::kTextSpecialInfoAtom:
-      if (box_ && !box_->GetSpecialInfo())
-        box_->SetSpecialInfo(DecodeSpecialInfo(b.data(), b.size(), p_.language));
+      if (box_ && !box_->GetSpecialInfo()) box_->SetSpecialInfo(ParseSpecialInfo(b, textLength_, log_));
       break;
     case rt::kTextMasterStyleAtom: {
       GStream s(b);
@@ -291,7 +294,7 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       TxSIStyle(b);
       break;
     case rt::kFontEntityAtom:
-      p_.fonts.Add(Font::FromAtom(b.data(), b.size()));
+      p_.fonts.Add(std::make_unique<Font>(b));
       break;
     case rt::kCString:
       CString(h, Utf16Le(b));
@@ -310,23 +313,8 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       ++hyperlinkCursor_;
       break;
     case rt::kSlideNumberMCAtom:
-      if (b.size() == 4 && CurrentBox()) {
-        auto d = std::make_unique<DateTimeInfo>();
-        d->position = int32_t(LeAt(b, 0, 4));
-        d->format = d->second = 0xFF;
-        d->value = 0xFFFE;
-        box_->AddDateTimeInfo(std::move(d));
-      }
-      break;
     case rt::kDateTimeMCAtom:
-      if (b.size() == 8 && CurrentBox()) {
-        auto d = std::make_unique<DateTimeInfo>();
-        d->position = int32_t(LeAt(b, 0, 4));
-        d->format = b[4];
-        d->second = b[5];
-        d->value = uint16_t(LeAt(b, 6, 2));
-        box_->AddDateTimeInfo(std::move(d));
-      }
+      if (auto field = ParseFieldAtom(h.type, b)) CurrentBox()->AddDateTimeInfo(std::move(field));
       break;
     case rt::kHeadersFootersAtom:
       HeadersFooters(b);
@@ -432,9 +420,10 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
 }
 
 void DocumentPass::TextHeader(const std::vector<uint8_t>& b) {
-  auto box = std::make_unique<TextBox>(u"", LeAt(b, 0, 4), 1);
-  box->outlineIndex = ++outlineIndex_;
+  auto box = std::make_unique<TextBox>(u"", int32_t(LeAt(b, 0, 4)), 1);
+  box->SetTextIndex(++outlineIndex_);
   box_ = box.get();
+  textLength_ = 0;
   interactiveBox_ = nullptr;
   if (lastSlide_)
     lastSlide_->Add(std::move(box));
@@ -452,7 +441,7 @@ void DocumentPass::Text(const std::u16string& text) {
   box->SetText(text);
   // Bullet information filed under this text's key: the first unbroken run
   // of entries with the key.
-  auto run = bulletRuns_.find({slideId_, box->GetTextType(), uint32_t(box->outlineIndex)});
+  auto run = bulletRuns_.find({slideId_, uint32_t(box->GetTextType()), uint32_t(box->GetTextIndex())});
   if (run != bulletRuns_.end())
     for (const BulletInfo* bi : run->second.infos) box->AddBulletInfo(std::make_unique<BulletInfo>(*bi));
   interactiveBox_ = InteractiveFollows() ? box : nullptr;

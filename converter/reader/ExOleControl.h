@@ -2,7 +2,10 @@
 // the Shockwave Flash control or the suite's own display control. The export
 // takes the SWF movie out of the control's stored data and writes it as it
 // is to "exobj_%03d.swf", with the movie's stage size and the XML text found
-// in the control's data.
+// in the control's data. A movie the control links to is looked for by the
+// file name of its path alone, in the presentation's folder and the folders
+// beside it (converter::LinkedFileFolders); the folders the path names are
+// never read.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +39,10 @@ public:
   // and writes the movie.
   void Export2SWF(Presentation* presentation) override;
   void Export(const MediaExportContext& context);
-  // The export from the body of the control's ExOleObjStg record.
-  void ExportStorage(std::span<const uint8_t> body, const std::u16string& exportFolder, ConversionLog* log);
+  // The export from the body of the control's ExOleObjStg record; uses the
+  // context's export folder, presentation path and log. A movie that cannot
+  // be written whole is a logged error and leaves no file.
+  void ExportStorage(std::span<const uint8_t> body, const MediaExportContext& context);
 
   uint32_t GetType() const { return type_; }
   uint32_t GetPersistIdRef() const { return persistIdRef_; }
@@ -46,12 +51,15 @@ public:
   uint32_t GetHeight() const { return height_; }
   std::u16string GetXmlText() const { return xmlText_; }
   bool IsExported() const { return exported_ != 0; }
+  // The export sets it once the movie is written; a model built without an
+  // export (tests) sets it here.
+  void SetConverted(bool converted) { exported_ = converted ? 1 : 0; }
 
 private:
   void ExportRecord(const MediaExportContext& context);
-  void ExportAt(std::span<const uint8_t> document, uint64_t offset, const std::u16string& exportFolder,
-                ConversionLog* log);
-  bool ReadMovie(std::span<const uint8_t> contents, std::vector<uint8_t>& movie, std::u16string& xml);
+  void ExportAt(std::span<const uint8_t> document, uint64_t offset, const MediaExportContext& context);
+  bool ReadMovie(std::span<const uint8_t> contents, const MediaExportContext& context,
+                 std::vector<uint8_t>& movie, std::u16string& xml);
   void WriteMovie(const std::vector<uint8_t>& movie, std::u16string xml, const std::u16string& exportFolder,
                   ConversionLog* log);
 

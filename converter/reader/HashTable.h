@@ -21,6 +21,7 @@ public:
 
   uint16_t GetPropertyId() const { return uint16_t(GetId()); }
   uint32_t GetValue() const { return value_; }
+  void SetValue(uint32_t value) { value_ = value; }
   bool IsComplex() const { return complex_; }
   void SetComplex(bool complex) { complex_ = complex; }
   // The complex data (empty for a simple property).

@@ -4,6 +4,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/reader/Presentation.h"
 
 ListNode::ListNode(std::unique_ptr<Object> item) : item_(item.release()), owns_(true) {}
 
@@ -66,6 +67,7 @@ void List::Append(std::unique_ptr<ListNode> node) {
     first_ = std::move(node);
   last_ = cursor_ = raw;
   ++count_;
+  ++changes_;
 }
 
 void List::Prepend(std::unique_ptr<ListNode> node) {
@@ -75,6 +77,7 @@ void List::Prepend(std::unique_ptr<ListNode> node) {
   if (!last_) last_ = raw;
   cursor_ = raw;
   ++count_;
+  ++changes_;
 }
 
 void List::InsertSorted(std::unique_ptr<ListNode> node) {
@@ -90,6 +93,7 @@ void List::InsertSorted(std::unique_ptr<ListNode> node) {
     cur->next_ = std::move(node);
     cursor_ = raw;
     ++count_;
+    ++changes_;
   });
 }
 
@@ -116,6 +120,7 @@ std::unique_ptr<Object> List::Take(Object* item) {
     if (last_ == n) last_ = prev;
     if (cursor_ == n) cursor_ = prev;
     --count_;
+    ++changes_;
     node->owns_ = false;
     node->item_ = nullptr;
     return std::unique_ptr<Object>(item);
@@ -146,16 +151,12 @@ Object* List::FindObject(int32_t id) const {
 }
 
 void List::Export2SWF(Presentation* presentation) {
-  bool first = true;
-  for (ListNode* n = first_.get(); n; n = n->next_.get(), first = false) {
-    try {
+  ConversionLog* log = presentation && presentation->GetLog() ? presentation->GetLog() : GetConversionLog();
+  for (ListNode* n = first_.get(); n; n = n->next_.get()) {
+    const char* reason = n == first_.get() ? kFirstObjectReason : kOtherObjectsReason;
+    GuardedLoopItem(log, "List::Export2SWF", reason, [&] {
       if (n->item_) n->item_->Export2SWF(presentation);
-    } catch (WException& e) {
-      e.AddToStack("List::Export2SWF");
-      if (ConversionLog* log = GetConversionLog()) log->LogException(e);
-    } catch (...) {
-      throw WException(kSystemErrorMessage, first ? "First object" : "Other objects", "List::Export2SWF", 0);
-    }
+    });
   }
 }
 
@@ -171,4 +172,16 @@ std::string List::ToString(bool withItems) const {
     }
   }
   return s + "] ";
+}
+
+Object* ListIndex::Find(const List& list, int32_t id) const {
+  if (list_ != &list || changes_ != list.GetChangeCount()) {
+    items_.clear();
+    for (const ListNode* n = list.first_.get(); n; n = n->GetNext())
+      if (Object* item = n->GetItem()) items_.emplace(item->GetId(), item);
+    list_ = &list;
+    changes_ = list.GetChangeCount();
+  }
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
 }

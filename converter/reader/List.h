@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "converter/reader/Object.h"
 
@@ -81,6 +82,8 @@ public:
 
   int32_t Count() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }
+  // Rises with every node added or taken out.
+  uint64_t GetChangeCount() const { return changes_; }
 
   // Appends; the cursor moves to the new node. Returns the item.
   template <class T>
@@ -145,14 +148,17 @@ public:
   Object* FindObject(int32_t id) const;
 
   // Export2SWF of every item in order. A WException from an item is logged
-  // (with "List::Export2SWF" on its stack) and the next item goes on; any
-  // other error stops the walk with "System error occurred!".
+  // (with "List::Export2SWF" on its stack) to the presentation's log, or the
+  // run's when the presentation has none, and the next item goes on; any
+  // other error stops the walk with "System error occurred!" and the reason
+  // "First object" or "Other objects".
   void Export2SWF(Presentation* presentation);
   // "List has <n> elements [" + (with items: "<id>(0x<info word>)" joined by
   // ", ") + "] "
   std::string ToString(bool withItems) const;
 
 private:
+  friend class ListIndex;
   void Append(std::unique_ptr<ListNode> node);
   void Prepend(std::unique_ptr<ListNode> node);
   void InsertSorted(std::unique_ptr<ListNode> node);
@@ -161,4 +167,20 @@ private:
   std::unique_ptr<ListNode> first_;
   ListNode* last_ = nullptr;
   ListNode* cursor_ = nullptr;
+  uint64_t changes_ = 0;
+};
+
+// The items of a list by GetId, for a list that is searched once per item of
+// another (the sounds and media entries of the presentation, per shape):
+// the item FindObject would give (the first of an id) without walking the
+// list each time. Built on the first search and again after the list has
+// changed; the items' ids must not change while they are listed.
+class ListIndex {
+public:
+  Object* Find(const List& list, int32_t id) const;
+
+private:
+  mutable const List* list_ = nullptr;
+  mutable uint64_t changes_ = 0;
+  mutable std::unordered_map<int32_t, Object*> items_;
 };

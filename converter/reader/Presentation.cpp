@@ -91,6 +91,14 @@ bool Presentation::ImportOpened(const std::u16string& folder, bool withFolder) {
   return true;
 }
 
+Sound* Presentation::FindSound(int32_t soundId) const {
+  return static_cast<Sound*>(soundIndex_.Find(sounds, soundId));
+}
+
+Multimedia* Presentation::FindMultimedia(uint32_t objectId) const {
+  return static_cast<Multimedia*>(multimediaIndex_.Find(multimedia, static_cast<int32_t>(objectId)));
+}
+
 MasterSlide* Presentation::FindMasterSlide(int32_t id) const {
   return static_cast<MasterSlide*>(mainMasters.FindObject(id));
 }

@@ -60,6 +60,11 @@ public:
   std::string GetPresentationNameA() const;
   MasterSlide* FindMasterSlide(int32_t masterId) const;
   MasterSlide* FindTitleMasterSlide(int32_t masterId) const;
+  // The sound of a sound id and the multimedia entry of an external-object
+  // id (the first of the id), or null; found through an index, as every
+  // shape asks.
+  Sound* FindSound(int32_t soundId) const;
+  Multimedia* FindMultimedia(uint32_t objectId) const;
   int GetJPGQuality() const { return jpgQuality_; }
   bool GetVectorToRaster() const { return vectorToRaster_; }
   void SetRunSettings(int jpgQuality, bool vectorToRaster) {
@@ -90,6 +95,10 @@ public:
   // are kept for the shared font movie behind charIdBase.
   uint64_t FirstExportCharacterId() const { return charIdBase + 8ull * uint64_t(fonts.Count()); }
   int16_t defaultFontIndex = -1;
+  // Set by the shape export while shapes are drawn into master or slide
+  // movies, clear while they are written as element movies of their own:
+  // only a slide movie turns the drawing box of a turned shape.
+  bool slideMovieMode = false;
   bool exportFolderGiven = false;
   // The run's sound-quality code and second sound value (the sound export).
   int soundQuality = 0, secondSoundValue = 0;
@@ -107,4 +116,5 @@ private:
   std::u16string exportFolder_ = u"c:\\temp";
   int jpgQuality_ = 70;
   bool vectorToRaster_ = false;
+  ListIndex soundIndex_, multimediaIndex_;
 };

@@ -48,13 +48,18 @@ public:
   void SetExported() { writtenAsElement_ = 1; }
   bool IsWrittenAsElement() const { return writtenAsElement_ != 0; }
   bool IsExported() const { return exported_ != 0; }
+  // The export sets it once the sound's movies are written; a model built
+  // without an export (tests) sets it here.
+  void SetConverted(bool converted) { exported_ = converted ? 1 : 0; }
   uint32_t GetDuration() const { return duration_; }
   int GetMovieCount() const { return movieCount_; }
 
   // Writes the sound's movies into the presentation's export folder; each
   // file name written is appended to `names` when given. A sound that cannot
-  // be converted raises WException; a linked file that is not there is a
-  // logged warning and gives no movie.
+  // be converted raises WException. A linked file is looked for by the file
+  // name of its path alone, in the presentation's folder and the folders
+  // beside it (converter::LinkedFileFolders); one that is not there, or a
+  // path that names no file, is a logged warning and gives no movie.
   void Export2SWF(Presentation* presentation) override { Export2SWF(presentation, nullptr); }
   void Export2SWF(Presentation* presentation, std::vector<std::string>* names);
   void Export(const MediaExportContext& context, std::vector<std::string>* names);

@@ -96,34 +96,3 @@ private:
   std::unique_ptr<PPTCharSheet> chars_[kTextTypes];
   std::unique_ptr<PPTParaSheet> paras_[kTextTypes];
 };
-
-// One run of a TextSpecialInfoAtom.
-class SpecialTextInfoElement : public Object {
-public:
-  SpecialTextInfoElement(int32_t count, uint16_t language) : count_(count), language_(language) {}
-  int32_t GetCount() const { return count_; }
-  uint16_t GetLanguage() const { return language_; }
-
-private:
-  int32_t count_;
-  uint16_t language_;
-};
-
-class SpecialTextInfo : public Object {
-public:
-  List& Runs() { return runs_; }
-
-private:
-  List runs_;
-};
-
-// Paragraph and character runs of a StyleTextPropAtom.
-class SpecialTextStyle : public Object {
-public:
-  List& ParaRuns() { return paraRuns_; }
-  List& CharRuns() { return charRuns_; }
-
-private:
-  List paraRuns_;
-  List charRuns_;
-};

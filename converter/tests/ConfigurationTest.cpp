@@ -36,7 +36,7 @@ TEST_F(ConfigurationTest, PrecedenceOfDefaultsFileAndCommandLine) {
       Xml("<mode>batch</mode><textType>static</textType><outputType>test</outputType>"
           "<soundQuality>5</soundQuality><JPGQuality>85</JPGQuality><scalingType>1</scalingType>"
           "<VectorToRaster>1</VectorToRaster><JPGAllowDownsize>7</JPGAllowDownsize>"
-          "<fileSize>2</fileSize><presentation>/p/file.ppt</presentation><output>/o</output>");
+          "<fileSize>2</fileSize><presentation>/p/доклад.ppt</presentation><output>/o\\вывод</output>");
   const std::string odd =
       Xml("<mode>Normal</mode><soundQuality>3</soundQuality><JPGQuality>85dpi</JPGQuality>"
           "<scalingType>3</scalingType><textType/><fileSize>2</fileSize><fileSize>1</fileSize>"
@@ -53,8 +53,8 @@ TEST_F(ConfigurationTest, PrecedenceOfDefaultsFileAndCommandLine) {
   allValues.vectorToRaster = true;
   allValues.jpgAllowDownsize = true;
   allValues.fileSize = 2;
-  allValues.presentation = "/p/file.ppt";
-  allValues.output = "/o";
+  allValues.presentation = "/p/доклад.ppt";  // paths of the file stay UTF-8, with native separators
+  allValues.output = "/o/вывод";
   Expect allWithSeven = allValues;
   allWithSeven.soundQuality = 3;  // field 6 wins over the file
   allWithSeven.secondSound = 7;
@@ -168,7 +168,7 @@ TEST(LeadingDecimalTest, ReadsLikeTheRuntimeLibrary) {
 namespace {
 
 TEST(ConfigurationDefaultPathTest, UserFolderWhenTheFileIsThereElseAllUsers) {
-  std::string root = Scratch("appdata");
+  std::string root = Scratch("appdata Данные");  // a name the active code page cannot hold
   std::filesystem::remove_all(root);
   const std::string user = root + "/user/Vandrelite/Fenwright/4.0";
   const std::string common = root + "/common/Vandrelite/Fenwright/4.0";

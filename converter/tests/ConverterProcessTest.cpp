@@ -12,6 +12,7 @@
 
 #include "converter/ConverterParameters.h"
 #include "converter/base/tests/TestFiles.h"
+#include "converter/tests/data/DriverDecks.h"
 #include "shared/TextConversion.h"
 
 extern char** environ;
@@ -28,8 +29,9 @@ struct Result {
   int status = -1;
 };
 
-Result RunConverter(const std::vector<std::string>& args, const std::string& cwd) {
-  std::string program = std::string(FW_TEST_TREE) + "/pptconversion/QvSwfMaker";
+// Runs a program of the installation tree's converter folder.
+Result RunProgram(const std::string& name, const std::vector<std::string>& args, const std::string& cwd) {
+  std::string program = std::string(FW_TEST_TREE) + "/pptconversion/" + name;
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -57,6 +59,24 @@ Result RunConverter(const std::vector<std::string>& args, const std::string& cwd
   close(fds[0]);
   return r;
 }
+
+Result RunConverter(const std::vector<std::string>& args, const std::string& cwd) {
+  return RunProgram("QvSwfMaker", args, cwd);
+}
+
+// The path as the parameter text carries it.
+std::string Backslashed(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+const std::string kDeck = std::string(FW_TEST_DATA_DIR) + "/one-sound.ppt";
+
+// The first export step this converter lacks, as the log shows its error.
+const std::string kMissingPictureSizes =
+    " Stack=Converter::normalMode-&gt;Presentation::SetOptimumPicsWH:This part of the conversion is not "
+    "available in this converter. Reason=Missing converter part.";
 
 // The two arguments for a parameter text.
 std::vector<std::string> Enciphered(const std::string& text) {
@@ -165,7 +185,7 @@ TEST_F(ConverterProcessTest, MissingInput) {
 }
 
 TEST_F(ConverterProcessTest, FileThatIsNotAPresentation) {
-  // A non-Latin name travels in the active code page and comes out as UTF-8.
+  // A non-ASCII name travels as UTF-8 and comes out as it went in.
   std::string out = root_ + "/out caf\xc3\xa9";
   fs::create_directories(out);
   std::string input = root_ + "/notes & caf\xc3\xa9.ppt";
@@ -230,22 +250,168 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
   }
 }
 
-TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtTheFirstMissingStep) {
+TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtItsFirstExportStep) {
   std::string input = std::string(FW_CORPUS_DIR) + "/ppt/38256.ppt";
-  if (!fs::exists(input)) GTEST_SKIP() << "no corpus";
-  std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
+  if (!fs::exists(input)) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "no corpus at " << input;
+    GTEST_SKIP() << "no corpus";
+  }
+  std::string out = root_ + "/out caf\xc3\xa9";
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.out, kStart + kDone);
   std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));
   ASSERT_GE(m.size(), 2u);
-  // Every step this converter has ran; the first one it lacks is the error.
-  EXPECT_EQ(m[m.size() - 2].find("Missing converter part."), m[m.size() - 2].size() - 23) << m[m.size() - 2];
+  // The import ran; the first export step is not there, so nothing was
+  // exported.
+  EXPECT_EQ(m[m.size() - 2], "<b>ERROR (major):[0]</b>" + kMissingPictureSizes);
   EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=1.");
   std::string xml = ReadAll(out + "/Statistics.xml");
   EXPECT_NE(xml.find("<filename><![CDATA[38256.ppt]]></filename>\r\n<filesize>62</filesize>"),
             std::string::npos);
   EXPECT_EQ(xml.find("(including hidden slides)\" value=\"0\""), std::string::npos) << xml;
   EXPECT_EQ(std::system(("xmllint --noout '" + out + "/Statistics.xml'").c_str()), 0);
+}
+
+// No run gets as far as the sounds and embedded movies yet: the export
+// steps before them (picture sizes, masters, slides) are not built. The
+// deck's sound is counted and not converted, and no sound or multimedia
+// progress line is written.
+TEST_F(ConverterProcessTest, NoRunExportsSoundsYet) {
+  const pptfix::Bytes built = driverdecks::OneSoundDeck();
+  ASSERT_EQ(ReadAll(kDeck), std::string(built.begin(), built.end())) << "run make_driver_decks";
+  std::string out = root_ + "/out";
+  Result r = RunConverter(Enciphered(Parameters(kDeck, out)), root_ + "/cwd");
+  EXPECT_EQ(r.out, kStart + kDone);
+  ExpectFailedRun(out, kDeck, "one-sound.ppt", 4);
+  std::string page = ReadAll(out + "/convertLog.html");
+  EXPECT_EQ(Messages(page)[2], "<b>ERROR (major):[0]</b>" + kMissingPictureSizes);
+  EXPECT_NE(page.find(">Total number of sounds = 1<"), std::string::npos);
+  EXPECT_NE(page.find(">Number of processed sounds = 0<"), std::string::npos);
+  std::string xml = ReadAll(out + "/Statistics.xml");
+  EXPECT_NE(xml.find("<attribute name=\"Converted sounds\" value=\"0\"/>\r\n"
+                     "<attribute name=\"Total number of sounds\" value=\"1\"/>"),
+            std::string::npos)
+      << xml;
+}
+
+// Folder and file names the active code page cannot hold (here Cyrillic)
+// reach the converter as they are, whether the parameters come from a
+// caller or from qvconvert.
+TEST_F(ConverterProcessTest, CyrillicFolderAndFileNames) {
+  const std::string folder = root_ + "/Презентация";
+  const std::string input = folder + "/Звук и текст.ppt";
+  fs::create_directories(folder);
+  fs::copy_file(kDeck, input);
+  const std::string out = folder + "/Результат";  // made by the run
+  Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kStart + kDone);
+  ExpectFailedRun(out, input, "Звук и текст.ppt", 4);
+  EXPECT_EQ(Messages(ReadAll(out + "/convertLog.html"))[2],
+            "<b>ERROR (major):[0]</b>" + kMissingPictureSizes);
+  EXPECT_TRUE(fs::is_empty(root_ + "/cwd"));
+
+  const std::string qvOut = folder + "/Выход";
+  Result q = RunProgram("qvconvert", {input, qvOut}, root_ + "/cwd");
+  EXPECT_EQ(q.status, 3) << q.out;  // the converter ran and logged an error
+  EXPECT_NE(q.out.find("qvconvert: Conversion finished with errors! Number of errors=1.\n"),
+            std::string::npos)
+      << q.out;
+  EXPECT_NE(ReadAll(qvOut + "/Statistics.xml").find("<filename><![CDATA[Звук и текст.ppt]]></filename>"),
+            std::string::npos);
+}
+
+// A path the run cannot use is a logged error; the log and Statistics.xml
+// go where the run can write them (the current folder when the output
+// folder cannot take them). Parameter texts with bytes that are not UTF-8
+// come from no writer of ours but are met all the same.
+TEST_F(ConverterProcessTest, PathsTheRunCannotUseAreLoggedErrors) {
+  const std::string cwd = root_ + "/cwd";
+  WriteAll(root_ + "/a file", "x");
+  fs::copy_file(kDeck, root_ + "/in\xff.ppt");
+  struct Case {
+    std::string input, output;
+    std::string logFolder;            // convertLog.html and Statistics.xml
+    std::vector<std::string> errors;  // each error's text, or its start
+  };
+  const std::string notUtf8 = "its name is not UTF-8 text";
+  auto unusable = [](const std::string& shown, const std::string& why) {
+    return std::vector<std::string>{
+        "The output folder '" + shown + "' cannot be used: " + why +
+            ". The log is written in the current folder.",
+        "Statistics.xml cannot be written in the folder '" + shown + "': " + why + ".", kMissingPictureSizes};
+  };
+  const Case cases[] = {
+      {kDeck, root_ + "/a file/out", cwd, unusable(root_ + "/a file/out", "Not a directory")},
+      // The run makes one level of the output folder, not its parents.
+      {kDeck, root_ + "/missing/out", cwd, unusable(root_ + "/missing/out", "No such file or directory")},
+      {kDeck,
+       root_ + "/out\xff",
+       cwd,
+       {"The output folder '" + root_ + "/out\xc3\xbf' cannot be used: " + notUtf8 +
+            ". The log is written in the current folder.",
+        " Stack=Converter::normalMode-&gt;Presentation::Import:The output folder cannot be used: " + notUtf8,
+        "Statistics.xml cannot be written in the folder '" + root_ + "/out\xc3\xbf': " + notUtf8 + "."}},
+      {root_ + "/in\xff.ppt",
+       root_ + "/out",
+       root_ + "/out",
+       {" Stack=Converter::normalMode-&gt;Presentation::Import:The presentation path cannot be used: " +
+        notUtf8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    fs::remove_all(cwd);
+    fs::create_directories(cwd);
+    std::string text = Backslashed(c.input) + "/" + Backslashed(c.output) + "/" +
+                       Backslashed(root_ + "/cfg") + "\\/0/0/0/5>";
+    Result r = RunConverter(Enciphered(text), cwd);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kStart + kDone);
+    std::vector<std::string> m = Messages(ReadAll(c.logFolder + "/convertLog.html"));
+    ASSERT_EQ(m.size(), c.errors.size() + 3);
+    for (size_t i = 0; i < c.errors.size(); ++i) {
+      std::string head = "<b>ERROR (major):[" + std::to_string(i) + "]</b>";
+      EXPECT_EQ(m[2 + i].substr(0, head.size() + c.errors[i].size()), head + c.errors[i]);
+    }
+    EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=" +
+                            std::to_string(c.errors.size()) + ".");
+    std::string stats = c.logFolder + "/Statistics.xml";
+    EXPECT_EQ(std::system(("xmllint --noout '" + stats + "'").c_str()), 0);
+  }
+  EXPECT_FALSE(fs::exists(root_ + "/missing"));
+}
+
+TEST(ConverterParametersTest, PathsTravelAsUtf8OrAreRefused) {
+  struct Case {
+    std::u16string presentation;
+    std::string text;  // empty: refused
+    std::string whyNot;
+  };
+  const Case cases[] = {
+      {u"/Доклады/отчёт.ppt", "\\Доклады\\отчёт.ppt/\\out/\\cfg\\/0/0/0/5>", ""},
+      {u"/a\\b.ppt", "",
+       "the presentation path holds a \"\\\", which the converter would read as a separator"},
+      {u"/a\nb.ppt", "", "the presentation path holds a control character"},
+      {u"/a" + std::u16string(1, char16_t(0xDC00)) + u".ppt", "",
+       "the presentation path holds a broken surrogate pair"},
+      {u"/" + std::u16string(4096, u'x'), "", "the paths are too long"},
+  };
+  for (const Case& c : cases) {
+    ConverterParameterFields f;
+    f.presentation = c.presentation;
+    f.output = u"/out";
+    f.configFolder = u"/cfg";
+    std::string whyNot = "unset";
+    EXPECT_EQ(FormatConverterParameters(f, &whyNot), c.text);
+    EXPECT_EQ(whyNot, c.whyNot);
+  }
+  // A character outside the basic plane survives as its four UTF-8 bytes.
+  ConverterParameterFields f;
+  f.presentation = u"/\U0001F600.ppt";
+  f.output = u"/o";
+  f.configFolder = u"/c";
+  EXPECT_EQ(FormatConverterParameters(f), "\\\xf0\x9f\x98\x80.ppt/\\o/\\c\\/0/0/0/5>");
 }
 
 }  // namespace

@@ -1,24 +1,9 @@
 // Any bytes as the body of a BLIP record of each picture kind, and as a
 // font's cmap table: no crash, no overrun, bounded memory.
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "converter/media/BLIPData.h"
 #include "converter/fonts/CFlashFontObj.h"
-
-namespace {
-
-const std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz_media.XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : ".");
-  }();
-  return dir;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::imaging::Limits limits;
@@ -27,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BLIPData::SetPictureLimits(limits);
   std::span<const std::uint8_t> bytes(data, size);
   for (std::uint16_t type : {kBlipPng, kBlipJpeg, kBlipDib, kBlipEmf}) {
-    auto blip = BLIPData::FromRecordBody(bytes, type, Folder().c_str());
+    auto blip = BLIPData::FromRecordBody(bytes, type);
     if (blip->IsLoaded()) {
       blip->SetTransparentColor(255, 255, 255);
       blip->MakeLosslessData();

@@ -130,10 +130,10 @@ TEST(AnimatedGIF2SWF, GifKeptInsideAPngPictureBecomesAMovie) {
   Bytes chunk = {0, 0, 0};
   chunk.insert(chunk.end(), gif.begin(), gif.end());
   auto png = WithChunk(img::EncodePng(a), "msOG", chunk);
-  BLIPData picture(png.data(), png.size(), kBlipPng, dir.c_str());
+  BLIPData picture(png.data(), png.size(), kBlipPng);
   ASSERT_TRUE(picture.HasEmbeddedGif());
   std::string out = dir + "/picture_00001.swf";
-  ASSERT_TRUE(AnimatedGIF2SWF((dir + "/temp.gif").c_str(), out.c_str(), nullptr));
+  ASSERT_TRUE(AnimatedGIF2SWF(picture.GetEmbeddedGif(), out.c_str(), nullptr));
   auto tags = Tags(ReadBytes(out));
   EXPECT_EQ(Count(tags, 36), 2);
   EXPECT_EQ(Count(tags, 1), 10);

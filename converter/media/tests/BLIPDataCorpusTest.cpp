@@ -67,7 +67,7 @@ TEST(BLIPDataCorpus, EveryBitmapPictureBecomesAnSwfBitmap) {
       std::uint16_t base = r.instance & ~1u;
       bool bitmap = r.type == 0xF01D || r.type == 0xF01E || r.type == 0xF01F;
       if (!bitmap || (base != kBlipJpeg && base != kBlipPng && base != kBlipDib)) continue;
-      auto blip = BLIPData::FromRecordBody(r.body, r.instance, dir.c_str());
+      auto blip = BLIPData::FromRecordBody(r.body, r.instance);
       auto tag = blip->CreateSwfBitmap(0, 0, -1);
       if (!tag) {
         ++failed;
@@ -77,7 +77,7 @@ TEST(BLIPDataCorpus, EveryBitmapPictureBecomesAnSwfBitmap) {
       ++loaded[base];
       if (blip->HasEmbeddedGif()) {
         ++gifs;
-        EXPECT_TRUE(AnimatedGIF2SWF((dir + "/temp.gif").c_str(), (dir + "/gif.swf").c_str(), nullptr)) << f;
+        EXPECT_TRUE(AnimatedGIF2SWF(blip->GetEmbeddedGif(), (dir + "/gif.swf").c_str(), nullptr)) << f;
       }
     }
   }

@@ -3,24 +3,20 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
 #include "converter/media/tests/MediaFixtures.h"
 #include "converter/base/tests/TestFiles.h"
 
 using namespace fixtures;
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string Dir(const std::string& name) {
-  std::string d = Scratch(name);
-  std::string cmd = "mkdir -p '" + d + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return d;
-}
-
-std::unique_ptr<BLIPData> FromBytes(const Bytes& b, std::uint16_t type, const std::string& dir) {
-  return std::make_unique<BLIPData>(b.data(), b.size(), type, dir.c_str());
+std::unique_ptr<BLIPData> FromBytes(const Bytes& b, std::uint16_t type) {
+  return std::make_unique<BLIPData>(b.data(), b.size(), type);
 }
 
 std::vector<std::uint32_t> Grey256() {
@@ -32,9 +28,8 @@ std::vector<std::uint32_t> Grey256() {
 }  // namespace
 
 TEST(BLIPData, PalettePictureIsPaddedToFourWithTransparentPadding) {
-  std::string dir = Dir("palette");
   auto png = PalettePng(101, 2, {0xFFFF0000u, 0xFF00FF00u}, [](int x, int) { return x % 2; });
-  auto blip = FromBytes(png, kBlipPng, dir);
+  auto blip = FromBytes(png, kBlipPng);
   ASSERT_TRUE(blip->IsLoaded());
   auto data = blip->MakeLosslessData();
   ASSERT_TRUE(data);
@@ -54,15 +49,14 @@ TEST(BLIPData, PalettePictureIsPaddedToFourWithTransparentPadding) {
 
   // Entry 255 in use: the picture cannot spare it and becomes 32-bit.
   auto full = PalettePng(101, 1, Grey256(), [](int x, int) { return x == 50 ? 255 : 3; });
-  auto data32 = FromBytes(full, kBlipPng, dir)->MakeLosslessData();
+  auto data32 = FromBytes(full, kBlipPng)->MakeLosslessData();
   EXPECT_EQ(data32->format, 5);
   EXPECT_EQ(data32->width, 101);
 }
 
 TEST(BLIPData, AlignedPaletteTakesAlphaOnlyWhenNeeded) {
-  std::string dir = Dir("aligned");
   auto png = PalettePng(4, 1, {0xFF000000u, 0xFFFFFFFFu}, [](int x, int) { return x & 1; });
-  auto blip = FromBytes(png, kBlipPng, dir);
+  auto blip = FromBytes(png, kBlipPng);
   auto plain = blip->MakeLosslessData();
   EXPECT_EQ(plain->format, 3);
   EXPECT_FALSE(plain->alpha);
@@ -76,7 +70,6 @@ TEST(BLIPData, AlignedPaletteTakesAlphaOnlyWhenNeeded) {
 }
 
 TEST(BLIPData, ColourPicturesBecomePremultipliedArgb) {
-  std::string dir = Dir("argb");
   struct Case {
     bool alpha;
     std::uint32_t pixel;
@@ -88,7 +81,7 @@ TEST(BLIPData, ColourPicturesBecomePremultipliedArgb) {
   };
   for (const auto& c : cases) {
     auto png = img::EncodePng(Filled(16, 16, c.pixel, c.alpha));
-    auto data = FromBytes(png, kBlipPng, dir)->MakeLosslessData();
+    auto data = FromBytes(png, kBlipPng)->MakeLosslessData();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->format, 5);
     EXPECT_EQ(data->alpha, c.alpha);
@@ -104,10 +97,9 @@ TEST(BLIPData, TransparentColourThreshold) {
   for (const auto& c : cases)
     EXPECT_EQ(BLIPData::MatchesColor(c.pixel, 0xFFFFFFFFu), c.match) << std::hex << c.pixel;
 
-  std::string dir = Dir("keyed");
   img::Image im = Filled(16, 16, 0xFF102030u);
   im.SetPixel(3, 0, 0xFFFAFCFFu);
-  auto blip = FromBytes(img::EncodePng(im), kBlipPng, dir);
+  auto blip = FromBytes(img::EncodePng(im), kBlipPng);
   blip->SetTransparentColor(255, 255, 255);
   auto data = blip->MakeLosslessData();
   EXPECT_TRUE(data->alpha);
@@ -116,28 +108,27 @@ TEST(BLIPData, TransparentColourThreshold) {
 }
 
 TEST(BLIPData, JpegPassesThroughUnlessChangedOrProgressive) {
-  std::string dir = Dir("jpeg");
   img::Image im = Filled(32, 16, 0xFF3080C0u);
   auto baseline = img::EncodeJpeg(im, 90);
   auto progressive = img::EncodeJpeg(im, 90, true);
   ASSERT_FALSE(BLIPData::IsProgressiveJpeg(baseline));
   ASSERT_TRUE(BLIPData::IsProgressiveJpeg(progressive));
 
-  auto same = FromBytes(baseline, kBlipJpeg, dir);
+  auto same = FromBytes(baseline, kBlipJpeg);
   EXPECT_EQ(same->ChooseKind(0), 2);
   EXPECT_EQ(same->MakeJpegData(-1)->jpeg, baseline);
   EXPECT_NE(same->MakeJpegData(40)->jpeg, baseline);
 
-  auto prog = FromBytes(progressive, kBlipJpeg, dir)->MakeJpegData(-1);
+  auto prog = FromBytes(progressive, kBlipJpeg)->MakeJpegData(-1);
   EXPECT_FALSE(BLIPData::IsProgressiveJpeg(prog->jpeg));
 
-  auto resized = FromBytes(baseline, kBlipJpeg, dir);
+  auto resized = FromBytes(baseline, kBlipJpeg);
   resized->ResizeImage(8, 4, false);
   auto again = resized->MakeJpegData(-1);
   EXPECT_NE(again->jpeg, baseline);
   EXPECT_EQ(img::DecodeJpeg(again->jpeg)->Width(), 8);
 
-  auto grey = FromBytes(baseline, kBlipJpeg, dir);
+  auto grey = FromBytes(baseline, kBlipJpeg);
   grey->ConvertToGrayscale(false, 0, 65536);
   std::uint32_t c = 0;
   img::DecodeJpeg(grey->MakeJpegData(-1)->jpeg)->GetPixel(4, 4, c);
@@ -145,10 +136,9 @@ TEST(BLIPData, JpegPassesThroughUnlessChangedOrProgressive) {
 }
 
 TEST(BLIPData, JpegAlphaPlaneFromTransparentColour) {
-  std::string dir = Dir("jpegalpha");
   img::Image im = Filled(16, 16, 0xFF000000u);
   im.SetPixel(0, 0, 0xFFFFFFFFu);
-  auto blip = FromBytes(img::EncodePng(im), kBlipPng, dir);
+  auto blip = FromBytes(img::EncodePng(im), kBlipPng);
   EXPECT_FALSE(blip->MakeJpegData(75)->hasAlpha);
   blip->SetTransparentColor(255, 255, 255);
   auto data = blip->MakeJpegData(75);
@@ -161,17 +151,15 @@ TEST(BLIPData, JpegAlphaPlaneFromTransparentColour) {
 }
 
 TEST(BLIPData, SmallPicturesAreAlwaysJpeg) {
-  std::string dir = Dir("small");
-  auto blip = FromBytes(img::EncodePng(Filled(10, 20, 0xFF808080u)), kBlipPng, dir);
+  auto blip = FromBytes(img::EncodePng(Filled(10, 20, 0xFF808080u)), kBlipPng);
   EXPECT_EQ(blip->ChooseKind(1), 2);
-  auto big = FromBytes(img::EncodePng(Filled(16, 16, 0xFF808080u)), kBlipPng, dir);
+  auto big = FromBytes(img::EncodePng(Filled(16, 16, 0xFF808080u)), kBlipPng);
   EXPECT_EQ(big->ChooseKind(1), 1);
   EXPECT_EQ(big->ChooseKind(0), 1);
   EXPECT_EQ(big->ChooseKind(2), 2);
 }
 
 TEST(BLIPData, DibFromRecordBody) {
-  std::string dir = Dir("dib");
   // 4 x 1, 8 bits, two colours; record body = 16-byte id, tag byte, DIB.
   Bytes dib = {40, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,
                0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
@@ -181,46 +169,76 @@ TEST(BLIPData, DibFromRecordBody) {
   body.insert(body.end(), dib.begin(), dib.end());
   body.insert(body.end(), table.begin(), table.end());
   body.insert(body.end(), bits.begin(), bits.end());
-  auto blip = BLIPData::FromRecordBody(body, kBlipDib, dir.c_str());
+  auto blip = BLIPData::FromRecordBody(body, kBlipDib);
   ASSERT_TRUE(blip->IsLoaded());
   auto data = blip->MakeLosslessData();
   EXPECT_EQ(data->format, 3);
   EXPECT_EQ(Bytes(data->pixels.begin(), data->pixels.end()), bits);
   EXPECT_EQ(Bytes(data->colourTable.begin(), data->colourTable.begin() + 6), Bytes({255, 0, 0, 0, 0, 255}));
-  EXPECT_FALSE(fixtures::FileExists(dir + "/temp.dib"));
   EXPECT_TRUE(BlipPictureBytes(kBlipDib2, Bytes(20)).empty());
 }
 
-TEST(BLIPData, GifInsidePngIsWrittenBesideThePicture) {
-  std::string dir = Dir("gifinpng");
+TEST(BLIPData, GifInsidePngIsKeptInsideThePicture) {
   img::Image a = Filled(2, 2, 0xFFFF0000u);
   auto gif = img::EncodeGif({&a}, {10});
   Bytes chunk = {'x', 'y'};
   chunk.insert(chunk.end(), gif.begin(), gif.end());
   auto png = WithChunk(img::EncodePng(Filled(2, 2, 0xFFFF0000u)), "msOG", chunk);
-  {
-    auto blip = FromBytes(png, kBlipPng, dir);
-    EXPECT_TRUE(blip->HasEmbeddedGif());
-    EXPECT_TRUE(blip->IsLoaded());
-    EXPECT_EQ(ReadAll(dir + "/temp.gif"), std::string(gif.begin(), gif.end()));
-    EXPECT_TRUE(fixtures::FileExists(dir + "/temp.png"));
-  }
-  EXPECT_FALSE(fixtures::FileExists(dir + "/temp.png"));  // deleted with the picture
-  auto plain =
-      FromBytes(WithChunk(img::EncodePng(Filled(2, 2, 0xFF00FF00u)), "msOG", {'n', 'o'}), kBlipPng, dir);
+  auto blip = FromBytes(png, kBlipPng);
+  EXPECT_TRUE(blip->HasEmbeddedGif());
+  EXPECT_TRUE(blip->IsLoaded());
+  EXPECT_EQ(Bytes(blip->GetEmbeddedGif().begin(), blip->GetEmbeddedGif().end()),
+            Bytes(gif.begin(), gif.end()));
+  blip->SetHasEmbeddedGif(false);  // the export gave up on the animation
+  EXPECT_FALSE(blip->HasEmbeddedGif());
+  auto plain = FromBytes(WithChunk(img::EncodePng(Filled(2, 2, 0xFF00FF00u)), "msOG", {'n', 'o'}), kBlipPng);
+  EXPECT_FALSE(plain->HasEmbeddedGif());
+  EXPECT_TRUE(plain->GetEmbeddedGif().empty());
+  plain->SetHasEmbeddedGif(true);  // no GIF to point at
   EXPECT_FALSE(plain->HasEmbeddedGif());
   // A chunk length running past the end stops the walk without harm.
   auto bad = img::EncodePng(Filled(2, 2, 0xFF00FF00u));
   bad[33] = 0x7F;
-  EXPECT_FALSE(FromBytes(bad, kBlipPng, dir)->HasEmbeddedGif());
+  EXPECT_FALSE(FromBytes(bad, kBlipPng)->HasEmbeddedGif());
+}
+
+// Pictures made from bytes write no scratch file: two alive at once keep
+// their own pictures and GIFs, and neither the current folder nor any other
+// gets a file.
+TEST(BLIPData, PicturesAliveTogetherWriteNoFiles) {
+  const fs::path cwd = fs::path(Scratch("nofiles"));
+  fs::remove_all(cwd);
+  fs::create_directories(cwd);
+  WorkingFolder working(cwd);
+  img::Image red = Filled(3, 3, 0xFFFF0000u), blue = Filled(5, 4, 0xFF0000FFu);
+  auto redGif = img::EncodeGif({&red}, {10}), blueGif = img::EncodeGif({&blue, &red}, {10, 20});
+  {
+    const Bytes redPng = WithChunk(img::EncodePng(red), "msOG", Bytes(redGif.begin(), redGif.end()));
+    const Bytes bluePng = WithChunk(img::EncodePng(blue), "msOG", Bytes(blueGif.begin(), blueGif.end()));
+    auto first = FromBytes(redPng, kBlipPng);
+    auto second = FromBytes(bluePng, kBlipPng2);
+    auto jpeg = FromBytes(img::EncodeJpeg(blue, 90), kBlipJpeg);
+    auto wmf = FromBytes(Bytes(40, 1), kBlipWmf);
+    EXPECT_EQ(first->GetWidth(), 3);
+    EXPECT_EQ(second->GetWidth(), 5);
+    EXPECT_EQ(jpeg->GetHeight(), 4);
+    EXPECT_EQ(Bytes(first->GetEmbeddedGif().begin(), first->GetEmbeddedGif().end()),
+              Bytes(redGif.begin(), redGif.end()));
+    EXPECT_EQ(Bytes(second->GetEmbeddedGif().begin(), second->GetEmbeddedGif().end()),
+              Bytes(blueGif.begin(), blueGif.end()));
+    first.reset();  // the other picture is not disturbed
+    EXPECT_TRUE(second->MakeLosslessData());
+    EXPECT_TRUE(jpeg->MakeJpegData(-1));
+    EXPECT_TRUE(fs::is_empty(cwd));
+  }
+  EXPECT_TRUE(fs::is_empty(cwd));
 }
 
 TEST(BLIPData, UndecodablePictureIsLoggedAndSkipped) {
-  std::string dir = Dir("broken");
   ConversionLog log(Scratch("broken.html"), ConversionLog::kOutputHtml, 3, 5, 5);
   SetConversionLog(&log);
   Bytes junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
-  auto blip = FromBytes(junk, kBlipPng, dir);
+  auto blip = FromBytes(junk, kBlipPng);
   SetConversionLog(nullptr);
   EXPECT_FALSE(blip->IsLoaded());
   EXPECT_EQ(log.GetErrorCount(), 1);
@@ -232,11 +250,10 @@ TEST(BLIPData, UndecodablePictureIsLoggedAndSkipped) {
 }
 
 TEST(BLIPData, GreyAndBlackAndWhite) {
-  std::string dir = Dir("grey");
   img::Image im = Filled(16, 16, 0xFF6496C8u);  // lum = 0.299*100 + 0.587*150 + 0.114*200 = 140.75
   im.SetPixel(1, 0, 0xFF202020u);
   im.SetPixel(2, 0, 0xFFFF00FFu);
-  auto grey = FromBytes(img::EncodePng(im), kBlipPng, dir);
+  auto grey = FromBytes(img::EncodePng(im), kBlipPng);
   grey->SetTransparentColor(255, 0, 255);
   grey->ConvertToGrayscale(false, 0, 65536);
   EXPECT_FALSE(grey->GetTransparentColor());
@@ -247,7 +264,7 @@ TEST(BLIPData, GreyAndBlackAndWhite) {
   EXPECT_EQ(c, 0u);  // the transparent colour became transparent black
   EXPECT_TRUE(grey->MakeLosslessData()->alpha);
 
-  auto bw = FromBytes(img::EncodePng(im), kBlipPng, dir);
+  auto bw = FromBytes(img::EncodePng(im), kBlipPng);
   bw->ConvertToGrayscale(true, 0, 65536);
   bw->GetImage()->GetPixel(0, 0, c);
   EXPECT_EQ(c, 0xFFFFFFFFu);
@@ -255,14 +272,14 @@ TEST(BLIPData, GreyAndBlackAndWhite) {
   EXPECT_EQ(c, 0xFF000000u);
 
   // Brightness +32767 and double contrast push every colour to white.
-  auto bright = FromBytes(img::EncodePng(im), kBlipPng, dir);
+  auto bright = FromBytes(img::EncodePng(im), kBlipPng);
   bright->ConvertToGrayscale(false, 32767, 131072);
   bright->GetImage()->GetPixel(1, 0, c);
   EXPECT_EQ(c, 0xFFFFFFFFu);
 
   // A picture stored as grey is left as it is, and its JPEG passes through.
   auto greyJpeg = img::EncodeJpeg(Filled(16, 16, 0xFF404040u), 90, false, true);
-  auto stored = FromBytes(greyJpeg, kBlipJpeg, dir);
+  auto stored = FromBytes(greyJpeg, kBlipJpeg);
   ASSERT_TRUE(stored->GetImage()->IsGrey());
   std::uint32_t before = 0, after = 0;
   stored->GetImage()->GetPixel(3, 3, before);
@@ -273,8 +290,7 @@ TEST(BLIPData, GreyAndBlackAndWhite) {
 }
 
 TEST(BLIPData, ResizeFailureBecomesSystemError) {
-  std::string dir = Dir("resize");
-  auto blip = FromBytes(img::EncodePng(Filled(16, 16, 0xFF808080u)), kBlipPng, dir);
+  auto blip = FromBytes(img::EncodePng(Filled(16, 16, 0xFF808080u)), kBlipPng);
   try {
     blip->ResizeImage(0, 10, false);
     FAIL() << "no exception";
@@ -308,9 +324,8 @@ Bytes Body(const Bytes& b) { return Bytes(b.begin() + ((b[0] & 0x3F) == 0x3F ? 6
 }  // namespace
 
 TEST(BLIPDataSwf, EachKindGivesItsTag) {
-  std::string dir = Dir("tags");
-  auto palette = FromBytes(PalettePng(101, 3, {0xFFFF0000u, 0xFF00FF00u}, [](int x, int) { return x % 2; }),
-                           kBlipPng, dir);
+  auto palette =
+      FromBytes(PalettePng(101, 3, {0xFFFF0000u, 0xFF00FF00u}, [](int x, int) { return x % 2; }), kBlipPng);
   auto tag = palette->CreateSwfBitmap(700, 1, -1);
   ASSERT_TRUE(tag);
   EXPECT_EQ(tag->GetCharacterID(), 700);
@@ -319,14 +334,14 @@ TEST(BLIPDataSwf, EachKindGivesItsTag) {
   Bytes body = Body(b);
   EXPECT_EQ(Bytes(body.begin(), body.begin() + 8), Bytes({0xBC, 0x02, 3, 104, 0, 3, 0, 255}));
 
-  auto rgb = FromBytes(img::EncodePng(Filled(16, 16, 0xFF102030u)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
+  auto rgb = FromBytes(img::EncodePng(Filled(16, 16, 0xFF102030u)), kBlipPng)->CreateSwfBitmap(0, 0, -1);
   EXPECT_EQ(TagCode(TagBytes(*rgb)), 20);
   auto rgba =
-      FromBytes(img::EncodePng(Filled(16, 16, 0x80102030u, true)), kBlipPng, dir)->CreateSwfBitmap(0, 0, -1);
+      FromBytes(img::EncodePng(Filled(16, 16, 0x80102030u, true)), kBlipPng)->CreateSwfBitmap(0, 0, -1);
   EXPECT_EQ(TagCode(TagBytes(*rgba)), 36);
 
   auto jpeg = img::EncodeJpeg(Filled(16, 16, 0xFF102030u), 80);
-  auto pass = FromBytes(jpeg, kBlipJpeg, dir)->CreateSwfBitmap(5, 0, -1);
+  auto pass = FromBytes(jpeg, kBlipJpeg)->CreateSwfBitmap(5, 0, -1);
   Bytes jb = TagBytes(*pass);
   EXPECT_EQ(TagCode(jb), 21);
   Bytes expected = {5, 0, 0xFF, 0xD9, 0xFF, 0xD8};
@@ -334,10 +349,10 @@ TEST(BLIPDataSwf, EachKindGivesItsTag) {
   expected.insert(expected.end(), {0xFF, 0xD9});
   EXPECT_EQ(Body(jb), expected);
 
-  auto keyed = FromBytes(img::EncodePng(Filled(10, 20, 0xFFFFFFFFu)), kBlipPng, dir);
+  auto keyed = FromBytes(img::EncodePng(Filled(10, 20, 0xFFFFFFFFu)), kBlipPng);
   keyed->SetTransparentColor(255, 255, 255);
   EXPECT_EQ(TagCode(TagBytes(*keyed->CreateSwfBitmap(0, 1, -1))), 35);  // small: JPEG with alpha
 
   Bytes junk = {1, 2, 3};
-  EXPECT_FALSE(FromBytes(junk, kBlipDib, dir)->CreateSwfBitmap(0, 1, -1));
+  EXPECT_FALSE(FromBytes(junk, kBlipDib)->CreateSwfBitmap(0, 1, -1));
 }

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/media/tests/HostileDecks.h"
+#include "converter/media/tests/MediaFixtures.h"
+#include "converter/reader/Presentation.h"
 #include "platform/storage/CompoundFileWriter.h"
 #include "shared/SwfViewContents.h"
 
@@ -67,6 +71,17 @@ Bytes FlashControlContents(const Bytes& movie, const std::vector<Bytes>& propert
   return c;
 }
 
+void WriteBytes(const fs::path& p, const Bytes& b) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
 Bytes LinkedMovieContents(const std::u16string& path, const std::vector<Bytes>& properties) {
   Bytes c;
   Put32(c, 0x55665567);
@@ -118,6 +133,14 @@ protected:
   }
   bool Exists(int id) const { return fs::exists(dir_ / ("exobj_00" + std::to_string(id) + ".swf")); }
   std::u16string Folder() const { return dir_.u16string(); }
+  // The presentation lies in the test's folder, beside the movies.
+  MediaExportContext Context(ConversionLog* log = nullptr) const {
+    MediaExportContext c;
+    c.exportFolder = Folder();
+    c.pptPath = (dir_ / "talk.ppt").u16string();
+    c.log = log;
+    return c;
+  }
   fs::path dir_;
 };
 
@@ -138,7 +161,7 @@ TEST_F(ExOleControlTest, EveryLayoutGivesTheSameMovieSizeAndMarkers) {
   for (const Bytes& contents : layouts) {
     SCOPED_TRACE(id);
     ExOleControl control(1, 2, id, 0, 9, 0);
-    control.ExportStorage(StorageBody(contents), Folder(), nullptr);
+    control.ExportStorage(StorageBody(contents), Context());
     EXPECT_TRUE(control.IsExported());
     EXPECT_EQ(Written(id), movie);
     EXPECT_EQ(control.GetWidth(), 550u);
@@ -164,7 +187,7 @@ TEST_F(ExOleControlTest, XmlTextRules) {
   for (const Case& c : cases) {
     ExOleControl control(1, 2, 5, 0, 9, 0);
     control.ExportStorage(StorageBody(FlashControlContents(Movie(13, 200, 100, false), c.properties)),
-                          Folder(), nullptr);
+                          Context());
     EXPECT_TRUE(control.IsExported());
     EXPECT_EQ(control.GetXmlText(), c.xml);
   }
@@ -179,7 +202,7 @@ TEST_F(ExOleControlTest, StageSizeForEveryFieldWidth) {
     for (bool compressed : {false, true}) {
       ExOleControl control(1, 2, 3, 0, 9, 0);
       control.ExportStorage(StorageBody(FlashControlContents(Movie(c.nbits, c.w, c.h, compressed), {})),
-                            Folder(), nullptr);
+                            Context());
       EXPECT_EQ(control.GetWidth(), c.w) << c.nbits;
       EXPECT_EQ(control.GetHeight(), c.h) << c.nbits;
     }
@@ -191,7 +214,7 @@ TEST_F(ExOleControlTest, UncompressedMovieIsCutToItsStatedLength) {
   const size_t length = movie.size();
   movie.insert(movie.end(), {0xAA, 0xBB});
   ExOleControl control(1, 2, 4, 0, 9, 0);
-  control.ExportStorage(StorageBody(FlashControlContents(movie, {})), Folder(), nullptr);
+  control.ExportStorage(StorageBody(FlashControlContents(movie, {})), Context());
   EXPECT_EQ(Written(4), Bytes(movie.begin(), movie.begin() + length));
 }
 
@@ -220,7 +243,7 @@ TEST_F(ExOleControlTest, WritesNothingForWhatItCannotUse) {
   };
   for (const Bytes& body : bodies) {
     ExOleControl control(1, 2, 6, 0, 9, 0);
-    control.ExportStorage(body, Folder(), nullptr);
+    control.ExportStorage(body, Context());
     EXPECT_FALSE(control.IsExported());
     EXPECT_FALSE(Exists(6));
   }
@@ -253,6 +276,135 @@ TEST_F(ExOleControlTest, FindsItsRecordThroughThePersistDirectory) {
   ExOleControl wrongType(1, 2, 9, 0, 9, 0);
   wrongType.Export(context);
   EXPECT_FALSE(Exists(9));
+}
+
+// A linked movie is looked for by its file name alone, beside the
+// presentation (deck/ and its external/ folder); the folder its path names
+// is never read, and a path that names no file is refused.
+TEST_F(ExOleControlTest, LinkedMovieIsLookedForByNameBesideThePresentation) {
+  const Bytes outside = Movie(13, 111, 111, false), beside = Movie(13, 200, 100, false);
+  WriteBytes(dir_ / "outside" / "movie.swf", outside);
+  WriteBytes(dir_ / "deck" / "external" / "movie.swf", beside);
+  const std::u16string outsidePath = (dir_ / "outside" / "movie.swf").u16string();
+  const struct {
+    std::u16string path;
+    bool exported;
+    std::string warning;
+  } cases[] = {
+      {u"C:\\Movies\\movie.swf", true, ""},
+      {u"../outside/movie.swf", true, ""},
+      {outsidePath, true, ""},
+      {(dir_ / "outside" / "other.swf").u16string(), false, "other.swf not found!"},
+      {u"..", false, " refused: it names no file!"},
+      {u"C:\\Movies\\", false, " refused: it names no file!"},
+      {u"../outside/.", false, " refused: it names no file!"},
+      {u"", false, " refused: it names no file!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    fs::remove(dir_ / "exobj_006.swf");
+    ConversionLog log((dir_ / "log.html").string(), ConversionLog::kOutputHtml, 1, 9, 9);
+    MediaExportContext context = Context(&log);
+    context.pptPath = (dir_ / "deck" / "talk.ppt").u16string();
+    ExOleControl control(1, 2, 6, 0, 9, 0);
+    control.ExportStorage(StorageBody(LinkedMovieContents(c.path, {})), context);
+    EXPECT_EQ(control.IsExported(), c.exported);
+    EXPECT_EQ(Written(6), c.exported ? beside : Bytes());
+    if (c.exported) {
+      EXPECT_TRUE(log.GetWarnings().empty());
+    } else {
+      ASSERT_EQ(log.GetWarnings().size(), 1u);
+      EXPECT_NE(log.GetWarnings()[0].find(c.warning), std::string::npos) << log.GetWarnings()[0];
+    }
+  }
+}
+
+// The decks of tests/data name their control's linked movie by an absolute
+// path out of the deck's folder and by "../": a movie planted there is never
+// read; the same name beside the presentation is.
+TEST_F(ExOleControlTest, HostileDeckReadsNoMovieOutsideThePresentationFolder) {
+  const fs::path deck = dir_ / "deck", out = dir_ / "out", work = dir_ / "work";
+  fs::create_directories(deck);
+  fs::create_directories(work);
+  fixtures::WorkingFolder cwd(work);
+  const Bytes planted = Movie(13, 111, 111, false), beside = Movie(15, 320, 240, true);
+  const struct {
+    const char* deck;
+    fs::path plantedAt;
+  } cases[] = {
+      {hostile::kMovieAbsoluteDeck, fs::path(hostile::kMovieAbsolutePath)},
+      {hostile::kMovieParentDeck, work / fs::path(hostile::kMovieParentPath)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deck);
+    WriteBytes(c.plantedAt, planted);
+    fs::copy_file(fs::path(FW_TEST_DATA_DIR) / c.deck, deck / c.deck, fs::copy_options::overwrite_existing);
+    fs::remove(deck / hostile::kMovieName);
+    for (bool placedBeside : {false, true}) {
+      if (placedBeside) WriteBytes(deck / hostile::kMovieName, beside);
+      fs::remove_all(out);
+      ConversionLog log((dir_ / "log.html").string(), ConversionLog::kOutputHtml, 1, 9, 9);
+      Presentation p;
+      p.SetLog(&log);
+      ASSERT_TRUE(p.Import((deck / c.deck).u16string(), out.u16string()));
+      ASSERT_EQ(p.multimedia.Count(), 1);
+      auto* entry = static_cast<Multimedia*>(p.multimedia.GetFirst());
+      ASSERT_EQ(entry->GetKind(), Multimedia::kControl);
+      testing::internal::CaptureStdout();
+      entry->Export2SWF(&p);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), ":wstart:converter:nextmultimedia:wend:\n");
+      const ExOleControl& control = *entry->GetControl();
+      if (placedBeside) {
+        EXPECT_TRUE(control.IsExported());
+        EXPECT_EQ(ReadBytes(out / "exobj_001.swf"), beside);
+        EXPECT_EQ(control.GetWidth(), 320u);
+        EXPECT_TRUE(log.GetWarnings().empty());
+      } else {
+        EXPECT_FALSE(control.IsExported());
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_EQ(log.GetWarnings().size(), 1u);
+        for (const std::string& w : log.GetWarnings())
+          EXPECT_NE(w.find("planted.swf not found!"), std::string::npos);
+      }
+    }
+    fs::remove(c.plantedAt);
+  }
+  fs::remove(fs::path(hostile::kMovieAbsolutePath).parent_path());
+}
+
+// A movie that cannot be written whole (no folder; a full disk, which shows
+// only when the file is closed or a large write fails) is a logged error:
+// the control is not exported and no partial file stays.
+TEST_F(ExOleControlTest, MovieThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {
+  Bytes large = Movie(13, 200, 100, false);
+  large.resize(200000, 0);  // stated length below: all of it is written
+  for (int i = 0; i < 4; ++i) large[4 + i] = uint8_t(large.size() >> (8 * i));
+  const struct {
+    const char* what;
+    Bytes movie;
+    bool fullDisk;
+  } cases[] = {
+      {"no folder", Movie(13, 200, 100, false), false},
+      {"full disk, small movie", Movie(13, 200, 100, false), true},
+      {"full disk, large movie", large, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConversionLog log((dir_ / "log.html").string(), ConversionLog::kOutputHtml, 1, 9, 9);
+    MediaExportContext context = Context(&log);
+    if (c.fullDisk) {
+      ASSERT_TRUE(fs::exists("/dev/full"));
+      fs::remove(dir_ / "exobj_006.swf");
+      fs::create_symlink("/dev/full", dir_ / "exobj_006.swf");
+    } else {
+      context.exportFolder = (dir_ / "no such folder").u16string();
+    }
+    ExOleControl control(1, 2, 6, 0, 9, 0);
+    control.ExportStorage(StorageBody(FlashControlContents(c.movie, {})), context);
+    EXPECT_FALSE(control.IsExported());
+    EXPECT_EQ(log.GetErrorCount(), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "exobj_006.swf")));
+  }
 }
 
 TEST(ExtractMarkedText, SpansFromOpeningThroughClosingMarker) {

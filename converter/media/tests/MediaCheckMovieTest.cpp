@@ -83,16 +83,15 @@ void PlaceText(SwfMovie& movie, int x, int y, int depth) {
 }  // namespace
 
 TEST(MediaCheckMovie, PicturesAndEmbeddedFontText) {
-  std::string dir = Scratch("");
   SwfMovie movie;
   movie.AddTag(std::make_unique<SwfSetBackgroundColor>(SwfColor(255, 255, 255)));
 
   auto palette = PalettePng(40, 40, {0xFFFF0000u, 0xFF0000FFu}, [](int x, int) { return x < 20 ? 0 : 1; });
-  BLIPData mapped(palette.data(), palette.size(), kBlipPng, dir.c_str());
+  BLIPData mapped(palette.data(), palette.size(), kBlipPng);
   PlacePicture(movie, mapped, 10, 10, 1);
 
   auto jpeg = img::EncodeJpeg(Filled(40, 40, 0xFF00C000u), 90);
-  BLIPData photo(jpeg.data(), jpeg.size(), kBlipJpeg, dir.c_str());
+  BLIPData photo(jpeg.data(), jpeg.size(), kBlipJpeg);
   ASSERT_EQ(photo.ChooseKind(0), 2);
   PlacePicture(movie, photo, 60, 10, 2);
 
@@ -100,7 +99,7 @@ TEST(MediaCheckMovie, PicturesAndEmbeddedFontText) {
   for (int y = 0; y < 40; ++y)
     for (int x = 20; x < 40; ++x) keyedImage.SetPixel(x, y, 0xFFFF00FFu);
   auto keyedPng = img::EncodePng(keyedImage);
-  BLIPData keyed(keyedPng.data(), keyedPng.size(), kBlipPng, dir.c_str());
+  BLIPData keyed(keyedPng.data(), keyedPng.size(), kBlipPng);
   keyed.SetTransparentColor(255, 0, 255);
   PlacePicture(movie, keyed, 110, 10, 3);
 

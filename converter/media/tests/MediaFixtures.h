@@ -1,8 +1,9 @@
 #pragma once
-// Tiny pictures made by the tests.
+// Tiny pictures made by the tests, and a working-folder guard.
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,17 @@ inline bool FileExists(const std::string& p) {
   if (f) std::fclose(f);
   return f != nullptr;
 }
+
+// Works in another folder until the end of the scope: the place where a
+// relative path would land, or where a stray file would show.
+struct WorkingFolder {
+  explicit WorkingFolder(const std::filesystem::path& folder) : previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(previous); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  std::filesystem::path previous;
+};
 
 }  // namespace fixtures

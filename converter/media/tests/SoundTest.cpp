@@ -9,6 +9,8 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/media/tests/HostileDecks.h"
+#include "converter/media/tests/MediaFixtures.h"
 #include "shared/Mp3Info.h"
 #include "shared/SoundTools.h"
 
@@ -252,6 +254,68 @@ TEST_F(SoundExport, MissingLinkedFileIsAWarningAndNoMovie) {
   EXPECT_NE(ReadText(logPath).find("Path of the linked sound is wrong!"), std::string::npos);
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_FALSE(sound.IsExported());
+}
+
+// The linked path's own folder is never searched, and a path that gives no
+// file name is refused with a warning.
+TEST_F(SoundExport, LinkedSoundIsLookedForByNameBesideThePresentationOnly) {
+  WriteFile(root_ / "elsewhere" / "voice.mp3", Mp3At44100(100));
+  const struct {
+    std::u16string path;
+    std::string warning;
+  } cases[] = {
+      {(root_ / "elsewhere" / "voice.mp3").u16string(), "voice.mp3 not found!"},
+      {u"..", " refused: it names no file!"},
+      {u"C:\\sounds\\", " refused: it names no file!"},
+      {(root_ / "elsewhere" / ".").u16string(), " refused: it names no file!"},
+  };
+  for (const auto& c : cases) {
+    Sound sound(c.path);
+    sound.SetId(-1);
+    ConversionLog log((root_ / "convertLog.html").string(), ConversionLog::kOutputHtml, 1, 9, 9);
+    context_.log = &log;
+    EXPECT_NO_THROW(sound.Export(context_, nullptr));
+    context_.log = nullptr;
+    ASSERT_EQ(log.GetWarnings().size(), 1u);
+    EXPECT_NE(log.GetWarnings()[0].find(c.warning), std::string::npos) << log.GetWarnings()[0];
+    EXPECT_TRUE(OutputFiles().empty());
+  }
+}
+
+// The deck of tests/data links its sound by "../elsewhere/voice.mp3": a file
+// there (seen from the working folder) is never used; the same name beside
+// the presentation is.
+TEST_F(SoundExport, HostileDeckUsesNoSoundOutsideThePresentationFolder) {
+  const fs::path deck = root_ / "deck", work = root_ / "work";
+  fs::create_directories(work);
+  WriteFile(work / fs::path(hostile::kSoundElsewherePath), Mp3At44100(100));  // 65 SWF frames
+  fs::create_directories(deck);
+  fs::copy_file(fs::path(FW_TEST_DATA_DIR) / hostile::kSoundElsewhereDeck,
+                deck / hostile::kSoundElsewhereDeck);
+  fixtures::WorkingFolder cwd(work);
+  for (bool placedBeside : {false, true}) {
+    SCOPED_TRACE(placedBeside);
+    if (placedBeside) WriteFile(deck / hostile::kSoundName, Mp3At44100(200));  // 130 SWF frames
+    ConversionLog log((root_ / "convertLog.html").string(), ConversionLog::kOutputHtml, 1, 9, 9);
+    Presentation p;
+    p.SetLog(&log);
+    ASSERT_TRUE(p.Import((deck / hostile::kSoundElsewhereDeck).u16string(), (root_ / "out").u16string()));
+    ASSERT_EQ(p.sounds.Count(), 1);
+    auto* sound = static_cast<Sound*>(p.sounds.GetFirst());
+    EXPECT_EQ(sound->GetFileNameW(), hostile::kSoundElsewherePath);
+    sound->Export2SWF(&p);
+    if (placedBeside) {
+      ASSERT_EQ(OutputFiles(), std::vector<std::string>{"sound_-01.swf"});
+      int frames = 0;
+      Tags(ReadFile(root_ / "out" / "sound_-01.swf"), &frames);
+      EXPECT_EQ(frames, 130);
+      EXPECT_TRUE(log.GetWarnings().empty());
+    } else {
+      EXPECT_TRUE(OutputFiles().empty());
+      ASSERT_EQ(log.GetWarnings().size(), 1u);
+      EXPECT_NE(log.GetWarnings()[0].find("voice.mp3 not found!"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(SoundExport, FailedConversionRaisesAnErrorAndLeavesNothing) {

@@ -8,6 +8,7 @@
 #include "converter/reader/FileElement.h"
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
+#include "converter/reader/Presentation.h"
 
 namespace {
 
@@ -268,6 +269,19 @@ TEST(ListTest, Export2SWFLogsWExceptionsAndGoesOn) {
     }
   }
   SetConversionLog(nullptr);
+}
+
+TEST(ListTest, Export2SWFLogsToThePresentationsLog) {
+  std::string path = std::string(FW_TEST_BINARY_DIR) + "/list_export_presentation.html";
+  ConversionLog log(path, ConversionLog::kOutputHtml, 0, 1, 1);
+  Presentation p;
+  p.SetLog(&log);
+  List list;
+  list.Add(std::make_unique<Probe>())->fail = 1;
+  Probe* b = list.Add(std::make_unique<Probe>());
+  list.Export2SWF(&p);
+  EXPECT_TRUE(b->exported);
+  EXPECT_EQ(log.GetErrorCount(), 1);
 }
 
 TEST(ListTest, LongListsAreDestroyedWithoutDeepRecursion) {

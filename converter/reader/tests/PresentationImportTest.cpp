@@ -43,7 +43,7 @@ TEST(PresentationImport, ReadsSlidesTitlesFontsAndSettings) {
   std::vector<Font*> fonts = Items<Font>(p->fonts);
   ASSERT_EQ(fonts.size(), 2u);
   EXPECT_EQ(fonts[1]->GetName(), u"Times New Roman");
-  EXPECT_EQ(fonts[1]->pitchAndFamily, 0x22);
+  EXPECT_EQ(fonts[1]->lfPitchAndFamily, 0x22);
   EXPECT_DOUBLE_EQ(p->xScale, 1.0);
   EXPECT_EQ(log->GetErrorCount(), 0) << log.Text();
   // No pictures: the character ids start at 1 + 2 (import with a folder),
@@ -279,9 +279,9 @@ TEST(PresentationImport, OutlineTextGoesToTheSlideItFollows) {
   ASSERT_EQ(slides.size(), 2u);
   EXPECT_EQ(slides[0]->GetTitle(), u"Outline title");
   ASSERT_EQ(slides[0]->GetTexts().size(), 2u);
-  EXPECT_EQ(slides[0]->GetTexts()[1]->outlineIndex, 1);
+  EXPECT_EQ(slides[0]->GetTexts()[1]->GetTextIndex(), 1);
   EXPECT_EQ(slides[1]->GetTitle(), u"Second");
-  EXPECT_EQ(slides[1]->GetTexts()[0]->outlineIndex, 0);
+  EXPECT_EQ(slides[1]->GetTexts()[0]->GetTextIndex(), 0);
 }
 
 TEST(PresentationImport, PresentationNameAndCharacterIdBase) {
@@ -358,17 +358,20 @@ TEST(PresentationImport, OutlineTextTakesItsBulletInformationAndActions) {
   ASSERT_EQ(slides.size(), 1u);
   std::vector<TextBox*> boxes = Items<TextBox>(slides[0]->GetOutlineTexts());
   ASSERT_EQ(boxes.size(), 2u);
-  std::vector<BulletInfo*> bullets = Items<BulletInfo>(boxes[0]->BulletInfos());
+  ASSERT_NE(boxes[0]->GetBulletInfos(), nullptr);
+  std::vector<BulletInfo*> bullets = Items<BulletInfo>(*boxes[0]->GetBulletInfos());
   ASSERT_EQ(bullets.size(), 1u);
   EXPECT_EQ(bullets[0]->hasAutoNumber, 1);
   EXPECT_EQ(bullets[0]->scheme, 2);
   EXPECT_EQ(bullets[0]->startNumber, 5);
-  std::vector<InteractiveInfo*> actions = Items<InteractiveInfo>(boxes[0]->InteractiveInfos());
+  ASSERT_NE(boxes[0]->GetInteractiveInfos(), nullptr);
+  std::vector<InteractiveInfo*> actions = Items<InteractiveInfo>(*boxes[0]->GetInteractiveInfos());
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0]->hyperlinkRef, 7u);
   EXPECT_EQ(actions[0]->firstChar, 2);
   EXPECT_EQ(actions[0]->lastChar, 5);
-  EXPECT_EQ(boxes[1]->BulletInfos().Count(), 0);
-  EXPECT_EQ(boxes[1]->InteractiveInfos().Count(), 0);
+  ASSERT_NE(boxes[1]->GetBulletInfos(), nullptr);
+  EXPECT_EQ(boxes[1]->GetBulletInfos()->Count(), 0);
+  EXPECT_EQ(boxes[1]->GetInteractiveInfos(), nullptr);
   EXPECT_EQ(slides[0]->GetTitle(), u"Plain title");
 }

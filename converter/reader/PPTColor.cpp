@@ -1,4 +1,4 @@
-#include "converter/geometry/PPTColor.h"
+#include "converter/reader/PPTColor.h"
 
 std::string PPTColor::ToString() const {
   if (Index() == kExplicitRgb) {

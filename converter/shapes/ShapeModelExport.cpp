@@ -1,0 +1,73 @@
+// The export members of the shape model that the model declares: the parts
+// of the shape export this converter does not have yet raise an error that
+// names them, so a run never ends in a silent success; the colour and group
+// text helpers on top of them.
+#include "converter/base/WException.h"
+#include "converter/geometry/PPTColor.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/Shape.h"
+#include "converter/swf/SwfRecords.h"
+
+namespace {
+
+[[noreturn]] void Missing(const char* location) {
+  throw WException("This part of the conversion is not available in this converter",
+                   "Missing converter part.", location, 2);
+}
+
+}  // namespace
+
+void Shape::Export2SWF(Presentation*, Slide*, List*) { Missing("Shape::Export2SWF"); }
+void Shape::Export2SWFSeparately(Presentation*, Slide*, List*) { Missing("Shape::Export2SWFSeparately"); }
+void Shape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) { Missing("Shape::Export2XML"); }
+std::string Shape::GetXMLTextA() const { Missing("Shape::GetXMLTextA"); }
+std::u16string Shape::GetXMLTextW() const { Missing("Shape::GetXMLTextW"); }
+
+const PPTColor* Shape::GetColor(const Presentation*, const Slide*, int) const { Missing("Shape::GetColor"); }
+
+std::string Shape::GetGroupTextA() const { return GetXMLTextA() + " "; }
+std::u16string Shape::GetGroupText() const { return GetXMLTextW() + u" "; }
+
+SwfColor Shape::ResolveColor(uint32_t color, const Presentation* presentation, const Slide* slide) const {
+  const PPTColor value(color);
+  if (!value.IsSchemeColor()) return SwfColor(value.Red(), value.Green(), value.Blue(), 255);
+  const PPTColor* scheme = GetColor(presentation, slide, value.Red());
+  if (!scheme) return SwfColor(255, 255, 255, 255);
+  return SwfColor(scheme->Red(), scheme->Green(), scheme->Blue(), 255);
+}
+
+std::string GroupShape::GetGroupTextA() const {
+  return Guarded("GroupShape::GetGroupText", [&] {
+    std::string text;
+    for (const Shape* child : Children().Items<Shape>()) {
+      if (child->IsGroup()) {
+        text += child->GetGroupTextA();
+      } else if (std::string own = child->GetXMLTextA(); !own.empty()) {
+        text += own + " ";
+      }
+    }
+    return text;
+  });
+}
+
+std::u16string GroupShape::GetGroupText() const {
+  return Guarded("GroupShape::GetGroupText", [&] {
+    std::u16string text;
+    for (const Shape* child : Children().Items<Shape>()) {
+      if (child->IsGroup()) {
+        text += child->GetGroupText();
+      } else if (std::u16string own = child->GetXMLTextW(); !own.empty()) {
+        text += own + u" ";
+      }
+    }
+    return text;
+  });
+}
+
+void GroupShape::Export2SWF(Presentation*, Slide*, List*) { Missing("GroupShape::Export2SWF"); }
+void GroupShape::Export2SWFSeparately(Presentation*, Slide*, List*) {
+  Missing("GroupShape::Export2SWFSeparately");
+}
+void GroupShape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) {
+  Missing("GroupShape::Export2XML");
+}

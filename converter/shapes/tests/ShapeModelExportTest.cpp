@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "converter/base/WException.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/Shape.h"
+#include "converter/swf/SwfRecords.h"
+
+namespace {
+
+TEST(ShapeModelExport, ResolveColorTakesExplicitColoursAsTheyAre) {
+  Shape s;
+  struct Case {
+    uint32_t value;
+    uint8_t r, g, b;
+  };
+  // Any flag byte but 8 gives the colour's own bytes; the alpha is opaque.
+  for (const Case& c : {Case{0xFE332211, 0x11, 0x22, 0x33}, Case{0x00FF8000, 0x00, 0x80, 0xFF},
+                        Case{0x10000001, 0x01, 0x00, 0x00}}) {
+    SwfColor color = s.ResolveColor(c.value, nullptr, nullptr);
+    EXPECT_EQ(color.red, c.r);
+    EXPECT_EQ(color.green, c.g);
+    EXPECT_EQ(color.blue, c.b);
+    EXPECT_EQ(color.alpha, 255);
+  }
+}
+
+// The parts of the shape export that later work brings fail loudly, naming
+// themselves, so that a conversion never ends in a silent success.
+TEST(ShapeModelExport, MissingPartsNameThemselves) {
+  Shape shape;
+  GroupShape group(2, Shape::kGroupFlag, 0);
+  struct Case {
+    const char* stack;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"Shape::Export2SWF", [&] { shape.Export2SWF(nullptr, nullptr, nullptr); }},
+      {"Shape::Export2SWFSeparately", [&] { shape.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
+      {"Shape::Export2XML", [&] { shape.Export2XML(nullptr, nullptr, nullptr, 0); }},
+      {"Shape::GetXMLTextA", [&] { shape.GetGroupTextA(); }},
+      {"Shape::GetXMLTextW", [&] { shape.GetGroupText(); }},
+      {"Shape::GetColor", [&] { shape.ResolveColor(0x08000003, nullptr, nullptr); }},
+      {"GroupShape::Export2SWF", [&] { group.Export2SWF(nullptr, nullptr, nullptr); }},
+      {"GroupShape::Export2SWFSeparately", [&] { group.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
+      {"GroupShape::Export2XML", [&] { group.Export2XML(nullptr, nullptr, nullptr, 1); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.stack << " returned";
+    } catch (WException& e) {
+      EXPECT_EQ(e.GetStack(), c.stack);
+      EXPECT_EQ(e.GetReason(), "Missing converter part.");
+      EXPECT_EQ(e.GetMessage(), "This part of the conversion is not available in this converter");
+    }
+  }
+}
+
+}  // namespace

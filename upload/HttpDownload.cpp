@@ -1,0 +1,132 @@
+#include "upload/HttpDownload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "platform/http/Http.h"
+#include "upload/DHostCheckDialog.h"
+#include "upload/HttpSettings.h"
+
+namespace http = platform::http;
+
+namespace {
+
+constexpr char kAgent[] = "Vandrelite Fenwright";
+// The host check reads this much of an answer at most: any answer will do.
+constexpr size_t kTouchReadLimit = 64 * 1024;
+
+// The file a download writes: made beside the target on the first byte,
+// put in the target's place by Commit, removed otherwise.
+class PartFile {
+public:
+  explicit PartFile(std::string target) : target_(std::move(target)) {}
+  ~PartFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!temp_.empty()) unlink(temp_.c_str());
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  bool Write(std::string_view bytes) {
+    if (fd_ < 0 && !Open()) return false;
+    while (!bytes.empty()) {
+      const ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  bool Commit() {
+    if (fd_ < 0 && !Open()) return false;
+    const bool closed = close(fd_) == 0;
+    fd_ = -1;
+    if (!closed || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    temp_.clear();
+    return true;
+  }
+
+private:
+  bool Open() {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temp_ = target_ + ".part" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) temp_.clear();
+    return fd_ >= 0;
+  }
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+http::Options ServiceOptions() {
+  http::Options options;
+  options.agent = kAgent;
+  options.proxyMode = http::ProxyMode::kEnvironment;  // the system's settings
+  ApplyHttpSettings(&options);
+  return options;
+}
+
+}  // namespace
+
+int DownloadToFile(const std::string& url, const std::string& path, std::string* error) {
+  if (!http::IsHttpUrl(url)) {
+    *error = "Only http and https addresses can be downloaded.";
+    return 1;
+  }
+  http::Options options = ServiceOptions();
+  options.followRedirects = true;
+  http::Request request;
+  request.url = http::EncodeUrlBytes(url);
+  PartFile file(path);
+  bool written = true;
+  const http::Response r = http::Send(options, request, [&](std::string_view piece) {
+    written = file.Write(piece);
+    return written;
+  });
+  if (!written) {
+    *error = "The file could not be written: " + path;
+    return 1;
+  }
+  if (!r.Ok()) {
+    *error = r.error;
+    return 1;
+  }
+  if (r.status >= 400) {
+    *error = "HTTP status " + std::to_string(r.status);
+    return 1;
+  }
+  if (!file.Commit()) {
+    *error = "The file could not be written: " + path;
+    return 1;
+  }
+  return 0;
+}
+
+int TouchHost(const std::string& host, uint16_t port, const std::string& path, DHostCheckDialog& window) {
+  window.Create();
+  int result = 1;
+  try {
+    if (std::optional<std::string> url = http::ServerUrl(host, port, path)) {
+      http::Request request;
+      request.url = *url;
+      size_t read = 0;
+      const http::Response r = http::Send(ServiceOptions(), request, [&read](std::string_view piece) {
+        read += piece.size();
+        return read < kTouchReadLimit;
+      });
+      result = r.Ok() && r.status > 0 ? 0 : 1;
+    }
+  } catch (...) {
+    result = 1;
+  }
+  window.Destroy();
+  return result;
+}

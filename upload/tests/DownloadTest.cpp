@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "upload/DHostCheckDialog.h"
+#include "upload/HttpDownload.h"
+#include "upload/QvUploadCalls.h"
+#include "upload/tests/UploadTestSupport.h"
+
+namespace {
+
+using namespace upload_test;
+using http_test::LoopbackServer;
+
+class DownloadTest : public UploadFixture {
+protected:
+  void SetUp() override {
+    UploadFixture::SetUp();
+    server_->Get("/file.bin", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(content_, "application/octet-stream");
+    });
+    server_->Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("<html>Not Found</html>", "text/html");
+    });
+    server_->Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(100000, "application/octet-stream",
+                               [](size_t, size_t, httplib::DataSink& sink) {
+                                 sink.write(std::string(1000, 'b').data(), 1000);
+                                 return false;  // the connection breaks off
+                               });
+    });
+    server_->Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(server_.Url("/file.bin"));
+    });
+    ASSERT_GT(server_.Start(), 0);
+    target_ = scratch_ / "dl" / "jw_toc.xml";
+    fs::create_directories(target_.parent_path());
+  }
+  void TearDown() override {
+    server_.Stop();
+    UploadFixture::TearDown();
+  }
+  // The files of the target's folder, so that no partial file goes unseen.
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(target_.parent_path())) names.push_back(e.path().filename());
+    return names;
+  }
+
+  std::string content_ = std::string("<?xml?>\0\x01\xFFtopics", 16) + RandomBytes(70000, 5);
+  LoopbackServer server_;
+  fs::path target_;
+};
+
+TEST_F(DownloadTest, TheWholeBodyIsWrittenToTheFile) {
+  WriteFile(target_, "an older copy");
+  const std::u16string url = platform::ui::FromUtf8(server_.Url("/file.bin"));
+  const std::u16string path = platform::ui::FromUtf8(target_.string());
+  char16_t error[64] = u"untouched";
+  EXPECT_EQ(HttpDownload2Call(url.c_str(), path.c_str(), error, 64, 1), 0);
+  EXPECT_TRUE(ReadFile(target_) == content_);
+  EXPECT_EQ(std::u16string(error), u"untouched");
+  // A redirect is followed; the 8-bit caller's texts work the same.
+  fs::remove(target_);
+  EXPECT_EQ(HttpDownload2Call(server_.Url("/moved").c_str(), target_.c_str(), nullptr, 0, 0), 0);
+  EXPECT_TRUE(ReadFile(target_) == content_);
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"jw_toc.xml"});
+}
+
+TEST_F(DownloadTest, FailuresGiveOneWithTheReasonAndLeaveNoFile) {
+  WriteFile(target_, "an older copy");
+  const int closed = http_test::ClosedLoopbackPort();
+  struct Case {
+    std::string url;
+    std::string reason;  // the start of the reason
+  } cases[] = {
+      {server_.Url("/missing"), "HTTP status 404"},
+      {server_.Url("/broken"), ""},
+      {"http://topics.invalid/jw_toc.xml", "Could not resolve host: topics.invalid"},
+      {"http://127.0.0.1:" + std::to_string(closed) + "/jw_toc.xml", ""},
+      {"ftp://127.0.0.1/jw_toc.xml", "Only http and https addresses can be downloaded."},
+      {"file:///etc/hostname", "Only http and https addresses can be downloaded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::u16string url = platform::ui::FromUtf8(c.url);
+    const std::u16string path = platform::ui::FromUtf8(target_.string());
+    char16_t wide[200] = {};
+    EXPECT_EQ(HttpDownload2Call(url.c_str(), path.c_str(), wide, 200, 1), 1);
+    const std::string wideText = platform::ui::ToUtf8(wide);
+    EXPECT_FALSE(wideText.empty());
+    EXPECT_EQ(wideText.rfind(c.reason, 0), 0u) << wideText;
+    char narrow[200] = {};
+    EXPECT_EQ(HttpDownload2Call(c.url.c_str(), target_.c_str(), narrow, 200, 0), 1);
+    EXPECT_EQ(std::string(narrow), wideText);
+    // Without a buffer the same text is shown.
+    Driver().boxes.clear();
+    EXPECT_EQ(HttpDownload2Call(c.url.c_str(), target_.c_str(), nullptr, 0, 0), 1);
+    ASSERT_EQ(Driver().boxes.size(), 1u);
+    EXPECT_EQ(platform::ui::ToUtf8(Driver().boxes[0].text), wideText);
+    EXPECT_NE(Driver().boxes[0].icon, 0);
+    EXPECT_EQ(ReadFile(target_), "an older copy");
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"jw_toc.xml"});
+  }
+}
+
+TEST_F(DownloadTest, TheErrorTextIsCutToTheBuffer) {
+  char16_t wide[8];
+  std::fill(std::begin(wide), std::end(wide), u'#');
+  char narrow[8];
+  std::fill(std::begin(narrow), std::end(narrow), '#');
+  EXPECT_EQ(HttpDownload2Call(server_.Url("/missing").c_str(), target_.c_str(), narrow, 6, 0), 1);
+  EXPECT_EQ(std::string(narrow, 8), std::string("HTTP \0##", 8));
+  const std::u16string url = platform::ui::FromUtf8(server_.Url("/missing"));
+  const std::u16string path = platform::ui::FromUtf8(target_.string());
+  EXPECT_EQ(HttpDownload2Call(url.c_str(), path.c_str(), wide, 6, 1), 1);
+  EXPECT_EQ(std::u16string(wide, 8), std::u16string(u"HTTP \0##", 8));
+  EXPECT_TRUE(Driver().boxes.empty());
+}
+
+TEST_F(DownloadTest, TouchHostTakesAnyAnswerWithTheWindowShownMeanwhile) {
+  class Window : public DHostCheckDialog {
+  public:
+    bool OnInitDialog() override {
+      events.push_back("shown");
+      return DHostCheckDialog::OnInitDialog();
+    }
+    void OnDestroy() override {
+      events.push_back("closed");
+      DHostCheckDialog::OnDestroy();
+    }
+    std::vector<std::string> events;
+  };
+  std::mutex m;
+  std::vector<std::string> seen;
+  Window window;
+  server_->Get("/zeph/control/main", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(m);
+    seen.push_back(window.IsAnimating() ? "asked while animating" : "asked");
+    res.status = 404;
+  });
+  EXPECT_EQ(TouchHost("127.0.0.1", static_cast<uint16_t>(server_.Port()), "/zeph/control/main", window), 0);
+  EXPECT_EQ(window.events, (std::vector<std::string>{"shown", "closed"}));
+  EXPECT_FALSE(window.IsVisible());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(seen, std::vector<std::string>{"asked while animating"});
+  }
+  EXPECT_EQ(window.FindDeep(8010)->Text(), u"Checking for host, please wait...");
+
+  const std::u16string host = u"http://127.0.0.1";
+  EXPECT_EQ(TouchHostCall(host.c_str(), server_.Port(), u"/zeph/control/main", 1), 0);
+  EXPECT_EQ(TouchHostCall("127.0.0.1", http_test::ClosedLoopbackPort(), "/zeph/control/main", 0), 1);
+  EXPECT_EQ(TouchHostCall("conversion.invalid", 80, "/zeph/control/main", 0), 1);
+  EXPECT_TRUE(Driver().boxes.empty());
+}
+
+}  // namespace
