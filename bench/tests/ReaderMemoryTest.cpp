@@ -80,7 +80,7 @@ TEST(GeneratedDeck, ImportsEverySlideTextBulletAndHyperlink) {
       std::vector<const TextBox*> texts = s.GetTexts();
       ASSERT_EQ(texts.size(), size_t(c.bodyTexts) + 2);  // the outline texts, then the text box's
       EXPECT_EQ(texts.back()->GetText(), deckgen::FreeText(i));
-      std::vector<TextBox*> outline = Items<TextBox>(s.GetOutlineTexts());
+      std::vector<TextBox*> outline = Items<TextBox>(s.GetObjects());
       EXPECT_TRUE(!outline[0]->GetBulletInfos() || outline[0]->GetBulletInfos()->Count() == 0);
       for (int j = 1; j <= c.bodyTexts; ++j) {
         ASSERT_NE(outline[size_t(j)]->GetBulletInfos(), nullptr);

@@ -33,15 +33,15 @@ void Slide::Add(std::unique_ptr<Object> object) {
   Guarded("Slide::Add", [&] { objects_.Add(std::move(object)); });
 }
 
-bool Slide::IsHidden() const { return transition_ && (transition_->typeWord & 0x40000) != 0; }
+bool Slide::IsHidden() const { return transition_ && transition_->IsHidden(); }
 
 StyleSheet& Slide::MakeStyleSheet() {
   if (!styleSheet_) styleSheet_ = std::make_unique<StyleSheet>();
   return *styleSheet_;
 }
 
-Shape* Slide::FindShapeByTextType(uint32_t textType) const {
-  auto find = [&](uint32_t type) -> Shape* {
+Shape* Slide::FindShapeByTextType(int32_t textType) {
+  auto find = [&](int32_t type) -> Shape* {
     for (Shape* s : shapes_.Items<Shape>())
       if (s->GetTextBox() && s->GetTextBox()->GetTextType() == type) return s;
     return nullptr;
@@ -65,7 +65,7 @@ Tag* Slide::FindTag(const std::string& name, const Shape* shape) const {
 
 std::string Slide::GetSlideTitle() const {
   return Guarded("Slide::GetSlideTitle", [&] {
-    for (Shape* s : shapes_.Items<Shape>()) {
+    for (const Shape* s : shapes_.Items<Shape>()) {
       const TextBox* t = s->GetTextBox();
       if (t && (t->GetTextType() == 0 || t->GetTextType() == 6 || t->GetTextType() == 5))
         return s->GetXMLTextA();
@@ -82,8 +82,8 @@ std::vector<const TextBox*> Slide::GetTexts(bool withGroups) const {
   // copy of an outline text is not listed twice.
   auto walk = [&](auto&& self, const List& list) -> void {
     for (const Shape* s : list.Items<Shape>()) {
-      if (s->GetTextBox() && !s->GetTextBox()->IsOutline()) out.push_back(s->GetTextBox());
-      if (const List* children = s->GetChildren(); children && withGroups) self(self, *children);
+      if (s->GetTextBox() && !s->GetTextBox()->GetOutlineFlag()) out.push_back(s->GetTextBox());
+      if (auto* group = dynamic_cast<const GroupShape*>(s); group && withGroups) self(self, group->Children());
     }
   };
   walk(walk, shapes_);

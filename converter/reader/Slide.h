@@ -91,7 +91,7 @@ public:
 
   // The first top-level shape whose text box has the text type; a centre
   // title falls back to a title, a centre, half or quarter body to a body.
-  Shape* FindShapeByTextType(uint32_t textType) const;
+  Shape* FindShapeByTextType(int32_t textType);
   // The first top-level shape with the id, or null.
   Shape* FindShape(uint32_t shapeId) const;
   // The first tag of the shape (null: of the slide itself) whose name is

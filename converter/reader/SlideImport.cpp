@@ -15,6 +15,7 @@
 #include "converter/reader/RecordTypes.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
+#include "converter/reader/ParseTrace.h"
 #include "converter/reader/TextRecords.h"
 #include "converter/reader/UnknownRecord.h"
 #include "shared/ByteOrder.h"
@@ -198,7 +199,7 @@ bool SlideImport::Atom(const RecordAtom& a) {
       slide_.SetSlideRef(LeAt(b, 0, 4));
       break;
     case rt::kSlideShowSlideInfoAtom:
-      slide_.transition_ = std::make_unique<SlideTransition>(b.data(), b.size());
+      slide_.transition_ = std::make_unique<SlideTransition>(b);
       Trace("S_Transition Speed:" + Num(LeAt(b, 12, 4)) + "; Transition SoundRef:" + Num(LeAt(b, 4, 4)) +
             "; Transition Type:" + Num(LeAt(b, 8, 4)) + "; Transition Time:" + Num(LeAt(b, 0, 4)));
       break;
@@ -318,8 +319,8 @@ void SlideImport::ShapeAtom(const RecordAtom& a) {
   const uint32_t id = LeAt(b, 0, 4), flags = LeAt(b, 4, 4), type = a.GetInstance();
   auto shape = std::make_unique<Shape>(id, flags, type);
   if (log_ && log_->IsParsingInfoOn() && log_->IsLevelOn(3)) shape->Print(log_);
-  if (flags & Shape::kBackground) shape->SetBoundsFromClientAnchor(0, 0, 5760, 4320);
-  const bool group = (flags & Shape::kGroup) && (flags & Shape::kHasAnchor) && !(flags & Shape::kPatriarch);
+  if (flags & Shape::kBackgroundFlag) shape->SetBoundsFromClientAnchor(0, 0, 5760, 4320);
+  const bool group = (flags & Shape::kGroupFlag) && (flags & Shape::kHasAnchorFlag) && !(flags & Shape::kPatriarchFlag);
   Shape* added;
   if (group) {
     groups_.push_back({ShapeAnchor(id), nullptr});
@@ -347,11 +348,11 @@ void SlideImport::PropertyTable(const RecordAtom& a) {
                        ", inst: " + Num(a.GetInstance());
     const HashTableEntry* rotation = table->GetEntry(4);
     const int32_t degrees = rotation ? int32_t(rotation->GetValue()) >> 16 : 0;
-    if (shape_ && !(shape_->GetFlags() & Shape::kGroup) && !groups_.empty())
+    if (shape_ && !(shape_->GetFlags() & Shape::kGroupFlag) && !groups_.empty())
       line += "; old rotation: " + Num(degrees) + "; new rotation: " + Num(degrees);
     if (rotation) line += "; rotation: " + Num(degrees);
-    if (shape_ && (shape_->GetFlags() & Shape::kFlipH)) line += " , flipH";
-    if (shape_ && (shape_->GetFlags() & Shape::kFlipV)) line += " , flipV";
+    if (shape_ && (shape_->GetFlags() & Shape::kFlipHorizontalFlag)) line += " , flipH";
+    if (shape_ && (shape_->GetFlags() & Shape::kFlipVerticalFlag)) line += " , flipV";
     log_->ParsingInfoRecord(line);
     table->Print(log_);
   }
@@ -360,7 +361,7 @@ void SlideImport::PropertyTable(const RecordAtom& a) {
 
 void SlideImport::Anchor(const RecordAtom& a) {
   const std::vector<uint8_t>& b = a.GetBody();
-  const bool group = shape_ && (shape_->GetFlags() & Shape::kGroup);
+  const bool group = shape_ && (shape_->GetFlags() & Shape::kGroupFlag);
   if (a.GetType() == rt::kOfficeArtChildAnchor) {
     for (size_t i = 0; i < 4; ++i) childAnchor_[i] = int32_t(LeAt(b, 4 * i, 4));
     const int32_t* c = childAnchor_;
@@ -521,10 +522,10 @@ bool SlideImport::TextAtom(const RecordAtom& a) {
     case rt::kTextBytesAtom: {
       const bool chars = a.GetType() == rt::kTextCharsAtom;
       TraceAt(chars ? ">S_TextCharsAtom : " + len : ">S_TextBytesAtom : " + len);
-      TextAtomText t = chars ? TextOfCharsAtom(b) : TextOfBytesAtom(b);
+      AtomText t = chars ? TextFromCharsAtom(b) : TextFromBytesAtom(b);
       textLength_ = t.textLength;
       if (!shape_) return true;  // no shape to hold the text
-      auto box = std::make_unique<TextBox>(t.text, textType_, false);
+      auto box = std::make_unique<TextBox>(t.text, int32_t(textType_), 0);
       textBox_ = box.get();
       shape_->SetTextBox(std::move(box));
       return true;

@@ -6,6 +6,10 @@
 #include "converter/geometry/PPTColor.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Shape.h"
+#include "converter/reader/TextModel.h"
+
+#include "shared/Encoding.h"
+#include "shared/TextConversion.h"
 #include "converter/swf/SwfRecords.h"
 
 namespace {
@@ -20,8 +24,17 @@ namespace {
 void Shape::Export2SWF(Presentation*, Slide*, List*) { Missing("Shape::Export2SWF"); }
 void Shape::Export2SWFSeparately(Presentation*, Slide*, List*) { Missing("Shape::Export2SWFSeparately"); }
 void Shape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) { Missing("Shape::Export2XML"); }
-std::string Shape::GetXMLTextA() const { Missing("Shape::GetXMLTextA"); }
-std::u16string Shape::GetXMLTextW() const { Missing("Shape::GetXMLTextW"); }
+// The text of the shape for the lesson file: escaped by the shared XML
+// escaping and in the active code page (whose character references keep
+// what the code page cannot hold), or as it stands.
+std::string Shape::GetXMLTextA() const {
+  return Guarded("Shape::GetXMLTextA",
+                 [&] { return textBox_ ? WideToAnsi(XmlEscape(textBox_->GetText())) : std::string(); });
+}
+
+std::u16string Shape::GetXMLTextW() const {
+  return Guarded("Shape::GetXMLTextW", [&] { return textBox_ ? textBox_->GetText() : std::u16string(); });
+}
 
 const PPTColor* Shape::GetColor(const Presentation*, const Slide*, int) const { Missing("Shape::GetColor"); }
 

@@ -51,14 +51,14 @@ std::string ReadText(const fs::path& p) {
   return std::string(b.begin(), b.end());
 }
 
-struct Tag {
+struct SwfTagBytes {
   int code;
   Bytes body;
 };
 
 // The header's frame count and the tags of an uncompressed SWF file.
-std::vector<Tag> Tags(const Bytes& swf, int* frameCount) {
-  std::vector<Tag> tags;
+std::vector<SwfTagBytes> Tags(const Bytes& swf, int* frameCount) {
+  std::vector<SwfTagBytes> tags;
   EXPECT_GE(swf.size(), 21u);
   EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
   const size_t rect = (5 + 4 * (swf[8] >> 3) + 7) / 8;
@@ -170,7 +170,7 @@ TEST_F(SoundExport, EmbeddedWaveBecomesOneMovieAndScratchFilesGo) {
   EXPECT_EQ(tags[2].code, kBlock);
   int blocks = 0, shows = 0;
   size_t mp3Bytes = 0;
-  for (const Tag& t : tags) {
+  for (const SwfTagBytes& t : tags) {
     blocks += t.code == kBlock;
     shows += t.code == kShowFrame;
     if (t.code == kBlock) mp3Bytes += t.body.size() - 4;
@@ -234,7 +234,7 @@ TEST_F(SoundExport, LongSoundSplitsAt16000Frames) {
     EXPECT_EQ(tags[1].body, kStopAction);
     EXPECT_EQ(tags[tags.size() - 4].body, kCompletedAction);  // before the last block and ShowFrame
     int completed = 0;
-    for (const Tag& t : tags) completed += t.code == kDoAction && t.body == kCompletedAction;
+    for (const SwfTagBytes& t : tags) completed += t.code == kDoAction && t.body == kCompletedAction;
     EXPECT_EQ(completed, 1);
   }
 }

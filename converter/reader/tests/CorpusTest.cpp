@@ -182,6 +182,15 @@ TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
     if (it == poi.end() || !it->second.ok) continue;  // POI cannot read it: no crash is all that is asked
     ++compared;
     std::vector<std::string> ours = OurLines(p), theirs = it->second.lines;
+    // Empty texts are not compared: a text header without characters makes
+    // no text box in the reader (a box is made by the characters), where
+    // POI lists an empty text, and the other way round for an empty
+    // characters atom.
+    auto emptyText = [](const std::string& l) {
+      return l.rfind("slide ", 0) == 0 && l.size() > 6 && l.compare(l.size() - 6, 6, " text ") == 0;
+    };
+    std::erase_if(theirs, emptyText);
+    std::erase_if(ours, emptyText);
     for (const KnownDifference& d : kKnownDifferences)
       if (name == d.file) Drop(theirs, d.poiLine), Drop(ours, d.ourLine);
     std::sort(ours.begin(), ours.end());

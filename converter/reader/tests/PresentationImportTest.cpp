@@ -303,17 +303,17 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   // A slide whose shape has an AnimationInfoAtom and whose tags hold a
   // timing tree with one effect; a notes page with a title and a body.
   Bytes animInfo = Cont(0x1014, {Rec(0x0FF1, Bytes(28, 0))});
-  Bytes shape =
-      Cont(0xF004, {Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
+  Bytes shape = Cont(0xF004, {Rec(0xF00A, U32s({1025, 0x200}), 1, 2),
+                              Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
   Bytes variant = {2, 10, 0, 0, 0};
   Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}),
                              Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
   Bytes tags = Cont(0x1388, {Cont(0x138A, {Rec(0x138B, tree)})});
-  Bytes unknownAtom = Rec(0x7ABC, Bytes(3, 0));
+  Bytes unknownContainer = Cont(0x7ABC, {Rec(0x7ABD, Bytes(3, 0))});
   Bytes slide = Cont(0x03EE, {SlideAtom(1, 0), Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})}), tags,
-                              unknownAtom, unknownAtom});
+                              unknownContainer, unknownContainer});
   auto textShape = [](uint32_t type, const std::u16string& text) {
-    return Cont(0xF004, {Cont(0xF00D, {TextHeader(type), TextChars(text)})});
+    return Cont(0xF004, {Rec(0xF00A, U32s({1100 + type, 0x200}), 1, 2), Cont(0xF00D, {TextHeader(type), TextChars(text)})});
   };
   Bytes notesPage =
       Cont(0x03F0,
@@ -328,12 +328,14 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   auto p = ImportBytes(BuildFile(BuildDocument({e})), nullptr);
   std::vector<Slide*> slides = Items<Slide>(p->slides);
   ASSERT_EQ(slides.size(), 1u);
-  EXPECT_EQ(slides[0]->GetAnimations().Count(), 1);
+  std::vector<Shape*> shapes = Items<Shape>(slides[0]->GetShapes());
+  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_NE(shapes[0]->GetAnimation(), nullptr);
+  EXPECT_EQ(shapes[0]->GetAnimation()->buildType, 2);  // the effect on a text range builds by paragraph
   ASSERT_EQ(slides[0]->GetEffects().size(), 1u);
   EXPECT_EQ(slides[0]->GetEffects()[0]->GetPresetId(), 10);
   EXPECT_EQ(slides[0]->GetEffects()[0]->GetShapeId(), 1025);
-  EXPECT_TRUE(slides[0]->HasAnimations());
-  ASSERT_EQ(p->unknownRecords.Count(), 1);  // once per type
+  ASSERT_EQ(p->unknownRecords.Count(), 1);  // an unknown container, once per type
   EXPECT_EQ(p->unknownRecords.GetFirst()->GetId(), 0x7ABC);
   std::vector<Notes*> notes = Items<Notes>(p->notes);
   ASSERT_EQ(notes.size(), 1u);
@@ -356,7 +358,7 @@ TEST(PresentationImport, OutlineTextTakesItsBulletInformationAndActions) {
   ASSERT_EQ(p->bulletInfos.Count(), 1);
   std::vector<Slide*> slides = Items<Slide>(p->slides);
   ASSERT_EQ(slides.size(), 1u);
-  std::vector<TextBox*> boxes = Items<TextBox>(slides[0]->GetOutlineTexts());
+  std::vector<TextBox*> boxes = Items<TextBox>(slides[0]->GetObjects());
   ASSERT_EQ(boxes.size(), 2u);
   ASSERT_NE(boxes[0]->GetBulletInfos(), nullptr);
   std::vector<BulletInfo*> bullets = Items<BulletInfo>(*boxes[0]->GetBulletInfos());

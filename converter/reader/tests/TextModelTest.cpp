@@ -701,7 +701,7 @@ TEST(TextRecords, OutlineTextsAreParsedTheSameWay) {
   auto p = ImportBytes(BuildFile(BuildDocument({e})), nullptr);
   std::vector<Slide*> slides = Items<Slide>(p->slides);
   ASSERT_EQ(slides.size(), 1u);
-  std::vector<TextBox*> boxes = Items<TextBox>(slides[0]->GetOutlineTexts());
+  std::vector<TextBox*> boxes = Items<TextBox>(slides[0]->GetObjects());
   ASSERT_EQ(boxes.size(), 1u);
   const TextBox& box = *boxes[0];
   EXPECT_EQ(box.GetOutlineFlag(), 1);

@@ -6,6 +6,7 @@
 #include "converter/base/WException.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Shape.h"
+#include "converter/reader/TextModel.h"
 #include "converter/swf/SwfRecords.h"
 
 namespace {
@@ -40,8 +41,6 @@ TEST(ShapeModelExport, MissingPartsNameThemselves) {
       {"Shape::Export2SWF", [&] { shape.Export2SWF(nullptr, nullptr, nullptr); }},
       {"Shape::Export2SWFSeparately", [&] { shape.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
       {"Shape::Export2XML", [&] { shape.Export2XML(nullptr, nullptr, nullptr, 0); }},
-      {"Shape::GetXMLTextA", [&] { shape.GetGroupTextA(); }},
-      {"Shape::GetXMLTextW", [&] { shape.GetGroupText(); }},
       {"Shape::GetColor", [&] { shape.ResolveColor(0x08000003, nullptr, nullptr); }},
       {"GroupShape::Export2SWF", [&] { group.Export2SWF(nullptr, nullptr, nullptr); }},
       {"GroupShape::Export2SWFSeparately", [&] { group.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
@@ -57,6 +56,22 @@ TEST(ShapeModelExport, MissingPartsNameThemselves) {
       EXPECT_EQ(e.GetMessage(), "This part of the conversion is not available in this converter");
     }
   }
+}
+
+// The shape's text for the lesson file: XML-escaped in the active code page,
+// or as it stands; groups join their children's texts with blanks.
+TEST(ShapeModelExport, XmlTextsOfShapesAndGroups) {
+  Shape empty;
+  EXPECT_EQ(empty.GetXMLTextA(), "");
+  EXPECT_EQ(empty.GetGroupTextA(), " ");
+  auto child = std::make_unique<Shape>(3, 0, 1);
+  child->SetTextBox(std::make_unique<TextBox>(u"a<b & \u00e9=", 1, 0));
+  EXPECT_EQ(child->GetXMLTextA(), "a&lt;b &amp; &#xe9;&eq;");
+  EXPECT_EQ(child->GetXMLTextW(), u"a<b & \u00e9=");
+  GroupShape group(2, Shape::kGroupFlag, 0);
+  group.GetChildren()->Add(std::move(child));
+  group.GetChildren()->Add(std::make_unique<Shape>(4, 0, 1));
+  EXPECT_EQ(group.GetGroupTextA(), "a&lt;b &amp; &#xe9;&eq; ");
 }
 
 }  // namespace
