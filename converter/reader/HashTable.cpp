@@ -34,6 +34,13 @@ HashTableEntry* HashTable::GetEntry(uint16_t propertyId) const {
   });
 }
 
+std::vector<const HashTableEntry*> HashTable::Entries() const {
+  std::vector<const HashTableEntry*> out;
+  for (const List& b : buckets_)
+    for (const HashTableEntry* e : b.Items<HashTableEntry>()) out.push_back(e);
+  return out;
+}
+
 int HashTable::EntryCount() const {
   int n = 0;
   for (const List& b : buckets_) n += b.Count();

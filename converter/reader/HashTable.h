@@ -54,6 +54,8 @@ public:
   void Read(const uint8_t* body, size_t length, uint32_t count);
   void Print(ConversionLog* log) override;
   int EntryCount() const;
+  // Every entry, bucket by bucket (for dumps).
+  std::vector<const HashTableEntry*> Entries() const;
 
 private:
   List buckets_[kBuckets];
