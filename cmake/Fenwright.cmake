@@ -6,7 +6,9 @@
 # Tests point InstallPath at it.
 
 set(FW_TREE_DIR ${CMAKE_BINARY_DIR}/tree)
-set(FW_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
+# The corpus of real files beside the project. Tests that need it skip where
+# it is absent, and fail there when the variable CI is "true".
+set(FW_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus CACHE PATH "Folder of the corpus of real files")
 file(MAKE_DIRECTORY ${FW_TREE_DIR}/bin ${FW_TREE_DIR}/pptconversion)
 
 set(FW_WARNINGS -Wall -Wextra -Wno-unused-parameter)

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "converter/ConverterParameters.h"
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "converter/tests/data/DriverDecks.h"
 #include "shared/TextConversion.h"
@@ -251,13 +252,10 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
 }
 
 TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtItsFirstExportStep) {
-  std::string input = std::string(FW_CORPUS_DIR) + "/ppt/38256.ppt";
-  if (!fs::exists(input)) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "no corpus at " << input;
-    GTEST_SKIP() << "no corpus";
-  }
-  std::string out = root_ + "/out caf\xc3\xa9";
+  FW_REQUIRE_CORPUS();
+  std::string input = (fw_test::CorpusFolder() / "38256.ppt").string();
+  ASSERT_TRUE(fs::exists(input)) << input;
+  std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.out, kStart + kDone);
   std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));

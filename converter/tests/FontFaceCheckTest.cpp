@@ -7,7 +7,7 @@ namespace {
 TEST(FontFaceCheckTest, StandInsAreNoSubstitutionUnknownFacesAre) {
   ModelFont arial{u"Arial", "Arial", 0, 0, 0, 0};
   std::u16string chosen = ChosenFontFace(arial);
-  if (chosen.empty()) GTEST_SKIP() << "no font can be loaded on this machine";
+  ASSERT_FALSE(chosen.empty()) << "no font can be loaded: fonts-liberation is not installed";
   EXPECT_EQ(chosen, u"Arial");  // its metric-compatible stand-in is meant
   ModelFont unknown{u"", "No Such Face 4711", 0, 0, 0, 0};
   std::u16string other = ChosenFontFace(unknown);

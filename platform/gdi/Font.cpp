@@ -1,5 +1,6 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/FaceImpl.h"
+#include "platform/gdi/StandInFaces.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -94,8 +95,28 @@ FcConfig* Config() {
   return r.config;
 }
 
-// Asks fontconfig for the file that best matches family, weight and slant.
-bool MatchFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
+// A family name as fontconfig compares them: without blanks, in one case.
+std::string FamilyKey(const char* name) {
+  std::string key;
+  for (const char* p = name; *p; ++p)
+    if (*p != ' ') key += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+  return key;
+}
+
+// The match is a face of the family asked for, not one fontconfig put in
+// its place.
+bool HasFamily(FcPattern* match, const std::string& family) {
+  const std::string wanted = FamilyKey(family.c_str());
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+    if (FamilyKey(reinterpret_cast<const char*>(name)) == wanted) return true;
+  return false;
+}
+
+// Asks fontconfig for the file that best matches family, weight and slant;
+// with exact, only a face of that very family will do.
+bool MatchFile(const std::string& family, int weight, bool italic, bool exact, std::string& path,
+               int& index) {
   FcConfig* config = Config();
   if (!config) return false;
   FcPattern* pat = FcPatternCreate();
@@ -113,11 +134,28 @@ bool MatchFile(const std::string& family, int weight, bool italic, std::string& 
   FcPatternDestroy(pat);
   if (!match) return false;
   FcChar8* file = nullptr;
-  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+            (!exact || HasFamily(match, family));
   if (ok) path = reinterpret_cast<const char*>(file);
   if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
   FcPatternDestroy(match);
   return ok;
+}
+
+// The font file for a family, weight and slant. A stand-in family takes its
+// fixed file, any other face the file fontconfig has under that very name.
+// A face the machine lacks is drawn with the default family's fixed file:
+// what fontconfig would put in its place depends on the packages installed.
+// Only where the fixed files are missing (another layout of the font
+// folders) does fontconfig's best match decide.
+bool ResolveFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
+  index = 0;
+  path = StandInFile(family, weight, italic);
+  if (!path.empty()) return true;
+  if (!family.empty() && MatchFile(family, weight, italic, true, path, index)) return true;
+  path = StandInFile(kDefaultFamily, weight, italic);
+  if (!path.empty()) return true;
+  return MatchFile(family, weight, italic, false, path, index);
 }
 
 std::shared_ptr<Face> LoadFace(const std::string& path, int index) {
@@ -174,7 +212,7 @@ static bool FindFile(const std::string& family, int weight, bool italic, std::st
       return true;
     }
   }
-  if (!MatchFile(family, weight, italic, path, index)) return false;
+  if (!ResolveFile(family, weight, italic, path, index)) return false;
   std::lock_guard<std::mutex> g(Reg().lock);
   Reg().matches[key] = {path, index};
   return true;
@@ -184,6 +222,12 @@ std::unique_ptr<Font> Font::Create(const LogFont& lf) {
   std::string path;
   int index = 0;
   if (!FindFile(ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path, index)) return nullptr;
+  return Load(path, index, lf);
+}
+
+std::unique_ptr<Font> Font::FromFile(const std::string& path, const LogFont& lf) { return Load(path, 0, lf); }
+
+std::unique_ptr<Font> Font::Load(const std::string& path, int index, const LogFont& lf) {
   auto face = LoadFace(path, index);
   if (!face) return nullptr;
   double em = EmFor(lf.height, face->face);

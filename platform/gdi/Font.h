@@ -76,9 +76,12 @@ class Face;  // a loaded font file, shared between fonts of the same file
 
 class Font {
 public:
-  // Resolves the face name (with the substitutions below) through
-  // fontconfig; null when no font file can be loaded at all.
+  // Resolves the face name (with the substitutions and the rule below) to a
+  // font file; null when no font file can be loaded at all.
   static std::unique_ptr<Font> Create(const LogFont& lf);
+  // The first face of the given font file, whatever lf's face name says;
+  // null when the file cannot be loaded.
+  static std::unique_ptr<Font> FromFile(const std::string& path, const LogFont& lf);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -102,6 +105,7 @@ public:
 
 private:
   Font(const LogFont& lf, std::shared_ptr<Face> face, double em);
+  static std::unique_ptr<Font> Load(const std::string& path, int index, const LogFont& lf);
   std::uint32_t GlyphIndex(std::uint32_t code) const;
   double Scale() const;
 
@@ -124,11 +128,20 @@ private:
   Font* font_ = nullptr;
 };
 
-// Face names replaced before fontconfig is asked (case-insensitive):
+// Face names replaced before a file is looked for (case-insensitive):
 // "Arial", "Times New Roman" and "Courier New" become "Liberation Sans",
 // "Liberation Serif" and "Liberation Mono", and "Arial Unicode MS" becomes
 // the wide-coverage face ("DejaVu Sans" unless set, by SetFaceSubstitute or
 // by the environment variable FENWRIGHT_WIDE_FONT).
+//
+// The file is then chosen by a fixed rule, so that output does not change
+// with the font packages a machine happens to have: the families of
+// Debian's fonts-liberation and fonts-dejavu-core come from those packages'
+// own files (not fonts-liberation2's, say); any other face is the file
+// fontconfig has under that very name; a face the machine lacks is drawn
+// with DejaVu Sans's file rather than with fontconfig's stand-in for it.
+// Only where those packages' files are missing does fontconfig's best match
+// for the name decide.
 void SetFaceSubstitute(const std::u16string& from, const std::u16string& to);
 void ResetFaceSubstitutes();
 std::u16string SubstituteFace(const std::u16string& name);

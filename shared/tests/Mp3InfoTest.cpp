@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "platform/fs/tests/TestScratch.h"
+
 namespace {
 
 // Builds one Layer III frame: version bits (3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5),
@@ -127,7 +129,7 @@ TEST(Mp3Info, LastFrameCutShortKeepsOnlyTheBytesThatAreThere) {
 }
 
 TEST(Mp3Info, EmptyMissingAndTinyFilesGiveAnEmptyScanner) {
-  const std::string dir = FW_TEST_BINARY_DIR;
+  const std::string dir = fw_test::ScratchFolder().string();
   std::ofstream(dir + "/empty.mp3", std::ios::binary).close();
   std::ofstream(dir + "/three.mp3", std::ios::binary).write("\xFF\xFB\x90", 3);
   for (const char* name : {"/empty.mp3", "/three.mp3", "/missing.mp3"}) {
@@ -139,7 +141,7 @@ TEST(Mp3Info, EmptyMissingAndTinyFilesGiveAnEmptyScanner) {
 }
 
 TEST(Mp3Info, ReadsAFileFromDisk) {
-  const std::string path = std::string(FW_TEST_BINARY_DIR) + "/frames.mp3";
+  const std::string path = fw_test::ScratchPath("frames.mp3");
   const auto bytes = Repeat(Frame(2, 8, 0), 383);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fs/tests/TestScratch.h"
 #include "shared/WavInfo.h"
 
 namespace fs = std::filesystem;
@@ -73,8 +74,7 @@ void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
 class ScriptedTools : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
+    dir_ = fw_test::ScratchFolder();
     fs::create_directories(dir_);
     SetSoundToolSettings({});
     SetSoundToolRunner([this](const std::vector<std::string>& argv, int timeoutMs) {
@@ -212,8 +212,7 @@ TEST_F(ScriptedTools, WaveGoesStraightToLameOtherInputThroughSoxFirst) {
 }
 
 TEST(WavInfo, ParsesChunksAndReportsCodes) {
-  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "wav";
-  fs::create_directories(dir);
+  const fs::path dir = fw_test::ScratchFolder();
   auto wave = PcmWave(0x11);
   // A LIST chunk between "fmt " and "data" is walked over.
   const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'a', 'b', 'c', 'd'};
@@ -272,8 +271,7 @@ class RealTools : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!OnPath("sox") || !OnPath("lame")) GTEST_SKIP() << "sox or lame is not installed";
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
+    dir_ = fw_test::ScratchFolder();
     fs::create_directories(dir_ / "work");
     SetWorkFolder((dir_ / "work").u16string());
     SetSoundToolSettings({});

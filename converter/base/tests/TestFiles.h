@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/fs/tests/TestScratch.h"
+
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -15,7 +17,10 @@ inline void WriteAll(const std::string& path, const std::string& text) {
   out << text;
 }
 
-inline std::string Scratch(const std::string& name) { return std::string(FW_TEST_BINARY_DIR) + "/" + name; }
+// A path in the running test's own scratch folder; "" gives the folder.
+inline std::string Scratch(const std::string& name) {
+  return name.empty() ? fw_test::ScratchFolder().string() : fw_test::ScratchPath(name);
+}
 
 inline int Occurrences(const std::string& text, const std::string& what) {
   int n = 0;

@@ -1,7 +1,8 @@
-// Values below come from the glyf and hmtx tables of the Debian
-// LiberationSans-Regular.ttf and DejaVuSans.ttf (em 2048, halved at em 1024):
-// "X" advance 1366 with its top at 1409; space advance 569; Hebrew alef
-// (DejaVu Sans only) advance 1369.
+// Values below come from the glyf and hmtx tables of the files Arial and
+// the wide-coverage face resolve to, fonts-liberation's LiberationSans-Regular.ttf
+// and fonts-dejavu-core's DejaVuSans.ttf (em 2048, halved at em 1024): "X"
+// advance 1366 with its top at 1409; space advance 569; Hebrew alef (DejaVu
+// Sans only) advance 1369.
 #include "converter/fonts/CFlashFontObj.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "converter/swf/SwfShapeRecords.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
+#include "platform/gdi/Font.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ FontSpec Arial(std::int16_t height = -1024) {
   s.faceName = "Arial";
   s.faceNameW = u"Arial";
   s.height = height;
+  platform::gdi::LogFont lf;
+  lf.faceName = u"Arial";
+  auto font = platform::gdi::Font::Create(lf);
+  EXPECT_TRUE(font && font->FilePath() == "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf")
+      << "Arial resolves to " << (font ? font->FilePath() : "nothing")
+      << ", not the file these values are of";
   return s;
 }
 

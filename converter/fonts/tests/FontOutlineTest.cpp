@@ -9,6 +9,12 @@ namespace gdi = platform::gdi;
 
 namespace {
 
+// The files Arial and the wide-coverage face resolve to, whatever other
+// font packages the machine has (fonts-liberation2's Liberation Sans has
+// other outlines, and a Hebrew alef).
+const std::string kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // Writes each record as text: "S x y" (with styles: "N line x y"), "L dx dy",
 // "C cdx cdy adx ady".
 class Recorder : public OutlineTarget {
@@ -87,8 +93,8 @@ TEST(FontOutline, BoundsOnlyWidensTheBoxAndAddsNothing) {
 }
 
 TEST(FontOutline, WalkOfStraightAndCurvedGlyphs) {
-  auto font =
-      gdi::Font::Create(gdi::LogFont{-1024, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0, u"Arial"});
+  auto font = gdi::Font::FromFile(
+      kLiberationSans, gdi::LogFont{-1024, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0, u"Arial"});
   ASSERT_TRUE(font);
   Reset();
   Recorder x;
@@ -148,13 +154,13 @@ TEST(FontOutline, MissingCharacterTakesTheFallbackFont) {
   auto plain = CreateFontForCharacter(spec, -1024, 'A', dc, previous, true);
   ASSERT_TRUE(plain);
   EXPECT_EQ(spec.outPrecision, 7);
-  EXPECT_NE(plain->FilePath().find("LiberationSans-Regular"), std::string::npos);
+  EXPECT_EQ(plain->FilePath(), kLiberationSans);
   EXPECT_EQ(dc.SelectedFont(), plain.get());
 
   gdi::DeviceContext dc2;
   auto hebrew = CreateFontForCharacter(spec, -1024, 0x05D0, dc2, previous, true);
   ASSERT_TRUE(hebrew);
-  EXPECT_NE(hebrew->FilePath().find("DejaVuSans"), std::string::npos);
+  EXPECT_EQ(hebrew->FilePath(), kDejaVuSans);
 
   gdi::DeviceContext dc3;
   EXPECT_FALSE(CreateFontForCharacter(spec, -1024, 0x05D0, dc3, previous, false));

@@ -9,6 +9,7 @@
 #include "converter/media/AnimatedGIF2SWF.h"
 #include "converter/media/BLIPData.h"
 #include "converter/swf/SwfTag.h"
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "platform/storage/CompoundFile.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 std::vector<std::string> PptFiles() {
   std::vector<std::string> out;
-  std::string dir = std::string(FW_CORPUS_DIR) + "/ppt";
+  std::string dir = fw_test::CorpusFolder().string();
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
@@ -50,8 +51,9 @@ std::vector<Record> Records(const std::vector<std::uint8_t>& s) {
 }  // namespace
 
 TEST(BLIPDataCorpus, EveryBitmapPictureBecomesAnSwfBitmap) {
+  FW_REQUIRE_CORPUS();
   auto files = PptFiles();
-  if (files.empty()) GTEST_SKIP() << "no sample presentations";
+  ASSERT_FALSE(files.empty()) << "no presentations in " << fw_test::CorpusFolder();
   std::string dir = Scratch("");
   std::map<std::uint16_t, int> loaded;
   int failed = 0, gifs = 0;

@@ -12,6 +12,7 @@
 #include "converter/media/tests/HostileDecks.h"
 #include "converter/media/tests/MediaFixtures.h"
 #include "converter/reader/Presentation.h"
+#include "platform/fs/tests/TestScratch.h"
 #include "platform/storage/CompoundFileWriter.h"
 #include "shared/SwfViewContents.h"
 
@@ -123,9 +124,7 @@ class ExOleControlTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // ctest runs the tests of this binary side by side: one folder each.
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = fw_test::ScratchFolder();
   }
   Bytes Written(int id) const {
     std::ifstream in(dir_ / ("exobj_00" + std::to_string(id) + ".swf"), std::ios::binary);

@@ -5,20 +5,19 @@
 #include <fstream>
 
 #include "converter/base/WException.h"
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Sound.h"
 #include "platform/process/Process.h"
 #include "shared/Mp3Info.h"
+#include "platform/fs/tests/TestScratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Corpus() { return fs::path(FW_CORPUS_DIR) / "ppt"; }
-
 fs::path Scratch(const std::string& name) {
-  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "corpus" / name;
-  fs::remove_all(dir);
+  const fs::path dir = fw_test::ScratchFolder() / name;
   fs::create_directories(dir);
   return dir;
 }
@@ -33,8 +32,9 @@ bool ToolsInstalled() {
 }  // namespace
 
 TEST(MediaCorpus, EmbeddedSoundOfARealPresentationBecomesAMovie) {
-  const fs::path ppt = Corpus() / "sound.ppt";
-  if (!fs::exists(ppt)) GTEST_SKIP() << "corpus not present";
+  FW_REQUIRE_CORPUS();
+  const fs::path ppt = fw_test::CorpusFolder() / "sound.ppt";
+  ASSERT_TRUE(fs::exists(ppt)) << ppt;
   if (!ToolsInstalled()) GTEST_SKIP() << "sox or lame is not installed";
   const fs::path out = Scratch("sound");
   Presentation p;
@@ -55,10 +55,10 @@ TEST(MediaCorpus, EmbeddedSoundOfARealPresentationBecomesAMovie) {
 }
 
 TEST(MediaCorpus, EveryEmbeddedObjectExportsWithoutFault) {
-  if (!fs::exists(Corpus())) GTEST_SKIP() << "corpus not present";
+  FW_REQUIRE_CORPUS();
   const fs::path out = Scratch("objects");
   int entries = 0, steps = 0;
-  for (const auto& e : fs::directory_iterator(Corpus())) {
+  for (const auto& e : fs::directory_iterator(fw_test::CorpusFolder())) {
     Presentation p;
     try {
       if (!p.Import(e.path().u16string(), out.u16string())) continue;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs/tests/TestScratch.h"
+
 namespace {
 
 // n frames of the given version bits / bit-rate index / rate index; each
@@ -69,7 +71,7 @@ TEST(Mp3Stream, SwfRatesAndRateCodes) {
   EXPECT_FALSE(Mp3Stream(Frames(1, 3, 9, 1, false)).IsSwfRate());  // 48 kHz
   EXPECT_FALSE(Mp3Stream(Frames(1, 3, 9, 2, false)).IsSwfRate());  // 32 kHz
   EXPECT_TRUE(Mp3Stream(Frames(1, 0, 4, 0, false)).IsSwfRate());   // 11.025 kHz
-  EXPECT_FALSE(Mp3Stream(std::string(FW_TEST_BINARY_DIR) + "/none.mp3").IsSwfRate());
+  EXPECT_FALSE(Mp3Stream(fw_test::ScratchPath("none.mp3")).IsSwfRate());
   const std::pair<int, int> codes[] = {{5512, 0},  {11024, 0}, {11025, 1}, {22049, 1},
                                        {22050, 2}, {32000, 2}, {44100, 3}, {48000, 3}};
   for (auto [rate, code] : codes) EXPECT_EQ(SwfSoundRateCode(rate), code) << rate;

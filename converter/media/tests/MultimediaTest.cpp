@@ -10,6 +10,7 @@
 #include "converter/geometry/PPTColor.h"
 #include "converter/reader/Picture.h"
 #include "platform/storage/CompoundFileWriter.h"
+#include "platform/fs/tests/TestScratch.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -44,9 +45,7 @@ Bytes DocumentWithControl() {
 }  // namespace
 
 TEST(Multimedia, EveryEntryReportsOneStepAndOnlyControlsWrite) {
-  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "multimedia";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fw_test::ScratchFolder();
   const Bytes doc = DocumentWithControl();
   MediaExportContext context;
   context.exportFolder = dir.u16string();

@@ -8,9 +8,11 @@
 #include <fstream>
 
 #include "converter/base/ConversionLog.h"
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/base/WException.h"
 #include "converter/media/tests/HostileDecks.h"
 #include "converter/media/tests/MediaFixtures.h"
+#include "platform/fs/tests/TestScratch.h"
 #include "shared/Mp3Info.h"
 #include "shared/SoundTools.h"
 
@@ -97,8 +99,7 @@ const Bytes kCompletedAction = {0x96, 0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 
 class SoundExport : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root_);
+    root_ = fw_test::ScratchFolder();
     fs::create_directories(root_ / "out");
     context_.exportFolder = (root_ / "out").u16string();
     context_.pptPath = (root_ / "deck" / "talk.ppt").u16string();
@@ -403,8 +404,7 @@ protected:
       if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     SetSoundToolRunner(nullptr);
-    root_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root_);
+    root_ = fw_test::ScratchFolder();
     fs::create_directories(root_ / "out");
     fs::create_directories(root_ / "deck");
     context_.exportFolder = (root_ / "out").u16string();
@@ -481,8 +481,9 @@ TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
 #include "converter/media/SoundList.h"
 
 TEST_F(SoundExport, PresentationSoundsReportProgressAndSkipFailures) {
-  const fs::path ppt = fs::path(FW_CORPUS_DIR) / "ppt" / "sound.ppt";
-  if (!fs::exists(ppt)) GTEST_SKIP() << "corpus not present";
+  FW_REQUIRE_CORPUS();
+  const fs::path ppt = fw_test::CorpusFolder() / "sound.ppt";
+  ASSERT_TRUE(fs::exists(ppt)) << ppt;
   lameOutput_ = Mp3At22050(100);
   SetSoundToolRunner([this](const std::vector<std::string>& argv, int) {
     if (argv[0] == "sox") return SoundToolRun{true, false, 2};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/metafile/tests/MetafileTestSupport.h"
 #include "platform/storage/CompoundFile.h"
 
@@ -281,7 +282,7 @@ struct CorpusPicture {
 std::vector<CorpusPicture> CorpusMetafiles() {
   std::vector<CorpusPicture> out;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(FW_CORPUS_DIR) + "/ppt", ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(fw_test::CorpusFolder(), ec)) {
     if (entry.path().extension() != ".ppt") continue;
     Bytes pictures;
     try {
@@ -315,9 +316,9 @@ std::vector<CorpusPicture> CorpusMetafiles() {
 }  // namespace
 
 TEST(EmfTest, CorpusMetafilesConvert) {
-  if (!std::filesystem::is_directory(std::string(FW_CORPUS_DIR) + "/ppt")) GTEST_SKIP() << "no corpus";
+  FW_REQUIRE_CORPUS();
   std::vector<CorpusPicture> pictures = CorpusMetafiles();
-  if (pictures.empty()) GTEST_SKIP() << "no metafile pictures in the corpus";
+  ASSERT_FALSE(pictures.empty()) << "no metafile pictures found in the corpus";
   int drawn = 0;
   for (const CorpusPicture& p : pictures) {
     SCOPED_TRACE(p.file + (p.emf ? " (EMF)" : " (WMF)"));

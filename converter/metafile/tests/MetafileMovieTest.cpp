@@ -13,6 +13,7 @@
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
+#include "platform/fs/tests/TestScratch.h"
 
 TEST(MetafileMovieTest, SlideOfARealEnhancedMetafile) {
   const char* other = std::getenv("FW_METAFILE_IN");
@@ -36,7 +37,7 @@ TEST(MetafileMovieTest, SlideOfARealEnhancedMetafile) {
                                                  0, std::nullopt, 0));
   movie.AddTag(std::make_unique<SwfShowFrame>());
   const char* target = std::getenv("FW_METAFILE_MOVIE_OUT");
-  std::string path = target && *target ? target : std::string(FW_TEST_BINARY_DIR) + "/metafile.swf";
+  std::string path = target && *target ? target : fw_test::ScratchPath("metafile.swf");
   ASSERT_TRUE(movie.Save(path, 720 * 20, 540 * 20, 25, 6)) << movie.SaveError();
   EXPECT_EQ(movie.FrameCount(), 1);
   ResetCharacterIDState();

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "converter/base/WException.h"
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 #include "shared/TextConversion.h"
@@ -151,8 +152,8 @@ void Drop(std::vector<std::string>& lines, const std::string& pattern) {
 }  // namespace
 
 TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
-  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  FW_REQUIRE_CORPUS();
+  fs::path dir = fw_test::CorpusFolder();
   std::map<std::string, PoiFile> poi = ReadPoi();
   ASSERT_FALSE(poi.empty());
   std::map<std::string, const ExpectedFailure*> failures;
@@ -166,7 +167,7 @@ TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
     bool ok = false;
     try {
       ok = p.Import(Utf8ToWide(entry.path().string()),
-                    Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "corpus").string()));
+                    Utf8ToWide((fw_test::ScratchFolder() / "corpus").string()));
     } catch (WException& e) {
       auto it = failures.find(name);
       ASSERT_NE(it, failures.end()) << name << ": unexpected failure: " << e.GetStack() << ": "

@@ -9,6 +9,7 @@
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
 #include "converter/reader/Presentation.h"
+#include "platform/fs/tests/TestScratch.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST(ListTest, ImportWalksEveryItemWithTheCursor) {
 }
 
 TEST(ListTest, Export2SWFLogsWExceptionsAndGoesOn) {
-  std::string path = std::string(FW_TEST_BINARY_DIR) + "/list_export.html";
+  std::string path = fw_test::ScratchPath("list_export.html");
   ConversionLog log(path, ConversionLog::kOutputHtml, 0, 1, 1);
   SetConversionLog(&log);
   List list;

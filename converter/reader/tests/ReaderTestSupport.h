@@ -9,11 +9,12 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/reader/Presentation.h"
+#include "platform/fs/tests/TestScratch.h"
 
 class TestLog {
 public:
   explicit TestLog(const std::string& name, int debugLevel = 0)
-      : path_(std::string(FW_TEST_BINARY_DIR) + "/" + name + ".html"),
+      : path_(fw_test::ScratchPath(name + ".html")),
         log_(std::make_unique<ConversionLog>(path_, ConversionLog::kOutputHtml, debugLevel, 5, 9)) {}
   ConversionLog* operator->() { return log_.get(); }
   ConversionLog* get() { return log_.get(); }
@@ -33,9 +34,7 @@ inline std::unique_ptr<Presentation> ImportBytes(std::vector<uint8_t> file, Conv
   auto p = std::make_unique<Presentation>();
   p->SetLog(log);
   p->Import(std::make_unique<Storage>(std::move(file), log),
-            std::u16string(u"") + u"" +
-                std::u16string(FW_TEST_BINARY_DIR, FW_TEST_BINARY_DIR + sizeof(FW_TEST_BINARY_DIR) - 1) +
-                u"/export");
+            (fw_test::ScratchFolder() / "export").u16string());
   return p;
 }
 

@@ -18,6 +18,7 @@
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfTextTags.h"
+#include "platform/fs/tests/TestScratch.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void BuildDemo(SwfMovie& movie) {
 TEST(SwfDemoMovieTest, WritesTheDemoMovie) {
   ResetCharacterIDState();
   const char* target = std::getenv("FW_SWF_DEMO_OUT");
-  std::string path = target && *target ? target : std::string(FW_TEST_BINARY_DIR) + "/demo.swf";
+  std::string path = target && *target ? target : fw_test::ScratchPath("demo.swf");
   SwfMovie movie;
   BuildDemo(movie);
   ASSERT_TRUE(movie.Save(path, 400 * kTwips, 300 * kTwips, 25, 6)) << movie.SaveError();

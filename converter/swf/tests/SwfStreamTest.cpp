@@ -10,6 +10,7 @@
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfSoundTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
+#include "platform/fs/tests/TestScratch.h"
 
 using namespace swftest;
 
@@ -20,7 +21,7 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Scratch(const std::string& name) { return std::string(FW_TEST_BINARY_DIR) + "/" + name; }
+std::string Scratch(const std::string& name) { return fw_test::ScratchPath(name); }
 
 class SwfMovieTest : public ::testing::Test {
 protected:

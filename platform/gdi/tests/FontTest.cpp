@@ -1,15 +1,24 @@
 // Reference values below were read once from the glyf, hmtx, OS/2 and cmap
-// tables of the Debian fonts-liberation and fonts-dejavu-core files (units
-// of an em of 2048; at height -1024 every value is halved).
+// tables of the files of Debian's fonts-liberation (1.07) and
+// fonts-dejavu-core (units of an em of 2048; at height -1024 every value is
+// halved). The tests load those files by path: fonts-liberation2, which
+// office packages bring, has other outlines under the same family names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
+#include "platform/fs/tests/TestScratch.h"
 #include "platform/gdi/Font.h"
 
 using namespace platform::gdi;
 
 namespace {
+
+const std::string kLiberation = "/usr/share/fonts/truetype/liberation/";
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const std::string kLiberationSans = kLiberation + "LiberationSans-Regular.ttf";
+const std::string kDejaVuSans = kDejaVu + "DejaVuSans.ttf";
 
 LogFont Desc(const std::u16string& face, int height = -1024, int weight = 400, bool italic = false) {
   LogFont lf;
@@ -22,9 +31,11 @@ LogFont Desc(const std::u16string& face, int height = -1024, int weight = 400, b
 
 std::string FileOf(const std::u16string& face, int weight = 400, bool italic = false) {
   auto f = Font::Create(Desc(face, -12, weight, italic));
-  if (!f) return "";
-  auto p = f->FilePath();
-  return p.substr(p.find_last_of('/') + 1);
+  return f ? f->FilePath() : "";
+}
+
+std::unique_ptr<Font> LiberationSans(int height = -1024) {
+  return Font::FromFile(kLiberationSans, Desc(u"Arial", height));
 }
 
 // Half a font unit in 16.16.
@@ -32,38 +43,63 @@ PointFx Half(int x, int y) { return PointFx{x * 32768, y * 32768}; }
 
 }  // namespace
 
-TEST(GdiFont, WindowsFacesResolveToMetricCompatibleFiles) {
+// The files come from the packages the project installs, whatever else the
+// machine has: fontconfig alone would pick fonts-liberation2's files where
+// it is installed, fonts-dejavu-extra's oblique for an italic DejaVu Sans,
+// and its own stand-in (Carlito, say) for a face the machine lacks.
+TEST(GdiFont, FacesResolveToFixedFiles) {
   unsetenv("FENWRIGHT_WIDE_FONT");
   ResetFaceSubstitutes();
   struct {
     std::u16string face;
     int weight;
     bool italic;
-    const char* file;
+    std::string file;
   } cases[] = {
-      {u"Arial", 400, false, "LiberationSans-Regular.ttf"},
-      {u"ARIAL", 700, false, "LiberationSans-Bold.ttf"},
-      {u"Arial", 400, true, "LiberationSans-Italic.ttf"},
-      {u"Times New Roman", 400, false, "LiberationSerif-Regular.ttf"},
-      {u"Courier New", 700, true, "LiberationMono-BoldItalic.ttf"},
-      {u"Arial Unicode MS", 400, false, "DejaVuSans.ttf"},
+      {u"Arial", 400, false, kLiberationSans},
+      {u"ARIAL", 700, false, kLiberation + "LiberationSans-Bold.ttf"},
+      {u"Arial", 550, false, kLiberationSans},
+      {u"Arial", 600, false, kLiberation + "LiberationSans-Bold.ttf"},
+      {u"Arial", 0, true, kLiberation + "LiberationSans-Italic.ttf"},
+      {u"liberation sans", 400, false, kLiberationSans},
+      {u"Times New Roman", 400, false, kLiberation + "LiberationSerif-Regular.ttf"},
+      {u"Courier New", 700, true, kLiberation + "LiberationMono-BoldItalic.ttf"},
+      {u"Arial Narrow", 400, false, kLiberation + "LiberationSansNarrow-Regular.ttf"},
+      {u"Arial Unicode MS", 400, false, kDejaVuSans},
+      {u"Arial Unicode MS", 400, true, kDejaVuSans},  // the package has no oblique
+      {u"DejaVu Sans", 900, true, kDejaVu + "DejaVuSans-Bold.ttf"},
+      {u"No Such Face 4711", 400, false, kDejaVuSans},
+      {u"Calibri", 700, false, kDejaVu + "DejaVuSans-Bold.ttf"},
+      {u"", 400, false, kDejaVuSans},
   };
-  for (const auto& c : cases) EXPECT_EQ(FileOf(c.face, c.weight, c.italic), c.file) << c.file;
+  for (const auto& c : cases)
+    EXPECT_EQ(FileOf(c.face, c.weight, c.italic), c.file) << c.file << " weight " << c.weight;
 
   SetFaceSubstitute(u"Arial Unicode MS", u"DejaVu Serif");
-  EXPECT_EQ(FileOf(u"Arial Unicode MS"), "DejaVuSerif.ttf");
+  EXPECT_EQ(FileOf(u"Arial Unicode MS"), kDejaVu + "DejaVuSerif.ttf");
   ResetFaceSubstitutes();
-  EXPECT_EQ(FileOf(u"arial unicode ms"), "DejaVuSans.ttf");
+  EXPECT_EQ(FileOf(u"arial unicode ms"), kDejaVuSans);
 
   setenv("FENWRIGHT_WIDE_FONT", "Liberation Serif", 1);
   ResetFaceSubstitutes();
-  EXPECT_EQ(FileOf(u"Arial Unicode MS"), "LiberationSerif-Regular.ttf");
+  EXPECT_EQ(FileOf(u"Arial Unicode MS"), kLiberation + "LiberationSerif-Regular.ttf");
   unsetenv("FENWRIGHT_WIDE_FONT");
   ResetFaceSubstitutes();
 }
 
+TEST(GdiFont, FromFileLoadsThatFileOrNothing) {
+  auto f = Font::FromFile(kDejaVuSans, Desc(u"Arial"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->FilePath(), kDejaVuSans);
+  EXPECT_EQ(f->FamilyName(), "DejaVu Sans");
+  EXPECT_FALSE(Font::FromFile(kLiberation + "NoSuchFile.ttf", Desc(u"Arial")));
+  const std::string junk = fw_test::ScratchPath("junk.ttf");
+  std::ofstream(junk) << "not a font";
+  EXPECT_FALSE(Font::FromFile(junk, Desc(u"Arial")));
+}
+
 TEST(GdiFont, StraightOutlineMatchesTheFontFile) {
-  auto f = Font::Create(Desc(u"Arial"));
+  auto f = LiberationSans();
   ASSERT_TRUE(f);
   std::vector<OutlinePolygon> out;
   ASSERT_TRUE(f->GlyphOutline('X', out));
@@ -79,7 +115,8 @@ TEST(GdiFont, StraightOutlineMatchesTheFontFile) {
 }
 
 TEST(GdiFont, CurvedOutlineKeepsControlPointsAndEndsOnTheStart) {
-  auto f = Font::Create(Desc(u"Arial"));
+  auto f = LiberationSans();
+  ASSERT_TRUE(f);
   std::vector<OutlinePolygon> out;
   ASSERT_TRUE(f->GlyphOutline('O', out));
   ASSERT_EQ(out.size(), 2u);
@@ -98,7 +135,8 @@ TEST(GdiFont, CurvedOutlineKeepsControlPointsAndEndsOnTheStart) {
 }
 
 TEST(GdiFont, AdvancesAbcWidthsAndMetrics) {
-  auto f = Font::Create(Desc(u"Arial"));
+  auto f = LiberationSans();
+  ASSERT_TRUE(f);
   AbcWidth abc[3];
   ASSERT_TRUE(f->CharAbcWidths('X', 'X', abc));
   EXPECT_EQ(abc[0].a, 23);           // lsb 46
@@ -111,15 +149,17 @@ TEST(GdiFont, AdvancesAbcWidthsAndMetrics) {
   EXPECT_EQ(tm.descent, 217);  // usWinDescent 434
 
   // A positive height is the cell: 2288 = winAscent + winDescent is an em of 2048.
-  auto cell = Font::Create(Desc(u"Arial", 2288));
+  auto cell = LiberationSans(2288);
+  ASSERT_TRUE(cell);
   EXPECT_DOUBLE_EQ(cell->EmSize(), 2048.0);
   ASSERT_TRUE(cell->CharAbcWidths('X', 'X', abc));
   EXPECT_EQ(abc[0].Advance(), 1366);
 }
 
 TEST(GdiFont, CoverageAndFontTables) {
-  auto sans = Font::Create(Desc(u"Arial"));
-  auto wide = Font::Create(Desc(u"Arial Unicode MS"));
+  auto sans = LiberationSans();
+  auto wide = Font::FromFile(kDejaVuSans, Desc(u"Arial Unicode MS"));
+  ASSERT_TRUE(sans && wide);
   EXPECT_TRUE(sans->HasGlyph('A'));
   EXPECT_FALSE(sans->HasGlyph(0x05D0));  // Hebrew alef: not in Liberation Sans
   EXPECT_TRUE(wide->HasGlyph(0x05D0));

@@ -12,6 +12,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/fs/tests/TestScratch.h"
 
 using namespace platform::ui;
 
@@ -161,7 +162,7 @@ TEST_F(ToolkitTest, CommandLinePickerDefaults) {
 }
 
 TEST_F(ToolkitTest, PickersCheckTheAnswerAsThePlatformDialogDoes) {
-  std::string dir = FW_TEST_BINARY_DIR;
+  std::string dir = fw_test::ScratchFolder().string();
   std::u16string existing = FromUtf8(dir);
   auto driver = std::make_unique<ScriptedDriver>();
   driver->Then(UiStep::ChooseFiles({existing + u"/missing.jpg"}))
