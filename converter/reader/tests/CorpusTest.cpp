@@ -14,6 +14,7 @@
 #include "converter/base/WException.h"
 #include "converter/base/tests/CorpusSupport.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/tests/PoiFiles.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 #include "shared/TextConversion.h"
 
@@ -71,22 +72,6 @@ const KnownDifference kKnownDifferences[] = {
      "the font name starts with a zero character; POI shows it as '?', the reader ends the name there"},
 };
 
-std::string Esc(const std::u16string& text) {
-  std::string out;
-  for (unsigned char c : WideToUtf8(text)) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20) {
-      char b[8];
-      snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
-
 // POI turns the vertical tab (a line break inside a paragraph) into a line
 // feed in titles.
 std::u16string PoiTitle(std::u16string t) {
@@ -101,39 +86,17 @@ std::vector<std::string> OurLines(Presentation& p) {
   int k = 0;
   for (Slide* s : Items<Slide>(p.slides)) {
     ++k;
-    lines.push_back("slide " + std::to_string(k) + " title " + Esc(PoiTitle(s->GetTitle())));
+    lines.push_back("slide " + std::to_string(k) + " title " + PoiEscape(PoiTitle(s->GetTitle())));
     for (const TextBox* t : s->GetTexts(false))
-      lines.push_back("slide " + std::to_string(k) + " text " + Esc(t->GetText()));
+      lines.push_back("slide " + std::to_string(k) + " text " + PoiEscape(t->GetText()));
   }
   int i = 0;
   for (Font* f : Items<Font>(p.fonts))
-    lines.push_back("font " + std::to_string(i++) + " " + Esc(f->GetName()));
+    lines.push_back("font " + std::to_string(i++) + " " + PoiEscape(f->GetName()));
   for (Hyperlink* h : Items<Hyperlink>(p.hyperlinks))
     if (h->HasLinkId())
-      lines.push_back("hyperlink " + std::to_string(h->GetLinkId()) + " " + Esc(h->address));
+      lines.push_back("hyperlink " + std::to_string(h->GetLinkId()) + " " + PoiEscape(h->address));
   return lines;
-}
-
-struct PoiFile {
-  bool ok = false;
-  std::vector<std::string> lines;
-};
-
-std::map<std::string, PoiFile> ReadPoi() {
-  std::map<std::string, PoiFile> files;
-  std::ifstream in(std::string(FW_TEST_DATA_DIR) + "/poi_corpus.txt");
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("file ", 0) == 0) {
-      current = line.substr(5);
-      files[current];
-    } else if (line.rfind("end ", 0) == 0) {
-      files[current].ok = line == "end ok";
-    } else {
-      files[current].lines.push_back(line);
-    }
-  }
-  return files;
 }
 
 bool Matches(const std::string& pattern, const std::string& line) {
@@ -154,7 +117,7 @@ void Drop(std::vector<std::string>& lines, const std::string& pattern) {
 TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
   FW_REQUIRE_CORPUS();
   fs::path dir = fw_test::CorpusFolder();
-  std::map<std::string, PoiFile> poi = ReadPoi();
+  std::map<std::string, PoiFile> poi = ReadPoiFiles("poi_corpus.txt");
   ASSERT_FALSE(poi.empty());
   std::map<std::string, const ExpectedFailure*> failures;
   for (const ExpectedFailure& f : kExpectedFailures) failures[f.file] = &f;

@@ -303,8 +303,9 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   // A slide whose shape has an AnimationInfoAtom and whose tags hold a
   // timing tree with one effect; a notes page with a title and a body.
   Bytes animInfo = Cont(0x1014, {Rec(0x0FF1, Bytes(28, 0))});
-  Bytes shape = Cont(0xF004, {Rec(0xF00A, U32s({1025, 0x200}), 1, 2),
-                              Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
+  Bytes shape =
+      Cont(0xF004, {Rec(0xF00A, U32s({1025, 0x200}), 1, 2),
+                    Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
   Bytes variant = {2, 10, 0, 0, 0};
   Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}),
                              Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
@@ -313,7 +314,8 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
   Bytes slide = Cont(0x03EE, {SlideAtom(1, 0), Cont(0x040C, {Cont(0xF002, {Cont(0xF003, {shape})})}), tags,
                               unknownContainer, unknownContainer});
   auto textShape = [](uint32_t type, const std::u16string& text) {
-    return Cont(0xF004, {Rec(0xF00A, U32s({1100 + type, 0x200}), 1, 2), Cont(0xF00D, {TextHeader(type), TextChars(text)})});
+    return Cont(0xF004, {Rec(0xF00A, U32s({1100 + type, 0x200}), 1, 2),
+                         Cont(0xF00D, {TextHeader(type), TextChars(text)})});
   };
   Bytes notesPage =
       Cont(0x03F0,

@@ -11,8 +11,10 @@
 #include <set>
 
 #include "converter/base/WException.h"
+#include "converter/base/tests/CorpusSupport.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/tests/PoiFiles.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
 #include "shared/TextConversion.h"
 
@@ -23,22 +25,6 @@ namespace {
 // The properties POI's dump leaves out (shape names, wrap distances, group
 // booleans).
 constexpr uint16_t kFirstLeftOutProperty = 0x0380;
-
-std::string Esc(const std::u16string& text) {
-  std::string out;
-  for (unsigned char c : WideToUtf8(text)) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 std::string Hex8(uint32_t v) {
   char b[16];
@@ -86,7 +72,7 @@ private:
   void Add(std::string line) { lines_.push_back(std::move(line)); }
 
   void Text(const std::string& at, const TextBox& box) {
-    Add(at + "text " + std::to_string(box.GetTextType()) + " " + Esc(box.GetText()));
+    Add(at + "text " + std::to_string(box.GetTextType()) + " " + PoiEscape(box.GetText()));
     if (const SpecialTextStyle* style = box.GetStyle()) {
       int i = 0;
       for (const CharRun* r : style->CharRuns().Items<CharRun>())
@@ -122,28 +108,6 @@ private:
   std::vector<std::string>& lines_;
 };
 
-struct PoiFile {
-  bool ok = false;
-  std::vector<std::string> lines;
-};
-
-std::map<std::string, PoiFile> ReadPoi() {
-  std::map<std::string, PoiFile> files;
-  std::ifstream in(std::string(FW_TEST_DATA_DIR) + "/poi_shapes.txt");
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("file ", 0) == 0) {
-      current = line.substr(5);
-      files[current];
-    } else if (line.rfind("end ", 0) == 0) {
-      files[current].ok = line == "end ok";
-    } else {
-      files[current].lines.push_back(line);
-    }
-  }
-  return files;
-}
-
 // The character run's style flags (POI prints them masked, the model keeps
 // them as stored), the placeholder type byte (the model keeps the flag only)
 // and the old-style builds (the import drops sound-only builds and adds the
@@ -164,13 +128,9 @@ std::string Comparable(const std::string& line) {
 }  // namespace
 
 TEST(ShapeCorpus, EverySlidesShapesAndTextsAgreeWithPoi) {
-  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(dir)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus at " << dir << " under CI";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
-  const std::map<std::string, PoiFile> poi = ReadPoi();
+  FW_REQUIRE_CORPUS();
+  const fs::path dir = fw_test::CorpusFolder();
+  const std::map<std::string, PoiFile> poi = ReadPoiFiles("poi_shapes.txt");
   ASSERT_FALSE(poi.empty());
   int compared = 0, shapes = 0;
   for (const auto& [name, expected] : poi) {
