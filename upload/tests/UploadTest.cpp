@@ -246,9 +246,16 @@ TEST_F(UploadTest, AbortBeforeAFailureStillClosesTheDialog) {
     pressed.notify_all();
     return UiStep::Click(kIdCancel);
   };
+  // The worker's first pause lasts until the dialog has taken the click
+  // (its cancel flag is set), not merely until the click is on its way.
   OnWait([&](int ms) {
-    std::unique_lock<std::mutex> lock(m);
-    if (ms == 500) pressed.wait_for(lock, std::chrono::seconds(20), [&] { return aborted; });
+    if (ms != 500) return;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      pressed.wait_for(lock, std::chrono::seconds(20), [&] { return aborted; });
+    }
+    for (int i = 0; i < 2000 && !dialog.Session().cancel; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
   EXPECT_EQ(Run(dialog), kUploadBadFile);
   EXPECT_TRUE(Driver().boxes.empty());
