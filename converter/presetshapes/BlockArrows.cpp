@@ -115,7 +115,7 @@ Corners BentUpArrow(const Box& b) {
   const int64_t a1 = b.a[1], a2 = b.a[2];
   // An adjust2Value of 0 has no step height; the arm then rises from the
   // top edge.
-  const int64_t k = a2 != 0 ? 21600 * (a1 - a2 + 21600) / a2 : 0;
+  const int64_t k = MulDiv(21600, a1 - a2 + 21600, a2);
   const int64_t xs = b.L + Scale(a1 - a2 + 21600, b.W), yk = b.T + Scale(k, b.H);
   const int64_t h3 = b.h(3);
   return {Pt(b.L, b.B),
@@ -123,7 +123,7 @@ Corners BentUpArrow(const Box& b) {
           Pt(xs, yk),
           Pt(xs, b.T + h3),
           Pt(b.L + b.w(1), b.T + h3),
-          Pt(b.L + (b.W * (a1 + 21600)) / 43200, b.T),
+          Pt(b.L + MulDiv(b.W, a1 + 21600, 43200), b.T),
           Pt(b.R, b.T + h3),
           Pt(b.L + b.w(2), b.T + h3),
           Pt(b.L + b.w(2), b.B)};
@@ -186,7 +186,7 @@ int PresetGeometry::GetBlockArrowVertices(int type, Point2D* corners, const Shap
     const int64_t m = b.my - b.T;
     // A box of no height has no notch depth to scale by: the notch sits at
     // the left edge.
-    const int64_t x = m != 0 ? b.L + (b.W - b.w(1)) * (m - b.h(2)) / m : b.L;
+    const int64_t x = b.L + MulDiv(b.W - b.w(1), m - b.h(2), m);
     c.push_back(Pt(x, b.my));
   }
   const size_t n = std::min<size_t>(c.size(), kMaxBlockArrowCorners);

@@ -14,7 +14,7 @@ struct Ends {
   Point2D endTip, endFrom, startTip, startFrom;
 };
 
-int32_t I(double v) { return int32_t(v); }
+int32_t I(double v) { return Int32(v); }
 
 // One quarter arc of a curved connector: radii from the signed extents,
 // turning by the sign test (or its opposite).

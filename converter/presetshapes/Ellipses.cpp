@@ -107,8 +107,8 @@ std::unique_ptr<PathList> DrawNoSmoking(const Shape& shape, const PresetFrame& f
     return Point2D(Trunc(cx + rxi * std::cos(phi)), Trunc(cy - ryi * std::sin(phi)));
   };
   const Point2D p1 = on(k3Q - delta), p2 = on(delta - kQ), p3 = on(k3Q + delta), p4 = on(-kQ - delta);
-  auto X = [](const Point2D& p) { return int32_t(p.GetX()); };
-  auto Y = [](const Point2D& p) { return int32_t(p.GetY()); };
+  auto X = [](const Point2D& p) { return Int32(p.GetX()); };
+  auto Y = [](const Point2D& p) { return Int32(p.GetY()); };
   auto path = NewPath(true, true);
   PresetGeometry::AddEllipticArc(cx, f.top, cx, f.top, cx, cy, rx, ry, *path, true, nullptr, nullptr, false,
                                  true);
@@ -140,7 +140,7 @@ std::unique_ptr<PathList> DrawArc(const Shape& shape, const PresetFrame& f) {
       s1 = map(int32_t(sites.GetUInt32At(8)), int32_t(sites.GetUInt32At(12)));
     }
   }
-  auto I = [](double v) { return int32_t(v); };
+  auto I = [](double v) { return Int32(v); };
   auto list = std::make_unique<PathList>();
   auto path = NewPath(true, true);
   PresetGeometry::AddEllipticArc(I(s1.GetX()), I(s1.GetY()), I(s0.GetX()), I(s0.GetY()), I(c.GetX()),

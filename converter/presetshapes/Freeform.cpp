@@ -98,8 +98,8 @@ void DrawFreeformEnds(const Shape& shape, const std::vector<Point2D>& p, PathLis
   for (size_t i = 1; i < n; ++i) {
     if (SameTruncated(p[i], p[0])) continue;
     const Point2D from = Truncated(p[i]);
-    PresetGeometry::DrawArrowhead(int32_t(first.GetX()), int32_t(first.GetY()), int32_t(from.GetX()),
-                                  int32_t(from.GetY()), ends.startKind, ends.start, ends.color.get(), list);
+    PresetGeometry::DrawArrowhead(Int32(first.GetX()), Int32(first.GetY()), Int32(from.GetX()),
+                                  Int32(from.GetY()), ends.startKind, ends.start, ends.color.get(), list);
     break;
   }
   Point2D from = first;
@@ -108,8 +108,8 @@ void DrawFreeformEnds(const Shape& shape, const std::vector<Point2D>& p, PathLis
       from = Truncated(p[i]);
       break;
     }
-  PresetGeometry::DrawArrowhead(int32_t(last.GetX()), int32_t(last.GetY()), int32_t(from.GetX()),
-                                int32_t(from.GetY()), ends.endKind, ends.end, ends.color.get(), list);
+  PresetGeometry::DrawArrowhead(Int32(last.GetX()), Int32(last.GetY()), Int32(from.GetX()),
+                                Int32(from.GetY()), ends.endKind, ends.end, ends.color.get(), list);
 }
 
 }  // namespace

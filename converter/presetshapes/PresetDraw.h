@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -13,11 +14,27 @@ namespace preset {
 
 constexpr int64_t kSpace = 21600;
 
-// a * extent / 21600 in 64 bits, truncated toward zero.
-inline int64_t Scale(int64_t a, int64_t extent) { return a * extent / kSpace; }
+// Whole-number results are kept within +-2^53, where doubles hold them
+// exactly; no outline of a real shape comes near.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 53;
+
+// a * b / c with a wide product, truncated toward zero; 0 when c is 0.
+inline int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) return 0;
+  const __int128 q = static_cast<__int128>(a) * b / c;
+  return q > kCoordinateLimit ? kCoordinateLimit : q < -kCoordinateLimit ? -kCoordinateLimit : int64_t(q);
+}
+// a * extent / 21600, truncated toward zero.
+inline int64_t Scale(int64_t a, int64_t extent) { return MulDiv(a, extent, kSpace); }
 // Truncation toward zero of a floating-point coordinate; non-finite values
 // become 0 so that no point of an outline is NaN or infinite.
 inline double Trunc(double v) { return std::isfinite(v) ? std::trunc(v) : 0.0; }
+
+// A coordinate handed on as a 32-bit whole number, held to that range.
+inline int32_t Int32(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  return v < 2147483647.0 ? int32_t(v) : INT32_MAX;
+}
 
 inline Point2D Pt(int64_t x, int64_t y) { return Point2D(double(x), double(y)); }
 

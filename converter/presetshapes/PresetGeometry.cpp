@@ -223,8 +223,8 @@ PresetFrame PresetGeometry::MakeFrame(const Shape& shape, const Presentation* pr
   const ShapeRect r = shape.GetDrawRect(presentation && presentation->slideMovieMode);
   f.left = r.left, f.top = r.top, f.right = r.right, f.bottom = r.bottom;
   if ((shape.GetFlags() & Shape::kBackgroundFlag) && presentation) {
-    f.right = int32_t(Trunc(f.left + double(f.Width()) / presentation->xScale));
-    f.bottom = int32_t(Trunc(f.top + double(f.Height()) / presentation->yScale));
+    f.right = Int32(Trunc(f.left + double(f.Width()) / presentation->xScale));
+    f.bottom = Int32(Trunc(f.top + double(f.Height()) / presentation->yScale));
   }
   return f;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Props = std::initializer_list<std::pair<uint16_t, uint32_t>>;
+using Props = std::vector<std::pair<uint16_t, uint32_t>>;
 using Points = std::vector<std::pair<double, double>>;
 
 // Anchor (36, 72, 7236, 3672) in master units is the box (100, 200) to
@@ -25,7 +25,7 @@ constexpr ShapeRect kSquare{0, 0, 7776, 7776};
 std::unique_ptr<Shape> MakeShape(int type, const ShapeRect& anchor, Props props = {}) {
   auto shape = std::make_unique<Shape>(1, 0, uint32_t(type));
   shape->SetBounds(anchor);
-  if (props.size()) {
+  if (!props.empty()) {
     auto table = std::make_unique<HashTable>();
     for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
     shape->SetPropertyTable(std::move(table));
@@ -269,6 +269,36 @@ TEST(PresetPolygonTest, BlockArrowEdgeValuesStayFinite) {
       EXPECT_LT(std::abs(s->StartPoint().GetY()), 1e7) << type;
     }
   }
+}
+
+TEST(PresetPolygonTest, ExtremeAdjustValuesGiveFiniteCorners) {
+  // Products of the largest adjust values with the box exceed 64 bits in
+  // the bent-up arrow's step and the notched arrow's notch.
+  const uint32_t big = 0x7FFFFFFF;
+  for (auto [type, props] : {std::pair<int, Props>{90, {{327, big}, {328, 1}}},
+                             {94, {{327, 0x80000000}, {328, big}}},
+                             {76, {{327, big}, {328, big}, {329, big}}},
+                             {182, {{327, big}, {328, 0x80000000}}},
+                             {59, {{327, big}}}}) {
+    auto shape = MakeShape(type, kBox, props);
+    auto list = Draw(type, *shape);
+    for (const auto& [x, y] : AllPoints(*list->GetPaths()[0]))
+      ASSERT_TRUE(std::isfinite(x) && std::isfinite(y)) << type;
+  }
+}
+
+TEST(PresetPolygonTest, SealsUsePiAsFivePlaces) {
+  // Seal4 on the square: outer corners on the axes, inner ones at 45
+  // degrees with radius 10800 - 8100.
+  auto shape = MakeShape(187, kSquare);
+  auto list = Draw(187, *shape);
+  const Points corners = Starts(*list->GetPaths()[0]);
+  ASSERT_EQ(corners.size(), 8u);
+  EXPECT_EQ(corners[0], std::make_pair(0.0, 10800.0));
+  // cos(3.14159 / 4) x 2700 = 1909.19..., so 10800 - 1909.19 truncates to 8890.
+  EXPECT_EQ(corners[1], std::make_pair(8890.0, 8890.0));
+  // At 3.14159 / 2 the cosine is 2.65e-6, not 0: 10800 - 10800 cos gives 10799.97.
+  EXPECT_EQ(corners[2], std::make_pair(10799.0, 0.0));
 }
 
 TEST(PresetEllipseTest, EightQuadraticsThroughTruncatedSteps) {
