@@ -6,6 +6,7 @@
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PPTColor.h"
+#include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 
 using namespace preset;
@@ -116,7 +117,12 @@ void DrawFreeformEnds(const Shape& shape, const std::vector<Point2D>& p, PathLis
 
 std::unique_ptr<PathList> PresetGeometry::DrawCurvedLine(Shape& shape, const Presentation* presentation,
                                                          const Slide* slide) {
-  const PresetFrame f = MakeFrame(shape, presentation, slide);
+  (void)slide;
+  // The freeform maps its vertices into the plain draw rectangle: a
+  // background freeform is not scaled back.
+  PresetFrame f;
+  const ShapeRect r = shape.GetDrawRect(presentation && presentation->slideMovieMode);
+  f.left = r.left, f.top = r.top, f.right = r.right, f.bottom = r.bottom;
   auto vertices = ArrayOf(shape, kVerticesProperty);
   auto segments = ArrayOf(shape, kSegmentInfoProperty);
   if (!vertices || !segments) return nullptr;

@@ -9,6 +9,7 @@
 
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/HashTable.h"
+#include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 
 namespace {
@@ -628,4 +629,23 @@ TEST(PresetDispatchTest, TypesWithoutDrawerGiveNull) {
   // A picture frame without fill booleans counts as not filled.
   EXPECT_FALSE(PresetGeometry::MakeFrame(*MakeShape(75, kBox), nullptr, nullptr).filled);
   EXPECT_TRUE(PresetGeometry::MakeFrame(*MakeShape(1, kBox), nullptr, nullptr).filled);
+}
+
+TEST(PresetDispatchTest, BackgroundShapesAreFilledAndScaledBack) {
+  Presentation presentation;
+  presentation.xScale = 2.0, presentation.yScale = 4.0;
+  auto shape = std::make_unique<Shape>(1, Shape::kBackgroundFlag, 1);
+  shape->SetBounds(kBox);
+  shape->SetPropertyTable(std::make_unique<HashTable>());
+  shape->GetPropertyTable()->AddEntry(std::make_unique<HashTableEntry>(Shape::kFillBooleansProperty, 0));
+  const PresetFrame f = PresetGeometry::MakeFrame(*shape, &presentation, nullptr);
+  EXPECT_TRUE(f.filled);
+  EXPECT_EQ(f.right, 100 + 20000 / 2);
+  EXPECT_EQ(f.bottom, 200 + 10000 / 4);
+  auto list = PresetGeometry().DrawPresetShape(1, *shape, &presentation, nullptr);
+  ExpectClosedPolygon(*list->GetPaths()[0], {{100, 200}, {10100, 200}, {10100, 2700}, {100, 2700}});
+  // Block-arrow corners come from the same scaled rectangle.
+  Point2D corners[PresetGeometry::kMaxBlockArrowCorners];
+  ASSERT_EQ(PresetGeometry::GetBlockArrowVertices(15, corners, *shape, &presentation), 5);
+  EXPECT_EQ(corners[2], Point2D(10100, 1450));
 }
