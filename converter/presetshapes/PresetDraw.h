@@ -1,0 +1,74 @@
+// Helpers the preset drawers share: geometry-space mapping and path building.
+#pragma once
+
+#include <cmath>
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "converter/geometry/Path.h"
+
+namespace preset {
+
+constexpr int64_t kSpace = 21600;
+
+// Whole-number results are kept within +-2^53, where doubles hold them
+// exactly; no outline of a real shape comes near.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 53;
+
+// a * b / c with a wide product, truncated toward zero; 0 when c is 0.
+inline int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) return 0;
+  const __int128 q = static_cast<__int128>(a) * b / c;
+  return q > kCoordinateLimit ? kCoordinateLimit : q < -kCoordinateLimit ? -kCoordinateLimit : int64_t(q);
+}
+// a * extent / 21600, truncated toward zero.
+inline int64_t Scale(int64_t a, int64_t extent) { return MulDiv(a, extent, kSpace); }
+// Truncation toward zero of a floating-point coordinate; non-finite values
+// become 0 so that no point of an outline is NaN or infinite.
+inline double Trunc(double v) { return std::isfinite(v) ? std::trunc(v) : 0.0; }
+
+// A coordinate handed on as a 32-bit whole number, held to that range.
+inline int32_t Int32(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  return v < 2147483647.0 ? int32_t(v) : INT32_MAX;
+}
+
+inline Point2D Pt(int64_t x, int64_t y) { return Point2D(double(x), double(y)); }
+
+inline void AddLine(Path& path, const Point2D& a, const Point2D& b,
+                    std::uint8_t flags = PathSegment::kStroked) {
+  path.AddSegment(std::make_unique<LineSegment>(a, b, flags));
+}
+inline void AddQuad(Path& path, const Point2D& a, const Point2D& c, const Point2D& b,
+                    std::uint8_t flags = PathSegment::kStroked) {
+  path.AddSegment(std::make_unique<QuadraticBezier>(a, c, b, flags));
+}
+// A closed polygon: one stroked line from every corner to the next, the
+// last back to the first.
+inline void AddPolygon(Path& path, const std::vector<Point2D>& corners) {
+  for (size_t i = 0; i < corners.size(); ++i) AddLine(path, corners[i], corners[(i + 1) % corners.size()]);
+}
+inline std::unique_ptr<Path> NewPath(bool filled, bool stroked) {
+  return std::make_unique<Path>(filled, stroked);
+}
+
+}  // namespace preset
+
+class Shape;
+struct PresetFrame;
+
+namespace preset {
+
+// Drawers of the round shapes.
+std::unique_ptr<PathList> DrawEllipse(int type, const PresetFrame& f);
+std::unique_ptr<PathList> DrawArc(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawPlaque(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawDonut(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawNoSmoking(const Shape& shape, const PresetFrame& f);
+// Lines and connectors.
+std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const PresetFrame& f);
+
+}  // namespace preset

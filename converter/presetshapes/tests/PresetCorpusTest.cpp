@@ -1,0 +1,81 @@
+// Every preset shape of the corpus drawn: no exception, every point finite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "converter/base/WException.h"
+#include "converter/presetshapes/PresetGeometry.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "shared/TextConversion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Tally {
+  int drawn = 0, freeforms = 0, nulls = 0;
+  std::map<uint32_t, int> bad;  // types with a non-finite point
+};
+
+void DrawAll(List& shapes, const Presentation& p, const Slide& slide, Tally& tally, int depth) {
+  for (Shape* s : shapes.Items<Shape>()) {
+    if (s->IsGroup()) {
+      if (depth < 32 && s->GetChildren()) DrawAll(*s->GetChildren(), p, slide, tally, depth + 1);
+      continue;
+    }
+    const uint32_t type = s->GetShapeType();
+    if (s->IsWordArtType() || type == 201 || type > 0xFFF) continue;
+    auto list = PresetGeometry().DrawPresetShape(int(type), *s, &p, &slide);
+    if (!list) {
+      ++tally.nulls;
+      continue;
+    }
+    ++tally.drawn;
+    if (type == 0) ++tally.freeforms;
+    for (const auto& path : list->GetPaths())
+      for (const auto& seg : path->GetSegments()) {
+        Point2D pts[4];
+        const int n = seg->GetPoints(pts);
+        for (int i = 0; i < n; ++i)
+          if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
+      }
+  }
+}
+
+}  // namespace
+
+TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
+  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
+  if (!fs::is_directory(dir)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus at " << dir << " under CI";
+    GTEST_SKIP() << "no corpus at " << dir;
+  }
+  Tally tally;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".ppt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    Presentation p;
+    try {
+      if (!p.Import(Utf8ToWide(entry.path().string()),
+                    Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "presetcorpus").string())))
+        continue;
+    } catch (const WException&) {
+      continue;  // the reader's own corpus test says why
+    }
+    for (Slide* s : p.slides.Items<Slide>()) DrawAll(s->GetShapes(), p, *s, tally, 0);
+    for (Slide* s : p.mainMasters.Items<Slide>()) DrawAll(s->GetShapes(), p, *s, tally, 0);
+  }
+  EXPECT_TRUE(tally.bad.empty());
+  // The corpus holds thousands of drawable preset shapes and some freeforms.
+  EXPECT_GT(tally.drawn, 1000);
+  EXPECT_GT(tally.freeforms, 0);
+  std::printf("drawn %d, freeforms %d, no drawer yet %d\n", tally.drawn, tally.freeforms, tally.nulls);
+}
