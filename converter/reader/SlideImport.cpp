@@ -46,8 +46,10 @@ std::string Num(int64_t v) { return std::to_string(v); }
 class SlideImport {
 public:
   SlideImport(Slide& slide, List* unknown, ConversionLog* log)
-      : slide_(slide), master_(slide.IsMaster() ? static_cast<MasterSlide*>(&slide) : nullptr),
-        unknown_(unknown), log_(log) {}
+      : slide_(slide),
+        master_(slide.IsMaster() ? static_cast<MasterSlide*>(&slide) : nullptr),
+        unknown_(unknown),
+        log_(log) {}
 
   // Walks the slide's container; false when an end-of-import atom stopped
   // it.
@@ -77,6 +79,7 @@ private:
   void ShapeBullets(const std::vector<uint8_t>& b);
   bool TextAtom(const RecordAtom& a);
   void Field(const RecordAtom& a);
+  TextBox* ReplaceTextBox(std::unique_ptr<TextBox> box);
   List& CurrentList() { return *lists_.back(); }
 
   Slide& slide_;
@@ -102,6 +105,7 @@ private:
   bool nameGiven_ = false;
   int hfTexts_ = 0;
   InteractiveInfo* action_ = nullptr;
+  TextBox* actionBox_ = nullptr;  // the text box that holds the current action, if any
 };
 
 bool SlideImport::Container(const RecordContainer& c) {
@@ -115,14 +119,30 @@ bool SlideImport::Container(const RecordContainer& c) {
   }
   ++depth_;
   switch (type) {
-    case rt::kSlideContainer: TraceAt(">S_SLIDE : " + len); break;
-    case rt::kNotesContainer: TraceAt(">S_NOTES_CONTAINER : " + len); break;
-    case rt::kMainMasterContainer: TraceAt(">S_MAIN_MASTER : " + len); break;
-    case rt::kPPDrawingContainer: TraceAt(">S_PPDRAWING : " + len); break;
-    case rt::kHeadersFootersContainer: TraceAt(">S_HEADERS_FOOTERS_CONTAINER : " + len); break;
-    case rt::kInteractiveInfoContainer: TraceAt(">S_INTERACTIVE_INFO_CONTAINER : " + len); break;
-    case rt::kAnimationInfoContainer: TraceAt(">S_ANIMATION_INFO_CONTAINER : " + len); break;
-    case rt::kProgTagsContainer: TraceAt(">S_PROG_TAGS_CONTAINER : " + len); break;
+    case rt::kSlideContainer:
+      TraceAt(">S_SLIDE : " + len);
+      break;
+    case rt::kNotesContainer:
+      TraceAt(">S_NOTES_CONTAINER : " + len);
+      break;
+    case rt::kMainMasterContainer:
+      TraceAt(">S_MAIN_MASTER : " + len);
+      break;
+    case rt::kPPDrawingContainer:
+      TraceAt(">S_PPDRAWING : " + len);
+      break;
+    case rt::kHeadersFootersContainer:
+      TraceAt(">S_HEADERS_FOOTERS_CONTAINER : " + len);
+      break;
+    case rt::kInteractiveInfoContainer:
+      TraceAt(">S_INTERACTIVE_INFO_CONTAINER : " + len);
+      break;
+    case rt::kAnimationInfoContainer:
+      TraceAt(">S_ANIMATION_INFO_CONTAINER : " + len);
+      break;
+    case rt::kProgTagsContainer:
+      TraceAt(">S_PROG_TAGS_CONTAINER : " + len);
+      break;
     case rt::kProgStringTagContainer:
       TraceAt(">S_PROG_TAG_STRING_CONTAINER : " + len +
               (shape_ ? " shape_" + Num(shape_->GetShapeId()) : " slide_" + Num(slide_.slideId_)));
@@ -130,27 +150,42 @@ bool SlideImport::Container(const RecordContainer& c) {
       tag_->SetShape(shape_);
       nameGiven_ = false;
       break;
-    case rt::kProgBinaryTagContainer: TraceAt(">S_PROG_BINARY_TAG_CONTAINER : " + len); break;
-    case rt::kOfficeArtDgContainer: TraceAt(">S_DG_CONTAINER : " + len + ",8"); break;
-    case rt::kOfficeArtSpgrContainer:
-      TraceAt(">S_SPGR_CONTAINER : " + len + ", inst: " + Num(c.GetInstance()) + ", ver: " + Num(c.GetVersion()));
+    case rt::kProgBinaryTagContainer:
+      TraceAt(">S_PROG_BINARY_TAG_CONTAINER : " + len);
       break;
-    case rt::kOfficeArtSpContainer: TraceAt(">S_SP_CONTAINER : " + len); break;
-    case rt::kOfficeArtSolverContainer: TraceAt(">S_SOLVER_CONTAINER : " + len); break;
-    case rt::kOfficeArtClientTextbox: TraceAt(">S_CLIENT_TEXTBOX_CONTAINER : " + len); break;
-    case rt::kOfficeArtClientData: TraceAt(">S_CLIENT_DATA_CONTAINER : " + len); break;
+    case rt::kOfficeArtDgContainer:
+      TraceAt(">S_DG_CONTAINER : " + len + ",8");
+      break;
+    case rt::kOfficeArtSpgrContainer:
+      TraceAt(">S_SPGR_CONTAINER : " + len + ", inst: " + Num(c.GetInstance()) +
+              ", ver: " + Num(c.GetVersion()));
+      break;
+    case rt::kOfficeArtSpContainer:
+      TraceAt(">S_SP_CONTAINER : " + len);
+      break;
+    case rt::kOfficeArtSolverContainer:
+      TraceAt(">S_SOLVER_CONTAINER : " + len);
+      break;
+    case rt::kOfficeArtClientTextbox:
+      TraceAt(">S_CLIENT_TEXTBOX_CONTAINER : " + len);
+      break;
+    case rt::kOfficeArtClientData:
+      TraceAt(">S_CLIENT_DATA_CONTAINER : " + len);
+      break;
     default:
       Trace("S_UNKNOWN container type : " + Num(type));
       NoteUnknownRecord(unknown_, type, c.GetLength());
   }
-  bool go = true;
   for (RecordNode* n : c.GetChildren()) {
-    go = n->IsContainer() ? Container(static_cast<RecordContainer&>(*n)) : Atom(static_cast<RecordAtom&>(*n));
-    if (!go) break;
+    const bool go =
+        n->IsContainer() ? Container(static_cast<RecordContainer&>(*n)) : Atom(static_cast<RecordAtom&>(*n));
+    // An end-of-import atom leaves the open containers as they are: a tag
+    // whose container is still open is not the slide's.
+    if (!go) return false;
   }
   Closed(type);
   --depth_;
-  return go;
+  return true;
 }
 
 void SlideImport::Closed(uint16_t type) {
@@ -233,7 +268,7 @@ bool SlideImport::Atom(const RecordAtom& a) {
       TraceAt(">S_OutlineTextRefAtom : " + len + " % " + Num(index));
       if (!shape_) break;
       auto* outline = dynamic_cast<TextBox*>(slide_.objects_.FindObject(index));
-      shape_->SetTextBox(outline ? std::make_unique<TextBox>(*outline) : nullptr);
+      ReplaceTextBox(outline ? std::make_unique<TextBox>(*outline) : nullptr);
       break;
     }
     case rt::kHeadersFootersAtom: {
@@ -269,8 +304,9 @@ bool SlideImport::Atom(const RecordAtom& a) {
       }
       auto info = InteractiveInfo::FromAtom(b.data(), b.size());
       action_ = info.get();
-      if (shape_ && shape_->GetTextBox())
-        shape_->GetTextBox()->AddInteractiveInfo(std::move(info));
+      actionBox_ = shape_ ? shape_->GetTextBox() : nullptr;
+      if (actionBox_)
+        actionBox_->AddInteractiveInfo(std::move(info));
       else if (shape_)
         shape_->SetAction(std::move(info));
       else
@@ -290,7 +326,9 @@ bool SlideImport::Atom(const RecordAtom& a) {
       TraceAt(">S_PST_BinaryTagData : " + len);
       BinaryTagData(a);
       break;
-    case rt::kOfficeArtFDG: TraceAt(">S_msofbtDg : " + len); break;
+    case rt::kOfficeArtFDG:
+      TraceAt(">S_msofbtDg : " + len);
+      break;
     case rt::kOfficeArtFSPGR:
       TraceAt(">S_msofbtSpgr : " + len);
       for (size_t i = 0; i < 4; ++i) groupRect_[i] = int32_t(LeAt(b, 4 * i, 4));
@@ -306,8 +344,12 @@ bool SlideImport::Atom(const RecordAtom& a) {
     case rt::kOfficeArtClientAnchor:
       Anchor(a);
       break;
-    case rt::kOfficeArtFConnectorRule: TraceAt(">S_msofbtConnectorRule : " + len); break;
-    case rt::kOfficeArtTertiaryFOPT: TraceAt(">S_msofbtUDefProp : " + len); break;
+    case rt::kOfficeArtFConnectorRule:
+      TraceAt(">S_msofbtConnectorRule : " + len);
+      break;
+    case rt::kOfficeArtTertiaryFOPT:
+      TraceAt(">S_msofbtUDefProp : " + len);
+      break;
     default:
       if (!TextAtom(a)) Trace("S_UNKNOWN atom type : " + Num(a.GetType()) + ", :" + len);
   }
@@ -320,7 +362,9 @@ void SlideImport::ShapeAtom(const RecordAtom& a) {
   auto shape = std::make_unique<Shape>(id, flags, type);
   if (log_ && log_->IsParsingInfoOn() && log_->IsLevelOn(3)) shape->Print(log_);
   if (flags & Shape::kBackgroundFlag) shape->SetBoundsFromClientAnchor(0, 0, 5760, 4320);
-  const bool group = (flags & Shape::kGroupFlag) && (flags & Shape::kHasAnchorFlag) && !(flags & Shape::kPatriarchFlag);
+  const bool group =
+      (flags & Shape::kGroupFlag) && (flags & Shape::kHasAnchorFlag) && !(flags & Shape::kPatriarchFlag);
+  const bool topLevel = lists_.size() == 1;  // a group opens its own list below
   Shape* added;
   if (group) {
     groups_.push_back({ShapeAnchor(id), nullptr});
@@ -335,7 +379,7 @@ void SlideImport::ShapeAtom(const RecordAtom& a) {
   } else {
     added = CurrentList().Add(std::move(shape));
   }
-  if (lists_.size() == 1) slide_.shapeById_.emplace(id, added);
+  if (topLevel) slide_.shapeById_.emplace(id, added);
   shape_ = added;
 }
 
@@ -433,12 +477,12 @@ void SlideImport::BinaryTagData(const RecordAtom& a) {
     int i = 0;
     for (const auto& e : slide_.effects_) {
       char line[256];
-      std::snprintf(line, sizeof line,
-                    "  XPAnimation[%d]: StartType: %d Class: %d Type: %d SubType: %d Delay: %d AfterEffect: %d "
-                    "Shape: %d ShapeTextIndex: %d Order: %u  TextLevel: %d",
-                    i++, e->GetStartType(), e->GetClass(), e->GetType(), e->GetSubType(), e->GetDelay(),
-                    e->GetAfterEffect(), e->GetShapeId(), e->GetTextIndex(), unsigned(e->GetOrder()),
-                    e->GetLevel());
+      std::snprintf(
+          line, sizeof line,
+          "  XPAnimation[%d]: StartType: %d Class: %d Type: %d SubType: %d Delay: %d AfterEffect: %d "
+          "Shape: %d ShapeTextIndex: %d Order: %u  TextLevel: %d",
+          i++, e->GetStartType(), e->GetClass(), e->GetType(), e->GetSubType(), e->GetDelay(),
+          e->GetAfterEffect(), e->GetShapeId(), e->GetTextIndex(), unsigned(e->GetOrder()), e->GetLevel());
       log_->Debug(line, 3);
     }
   }
@@ -525,9 +569,7 @@ bool SlideImport::TextAtom(const RecordAtom& a) {
       AtomText t = chars ? TextFromCharsAtom(b) : TextFromBytesAtom(b);
       textLength_ = t.textLength;
       if (!shape_) return true;  // no shape to hold the text
-      auto box = std::make_unique<TextBox>(t.text, int32_t(textType_), 0);
-      textBox_ = box.get();
-      shape_->SetTextBox(std::move(box));
+      textBox_ = ReplaceTextBox(std::make_unique<TextBox>(t.text, int32_t(textType_), 0));
       return true;
     }
     case rt::kStyleTextPropAtom:
@@ -578,6 +620,19 @@ bool SlideImport::TextAtom(const RecordAtom& a) {
     default:
       return false;
   }
+}
+
+// Gives the current shape a new text box, or none. What the walk still
+// points at in the box it replaces goes with it: the current text box and
+// the action whose range is to come.
+TextBox* SlideImport::ReplaceTextBox(std::unique_ptr<TextBox> box) {
+  if (TextBox* old = shape_->GetTextBox()) {
+    if (textBox_ == old) textBox_ = nullptr;
+    if (actionBox_ == old) action_ = nullptr, actionBox_ = nullptr;
+  }
+  TextBox* now = box.get();
+  shape_->SetTextBox(std::move(box));
+  return now;
 }
 
 void SlideImport::Field(const RecordAtom& a) {
