@@ -18,31 +18,28 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr size_t kLineBytes = 57;  // input bytes of one 76-character line
 
-void AppendField(std::string& body, std::string_view name, std::string_view value) {
+// One part: the boundary, its header line, an empty line and the value.
+void AppendPart(std::string& body, std::string_view header, std::string_view value) {
   body += "--";
   body += kUploadBoundary;
   body += kCrLf;
-  body += "Content-Disposition: form-data; name=\"";
-  body += name;
-  body += '"';
+  body += header;
   body += kCrLf;
   body += kCrLf;
   body += value;
   body += kCrLf;
 }
 
+void AppendField(std::string& body, std::string_view name, std::string_view value) {
+  AppendPart(body, "Content-Disposition: form-data; name=\"" + std::string(name) + '"', value);
+}
+
 // The data field: its disposition and content type on one header line.
 void AppendDataField(std::string& body, std::string_view partId, std::string_view data) {
-  body += "--";
-  body += kUploadBoundary;
-  body += kCrLf;
-  body += "Content-Disposition: form-data; name=\"filename\"; filename=\"";
-  body += partId;
-  body += "\"Content-Type: application/vnd.ms-powerpoint";
-  body += kCrLf;
-  body += kCrLf;
-  body += data;
-  body += kCrLf;
+  AppendPart(body,
+             "Content-Disposition: form-data; name=\"filename\"; filename=\"" + std::string(partId) +
+                 "\"Content-Type: application/vnd.ms-powerpoint",
+             data);
 }
 
 void AppendEnd(std::string& body) {
