@@ -555,17 +555,18 @@ void SlideImport::ShapeBullets(const std::vector<uint8_t>& b) {
 // The text records of a shape; false for a type that is none of them.
 bool SlideImport::TextAtom(const RecordAtom& a) {
   const std::vector<uint8_t>& b = a.GetBody();
-  const std::string len = Num(a.GetLength());
+  if (a.GetType() == rt::kTextHeaderAtom) textType_ = LeAt(b, 0, 4);
+  const std::string trace =
+      TextAtomTrace(a.GetType(), a.GetLength(), a.GetInstance(), int32_t(textType_), textLength_);
+  if (trace.empty()) return false;
+  TraceAt(trace);  // written before any length test, so a skipped atom is traced too
   switch (a.GetType()) {
     case rt::kTextHeaderAtom:
-      textType_ = LeAt(b, 0, 4);
-      TraceAt(">S_TextHeaderAtom : " + len + ", textType : " + Num(textType_));
       textBox_ = nullptr;
       return true;
     case rt::kTextCharsAtom:
     case rt::kTextBytesAtom: {
       const bool chars = a.GetType() == rt::kTextCharsAtom;
-      TraceAt(chars ? ">S_TextCharsAtom : " + len : ">S_TextBytesAtom : " + len);
       AtomText t = chars ? TextFromCharsAtom(b) : TextFromBytesAtom(b);
       textLength_ = t.textLength;
       if (!shape_) return true;  // no shape to hold the text
@@ -573,23 +574,19 @@ bool SlideImport::TextAtom(const RecordAtom& a) {
       return true;
     }
     case rt::kStyleTextPropAtom:
-      TraceAt(">S_StyleTextPropAtom : " + len + ", txtLength : " + Num(textLength_));
       if (textBox_ && !textBox_->GetStyle()) {
         textBox_->SetStyle(ParseStyleTextProp(b, textLength_, textBox_->GetText(), log_));
         textBox_->Print(log_);
       }
       return true;
     case rt::kMasterTextPropAtom:
-      TraceAt(">S_BaseTextPropAtom : " + len);
       return true;
     case rt::kTextMasterStyleAtom: {
-      TraceAt(">S_TxMasterStyleAtom : " + len + ", txType: " + Num(a.GetInstance()));
       GStream s(b.data(), b.size());
       slide_.MakeStyleSheet().Read(s, uint32_t(b.size()), a.GetInstance(), log_);
       return true;
     }
     case rt::kTextRulerAtom:
-      TraceAt(">S_TextRulerAtom : " + len);
       if (shape_ && shape_->GetTextBox()) {
         std::unique_ptr<TextRuler> ruler = ParseTextRuler(b);
         ruler->Log(log_);
@@ -597,24 +594,19 @@ bool SlideImport::TextAtom(const RecordAtom& a) {
       }
       return true;
     case rt::kTextSpecialInfoAtom:
-      TraceAt(">S_TextSpecInfoAtom : " + len + ", txtLength : " + Num(textLength_));
       if (textBox_ && !textBox_->GetSpecialInfo())
         textBox_->SetSpecialInfo(ParseSpecialInfo(b, textLength_, log_));
       return true;
     case rt::kSlideNumberMCAtom:
-      TraceAt(">S_SlideNumberMCAtom : " + len);
       Field(a);
       return true;
     case rt::kDateTimeMCAtom:
-      TraceAt(">S_DateTimeMCAtom : " + len);
       Field(a);
       return true;
     case rt::kGenericDateMCAtom:
-      TraceAt(">S_GenericDateMCAtom : " + len);
       Field(a);
       return true;
     case rt::kFooterMCAtom:
-      TraceAt(">S_FooterMCAtom : " + len);
       Field(a);
       return true;
     default:

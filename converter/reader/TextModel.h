@@ -255,8 +255,6 @@ public:
   List* GetBulletInfos() const { return bullets_.get(); }
   List* GetDateTimeInfos() const { return fields_.get(); }
 
-  int groupDepth = 0;  // 0 for a shape on the slide itself, 1 inside a group ...
-
 private:
   std::string Describe(const std::string& text) const;
 
@@ -291,10 +289,3 @@ public:
   int32_t time = 0;    // milliseconds before the slide advances by itself
   uint32_t soundRef = 0;
 };
-
-// The entry points the slide reader still calls; they run the parses of
-// TextRecords.h. Without the text, a text that closes with a paragraph mark
-// reads as one that does not.
-std::unique_ptr<SpecialTextStyle> DecodeStyleTextProp(const uint8_t* body, size_t length,
-                                                      uint32_t textLength);
-std::unique_ptr<TextRuler> DecodeTextRuler(const uint8_t* body, size_t length);

@@ -316,12 +316,3 @@ std::string TextAtomTrace(uint16_t type, uint32_t length, uint16_t instance, int
       return "";
   }
 }
-
-std::unique_ptr<SpecialTextStyle> DecodeStyleTextProp(const uint8_t* body, size_t length,
-                                                      uint32_t textLength) {
-  return ParseStyleTextProp({body, length}, textLength, u"", nullptr);
-}
-
-std::unique_ptr<TextRuler> DecodeTextRuler(const uint8_t* body, size_t length) {
-  return ParseTextRuler({body, length});
-}
