@@ -60,6 +60,10 @@ public:
   uint32_t GetMasterId() const { return masterId_; }
   uint32_t GetNotesId() const { return notesId_; }
   uint32_t GetSlideFlags() const { return slideFlags_; }
+  // Settings the slide atom gives, for slides made outside a file.
+  void SetSlideFlags(uint32_t flags) { slideFlags_ = flags; }
+  void SetMasterId(uint32_t id) { masterId_ = id; }
+  void SetLayout(uint32_t layout) { layout_ = layout; }
   uint32_t GetTextCount() const { return textCount_; }
   uint32_t GetLayout() const { return layout_; }
   const uint8_t* GetPlaceholderTypes() const { return placeholderTypes_; }
@@ -79,6 +83,7 @@ public:
   StyleSheet& MakeStyleSheet();
   // The colour schemes, the most recently read first.
   List& GetColorSchemes() { return colorSchemes_; }
+  const List& GetColorSchemes() const { return colorSchemes_; }
   // The outline text boxes handed over by the document pass, in order.
   List& GetObjects() { return objects_; }
   const List& GetObjects() const { return objects_; }

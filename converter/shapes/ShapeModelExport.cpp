@@ -5,6 +5,8 @@
 #include "converter/base/WException.h"
 #include "converter/geometry/PPTColor.h"
 #include "converter/reader/GroupShape.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
 
@@ -36,7 +38,27 @@ std::u16string Shape::GetXMLTextW() const {
   return Guarded("Shape::GetXMLTextW", [&] { return textBox_ ? textBox_->GetText() : std::u16string(); });
 }
 
-const PPTColor* Shape::GetColor(const Presentation*, const Slide*, int) const { Missing("Shape::GetColor"); }
+// The colour of the scheme that applies to the slide: its master's when the
+// slide follows the master's scheme, else its own; white where there is no
+// scheme or no such colour.
+const PPTColor* Shape::GetColor(const Presentation* presentation, const Slide* slide, int index) const {
+  return Guarded("Shape::GetColor", [&]() -> const PPTColor* {
+    static const PPTColor kDefault(0xFFFFFFFF);
+    if (!slide || index < 0 || index > 7) return &kDefault;
+    const Slide* source = slide;
+    if (slide->GetSlideFlags() & Slide::kFollowMasterScheme) {
+      if (!presentation) return &kDefault;
+      const int32_t masterId = int32_t(slide->GetMasterId());
+      const Slide* master = presentation->FindMasterSlide(masterId);
+      if (!master) master = presentation->FindTitleMasterSlide(masterId);
+      if (!master) return &kDefault;
+      source = master;
+    }
+    for (const ColorScheme* scheme : source->GetColorSchemes().Items<ColorScheme>())
+      return &scheme->GetColor(size_t(index));
+    return &kDefault;
+  });
+}
 
 std::string Shape::GetGroupTextA() const { return GetXMLTextA() + " "; }
 std::u16string Shape::GetGroupText() const { return GetXMLTextW() + u" "; }

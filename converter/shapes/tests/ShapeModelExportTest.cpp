@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
 #include "converter/base/WException.h"
 #include "converter/reader/GroupShape.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
 #include "converter/swf/SwfRecords.h"
@@ -28,6 +31,36 @@ TEST(ShapeModelExport, ResolveColorTakesExplicitColoursAsTheyAre) {
   }
 }
 
+// A scheme colour comes from the slide's own scheme, or from its master's
+// when the slide follows the master's scheme; white where there is none.
+TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
+  Presentation p;
+  SlidePersistRef masterRef;
+  masterRef.slideId = int32_t(0x80000001);
+  auto master = std::make_unique<MasterSlide>(masterRef, false, nullptr);
+  master->GetColorSchemes().Add(std::make_unique<ColorScheme>(
+      std::array<uint32_t, 8>{0xFE000000, 1, 2, 0xFE112233, 4, 5, 6, 7}));
+  p.mainMasters.Add(std::move(master));
+  SlidePersistRef ref;
+  ref.slideId = 256;
+  NormalSlide slide(ref, 0, nullptr);
+  slide.SetMasterId(0x80000001);
+  slide.GetColorSchemes().Add(std::make_unique<ColorScheme>(
+      std::array<uint32_t, 8>{0, 1, 2, 0xFE445566, 4, 5, 6, 7}));
+  Shape s;
+  EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE445566u);
+  slide.SetSlideFlags(Slide::kFollowMasterScheme);
+  EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE112233u);
+  const SwfColor c = s.ResolveColor(0x08000003, &p, &slide);
+  EXPECT_EQ(c.red, 0x33);
+  EXPECT_EQ(c.blue, 0x11);
+  slide.SetMasterId(77);  // no such master
+  EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFFFFFFFFu);
+  slide.SetSlideFlags(0);
+  NormalSlide bare(ref, 1, nullptr);
+  EXPECT_EQ(s.GetColor(&p, &bare, 3)->GetValue(), 0xFFFFFFFFu);
+}
+
 // The parts of the shape export that later work brings fail loudly, naming
 // themselves, so that a conversion never ends in a silent success.
 TEST(ShapeModelExport, MissingPartsNameThemselves) {
@@ -41,7 +74,6 @@ TEST(ShapeModelExport, MissingPartsNameThemselves) {
       {"Shape::Export2SWF", [&] { shape.Export2SWF(nullptr, nullptr, nullptr); }},
       {"Shape::Export2SWFSeparately", [&] { shape.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
       {"Shape::Export2XML", [&] { shape.Export2XML(nullptr, nullptr, nullptr, 0); }},
-      {"Shape::GetColor", [&] { shape.ResolveColor(0x08000003, nullptr, nullptr); }},
       {"GroupShape::Export2SWF", [&] { group.Export2SWF(nullptr, nullptr, nullptr); }},
       {"GroupShape::Export2SWFSeparately", [&] { group.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
       {"GroupShape::Export2XML", [&] { group.Export2XML(nullptr, nullptr, nullptr, 1); }},
