@@ -24,15 +24,23 @@ class Animation;
 class BulletInfo;
 class ConversionLog;
 class HashTable;
+class Hyperlink;
 class InteractiveInfo;
+class PathList;
 class PPTColor;
 class Presentation;
 class Slide;
 class Sound;
+class SwfButtonCondAction;
+class SwfDefineShape3;
+class SwfDefineSprite;
+class SwfMatrix;
 class SwfMovie;
+class SwfPlaceObject2;
 class TextBox;
 class XMLFenwright;
 struct SwfColor;
+struct SwfRect;
 
 // Twips per master unit: 25/9.
 inline constexpr double SlideScale = 2.7777777777777777;
@@ -280,6 +288,70 @@ public:
   // colour in its first byte, any other value gives its own red, green and
   // blue.
   SwfColor ResolveColor(uint32_t color, const Presentation* presentation, const Slide* slide) const;
+
+  // Shape export (converter/shapes/).
+  // Draws a preset shape, a WordArt shape or nothing, by shape type, into
+  // the list (null: the shape's own element movie).
+  void AutoShapeExport2SWF(Presentation* presentation, Slide* slide, List* elements);
+  // The SWF characters of drawn outlines: one path list, or three (normal,
+  // pressed, hit area) for an action button.
+  void Export(PathList* lists, Slide* slide, List* elements, Presentation* presentation);
+  // Full path of an element movie of the kind (0 shape, 1 its text, 2 toc,
+  // 3 tip, 4 tn), and the same name without the folder for kinds 0 and 1.
+  std::string GenerateFileName(const Presentation* presentation, const Slide* slide, int kind) const;
+  std::string GenerateFileNameXML(const Presentation* presentation, const Slide* slide, int kind) const;
+
+  // Fills, lines and placements. Style indexes are 1-based; 0 means none.
+  // A bitmap the fill needs goes into the definition list when one is
+  // given, else into the movie.
+  uint16_t CreateFillStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide,
+                           List* definitions, SwfMovie* movie);
+  uint16_t CreateLineStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide,
+                           List* definitions);
+  // Rotation (16.16 degrees) about the rectangle's centre.
+  static std::unique_ptr<SwfMatrix> CreateMatrix(const SwfRect& rect, int32_t rotation);
+  // Property 388 of the shape, else of the fallback, as 0..255; 255
+  // without either.
+  int32_t GetFillBackOpacity(const Shape* fallback) const;
+  // Tinted copies of a character placed with the placement matrix: the
+  // shape's shadow; empty without one.
+  std::vector<std::unique_ptr<SwfPlaceObject2>> CreateShadowPlacements(uint16_t characterId,
+                                                                       Presentation* presentation,
+                                                                       Slide* slide,
+                                                                       const SwfMatrix& placement);
+  // The bitmap of a texture or picture fill, defined once; false without
+  // one.
+  bool BackgroundPictureExport(Presentation* presentation, Slide* slide, List* definitions, SwfMovie* movie,
+                               uint16_t& characterId, int32_t& width, int32_t& height);
+
+  // Actions and buttons.
+  // The release action of an action setting at a nesting depth.
+  static std::unique_ptr<SwfButtonCondAction> CreateActionCondition(Presentation* presentation,
+                                                                    const InteractiveInfo* action,
+                                                                    const Hyperlink* link, int32_t depth);
+  // An invisible button over a text range, added to the sprite at the depth.
+  void CreateButton(Presentation* presentation, SwfDefineSprite* sprite, uint16_t depth,
+                    const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y, int32_t width,
+                    int32_t height);
+  // The hit area, button and placement of the shape's action, into the
+  // list (the second list is not read).
+  void ExportHyperlink2SWF(Presentation* presentation, List* unused, List* elements);
+  // A hit-area rectangle in twips; its character id.
+  static uint16_t CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color, int32_t left,
+                                    int32_t right, int32_t top, int32_t bottom);
+  static uint16_t CreateButtonShape(List* list, const SwfColor& color, int32_t left, int32_t right,
+                                    int32_t top, int32_t bottom);
+
+  // Exporters the driver chooses between, and their stand-ins until they
+  // are built.
+  bool FindReplacementPicture(Presentation* presentation, Slide* slide);
+  bool ExportReplacementShape(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie);
+  void StaticTextExport2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,
+                            int32_t mode);
+  void PictureExport2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,
+                         int32_t mode);
+  void ExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements);
+  void StaticExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie);
 
 private:
   bool HasBooleanBit(uint16_t id, uint32_t useBit, uint32_t bit, const Shape* fallback) const;

@@ -9,6 +9,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/MissingPart.h"
 
 #include "shared/Encoding.h"
 #include "shared/TextConversion.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-[[noreturn]] void Missing(const char* location) {
-  throw WException("This part of the conversion is not available in this converter",
-                   "Missing converter part.", location, 2);
-}
+[[noreturn]] void Missing(const char* location) { MissingConverterPart(location); }
 
 }  // namespace
 
@@ -105,4 +103,26 @@ void GroupShape::Export2SWFSeparately(Presentation*, Slide*, List*) {
 }
 void GroupShape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) {
   Missing("GroupShape::Export2XML");
+}
+
+// Stand-ins of the driver until the shape export is written.
+void Shape::AutoShapeExport2SWF(Presentation*, Slide*, List*) { Missing("Shape::AutoShapeExport2SWF"); }
+void Shape::Export(PathList*, Slide*, List*, Presentation*) { Missing("Shape::Export"); }
+std::string Shape::GenerateFileName(const Presentation*, const Slide*, int) const {
+  Missing("Shape::GenerateFileName");
+}
+std::string Shape::GenerateFileNameXML(const Presentation*, const Slide*, int) const {
+  Missing("Shape::GenerateFileNameXML");
+}
+bool Shape::FindReplacementPicture(Presentation*, Slide*) { return false; }
+bool Shape::ExportReplacementShape(Presentation*, Slide*, List*, SwfMovie*) { return false; }
+void Shape::StaticTextExport2SWF(Presentation*, Slide*, List*, SwfMovie*, int32_t) {
+  Missing("Shape::StaticTextExport2SWF");
+}
+void Shape::PictureExport2SWF(Presentation*, Slide*, List*, SwfMovie*, int32_t) {
+  Missing("Shape::PictureExport2SWF");
+}
+void Shape::ExportWordArt2SWF(Presentation*, Slide*, List*) { Missing("Shape::ExportWordArt2SWF"); }
+void Shape::StaticExportWordArt2SWF(Presentation*, Slide*, List*, SwfMovie*) {
+  Missing("Shape::StaticExportWordArt2SWF");
 }
