@@ -113,6 +113,7 @@ std::vector<std::string> PresentationModel::DescribeFonts() const {
 
 void PresentationModel::PrepareExport(int textType, int fileSize) {
   textType_ = textType;
+  presentation_->textType = textType;
   fileSize_ = fileSize;
   Missing("Presentation::SetOptimumPicsWH");
 }

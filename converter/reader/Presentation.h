@@ -56,6 +56,8 @@ public:
   const std::u16string& GetFileName() const { return fileName_; }
   std::string GetFileNameA() const;
   const std::u16string& GetExportFolder() const { return exportFolder_; }
+  // The folder of a presentation made outside an import.
+  void SetExportFolder(const std::u16string& folder) { exportFolder_ = folder; }
   std::string GetExportFolderA() const;
   std::string GetPresentationNameA() const;
   MasterSlide* FindMasterSlide(int32_t masterId) const;
@@ -99,6 +101,8 @@ public:
   // movies, clear while they are written as element movies of their own:
   // only a slide movie turns the drawing box of a turned shape.
   bool slideMovieMode = false;
+  // The run's text type: 1 static, 2 dynamic.
+  int textType = 2;
   bool exportFolderGiven = false;
   // The run's sound-quality code and second sound value (the sound export).
   int soundQuality = 0, secondSoundValue = 0;

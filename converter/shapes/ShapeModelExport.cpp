@@ -10,6 +10,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/MissingPart.h"
+#include "converter/shapes/ShapeExport.h"
 
 #include "shared/Encoding.h"
 #include "shared/TextConversion.h"
@@ -21,8 +22,6 @@ namespace {
 
 }  // namespace
 
-void Shape::Export2SWF(Presentation*, Slide*, List*) { Missing("Shape::Export2SWF"); }
-void Shape::Export2SWFSeparately(Presentation*, Slide*, List*) { Missing("Shape::Export2SWFSeparately"); }
 void Shape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) { Missing("Shape::Export2XML"); }
 // The text of the shape for the lesson file: escaped by the shared XML
 // escaping and in the active code page (whose character references keep
@@ -97,32 +96,38 @@ std::u16string GroupShape::GetGroupText() const {
   });
 }
 
-void GroupShape::Export2SWF(Presentation*, Slide*, List*) { Missing("GroupShape::Export2SWF"); }
-void GroupShape::Export2SWFSeparately(Presentation*, Slide*, List*) {
-  Missing("GroupShape::Export2SWFSeparately");
-}
 void GroupShape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) {
   Missing("GroupShape::Export2XML");
 }
 
-// Stand-ins of the driver until the shape export is written.
-void Shape::AutoShapeExport2SWF(Presentation*, Slide*, List*) { Missing("Shape::AutoShapeExport2SWF"); }
-void Shape::Export(PathList*, Slide*, List*, Presentation*) { Missing("Shape::Export"); }
-std::string Shape::GenerateFileName(const Presentation*, const Slide*, int) const {
-  Missing("Shape::GenerateFileName");
-}
-std::string Shape::GenerateFileNameXML(const Presentation*, const Slide*, int) const {
-  Missing("Shape::GenerateFileNameXML");
-}
+// Stand-ins of the exporters this converter does not have yet: a text
+// shape draws its body, a picture frame its rectangle, WordArt nothing;
+// replacement pictures are not looked for. Each names itself once a run.
 bool Shape::FindReplacementPicture(Presentation*, Slide*) { return false; }
 bool Shape::ExportReplacementShape(Presentation*, Slide*, List*, SwfMovie*) { return false; }
-void Shape::StaticTextExport2SWF(Presentation*, Slide*, List*, SwfMovie*, int32_t) {
-  Missing("Shape::StaticTextExport2SWF");
+void Shape::StaticTextExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t) {
+  Guarded("Shape::StaticTextExport2SWF", [&] {
+    NoteStandIn(p->GetLog(), "Shape::StaticTextExport2SWF");
+    AutoShapeExport2SWF(p, s, elements);
+  });
 }
-void Shape::PictureExport2SWF(Presentation*, Slide*, List*, SwfMovie*, int32_t) {
-  Missing("Shape::PictureExport2SWF");
+void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t) {
+  Guarded("Shape::PictureExport2SWF", [&] {
+    NoteStandIn(p->GetLog(), "Shape::PictureExport2SWF");
+    const uint32_t type = shapeType_;
+    shapeType_ = 1;
+    try {
+      AutoShapeExport2SWF(p, s, elements);
+    } catch (...) {
+      shapeType_ = type;
+      throw;
+    }
+    shapeType_ = type;
+  });
 }
-void Shape::ExportWordArt2SWF(Presentation*, Slide*, List*) { Missing("Shape::ExportWordArt2SWF"); }
-void Shape::StaticExportWordArt2SWF(Presentation*, Slide*, List*, SwfMovie*) {
-  Missing("Shape::StaticExportWordArt2SWF");
+void Shape::ExportWordArt2SWF(Presentation* p, Slide*, List*) {
+  NoteStandIn(p->GetLog(), "Shape::ExportWordArt2SWF");
+}
+void Shape::StaticExportWordArt2SWF(Presentation* p, Slide*, List*, SwfMovie*) {
+  NoteStandIn(p->GetLog(), "Shape::StaticExportWordArt2SWF");
 }

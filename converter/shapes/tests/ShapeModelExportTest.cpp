@@ -38,15 +38,15 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   SlidePersistRef masterRef;
   masterRef.slideId = int32_t(0x80000001);
   auto master = std::make_unique<MasterSlide>(masterRef, false, nullptr);
-  master->GetColorSchemes().Add(std::make_unique<ColorScheme>(
-      std::array<uint32_t, 8>{0xFE000000, 1, 2, 0xFE112233, 4, 5, 6, 7}));
+  master->GetColorSchemes().Add(
+      std::make_unique<ColorScheme>(std::array<uint32_t, 8>{0xFE000000, 1, 2, 0xFE112233, 4, 5, 6, 7}));
   p.mainMasters.Add(std::move(master));
   SlidePersistRef ref;
   ref.slideId = 256;
   NormalSlide slide(ref, 0, nullptr);
   slide.SetMasterId(0x80000001);
-  slide.GetColorSchemes().Add(std::make_unique<ColorScheme>(
-      std::array<uint32_t, 8>{0, 1, 2, 0xFE445566, 4, 5, 6, 7}));
+  slide.GetColorSchemes().Add(
+      std::make_unique<ColorScheme>(std::array<uint32_t, 8>{0, 1, 2, 0xFE445566, 4, 5, 6, 7}));
   Shape s;
   EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE445566u);
   slide.SetSlideFlags(Slide::kFollowMasterScheme);
@@ -71,11 +71,7 @@ TEST(ShapeModelExport, MissingPartsNameThemselves) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"Shape::Export2SWF", [&] { shape.Export2SWF(nullptr, nullptr, nullptr); }},
-      {"Shape::Export2SWFSeparately", [&] { shape.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
       {"Shape::Export2XML", [&] { shape.Export2XML(nullptr, nullptr, nullptr, 0); }},
-      {"GroupShape::Export2SWF", [&] { group.Export2SWF(nullptr, nullptr, nullptr); }},
-      {"GroupShape::Export2SWFSeparately", [&] { group.Export2SWFSeparately(nullptr, nullptr, nullptr); }},
       {"GroupShape::Export2XML", [&] { group.Export2XML(nullptr, nullptr, nullptr, 1); }},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,184 @@
+// Groups: their children's boxes mapped into the group's box, and the
+// children drawn into one sprite, placed on the slide or saved as the
+// group's element movie.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
+#include "converter/geometry/SwfObjectItem.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Slide.h"
+#include "converter/shapes/ShapeExport.h"
+#include "converter/swf/SwfCharacterIds.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfMovie.h"
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+int32_t TruncInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+// Whole degrees of a 16.16 rotation, as a signed 16-bit number.
+int32_t Degrees(int64_t fixed) { return int16_t(uint32_t((fixed + 0x8000) >> 16)); }
+
+int32_t Rotation(const Shape& shape) {
+  uint32_t value = 0;
+  shape.GetProperty(Shape::kRotationProperty, value);
+  return int32_t(value);
+}
+
+bool InQuarterBand(int32_t r) { return (r >= 45 && r < 135) || (r >= 225 && r < 315); }
+
+// Width and height exchanged about the box's centre.
+void Turn(ShapeRect& box) {
+  const int32_t k = int16_t((int16_t(box.bottom - box.top) - int16_t(box.right - box.left)) / 2);
+  box.left -= k, box.top += k, box.right += k, box.bottom -= k;
+}
+
+void Log(ConversionLog* log, const char* format, uint32_t a, uint32_t b = 0) {
+  if (!log || !log->IsLevelOn(1)) return;
+  char text[160];
+  std::snprintf(text, sizeof text, format, a, b);
+  log->Debug(text, 1);
+}
+
+// Keeps the character-id counter running while a child writes a movie of
+// its own, and switches the reset back on however the child ends.
+class CounterRunning {
+public:
+  CounterRunning() { SetCharacterIDRestore(false); }
+  ~CounterRunning() { SetCharacterIDRestore(true); }
+};
+
+}  // namespace
+
+void GroupShape::CalculateNewCoordinates(int32_t a, int32_t b, int32_t c, int32_t d) {
+  Guarded("GroupShape::CalculateNewCoordinates", [&] {
+    const ShapeRect& g = groupCoordinates_;
+    const double gw = double(int64_t(g.right) - g.left), gh = double(int64_t(g.bottom) - g.top);
+    const double sx = gw == 0 ? 1.0 : (double(int64_t(c) - a)) / gw;
+    const double sy = gh == 0 ? 1.0 : (double(int64_t(d) - b)) / gh;
+    for (Shape* child : children_.Items<Shape>()) {
+      GroupShape* group = child->IsGroup() ? static_cast<GroupShape*>(child) : nullptr;
+      const ShapeRect box = group ? group->ownAnchor_ : child->GetBounds();
+      ShapeRect out;
+      out.left = TruncInt((double(box.left) - g.left) * sx + a);
+      out.right = TruncInt(c - sx * (double(g.right) - box.right));
+      out.top = TruncInt((double(box.top) - g.top) * sy + b);
+      out.bottom = TruncInt(d - sy * (double(g.bottom) - box.bottom));
+      const int32_t r = std::abs(Degrees(Rotation(*child)));
+      if (group ? InQuarterBand(r) : ((r % 360 > 45 && r % 360 < 135) || (r % 360 > 225 && r % 360 < 315)))
+        Turn(out);
+      uint32_t rotation = 0;
+      const bool rotated = child->GetProperty(kRotationProperty, rotation);
+      if (GetFlags() & kFlipHorizontalFlag) {
+        out.left = a + c - out.left, out.right = a + c - out.right;
+        if (rotated) child->SetProperty(kRotationProperty, uint32_t(-int64_t(int32_t(rotation))));
+      }
+      if (GetFlags() & kFlipVerticalFlag) {
+        out.top = b + d - out.top, out.bottom = b + d - out.bottom;
+        if (rotated) {
+          child->GetProperty(kRotationProperty, rotation);
+          child->SetProperty(kRotationProperty, uint32_t(-int64_t(int32_t(rotation))));
+        }
+      }
+      if (group)
+        group->ownAnchor_ = out;
+      else
+        child->SetBounds(out);
+    }
+  });
+}
+
+void GroupShape::ExportChildren(Presentation* presentation, Slide* slide, List& elements) {
+  Shape* previous = nullptr;
+  for (Shape* child : children_.Items<Shape>()) {
+    if (previous) child->SetDepth(uint16_t(previous->GetDepth() + 2));
+    child->SetParent(this);
+    child->SetNestingDepth(GetNestingDepth() + 1);
+    child->SetInGroup();
+    {
+      CounterRunning running;
+      child->Export2SWF(presentation, slide, &elements);
+    }
+    ExtendSwfBounds(child->GetSwfBounds());
+    previous = child;
+  }
+}
+
+void GroupShape::Export2SWF(Presentation* presentation, Slide* slide, List* elements) {
+  Guarded("GroupShape::Export2SWF", [&] {
+    ConversionLog* log = presentation->GetLog();
+    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", GetShapeId(), GetShapeType());
+    CalculateNewCoordinates(ownAnchor_.left, ownAnchor_.top, ownAnchor_.right, ownAnchor_.bottom);
+    List records;
+    ExportChildren(presentation, slide, records);
+    auto sprite = std::make_unique<SwfDefineSprite>();
+    for (SwfObjectItem* item : records.Items<SwfObjectItem>())
+      if (auto tag = item->ReleaseTag()) sprite->AddTag(std::move(tag));
+    sprite->AddTag(std::make_unique<SwfShowFrame>());
+    const uint16_t spriteId = sprite->GetCharacterID();
+    elements->Add(std::make_unique<SwfObjectItem>(std::move(sprite)));
+
+    int64_t v = Rotation(*this);
+    if (GetFlags() & kFlipHorizontalFlag) v = -v;
+    if (GetFlags() & kFlipVerticalFlag) v = -v;
+    int32_t r = Degrees(v);
+    while (r < 0) r += 360;
+    ShapeRect box = ownAnchor_;
+    if (InQuarterBand(r)) Turn(box);
+    const int32_t cx = TruncInt((double(box.left) + box.right) * 0.5);
+    const int32_t cy = TruncInt((double(box.top) + box.bottom) * 0.5);
+    const double theta = double(v) / 65536.0 * kDegreesToRadians;
+    const float cs = std::cos(float(theta)), sn = std::sin(float(theta));
+    const float tx = cs * cx - sn * cy - cx, ty = cs * cy + sn * cx - cy;
+    SwfMatrix matrix(true, TruncInt(cs * 65536.0), TruncInt(cs * 65536.0), true, TruncInt(sn * 65536.0),
+                     TruncInt(-sn * 65536.0), TruncInt(-TruncInt(tx) * 25.0 / 9.0),
+                     TruncInt(-TruncInt(ty) * 25.0 / 9.0));
+    elements->Add(std::make_unique<SwfObjectItem>(std::make_unique<SwfPlaceObject2>(
+        false, false, true, false, GetDepth(), spriteId, matrix, std::nullopt, 0, std::nullopt, 0)));
+    Log(log, "  <--  Finished with GroupShape %u", GetShapeId());
+  });
+}
+
+void GroupShape::Export2SWFSeparately(Presentation* presentation, Slide* slide, List*) {
+  Guarded("GroupShape::Export2SWFSeparately", [&] {
+    ConversionLog* log = presentation->GetLog();
+    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", GetShapeId(), GetShapeType());
+    SetBounds(ownAnchor_);
+    ownAnchor_ = {0, 0, ownAnchor_.right - ownAnchor_.left, ownAnchor_.bottom - ownAnchor_.top};
+    int32_t r = Degrees(Rotation(*this));
+    while (r < 0) r += 360;
+    ShapeRect local = ownAnchor_;
+    if (InQuarterBand(r)) local = {0, 0, ownAnchor_.bottom, ownAnchor_.right};
+    CalculateNewCoordinates(local.left, local.top, local.right, local.bottom);
+    MakeDefinedPictures();
+    List records;
+    ExportChildren(presentation, slide, records);
+
+    SwfMovie movie;
+    auto sprite = std::make_unique<SwfDefineSprite>();
+    for (SwfObjectItem* item : records.Items<SwfObjectItem>())
+      if (auto tag = item->ReleaseTag()) sprite->AddTag(std::move(tag));
+    sprite->AddTag(std::make_unique<SwfShowFrame>());
+    const uint16_t spriteId = sprite->GetCharacterID();
+    movie.AddTag(std::move(sprite));
+    movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, uint16_t(GetDepth() + 1),
+                                                   spriteId, std::nullopt, std::nullopt, 0, std::nullopt, 0));
+    ExtendBoundsForLineAndShadow(&movie, presentation, nullptr);
+    movie.AddTag(std::make_unique<SwfShowFrame>());
+    SaveElementMovie(movie, GenerateFileName(presentation, slide, 0),
+                     ToTwips(local.right - int64_t(local.left)), ToTwips(local.bottom - int64_t(local.top)),
+                     log);
+    Log(log, "  <--  Finished with GroupShape %u", GetShapeId());
+  });
+}

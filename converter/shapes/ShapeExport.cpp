@@ -1,0 +1,516 @@
+// The shape export driver: which exporter serves a shape, the drawing of
+// preset outlines into SWF characters (flips, shadows, fills, lines, dashes
+// and the three-state action button), and the element file names.
+#include "converter/shapes/ShapeExport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
+#include "converter/geometry/Path.h"
+#include "converter/geometry/SwfEdgeMaker.h"
+#include "converter/geometry/SwfObjectItem.h"
+#include "converter/presetshapes/PresetGeometry.h"
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/TextModel.h"
+#include "converter/swf/SwfButton.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfMovie.h"
+#include "converter/swf/SwfShapeTags.h"
+#include "shared/TextConversion.h"
+#include "shared/PathUtil.h"
+
+namespace {
+
+constexpr uint16_t kFillColorProperty = 385;
+constexpr uint16_t kLineDashingProperty = 462;
+constexpr uint32_t kDefaultFillColor = 0xFEFFFFFF;
+constexpr int kPictureFrame = 75;
+constexpr int kNamedShape = 100;
+constexpr int kHostControl = 201;
+constexpr double kEmuPerPoint = 12700.0;
+
+std::string Format(const char* format, long a, long b) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+int32_t TruncInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+// The dash pattern of a lineDashing value for a line of width w twips: the
+// period and the parts of one period, dash first. False for values without
+// a pattern (solid).
+bool DashPattern(uint32_t dashing, double w, double& period, std::vector<double>& pattern) {
+  static const double kPeriods[] = {0, 4, 2, 6, 8, 4, 7, 11, 11, 15, 19};
+  if (dashing < 1 || dashing > 10) return false;
+  period = kPeriods[dashing] * w;
+  const double a = 20.0 / period;
+  switch (dashing) {
+    case 1:
+      pattern = {0.625, 0.375};
+      break;
+    case 2:
+    case 5:
+      pattern = {a, 1 - a};
+      break;
+    case 3: {
+      const double b = (1.5 - a / 2) / 6;
+      pattern = {0.5, b, a, b};
+      break;
+    }
+    case 4: {
+      const double c = (1.66 - a / 2) / 8, d = (1.66 - a) / 8;
+      pattern = {0.375, c, a, d, a, c};
+      break;
+    }
+    case 6:
+      pattern = {3.0 / 7, 4.0 / 7};
+      break;
+    case 7:
+      pattern = {7.0 / 11, 4.0 / 11};
+      break;
+    case 8: {
+      const double e = (4 - a / 2) / 11;
+      pattern = {3.0 / 11, e, a, e};
+      break;
+    }
+    case 9: {
+      const double f = (4 - a / 2) / 15;
+      pattern = {7.0 / 15, f, a, f};
+      break;
+    }
+    case 10: {
+      const double g = (4 - a / 2) / 19, h = (4 - a) / 19;
+      pattern = {7.0 / 19, g, a, h, a, g};
+      break;
+    }
+  }
+  return true;
+}
+
+struct Pen {
+  int32_t x = 0, y = 0;
+  bool At(const Point2D& p) const { return x == TruncInt(p.GetX()) && y == TruncInt(p.GetY()); }
+  void MoveTo(const Point2D& p) { x = TruncInt(p.GetX()), y = TruncInt(p.GetY()); }
+};
+
+std::unique_ptr<SwfShapeRecord> StyleChange(bool line, uint32_t lineStyle, const Point2D* moveTo) {
+  const int32_t mx = moveTo ? TruncInt(moveTo->GetX()) : 0, my = moveTo ? TruncInt(moveTo->GetY()) : 0;
+  return std::make_unique<SwfStyleChangeRecord>(line, false, false, moveTo != nullptr, mx, my, 0, 0,
+                                                lineStyle);
+}
+
+std::unique_ptr<SwfShapeRecord> EdgeTo(Pen& pen, const Point2D& p) {
+  const int32_t x = TruncInt(p.GetX()), y = TruncInt(p.GetY());
+  auto edge = std::make_unique<SwfStraightEdge>(x - pen.x, y - pen.y);
+  pen.x = x, pen.y = y;
+  return edge;
+}
+
+// The shape records of one path: figures closed for the fill, the line
+// style switched where the stroked flag changes.
+void AddPathRecords(SwfDefineShape3& character, const Path& path, uint32_t fillStyle, uint32_t lineStyle) {
+  const PathSegmentList& segments = path.GetSegments();
+  SwfEdgeMaker edges;
+  const bool filled = path.IsFilled(), stroked = path.IsStroked();
+  Pen pen;
+  Point2D figureStart;
+  bool prevStroked = false;
+  if (!segments.empty()) {
+    const PathSegment& first = *segments.front();
+    figureStart = first.StartPoint();
+    pen.MoveTo(figureStart);
+    prevStroked = first.IsStroked();
+    const bool line = first.IsStroked() && stroked;
+    character.AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(true, true, true, true, pen.x, pen.y, 0,
+                                                                    fillStyle, line ? lineStyle : 0));
+  }
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const PathSegment& s = *segments[i];
+    const bool newFigure = i > 0 && s.StartsNewFigure();
+    if (filled && !newFigure && !pen.At(s.StartPoint()))
+      character.AddShapeRecord(EdgeTo(pen, s.StartPoint()));
+    if (newFigure && filled && !pen.At(figureStart)) character.AddShapeRecord(EdgeTo(pen, figureStart));
+    const bool strokeChanged = i > 0 && s.IsStroked() != prevStroked;
+    if (newFigure || strokeChanged) {
+      const uint32_t line = s.IsStroked() && stroked ? lineStyle : 0;
+      character.AddShapeRecord(StyleChange(strokeChanged, line, newFigure ? &s.StartPoint() : nullptr));
+      if (newFigure) pen.MoveTo(s.StartPoint());
+    }
+    if (newFigure) figureStart = s.StartPoint();
+    for (auto& edge : s.ToSwfEdges(edges))
+      if (edge) character.AddShapeRecord(std::move(edge));
+    pen.MoveTo(s.EndPoint());
+    prevStroked = s.IsStroked();
+  }
+  if (!segments.empty() && filled && !pen.At(figureStart)) {
+    if (segments.back()->IsStroked()) character.AddShapeRecord(StyleChange(true, 0, nullptr));
+    character.AddShapeRecord(EdgeTo(pen, figureStart));
+  }
+  character.AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+}
+
+// Cuts every segment of the path by the dash pattern, one running phase
+// carried from segment to segment.
+void DashPath(Path& path, double period, const std::vector<double>& pattern) {
+  PathSegmentList dashed;
+  double phase = 0;
+  for (const auto& segment : path.GetSegments())
+    for (auto& piece : segment->Dash(period, pattern, phase)) dashed.push_back(std::move(piece));
+  path.GetSegments() = std::move(dashed);
+}
+
+std::unique_ptr<SwfButtonRecord> ButtonRecord(bool hit, bool down, bool over, bool up, uint16_t id) {
+  return std::make_unique<SwfButtonRecord>(hit, down, over, up, id, 1, SwfMatrix(), SwfCxform());
+}
+
+std::unique_ptr<SwfPlaceObject2> Place(uint16_t depth, uint16_t id, std::optional<SwfMatrix> matrix) {
+  return std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, id, std::move(matrix),
+                                           std::nullopt, 0, std::nullopt, 0);
+}
+
+// Restores a value when the scope ends, also on the way out of a failure.
+template <typename T>
+class Restore {
+public:
+  Restore(T& target, T value) : target_(target), value_(value) {}
+  ~Restore() { target_ = value_; }
+
+private:
+  T& target_;
+  T value_;
+};
+
+std::set<std::string>& StandInNotes() {
+  static std::set<std::string> notes;
+  return notes;
+}
+
+}  // namespace
+
+std::map<uint32_t, uint32_t>& ShapeFillColors() {
+  static std::map<uint32_t, uint32_t> colors;
+  return colors;
+}
+
+void ClearShapeFillColors() { ShapeFillColors().clear(); }
+
+void NoteStandIn(ConversionLog* log, const char* location) {
+  if (!StandInNotes().insert(location).second || !log) return;
+  log->Error(std::string(location) + " is not available in this converter; its shapes are drawn without it",
+             2);
+}
+
+void ResetStandInNotes() { StandInNotes().clear(); }
+
+void EmitTag(List* elements, SwfMovie* movie, std::unique_ptr<SwfTag> tag) {
+  if (elements)
+    elements->Add(std::make_unique<SwfObjectItem>(std::move(tag)));
+  else if (movie)
+    movie->AddTag(std::move(tag));
+}
+
+const Hyperlink* FindActionHyperlink(const Presentation* presentation, const InteractiveInfo* action) {
+  if (!presentation || !action || action->action != InteractiveInfo::kHyperlink) return nullptr;
+  for (const Hyperlink* link : presentation->hyperlinks.Items<Hyperlink>())
+    if (uint32_t(link->GetLinkId()) == action->hyperlinkRef) return link;
+  return nullptr;
+}
+
+bool SaveElementMovie(SwfMovie& movie, const std::string& fileName, int width, int height,
+                      ConversionLog* log) {
+  if (movie.Save(fileName, width, height, 25, 6, 0, false)) return true;
+  if (log) log->Error("Could not write the movie " + fileName + ": " + movie.SaveError(), 2);
+  return false;
+}
+
+std::string Shape::GenerateFileNameXML(const Presentation*, const Slide* slide, int kind) const {
+  return Guarded("Shape::GenerateFileNameXML", [&] {
+    const long slideId = slide ? long(slide->GetId()) : 0;
+    const long id = kind == 1 ? long(shapeId_) + 22500000 : long(shapeId_);
+    return Format("shape_%03ld_%08ld.swf", slideId, id);
+  });
+}
+
+std::string Shape::GenerateFileName(const Presentation* presentation, const Slide* slide, int kind) const {
+  return Guarded("Shape::GenerateFileName", [&] {
+    const long slideId = slide ? long(slide->GetId()) : 0;
+    std::string name;
+    if (flags_ & kBackgroundFlag) {
+      name = Format("slide_background_%03ld.swf", slideId, 0);
+    } else if (kind >= 2 && kind <= 4) {
+      static const char* const kPrefix[] = {"toc", "tip", "tn"};
+      name = std::string(kPrefix[kind - 2]) + Format("_%03ld.swf", long(shapeId_), 0);
+    } else {
+      const long id = kind == 1 ? long(shapeId_) + 22500000 : long(shapeId_);
+      name = Format("shape_%03ld_%08ld.swf", slideId, id);
+    }
+    const std::u16string folder = presentation ? presentation->GetExportFolder() : std::u16string();
+    return NativePath(CombinePath(folder, Utf8ToWide(name)));
+  });
+}
+
+void Shape::Export2SWF(Presentation* p, Slide* s, List* elements) {
+  Guarded("Shape::Export2SWF", [&] {
+    ConversionLog* log = p->GetLog();
+    const bool debug = log && log->IsLevelOn(1);
+    const std::string line =
+        debug ? Format("Starting shape %ld {Export2SWF}: %ld", long(shapeId_), long(shapeType_)) : "";
+    p->slideMovieMode = true;
+    const bool background = flags_ & kBackgroundFlag;
+    bool done = false;
+    if (FindReplacementPicture(p, s) && ExportReplacementShape(p, s, elements, nullptr)) {
+      if (log && log->IsLevelOn(2))
+        log->Debug(Format("Replacement shape used for %ld : %ld : ", long(shapeId_), long(shapeType_)) +
+                       replacementPath_,
+                   2);
+      done = true;
+    } else if (s->IsMaster()) {
+      if (background) {
+        uint32_t color = kDefaultFillColor;
+        GetProperty(kFillColorProperty, color);
+        s->backgroundColor = color;
+      }
+      if (oeShape_ && p->showComments != 1) return;
+      if (placeholder_ || textBox_) {
+        StaticTextExport2SWF(p, s, elements, nullptr, 0);
+        done = true;
+      }
+    } else {
+      if (background && (s->GetSlideFlags() & Slide::kFollowMasterBackground)) return;
+      if (oeShape_ && p->showComments != 1) return;
+      if (textBox_) {
+        StaticTextExport2SWF(p, s, elements, nullptr, 0);
+        done = true;
+      }
+    }
+    if (!done) {
+      if (shapeType_ == kPictureFrame && PictureIsListed(*p)) {
+        PictureExport2SWF(p, s, elements, nullptr, 0);
+      } else if (shapeType_ == kPictureFrame) {
+        Restore<uint32_t> keep(shapeType_, kPictureFrame);
+        shapeType_ = 1;
+        AutoShapeExport2SWF(p, s, elements);
+      } else {
+        AutoShapeExport2SWF(p, s, elements);
+      }
+      if (action_ && !IsActionButton()) ExportHyperlink2SWF(p, elements, elements);
+    }
+    if (debug) log->Debug(line + " ...ending", 1);
+  });
+}
+
+void Shape::Export2SWFSeparately(Presentation* p, Slide* s, List* elements) {
+  try {
+    ConversionLog* log = p->GetLog();
+    const bool debug = log && log->IsLevelOn(1);
+    std::string line =
+        debug ? Format("Starting shape %ld {Export2SWFSep}: %ld", long(shapeId_), long(shapeType_)) : "";
+    p->slideMovieMode = false;
+    const bool background = flags_ & kBackgroundFlag;
+    const bool replaced = FindReplacementPicture(p, s) && ExportReplacementShape(p, s, elements, nullptr);
+    if (!replaced && !(HasEmptyBounds() && !background)) {
+      const ShapeRect original = anchor_;
+      if (oeShape_ && p->showComments != 1) return;
+      Restore<ShapeRect> keep(anchor_, original);
+      anchor_.right -= anchor_.left, anchor_.bottom -= anchor_.top;
+      anchor_.left = anchor_.top = 0;
+      const uint32_t followAll =
+          Slide::kFollowMasterObjects | Slide::kFollowMasterScheme | Slide::kFollowMasterBackground;
+      if (background && (s->GetSlideFlags() & followAll) == followAll) {
+        if (debug) line += " Background shape";
+      } else {
+        std::unique_ptr<List> collected;
+        if (action_ && !IsActionButton()) collected = std::make_unique<List>();
+        List* c = collected.get();
+        if (textBox_) {
+          StaticTextExport2SWF(p, s, c, nullptr, 0);
+        } else if (shapeType_ == kPictureFrame && PictureIsListed(*p)) {
+          PictureExport2SWF(p, s, c, nullptr, 0);
+        } else if (shapeType_ == kPictureFrame) {
+          Restore<uint32_t> type(shapeType_, kPictureFrame);
+          shapeType_ = 1;
+          AutoShapeExport2SWF(p, s, c);
+        } else {
+          AutoShapeExport2SWF(p, s, c);
+        }
+        if (c) {
+          ExportHyperlink2SWF(p, c, c);
+          SwfMovie movie;
+          for (SwfObjectItem* item : c->Items<SwfObjectItem>())
+            if (auto tag = item->ReleaseTag()) movie.AddTag(std::move(tag));
+          const TwipsRect bounds = swfBounds_;
+          ExtendBoundsForLineAndShadow(&movie, p, &bounds);
+          movie.AddTag(std::make_unique<SwfShowFrame>());
+          SaveElementMovie(movie, GenerateFileName(p, s, textBox_ ? 1 : 0), ToTwips(anchor_.right),
+                           ToTwips(anchor_.bottom), log);
+        }
+      }
+    }
+    if (log) log->CountShape();
+    if (debug) log->Debug(line + " ...ending", 1);
+  } catch (WException& e) {
+    e.AddToStack("Shape::Export2SWFSeparately");
+    throw;
+  }
+}
+
+void Shape::AutoShapeExport2SWF(Presentation* p, Slide* s, List* elements) {
+  Guarded("Shape::AutoShapeExport2SWF", [&] {
+    ConversionLog* log = p->GetLog();
+    if (shapeType_ == 107 || shapeType_ == 108) {
+      if (log)
+        log->AddWarning("Shape substitution", shapeType_ == 107
+                                                  ? "Curved Down Ribbon substituted with Down Ribbon"
+                                                  : "Curved Up Ribbon substituted with Up Ribbon");
+    } else if (IsWordArtType()) {
+      if (p->textType == 1)
+        StaticExportWordArt2SWF(p, s, elements, nullptr);
+      else
+        ExportWordArt2SWF(p, s, elements);
+      return;
+    } else if (shapeType_ == kHostControl) {
+      return;
+    }
+    PresetGeometry geometry;
+    std::unique_ptr<PathList> lists = geometry.DrawPresetShape(int(shapeType_), *this, p, s);
+    if (!lists) {
+      if (shapeType_ != kNamedShape && log) log->AddWarning("Unsupported shape", "Shape not supported yet.");
+      return;
+    }
+    if (drawable_) Export(lists.get(), s, elements, p);
+  });
+}
+
+void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
+  Guarded("Shape::Export", [&] {
+    ConversionLog* log = p->GetLog();
+    const ShapeRect d = GetDrawRect(p->slideMovieMode);
+    const bool background = flags_ & kBackgroundFlag;
+    const double fx = background ? p->xScale : 1.0, fy = background ? p->yScale : 1.0;
+    const SwfRect box(d.left, d.top, TruncInt(d.right / fx), TruncInt(d.bottom / fy));
+    std::unique_ptr<SwfMovie> ownMovie;
+    if (!elements) ownMovie = std::make_unique<SwfMovie>();
+    SwfMovie* movie = ownMovie.get();
+
+    uint32_t rotationValue = 0;
+    GetProperty(kRotationProperty, rotationValue);
+    int32_t rotation = int32_t(rotationValue);
+    if (flags_ & kFlipHorizontalFlag) rotation = -rotation;
+    if (flags_ & kFlipVerticalFlag) rotation = -rotation;
+
+    uint32_t dashing = 0, lineEmu = 0;
+    GetProperty(kLineDashingProperty, dashing);
+    double lineWidth = 15;
+    if (GetProperty(kLineWidthProperty, lineEmu)) {
+      lineWidth = lineEmu * 20.0 / kEmuPerPoint;
+      if (lineWidth <= 3.6) lineWidth = 3.6;
+    }
+    double period = 0;
+    std::vector<double> pattern;
+    const bool dashed = DashPattern(dashing, lineWidth, period, pattern);
+
+    uint32_t fillColor = kDefaultFillColor;
+    GetProperty(kFillColorProperty, fillColor);
+    const uint32_t mapped = (fillColor >> 24) == 8 ? (fillColor & 0xFF) : fillColor;
+
+    const bool button = IsActionButton();
+    const int passes = button ? 3 : 1;
+    uint16_t stateIds[2] = {0, 0};
+    uint16_t hitId = 0;
+    for (int k = 0; k < passes; ++k) {
+      PathList& list = lists[k];
+      std::unique_ptr<SwfDefineSprite> sprite;
+      if (k < 2) sprite = std::make_unique<SwfDefineSprite>();
+      for (auto& path : list.GetPaths()) {
+        for (auto& segment : path->GetSegments()) {
+          if (flags_ & kFlipHorizontalFlag) segment->FlipX(d.left, d.right);
+          if (flags_ & kFlipVerticalFlag) segment->FlipY(d.top, d.bottom);
+        }
+      }
+      uint16_t depth = 0;
+      for (auto& path : list.GetPaths()) {
+        auto character = std::make_unique<SwfDefineShape3>(box);
+        ShapeFillColors().emplace(shapeId_, mapped);
+        uint32_t fill = 0;
+        if (path->IsFilled()) {
+          if (const PathFill* own = path->GetFill()) {
+            const PPTColor& c = own->Color();
+            fill = character->AddSolidFill(SwfColor(c.Red(), c.Green(), c.Blue(), c.Index()));
+          } else {
+            fill = CreateFillStyle(character.get(), p, s, elements, movie);
+          }
+        }
+        uint32_t line = 0;
+        if (path->HasOwnLineStyle() || path->GetLineStyle()) {
+          if (const PathLineStyle* own = path->GetLineStyle()) {
+            const double w = std::trunc(own->Width());
+            const uint16_t width = w <= 0 || !std::isfinite(w) ? 0 : w >= 65535 ? 65535 : uint16_t(w);
+            const PPTColor& c = own->Color();
+            line = character->AddLineStyle(width, SwfColor(c.Red(), c.Green(), c.Blue(), 255));
+          }
+        } else {
+          line = CreateLineStyle(character.get(), p, s, elements);
+        }
+        character->FinishStyles();
+        if (dashed && !path->IsNoDash()) DashPath(*path, period, pattern);
+        AddPathRecords(*character, *path, fill, line);
+        const SwfRect& b = character->Bounds();
+        ExtendSwfBounds(TwipsRect{b.xmin, b.xmax, b.ymin, b.ymax});
+        if (k < 2) {
+          const uint16_t id = character->GetCharacterID();
+          sprite->AddTag(std::move(character));
+          sprite->AddTag(Place(++depth, id, std::nullopt));
+        } else {
+          hitId = character->GetCharacterID();
+          EmitTag(elements, movie, std::move(character));
+        }
+      }
+      if (k < 2) {
+        sprite->AddTag(std::make_unique<SwfShowFrame>());
+        const uint16_t spriteId = sprite->GetCharacterID();
+        EmitTag(elements, movie, std::move(sprite));
+        if (button) {
+          stateIds[k] = spriteId;
+        } else {
+          const uint16_t placeDepth = background ? (s->IsMaster() ? 0 : 1) : depth_;
+          std::optional<SwfMatrix> matrix = SwfMatrix();
+          if (p->slideMovieMode) matrix = *CreateMatrix(box, rotation);
+          EmitTag(elements, movie, Place(placeDepth, spriteId, matrix));
+        }
+      }
+    }
+    if (button) {
+      auto def = std::make_unique<SwfDefineButton2>(false);
+      def->AddButtonRecord(ButtonRecord(false, false, true, true, stateIds[0]));
+      def->AddButtonRecord(ButtonRecord(false, true, false, false, stateIds[1]));
+      def->AddButtonRecord(ButtonRecord(true, false, false, false, hitId));
+      def->AddCondAction(
+          CreateActionCondition(p, action_.get(), FindActionHyperlink(p, action_.get()), nestingDepth_));
+      const uint16_t id = def->GetCharacterID();
+      EmitTag(elements, movie, std::move(def));
+      std::optional<SwfMatrix> matrix;
+      if (p->slideMovieMode) matrix = *CreateMatrix(box, rotation);
+      EmitTag(elements, movie, Place(depth_, id, matrix));
+    }
+    if (movie) {
+      const TwipsRect bounds = swfBounds_;
+      ExtendBoundsForLineAndShadow(movie, p, &bounds);
+      movie->AddTag(std::make_unique<SwfShowFrame>());
+      SaveElementMovie(*movie, GenerateFileName(p, s, 0), box.xmax, box.ymax, log);
+    }
+  });
+}
