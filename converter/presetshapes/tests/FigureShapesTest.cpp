@@ -672,6 +672,9 @@ TEST(PresetCloudTest, TallCloudAndFlatBoxes) {
     ASSERT_EQ(list->GetPaths().size(), 4u);
     ExpectFinite(*list);
   }
+  // The small bubble still sits on the tip (46, 1) of the flat box.
+  list = preset::DrawCloudCallout(*shape, Frame(0, 0, 1000, 1));
+  ExpectPath(*list, 3, Outline().Ellipse({73, 1}, {46, 1}, 27.5, 0.0275));
 }
 
 TEST(PresetFigureTest, EveryTypeOfTheFamilyDraws) {
