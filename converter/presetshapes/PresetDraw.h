@@ -57,7 +57,9 @@ inline std::unique_ptr<Path> NewPath(bool filled, bool stroked) {
 
 }  // namespace preset
 
+class Presentation;
 class Shape;
+class Slide;
 struct PresetFrame;
 
 namespace preset {
@@ -70,5 +72,29 @@ std::unique_ptr<PathList> DrawDonut(const Shape& shape, const PresetFrame& f);
 std::unique_ptr<PathList> DrawNoSmoking(const Shape& shape, const PresetFrame& f);
 // Lines and connectors.
 std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const PresetFrame& f);
+
+// Callouts, ribbons and wave, flowchart symbols, brackets and braces, heart,
+// smiley face, sun, moon, block arc, scrolls, double wave and cloud.
+// The shape's fill colour made lighter or darker by a brightness shift, with
+// the frame's fill opacity.
+std::unique_ptr<PathFill> ShadedFill(const Shape& shape, const PresetFrame& f,
+                                     const Presentation* presentation, const Slide* slide, int brightness);
+std::unique_ptr<PathList> DrawBalloon(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawWedgeCallout(int type, const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawRibbon(int type, const Shape& shape, const PresetFrame& f,
+                                     const Presentation* presentation, const Slide* slide);
+std::unique_ptr<PathList> DrawWave(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawFlowchartSymbol(int type, const PresetFrame& f);
+std::unique_ptr<PathList> DrawBracket(int type, const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawHeart(const PresetFrame& f);
+std::unique_ptr<PathList> DrawBlockArc(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawSmileyFace(const Shape& shape, const PresetFrame& f,
+                                         const Presentation* presentation, const Slide* slide);
+std::unique_ptr<PathList> DrawSun(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawMoon(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawScroll(int type, const Shape& shape, const PresetFrame& f,
+                                     const Presentation* presentation, const Slide* slide);
+std::unique_ptr<PathList> DrawDoubleWave(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawCloudCallout(const Shape& shape, const PresetFrame& f);
 
 }  // namespace preset

@@ -318,35 +318,48 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
       return DrawDonut(shape, f);
     case 57:
       return DrawNoSmoking(shape, f);
-    // Drawers that follow later: cube, folded corner, callouts, ribbons,
-    // wave, heart and its neighbours, bevel, brackets, scrolls, cloud,
-    // curved flowchart symbols and action buttons.
+    // Drawers that follow later: cube, folded corner, bevel and action
+    // buttons.
     case 16:
     case 65:
+    case 84:
+      return nullptr;
     case 17:
+      return DrawBalloon(shape, f);
     case 61:
     case 62:
+      return DrawWedgeCallout(type, shape, f);
     case 53:
     case 54:
     case 107:
     case 108:
+      return DrawRibbon(type, shape, f, presentation, slide);
     case 64:
+      return DrawWave(shape, f);
     case 74:
+      return DrawHeart(f);
     case 95:
+      return DrawBlockArc(shape, f);
     case 96:
+      return DrawSmileyFace(shape, f, presentation, slide);
     case 183:
+      return DrawSun(shape, f);
     case 184:
-    case 84:
+      return DrawMoon(shape, f);
     case 85:
     case 86:
     case 87:
     case 88:
     case 185:
     case 186:
+      return DrawBracket(type, shape, f);
     case 97:
     case 98:
+      return DrawScroll(type, shape, f, presentation, slide);
     case 188:
+      return DrawDoubleWave(shape, f);
     case 106:
+      return DrawCloudCallout(shape, f);
     case 114:
     case 115:
     case 118:
@@ -354,7 +367,7 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
     case 125:
     case 126:
     case 177:
-      return nullptr;
+      return DrawFlowchartSymbol(type, f);
     default:
       if (type >= 189 && type <= 200) return nullptr;
       return DrawMorePresetShapes(type, shape, presentation, slide);

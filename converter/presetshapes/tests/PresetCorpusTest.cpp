@@ -21,7 +21,8 @@ namespace {
 
 struct Tally {
   int drawn = 0, freeforms = 0, nulls = 0;
-  std::map<uint32_t, int> bad;  // types with a non-finite point
+  std::map<uint32_t, int> bad;      // types with a non-finite point
+  std::map<uint32_t, int> undrawn;  // types without a drawer, by count
 };
 
 void DrawAll(List& shapes, const Presentation& p, const Slide& slide, Tally& tally, int depth) {
@@ -35,6 +36,7 @@ void DrawAll(List& shapes, const Presentation& p, const Slide& slide, Tally& tal
     auto list = PresetGeometry().DrawPresetShape(int(type), *s, &p, &slide);
     if (!list) {
       ++tally.nulls;
+      ++tally.undrawn[type];
       continue;
     }
     ++tally.drawn;
@@ -77,5 +79,12 @@ TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
   // The corpus holds thousands of drawable preset shapes and some freeforms.
   EXPECT_GT(tally.drawn, 1000);
   EXPECT_GT(tally.freeforms, 0);
+  // Callouts, ribbons, wave, flowchart symbols, brackets, heart, smiley,
+  // sun, moon, block arc, scrolls, double wave and cloud all draw.
+  for (const uint32_t type : {17, 61, 62, 53, 54,  107, 108, 64, 114, 115, 118, 121, 125, 126, 177,
+                              85, 86, 87, 88, 185, 186, 74,  95, 96,  183, 184, 97,  98,  188, 106})
+    EXPECT_EQ(tally.undrawn.count(type), 0u) << "type " << type;
   std::printf("drawn %d, freeforms %d, no drawer yet %d\n", tally.drawn, tally.freeforms, tally.nulls);
+  for (const auto& [type, count] : tally.undrawn)
+    std::printf("  type %u: %d without a drawer\n", type, count);
 }
