@@ -275,7 +275,12 @@ inline Bitmap ReadBitmap(int code, const Bytes& body) {
   return b;
 }
 
-// The tags inside a DefineSprite body (after its id and frame count).
-inline std::vector<std::pair<int, Bytes>> SpriteTags(const Bytes& body) { return SplitTags(body, 4); }
+// The tags inside a DefineSprite body (after its id and frame count), without
+// the closing End tag.
+inline std::vector<std::pair<int, Bytes>> SpriteTags(const Bytes& body) {
+  auto tags = SplitTags(body, 4);
+  if (!tags.empty() && tags.back().first == 0) tags.pop_back();
+  return tags;
+}
 
 }  // namespace swfread
