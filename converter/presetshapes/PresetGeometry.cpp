@@ -229,9 +229,8 @@ PresetFrame PresetGeometry::MakeFrame(const Shape& shape, const Presentation* pr
   return f;
 }
 
-std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape,
-                                                          const Presentation* presentation,
-                                                          const Slide* slide) {
+PresetResult PresetGeometry::DrawPresetShape(int type, Shape& shape, const Presentation* presentation,
+                                             const Slide* slide) {
   if (type > 202 || type < 0) return DrawMorePresetShapes(type, shape, presentation, slide);
   const PresetFrame f = MakeFrame(shape, presentation, slide);
   switch (type) {
@@ -318,11 +317,15 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
       return DrawDonut(shape, f);
     case 57:
       return DrawNoSmoking(shape, f);
+    case 16:
+      return DrawCube(shape, f, presentation, slide);
+    case 65:
+      return DrawFoldedCorner(shape, f, presentation, slide);
+    case 84:
+      return DrawBevel(shape, f, presentation, slide);
     // Drawers that follow later: cube, folded corner, callouts, ribbons,
     // wave, heart and its neighbours, bevel, brackets, scrolls, cloud,
     // curved flowchart symbols and action buttons.
-    case 16:
-    case 65:
     case 17:
     case 61:
     case 62:
@@ -336,7 +339,6 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
     case 96:
     case 183:
     case 184:
-    case 84:
     case 85:
     case 86:
     case 87:
@@ -356,7 +358,7 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
     case 177:
       return nullptr;
     default:
-      if (type >= 189 && type <= 200) return nullptr;
+      if (type >= 189 && type <= 200) return DrawActionButton(shape, presentation, slide);
       return DrawMorePresetShapes(type, shape, presentation, slide);
   }
 }
