@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Tally {
-  int drawn = 0, freeforms = 0, nulls = 0;
+  int drawn = 0, freeforms = 0, nulls = 0, shadows = 0;
   std::map<uint32_t, int> bad;  // types with a non-finite point
 };
 
@@ -39,13 +39,23 @@ void DrawAll(List& shapes, const Presentation& p, const Slide& slide, Tally& tal
     }
     ++tally.drawn;
     if (type == 0) ++tally.freeforms;
-    for (const auto& path : list->GetPaths())
-      for (const auto& seg : path->GetSegments()) {
-        Point2D pts[4];
-        const int n = seg->GetPoints(pts);
-        for (int i = 0; i < n; ++i)
-          if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
-      }
+    if (s->IsActionButton() && list.Count() != 3) ++tally.bad[type];
+    // Shadows as the shape export adds them: on the first two lists.
+    uint32_t shadow = 0, shadowType = 0;
+    if (s->GetProperty(Shape::kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
+      s->GetProperty(Shape::kShadowTypeProperty, shadowType);
+      for (size_t k = 0; k < list.Count() && k < 2; ++k)
+        PresetGeometry::DrawShadow(int(shadowType), list[k], *s, &p, &slide);
+      ++tally.shadows;
+    }
+    for (size_t k = 0; k < list.Count(); ++k)
+      for (const auto& path : list[k].GetPaths())
+        for (const auto& seg : path->GetSegments()) {
+          Point2D pts[4];
+          const int n = seg->GetPoints(pts);
+          for (int i = 0; i < n; ++i)
+            if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
+        }
   }
 }
 
@@ -77,5 +87,6 @@ TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
   // The corpus holds thousands of drawable preset shapes and some freeforms.
   EXPECT_GT(tally.drawn, 1000);
   EXPECT_GT(tally.freeforms, 0);
-  std::printf("drawn %d, freeforms %d, no drawer yet %d\n", tally.drawn, tally.freeforms, tally.nulls);
+  std::printf("drawn %d, freeforms %d, shadows %d, no drawer yet %d\n", tally.drawn, tally.freeforms,
+              tally.shadows, tally.nulls);
 }
