@@ -97,4 +97,17 @@ std::unique_ptr<PathList> DrawScroll(int type, const Shape& shape, const PresetF
 std::unique_ptr<PathList> DrawDoubleWave(const Shape& shape, const PresetFrame& f);
 std::unique_ptr<PathList> DrawCloudCallout(const Shape& shape, const PresetFrame& f);
 
+// Shaded faces: cube, folded corner, bevel, and the colour of their faces.
+// The fill colour (property 385, white by default, scheme colours resolved)
+// at the frame's fill opacity, lighter or darker by the brightness shift:
+// red | green << 8 | blue << 16 | opacity << 24.
+uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
+                         const Slide* slide, int brightness);
+std::unique_ptr<PathList> DrawCube(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
+                                   const Slide* slide);
+std::unique_ptr<PathList> DrawFoldedCorner(const Shape& shape, const PresetFrame& f,
+                                           const Presentation* presentation, const Slide* slide);
+std::unique_ptr<PathList> DrawBevel(const Shape& shape, const PresetFrame& f,
+                                    const Presentation* presentation, const Slide* slide);
+
 }  // namespace preset

@@ -229,9 +229,8 @@ PresetFrame PresetGeometry::MakeFrame(const Shape& shape, const Presentation* pr
   return f;
 }
 
-std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape,
-                                                          const Presentation* presentation,
-                                                          const Slide* slide) {
+PresetResult PresetGeometry::DrawPresetShape(int type, Shape& shape, const Presentation* presentation,
+                                             const Slide* slide) {
   if (type > 202 || type < 0) return DrawMorePresetShapes(type, shape, presentation, slide);
   const PresetFrame f = MakeFrame(shape, presentation, slide);
   switch (type) {
@@ -318,12 +317,12 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
       return DrawDonut(shape, f);
     case 57:
       return DrawNoSmoking(shape, f);
-    // Drawers that follow later: cube, folded corner, bevel and action
-    // buttons.
     case 16:
+      return DrawCube(shape, f, presentation, slide);
     case 65:
+      return DrawFoldedCorner(shape, f, presentation, slide);
     case 84:
-      return nullptr;
+      return DrawBevel(shape, f, presentation, slide);
     case 17:
       return DrawBalloon(shape, f);
     case 61:
@@ -369,7 +368,7 @@ std::unique_ptr<PathList> PresetGeometry::DrawPresetShape(int type, Shape& shape
     case 177:
       return DrawFlowchartSymbol(type, f);
     default:
-      if (type >= 189 && type <= 200) return nullptr;
+      if (type >= 189 && type <= 200) return DrawActionButton(shape, presentation, slide);
       return DrawMorePresetShapes(type, shape, presentation, slide);
   }
 }

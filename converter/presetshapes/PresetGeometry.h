@@ -2,6 +2,7 @@
 // shape's draw rectangle and adjust values, as paths in twips.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -39,15 +40,45 @@ struct LineEnds {
   std::unique_ptr<PPTColor> color;  // none unless a kind is 1 to 4
 };
 
+// What DrawPresetShape gives: nothing (no drawer for the type), one
+// PathList, or for the action buttons (types 189 to 200) three PathLists
+// made as one array: [0] the raised button, [1] the pressed button, [2] the
+// outer rectangle. get() is the array the shape export takes as its list
+// argument; Count() says how many lists it holds. The holder reads like a
+// pointer to the first list, and a drawer's single list converts to it.
+class PresetResult {
+public:
+  PresetResult() = default;
+  PresetResult(std::nullptr_t) {}
+  PresetResult(std::unique_ptr<PathList> single);
+  // count empty lists.
+  explicit PresetResult(std::size_t count);
+
+  std::size_t Count() const { return count_; }
+  PathList* get() const { return lists_.get(); }
+  PathList& operator[](std::size_t i) const { return lists_[i]; }
+  PathList* operator->() const { return lists_.get(); }
+  PathList& operator*() const { return lists_[0]; }
+  explicit operator bool() const { return lists_ != nullptr; }
+  friend bool operator==(const PresetResult& r, std::nullptr_t) { return !r.lists_; }
+  // The first list alone, for callers that draw one list (the other two
+  // lists of an action button are dropped).
+  operator std::unique_ptr<PathList>() &&;
+
+private:
+  std::unique_ptr<PathList[]> lists_;
+  std::size_t count_ = 0;
+};
+
 class PresetGeometry {
 public:
   static constexpr int kMaxBlockArrowCorners = 32;
 
   PresetGeometry() = default;
 
-  // The outline of a preset shape, or null where the type has no drawer.
-  std::unique_ptr<PathList> DrawPresetShape(int type, Shape& shape, const Presentation* presentation,
-                                            const Slide* slide);
+  // The outline of a preset shape, or null where the type has no drawer;
+  // three lists for an action button.
+  PresetResult DrawPresetShape(int type, Shape& shape, const Presentation* presentation, const Slide* slide);
   // Types the first dispatcher leaves to a second table.
   std::unique_ptr<PathList> DrawMorePresetShapes(int type, Shape& shape, const Presentation* presentation,
                                                  const Slide* slide);
@@ -55,6 +86,22 @@ public:
   // tables are missing.
   std::unique_ptr<PathList> DrawCurvedLine(Shape& shape, const Presentation* presentation,
                                            const Slide* slide);
+
+  // Types 189 to 200: the raised button, the pressed button and the outer
+  // rectangle. An unfilled button is made filled with a fully transparent
+  // fill, and the shape keeps these properties.
+  static PresetResult DrawActionButton(Shape& shape, const Presentation* presentation, const Slide* slide);
+  // Appends the icon of the shape's button type (190 to 200; none for the
+  // others) inside the draw rectangle less the insets; light, dark and
+  // darkest are colour values with alpha in the high byte.
+  static void DrawActionButtonIcon(const Shape& shape, int32_t insetLeft, int32_t insetTop,
+                                   int32_t insetRight, int32_t insetBottom, PathList& list, uint32_t light,
+                                   uint32_t dark, uint32_t darkest, const Presentation* presentation);
+  // Puts the shadow of the shape (kind 0 offset, 1 double, 2 perspective,
+  // 5 emboss or engrave; any other kind draws none) in front of the
+  // list's paths, as copies of them drawn underneath.
+  static void DrawShadow(int shadowType, PathList& list, const Shape& shape, const Presentation* presentation,
+                         const Slide* slide);
 
   // Arc of the axis-parallel ellipse about (cx, cy) from the angle of
   // (x1, y1) to that of (x2, y2) as quadratic curves; equal points give the

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Tally {
-  int drawn = 0, freeforms = 0, nulls = 0;
+  int drawn = 0, freeforms = 0, nulls = 0, shadows = 0;
   std::map<uint32_t, int> bad;      // types with a non-finite point
   std::map<uint32_t, int> undrawn;  // types without a drawer, by count
 };
@@ -41,13 +41,23 @@ void DrawAll(List& shapes, const Presentation& p, const Slide& slide, Tally& tal
     }
     ++tally.drawn;
     if (type == 0) ++tally.freeforms;
-    for (const auto& path : list->GetPaths())
-      for (const auto& seg : path->GetSegments()) {
-        Point2D pts[4];
-        const int n = seg->GetPoints(pts);
-        for (int i = 0; i < n; ++i)
-          if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
-      }
+    if (s->IsActionButton() && list.Count() != 3) ++tally.bad[type];
+    // Shadows as the shape export adds them: on the first two lists.
+    uint32_t shadow = 0, shadowType = 0;
+    if (s->GetProperty(Shape::kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
+      s->GetProperty(Shape::kShadowTypeProperty, shadowType);
+      for (size_t k = 0; k < list.Count() && k < 2; ++k)
+        PresetGeometry::DrawShadow(int(shadowType), list[k], *s, &p, &slide);
+      ++tally.shadows;
+    }
+    for (size_t k = 0; k < list.Count(); ++k)
+      for (const auto& path : list[k].GetPaths())
+        for (const auto& seg : path->GetSegments()) {
+          Point2D pts[4];
+          const int n = seg->GetPoints(pts);
+          for (int i = 0; i < n; ++i)
+            if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
+        }
   }
 }
 
@@ -84,7 +94,8 @@ TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
   for (const uint32_t type : {17, 61, 62, 53, 54,  107, 108, 64, 114, 115, 118, 121, 125, 126, 177,
                               85, 86, 87, 88, 185, 186, 74,  95, 96,  183, 184, 97,  98,  188, 106})
     EXPECT_EQ(tally.undrawn.count(type), 0u) << "type " << type;
-  std::printf("drawn %d, freeforms %d, no drawer yet %d\n", tally.drawn, tally.freeforms, tally.nulls);
+  std::printf("drawn %d, freeforms %d, shadows %d, no drawer yet %d\n", tally.drawn, tally.freeforms,
+              tally.shadows, tally.nulls);
   for (const auto& [type, count] : tally.undrawn)
     std::printf("  type %u: %d without a drawer\n", type, count);
 }
