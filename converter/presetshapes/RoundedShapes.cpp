@@ -38,8 +38,7 @@ public:
   // A quad whose control point is offset from the last point and whose end
   // is offset from the control point.
   void Quad(double cdx, double cdy, double edx, double edy) {
-    const Point2D c = Step(at_, cdx, cdy);
-    QuadTo(cdx, cdy, Step(c, edx, edy));
+    QuadTo(cdx, cdy, Step(Step(at_, cdx, cdy), edx, edy));
   }
   // The same, ending exactly on a named point.
   void QuadTo(double cdx, double cdy, const Point2D& end) {
