@@ -120,11 +120,72 @@ std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const Pres
 std::unique_ptr<PathList> PresetGeometry::DrawMorePresetShapes(int type, Shape& shape,
                                                                const Presentation* presentation,
                                                                const Slide* slide) {
-  const bool line = type == 20 || type == 32, bent = type >= 33 && type <= 36,
-             curved = type >= 37 && type <= 40;
-  // The rounded rectangles, can, callouts, seals, further arrows, flowchart
-  // symbols and named shapes of this table follow later.
-  if (!line && !bent && !curved) return nullptr;
-  const PresetFrame f = MakeFrame(shape, presentation, slide);
-  return DrawConnector(type, shape, f);
+  // The frame is worked out only for a type that is drawn.
+  auto frame = [&] { return MakeFrame(shape, presentation, slide); };
+  switch (type) {
+    case 2:
+    case 116:
+    case 176:
+      return DrawRoundRectangle(type, shape, frame());
+    case 20:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+      return DrawConnector(type, shape, frame());
+    case 22:
+    case 132:
+      return DrawCan(type, shape, presentation, slide, frame());
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 178:
+    case 179:
+    case 180:
+    case 181:
+      return DrawLineCallout(type, shape, frame());
+    case 63:
+      return DrawEllipseWedgeCallout(shape, frame());
+    case 71:
+    case 72:
+      return DrawIrregularSeal(type, frame());
+    case 91:
+      return DrawBentArrow(shape, frame());
+    case 93:
+      return DrawStripedRightArrow(shape, frame());
+    case 99:
+      return DrawCircularArrow(shape, frame());
+    case 100:
+      return DrawNamedShape(shape, presentation);
+    case 101:
+      return DrawUturnArrow(frame());
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+      return DrawCurvedArrow(type, shape, presentation, slide, frame());
+    case 122:
+    case 130:
+    case 131:
+    case 133:
+    case 134:
+    case 135:
+      return DrawCurvedFlowchart(type, frame());
+    default:
+      return nullptr;
+  }
 }

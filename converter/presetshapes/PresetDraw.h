@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "converter/geometry/Path.h"
@@ -109,5 +110,44 @@ std::unique_ptr<PathList> DrawFoldedCorner(const Shape& shape, const PresetFrame
                                            const Presentation* presentation, const Slide* slide);
 std::unique_ptr<PathList> DrawBevel(const Shape& shape, const PresetFrame& f,
                                     const Presentation* presentation, const Slide* slide);
+
+}  // namespace preset
+
+class Presentation;
+class Slide;
+
+namespace preset {
+
+// Line callouts, the elliptic wedge callout, rounded rectangles, cans and
+// curved flowchart symbols, bent, striped, circular, U-turn and curved
+// arrows, irregular seals (the second dispatcher's own drawers).
+
+// An arc between two whole-number points about a whole-number centre, as
+// AddEllipticArc draws it; coordinates beyond 32 bits are held to that range.
+void AddArcBetween(Path& path, const Point2D& from, const Point2D& to, const Point2D& centre, double rx,
+                   double ry, bool counterClockwise, bool stroked = true);
+// A shaded face: the shape's fill colour (scheme colours resolved) shifted
+// by the brightness, with the frame's fill opacity; only a filled shape's
+// face gets a fill of its own.
+void ApplyShadedFace(Path& path, const Shape& shape, const Presentation* presentation, const Slide* slide,
+                     const PresetFrame& f, int brightness);
+
+std::unique_ptr<PathList> DrawLineCallout(int type, const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawEllipseWedgeCallout(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawRoundRectangle(int type, const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawCan(int type, const Shape& shape, const Presentation* presentation,
+                                  const Slide* slide, const PresetFrame& f);
+std::unique_ptr<PathList> DrawCurvedFlowchart(int type, const PresetFrame& f);
+std::unique_ptr<PathList> DrawBentArrow(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawStripedRightArrow(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawCircularArrow(const Shape& shape, const PresetFrame& f);
+std::unique_ptr<PathList> DrawUturnArrow(const PresetFrame& f);
+std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Presentation* presentation,
+                                          const Slide* slide, const PresetFrame& f);
+std::unique_ptr<PathList> DrawIrregularSeal(int type, const PresetFrame& f);
+
+// Named shapes: the built-in outlines of shapes known by name, into the
+// list; false for a name without one.
+bool DrawNamedOutline(const std::string& name, const Shape& shape, const PresetFrame& f, PathList& list);
 
 }  // namespace preset

@@ -82,6 +82,10 @@ public:
   // Types the first dispatcher leaves to a second table.
   std::unique_ptr<PathList> DrawMorePresetShapes(int type, Shape& shape, const Presentation* presentation,
                                                  const Slide* slide);
+  // A shape of type 100, drawn by its name (wzName) from its own vertices
+  // or a built-in outline. A name without an outline gives null and marks
+  // the shape not drawable; the names known to be unsupported are logged.
+  static std::unique_ptr<PathList> DrawNamedShape(Shape& shape, const Presentation* presentation);
   // A freeform shape from its own vertex and segment tables; null when the
   // tables are missing.
   std::unique_ptr<PathList> DrawCurvedLine(Shape& shape, const Presentation* presentation,

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+#include <vector>
 
 #include "converter/base/WException.h"
 #include "converter/presetshapes/PresetGeometry.h"
@@ -98,4 +100,67 @@ TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
               tally.shadows, tally.nulls);
   for (const auto& [type, count] : tally.undrawn)
     std::printf("  type %u: %d without a drawer\n", type, count);
+}
+
+namespace {
+
+// The shapes of the given types in a deck's slides and masters, groups
+// opened.
+void Collect(List& shapes, const std::map<uint32_t, int>& types, std::vector<Shape*>& out, int depth) {
+  for (Shape* s : shapes.Items<Shape>()) {
+    if (s->IsGroup()) {
+      if (depth < 32 && s->GetChildren()) Collect(*s->GetChildren(), types, out, depth + 1);
+    } else if (types.count(s->GetShapeType())) {
+      out.push_back(s);
+    }
+  }
+}
+
+}  // namespace
+
+// Decks known to hold rounded rectangles, cans, irregular seals, curved
+// arrows and named shapes: each of them draws, with finite points.
+TEST(PresetCorpus, SecondDispatcherShapesOfKnownDecksDraw) {
+  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
+  if (!fs::is_directory(dir)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus at " << dir << " under CI";
+    GTEST_SKIP() << "no corpus at " << dir;
+  }
+  struct Deck {
+    const char* file;
+    std::map<uint32_t, int> atLeast;  // type: shapes of it the deck holds
+  };
+  const std::vector<Deck> decks = {
+      {"53446.ppt", {{2, 50}, {22, 5}}},
+      {"bug60345_Jankovic_final_Retreat_2002.ppt", {{2, 6}, {72, 5}, {103, 2}}},
+      {"bug53192.ppt", {{132, 2}}},
+      {"44770.ppt", {{100, 3}}},
+  };
+  for (const Deck& deck : decks) {
+    SCOPED_TRACE(deck.file);
+    Presentation p;
+    ASSERT_TRUE(p.Import(Utf8ToWide((dir / deck.file).string()),
+                         Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "presetcorpus").string())));
+    std::map<uint32_t, int> drawn;
+    for (List* slides : {&p.slides, &p.mainMasters})
+      for (Slide* slide : slides->Items<Slide>()) {
+        std::vector<Shape*> shapes;
+        Collect(slide->GetShapes(), deck.atLeast, shapes, 0);
+        for (Shape* s : shapes) {
+          auto list = PresetGeometry().DrawPresetShape(int(s->GetShapeType()), *s, &p, slide);
+          ASSERT_NE(list, nullptr) << "type " << s->GetShapeType();
+          ASSERT_FALSE(list->GetPaths().empty());
+          for (const auto& path : list->GetPaths())
+            for (const auto& seg : path->GetSegments()) {
+              Point2D pts[4];
+              const int n = seg->GetPoints(pts);
+              for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(std::isfinite(pts[i].GetX()) && std::isfinite(pts[i].GetY()));
+            }
+          ++drawn[s->GetShapeType()];
+        }
+      }
+    for (auto [type, count] : deck.atLeast) EXPECT_GE(drawn[type], count) << "type " << type;
+  }
 }
