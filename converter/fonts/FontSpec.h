@@ -20,5 +20,10 @@ struct FontSpec {
   std::uint8_t pitchAndFamily = 0;
   std::string faceName;      // 8-bit text
   std::u16string faceNameW;  // UTF-16 text
+  // What static text adds to the description of a piece of text.
+  std::int16_t script = 0;      // percent: above 0 superscript, below 0 subscript
+  std::uint16_t fontIndex = 0;  // number of the font in the presentation's font list
+  std::uint8_t shadow = 0;      // character shadow
   // Copying duplicates every field and both names.
+  bool operator==(const FontSpec&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "converter/fonts/FontSpec.h"
+#include "converter/fonts/StaticTextItem.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/swf/SwfRecords.h"
 
@@ -18,16 +19,9 @@
 void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness,
                          int contrast, int alphaIndex, bool greyScale, bool blackAndWhite);
 
-// One run of static text; width and height in twips once measured.
-struct StaticTextItem {
-  std::u16string text;
-  std::unique_ptr<FontSpec> font;
-  SwfColor color{255, 255, 255, 255};
-  double x = 0, y = 0;
-  double width = 0, height = 0;
-};
-
-// Measures the item's text with its font at a text height in twips: the
+// Measures the item's text with its font at a text height in twips (the
+// metafile's own measure: static text of shapes is measured by
+// Shape::SetStaticStrWH): the
 // width is the sum of the glyph advances, the height the cap height of the
 // face. Errors are thrown as WException with "Shape::SetStaticStrWH" in the
 // stack.

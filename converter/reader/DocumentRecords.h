@@ -98,6 +98,10 @@ public:
   uint16_t second;
   std::vector<uint8_t> bytes;
   bool loaded = false;
+  // Set when the picture is loaded for a bullet: its size in pixels and the
+  // id of its bitmap character.
+  int32_t pixelWidth = 0, pixelHeight = 0;
+  uint16_t bitmapId = 0;
 };
 
 // The label of item n of an automatically numbered list: for the schemes it

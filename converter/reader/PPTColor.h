@@ -24,6 +24,11 @@ public:
   uint8_t Index() const { return uint8_t(value_ >> 24); }
   // The high byte 8 of an OfficeArt colour: the low byte indexes the scheme.
   bool IsSchemeColor() const { return Index() == 8; }
+  // The scheme index a colour value names: its index byte when that is
+  // below 8, else its red byte.
+  static uint8_t SchemeIndex(uint32_t value) {
+    return uint8_t(value >> 24) < 8 ? uint8_t(value >> 24) : uint8_t(value);
+  }
   // " (r,g,b)" for an explicit colour, else " (palette[i])" (the red byte
   // when the index is above 7).
   std::string ToString() const override;

@@ -31,14 +31,19 @@ class PPTColor;
 class Presentation;
 class Slide;
 class Sound;
+class BulletPicture;
 class SwfButtonCondAction;
 class SwfDefineShape3;
 class SwfDefineSprite;
 class SwfMatrix;
 class SwfMovie;
 class SwfPlaceObject2;
+class SwfShape;
+class SwfTag;
 class TextBox;
 class XMLFenwright;
+struct FontSpec;
+struct StaticTextItem;
 struct SwfColor;
 struct SwfRect;
 
@@ -352,6 +357,30 @@ public:
                          int32_t mode);
   void ExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements);
   void StaticExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie);
+
+  // Text rectangles of the preset types (converter/presetshapes/): turns
+  // the four text insets (in and out) into the insets of the type's text
+  // rectangle within the draw rectangle, for the shape's text flow, the
+  // rotation (90, 180 and 270 degrees count) and its flips. Types without
+  // a text rectangle and an empty draw rectangle leave the insets as they
+  // came.
+  void SetMargins(double& right, double& left, double& top, double& bottom, double rectTop, double rectBottom,
+                  double rectRight, double rectLeft, int32_t rotation) const;
+
+  // Static text services (converter/text/).
+  // Measures the item's text with its FontSpec (height in points): width
+  // and height in twips. The text is wide unless `narrow` is set.
+  static void SetStaticStrWH(StaticTextItem* item, int32_t narrow);
+  // The outline (em 1024) of one character into `glyph` and its advance.
+  static void GetGDIInfo(uint16_t code, FontSpec& spec, int16_t& advance, SwfShape* glyph, int32_t flag);
+  // The matrix that turns a text sprite laid out in `rect` (twips) by the
+  // angle (16.16 degrees); see converter/text/TextDirection.h.
+  std::unique_ptr<SwfMatrix> CreateTextMatrix(const SwfRect& rect, int32_t angle) const;
+  // Loads a picture bullet's bytes (a BlipEntityAtom body) into a bitmap
+  // character: 0x8F00 when loaded, 0xFFFF when there is nothing to load.
+  // The bitmap goes to `bitmap`; the bullet keeps its size and id.
+  static uint16_t SetBulletPictureBits(BulletPicture& bullet, const uint8_t* bytes, size_t length,
+                                       Presentation* presentation, std::unique_ptr<SwfTag>& bitmap);
 
 private:
   bool HasBooleanBit(uint16_t id, uint32_t useBit, uint32_t bit, const Shape* fallback) const;

@@ -1,0 +1,76 @@
+#include "converter/text/SymbolBullets.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace {
+
+bool SameFace(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           auto low = [](char16_t c) { return c < 128 ? char16_t(std::tolower(int(c))) : c; };
+           return low(x) == low(y);
+         });
+}
+
+// Code, Unicode character.
+constexpr std::array<std::pair<char16_t, char16_t>, 14> kSymbol = {{
+    {0xB7, 0x2022},  // bullet
+    {0xA8, 0x2663},  // club
+    {0xA9, 0x2666},  // diamond
+    {0xAA, 0x2665},  // heart
+    {0xAB, 0x2660},  // spade
+    {0xAE, 0x2192},  // arrow right
+    {0xDE, 0x21D2},  // double arrow right
+    {0xE0, 0x25CA},  // lozenge
+    {0x2D, 0x2212},  // minus
+    {0x2A, 0x2217},  // asterisk
+    {0xB0, 0x00B0},  // degree
+    {0xC4, 0x2297},  // circled times
+    {0xC5, 0x2295},  // circled plus
+    {0xD6, 0x221A},  // square root
+}};
+
+constexpr std::array<std::pair<char16_t, char16_t>, 24> kWingdings = {{
+    {0x6C, 0x25CF},  // black circle
+    {0x6D, 0x274D},  // shadowed white circle
+    {0x6E, 0x25A0},  // black square
+    {0x6F, 0x25A1},  // white square
+    {0x71, 0x2751},  // lower right shadowed white square
+    {0x75, 0x29EB},  // black lozenge
+    {0x76, 0x2756},  // black diamond minus white x
+    {0x77, 0x2B25},  // black medium diamond
+    {0x9F, 0x2022},  // bullet
+    {0xA1, 0x25CB},  // white circle
+    {0xA7, 0x25AA},  // black small square
+    {0xA8, 0x25FB},  // white medium square
+    {0xAA, 0x2726},  // four-pointed star
+    {0xAB, 0x2605},  // black star
+    {0xD8, 0x27A2},  // arrowhead
+    {0xDF, 0x2190},  // arrow left
+    {0xE0, 0x2192},  // arrow right
+    {0xE8, 0x2794},  // heavy wide-headed arrow
+    {0xF0, 0x21E8},  // white arrow right
+    {0xFB, 0x2717},  // ballot x
+    {0xFC, 0x2714},  // heavy check mark
+    {0xFD, 0x2612},  // ballot box with x
+    {0xFE, 0x2611},  // ballot box with check
+    {0x4A, 0x263A},  // smiling face
+}};
+
+template <size_t N>
+std::optional<char16_t> Find(const std::array<std::pair<char16_t, char16_t>, N>& table, char16_t code) {
+  for (auto [from, to] : table)
+    if (from == code) return to;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<char16_t> MapSymbolBullet(std::u16string_view face, char16_t code) {
+  if (code >= 0xF000 && code < 0xF100) code = char16_t(code - 0xF000);
+  if (SameFace(face, u"Symbol")) return Find(kSymbol, code);
+  if (SameFace(face, u"Wingdings")) return Find(kWingdings, code);
+  return std::nullopt;
+}

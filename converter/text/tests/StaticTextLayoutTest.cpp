@@ -1,0 +1,237 @@
+// The static text layout on a font of fixed advances: every character is
+// half an em wide (10 twips per point) and every piece one em high (20
+// twips per point), so widths and positions are known in advance.
+#include "converter/text/StaticTextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/StyleSheet.h"
+#include "converter/reader/TextModel.h"
+
+namespace {
+
+class FixedAdvances : public TextMeasurer {
+public:
+  TextSize Measure(const FontSpec& spec, std::u16string_view text) const override {
+    return TextSize{double(text.size()) * spec.height * 10, spec.height * 20.0};
+  }
+  bool Covers(const FontSpec&, char16_t) const override { return true; }
+};
+
+struct Fixture {
+  FixedAdvances measurer;
+  PPTCharSheet chars{1};
+  PPTParaSheet paras{1};
+  TextBox box{u"", 1, 0};
+  TextLayoutInput in;
+
+  Fixture(std::u16string text, double width, int size = 10) {
+    for (int i = 0; i < kStyleLevels; ++i) {
+      chars.Level(i).size = uint16_t(size);
+      chars.Level(i).color = 0xFE000000;
+      paras.Level(i) = ParaLevel{};
+      paras.Level(i).bulletFlags = 0;
+    }
+    box.SetText(text);
+    in.text = std::move(text);
+    in.textBox = &box;
+    in.chars = &chars;
+    in.paras = &paras;
+    in.rectRight = width;
+    in.rectBottom = 2000;
+    in.measurer = &measurer;
+  }
+  // One paragraph run and one character run over the whole text.
+  ParaRun& Runs(int16_t script = 0, uint16_t size = 0xFFFF) {
+    auto style = std::make_unique<SpecialTextStyle>();
+    auto* para = style->ParaRuns().Add(std::make_unique<ParaRun>(uint32_t(in.text.size() + 1), 0));
+    style->CharRuns().Add(std::make_unique<CharRun>(int32_t(in.text.size() + 1), 0, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                    size, 0xFFFFFFFF, script, 0xFFFF));
+    box.SetStyle(std::move(style));
+    return *para;
+  }
+  TextLayout Run() const { return LayOutStaticText(in); }
+};
+
+std::vector<std::u16string> Texts(const TextLayout& l) {
+  std::vector<std::u16string> out;
+  for (const auto& p : l.pieces) out.push_back(p.text);
+  return out;
+}
+
+TEST(StaticTextLayout, TwoWordsWrapWithTheBlankOnTheFirstLine) {
+  Fixture f(u"aaaa bbbb", 700);
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.lines.size(), 2u);
+  EXPECT_EQ(Texts(l), (std::vector<std::u16string>{u"aaaa ", u"bbbb"}));
+  const auto& second = *std::next(l.pieces.begin());
+  EXPECT_EQ(second.line, 2);
+  EXPECT_EQ(second.x, 0);
+  EXPECT_EQ(l.lines[0].width, 400);  // without the blank
+  EXPECT_EQ(l.lines[0].wrapped, 1);
+}
+
+TEST(StaticTextLayout, WordWiderThanTheBoxIsCutCharacterByCharacter) {
+  Fixture f(u"abcdefghij", 450);
+  TextLayout l = f.Run();
+  EXPECT_EQ(Texts(l), (std::vector<std::u16string>{u"abcd", u"efgh", u"ij"}));
+  ASSERT_EQ(l.lines.size(), 3u);
+  for (const auto& p : l.pieces) EXPECT_EQ(p.x, 0);
+  // A box narrower than one character keeps one character a line.
+  Fixture g(u"abc", 50);
+  EXPECT_EQ(Texts(g.Run()), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+}
+
+TEST(StaticTextLayout, WithoutWrappingALongLineStaysAndShiftsByHalfTheOverflow) {
+  for (int anchor : {0, 1, 2}) {
+    Fixture f(u"aaaa bbbb", 700);
+    f.in.wrap = 2;
+    f.in.anchor = anchor;
+    TextLayout l = f.Run();
+    EXPECT_EQ(l.lines.size(), 1u);
+    EXPECT_EQ(l.maxLineWidth, 900);
+    EXPECT_EQ(l.shiftX, -100) << anchor;
+  }
+}
+
+TEST(StaticTextLayout, VerticalTabBreaksTheLineInsideTheParagraph) {
+  Fixture f(u"ab\vcd\rx", 5000);
+  ParaRun& run = f.Runs();
+  run.aBulletFlag = 1;
+  run.aBulletChar = '*';
+  run.aUpperDistance = 50;  // space before, percent
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_EQ(l.lines[0].paragraphNumber, 1);
+  EXPECT_EQ(l.lines[1].paragraphNumber, 1);
+  EXPECT_EQ(l.lines[0].wrapped, 0);
+  ASSERT_TRUE(l.lines[0].bullet);
+  EXPECT_FALSE(l.lines[1].bullet);
+  EXPECT_TRUE(l.lines[2].bullet);
+  // Line 2 follows line 1 by the line advance alone; line 3 adds the
+  // space before the paragraph. At 10 points the line value is 222 twips
+  // (advance 266) and 50 percent before is 111 (advance 133).
+  auto y = [&](size_t line) {
+    for (const auto& p : l.pieces)
+      if (p.line == line + 1) return p.y;
+    return -1.0;
+  };
+  EXPECT_EQ(y(1) - y(0), 266);
+  EXPECT_EQ(y(2) - y(1), 266 + 133);
+}
+
+TEST(StaticTextLayout, NumberedParagraphsCountOnOverAnEmptyOne) {
+  Fixture f(u"a\r\rb\rc", 5000);
+  BulletInfo numbered;
+  numbered.hasAutoNumber = 1;
+  numbered.scheme = 3;
+  numbered.startNumber = 1;
+  f.paras.Level(0).bulletInfo = &numbered;
+  f.Runs().aBulletFlag = 1;
+  TextLayout l = f.Run();
+  std::vector<std::u16string> numbers;
+  for (const auto& line : l.lines)
+    if (line.bullet) numbers.push_back(line.bullet->text);
+  ASSERT_EQ(numbers.size(), 4u);
+  EXPECT_EQ(numbers[0], u"1.");
+  EXPECT_EQ(numbers[2], u"2.");
+  EXPECT_EQ(numbers[3], u"3.");
+  EXPECT_TRUE(l.lines[0].flags & 4);
+}
+
+TEST(StaticTextLayout, SubscriptIsSmallerAndMovedDown) {
+  Fixture f(u"x", 5000, 12);
+  f.Runs(-25);
+  TextLayout l = f.Run();
+  const auto& p = l.pieces.front();
+  EXPECT_EQ(p.font->height, 8);
+  EXPECT_EQ(p.font->script, -25);
+  // Line value 8 pt x 100 % = 177 twips; the box's top sits one line value
+  // below the area's top less the piece's height, then moves down.
+  const int16_t line = l.lines[0].lineSpacing;
+  EXPECT_EQ(line, int16_t(8 * 100 * 2 / 9.0));
+  EXPECT_NEAR(p.y, line - 160 + 25 * 8 / 3.0, 1e-9);
+}
+
+TEST(StaticTextLayout, RightTabStopEndsTheFollowingText) {
+  Fixture f(u"\tabc", 8000);
+  auto ruler = std::make_unique<TextRuler>();
+  ruler->tabStops.push_back(TabStop{1152, 2});
+  ruler->tabCount = 1;
+  f.box.SetRuler(std::move(ruler));
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.tabs.size() > 1, true);
+  EXPECT_NEAR(l.tabs[1].position, 3200, 1e-9);
+  const auto& abc = l.pieces.back();
+  EXPECT_EQ(abc.text, u"abc");
+  EXPECT_NEAR(abc.x + abc.width, 3200, 1e-9);
+  EXPECT_EQ(l.pieces.front().text, u" ");  // the tab is shown as a blank
+}
+
+TEST(StaticTextLayout, LineSpacingInPercentAndInMasterUnits) {
+  struct Row {
+    uint16_t spacing;
+    int16_t value;
+    double advance;
+  };
+  for (Row r : {Row{100, 400, 480}, Row{uint16_t(-576), 1333, 1599}}) {
+    Fixture f(u"a\rb", 5000, 18);
+    f.paras.Level(0).lineSpacing = r.spacing;
+    TextLayout l = f.Run();
+    ASSERT_EQ(l.lines.size(), 2u);
+    EXPECT_EQ(l.lines[0].lineSpacing, r.value);
+    EXPECT_EQ(l.pieces.back().y - l.pieces.front().y, r.advance) << r.spacing;
+  }
+}
+
+TEST(StaticTextLayout, MiddleAnchoringCentresTheBlock) {
+  Fixture f(u"a", 5000, 18);
+  f.in.anchor = 1;
+  TextLayout l = f.Run();
+  EXPECT_NEAR(l.textHeight, 480, 1e-9);  // 1.2 line values
+  EXPECT_EQ(l.shiftY, 760);
+  f.in.anchor = 2;
+  EXPECT_EQ(f.Run().shiftY, 1520);
+}
+
+TEST(StaticTextLayout, JapaneseFullStopNeverStartsALine) {
+  // Three characters fill the line; the full stop stays at its end.
+  Fixture f(u"\u3042\u3044\u3046\u3002\u3048", 300);
+  f.in.defaultLanguage = 0x0411;
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.pieces.size(), 5u);
+  auto it = l.pieces.begin();
+  std::advance(it, 3);
+  EXPECT_EQ(it->text, u"\u3002");
+  EXPECT_EQ(it->line, 1);
+  EXPECT_EQ(std::next(it)->line, 2);
+  // Without the language the stop wraps like any character.
+  Fixture g(u"\u3042\u3044\u3046\u3002\u3048", 300);
+  TextLayout m = g.Run();
+  EXPECT_EQ(std::next(m.pieces.begin(), 3)->line, 2);
+}
+
+TEST(StaticTextLayout, SymbolBulletsBecomeUnicodeInAFaceThatHasThem) {
+  Fixture f(u"a", 5000);
+  auto fonts = std::make_unique<List>();
+  Font::ResetFontIdCounter(0);
+  fonts->Add(std::make_unique<Font>(u"Arial", 0, 0, 0, 0));
+  fonts->Add(std::make_unique<Font>(u"Wingdings", 2, 0, 0, 0));
+  f.in.fonts = fonts.get();
+  ParaRun& run = f.Runs();
+  run.aBulletFlag = 1 | 2;
+  run.aBulletFont = 1;
+  run.aBulletChar = 0xF0A7;
+  TextLayout l = f.Run();
+  ASSERT_TRUE(l.lines[0].bullet);
+  EXPECT_EQ(l.lines[0].bullet->text, u"\u25AA");
+  EXPECT_EQ(l.lines[0].bullet->font->faceNameW, u"DejaVu Sans");
+  Font::ResetFontIdCounter(0);
+}
+
+}  // namespace
