@@ -386,8 +386,8 @@ void Shape::AutoShapeExport2SWF(Presentation* p, Slide* s, List* elements) {
       return;
     }
     PresetGeometry geometry;
-    std::unique_ptr<PathList> lists = geometry.DrawPresetShape(int(shapeType_), *this, p, s);
-    if (!lists) {
+    PresetResult lists = geometry.DrawPresetShape(int(shapeType_), *this, p, s);
+    if (!lists || (IsActionButton() && lists.Count() != 3)) {
       if (shapeType_ != kNamedShape && log) log->AddWarning("Unsupported shape", "Shape not supported yet.");
       return;
     }
@@ -440,6 +440,22 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
           if (flags_ & kFlipHorizontalFlag) segment->FlipX(d.left, d.right);
           if (flags_ & kFlipVerticalFlag) segment->FlipY(d.top, d.bottom);
         }
+      }
+      uint32_t shadow = 0;
+      if (k < 2 && GetProperty(kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
+        // The shadow follows the shape's turn, flips included.
+        uint32_t shadowType = 0;
+        GetProperty(kShadowTypeProperty, shadowType);
+        // Without a rotation property the turn is 0 and nothing is set.
+        const bool turned = GetProperty(kRotationProperty, rotationValue);
+        if (turned) SetProperty(kRotationProperty, uint32_t(rotation));
+        try {
+          PresetGeometry::DrawShadow(int(shadowType), list, *this, p, s);
+        } catch (...) {
+          if (turned) SetProperty(kRotationProperty, rotationValue);
+          throw;
+        }
+        if (turned) SetProperty(kRotationProperty, rotationValue);
       }
       uint16_t depth = 0;
       for (auto& path : list.GetPaths()) {

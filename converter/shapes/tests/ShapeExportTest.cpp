@@ -210,8 +210,8 @@ TEST(ShapeExport, SkippedAndUnsupportedShapes) {
   background->Export2SWF(&d.p, d.slide, &elements);
   EXPECT_EQ(elements.Count(), 0);
   d.log.SetDebugLevel(0);
-  // Type 14 has no outline: one warning each time; a named shape none.
-  auto unknown = MakeShape(11, 14, {0, 0, 360, 360});
+  // Type 2 has no outline: one warning each time; a named shape none.
+  auto unknown = MakeShape(11, 2, {0, 0, 360, 360});
   unknown->Export2SWF(&d.p, d.slide, &elements);
   unknown->Export2SWF(&d.p, d.slide, &elements);
   EXPECT_EQ(elements.Count(), 0);
@@ -310,7 +310,7 @@ TEST(GroupShapeExport, ChildrenGoIntoOneSpriteAtStepDepths) {
   group.SetAnchor(0, 0, 360, 360);
   std::vector<Shape*> children;
   for (uint32_t id : {21u, 22u, 23u}) {
-    auto child = MakeShape(id, 14, {0, 0, 100, 100});  // nothing drawn
+    auto child = MakeShape(id, 2, {0, 0, 100, 100});  // nothing drawn
     children.push_back(child.get());
     group.GetChildren()->Add(std::move(child));
   }
@@ -335,7 +335,7 @@ TEST(GroupShapeExport, TurnedGroupMovieIsHeightByWidth) {
   group.SetProperty(4, 90 * 65536);
   group.SetGroupCoordinates(0, 0, 360, 180);
   group.SetAnchor(1000, 1000, 1360, 1180);
-  group.GetChildren()->Add(MakeShape(31, 14, {0, 0, 100, 100}));
+  group.GetChildren()->Add(MakeShape(31, 2, {0, 0, 100, 100}));
   group.Export2SWFSeparately(&d.p, d.slide, nullptr);
   std::ifstream in(group.GenerateFileName(&d.p, d.slide, 0), std::ios::binary);
   ASSERT_TRUE(in);
