@@ -15,29 +15,17 @@
 
 namespace {
 
-enum ActionCode : uint8_t {
-  kStop = 0x07,
-  kNot = 0x12,
-  kPop = 0x17,
-  kGetVariable = 0x1C,
-  kGetProperty = 0x22,
-  kEquals2 = 0x49,
-  kCallMethod = 0x52,
-};
-
-std::unique_ptr<SwfAction> Code(uint8_t code) { return std::make_unique<SwfActionCode>(code); }
-
 // When the movie's own _currentframe (property 4) is 1, stop: the movie
 // stands still on its first frame until something plays it.
 std::unique_ptr<SwfDoAction> StopOnFirstFrame() {
   auto a = std::make_unique<SwfDoAction>();
   a->AddAction(std::make_unique<SwfActionPush>(std::string(), 4));
-  a->AddAction(Code(kGetProperty));
+  a->AddAction(std::make_unique<SwfActionGetProperty>());
   a->AddAction(std::make_unique<SwfActionPush>(1));
-  a->AddAction(Code(kEquals2));
-  a->AddAction(Code(kNot));
+  a->AddAction(std::make_unique<SwfActionEquals2>());
+  a->AddAction(std::make_unique<SwfActionNot>());
   a->AddAction(std::make_unique<SwfActionIf>(1));
-  a->AddAction(Code(kStop));
+  a->AddAction(std::make_unique<SwfActionStop>());
   return a;
 }
 
@@ -45,10 +33,10 @@ std::unique_ptr<SwfDoAction> StopOnFirstFrame() {
 std::unique_ptr<SwfDoAction> CallSoundCompleted() {
   auto a = std::make_unique<SwfDoAction>();
   a->AddAction(std::make_unique<SwfActionPush>(0, "this"));
-  a->AddAction(Code(kGetVariable));
+  a->AddAction(std::make_unique<SwfActionGetVariable>());
   a->AddAction(std::make_unique<SwfActionPush>("onSoundCompleted"));
-  a->AddAction(Code(kCallMethod));
-  a->AddAction(Code(kPop));
+  a->AddAction(std::make_unique<SwfActionCallMethod>());
+  a->AddAction(std::make_unique<SwfActionPop>());
   return a;
 }
 

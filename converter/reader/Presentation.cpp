@@ -99,6 +99,32 @@ Multimedia* Presentation::FindMultimedia(uint32_t objectId) const {
   return static_cast<Multimedia*>(multimediaIndex_.Find(multimedia, static_cast<int32_t>(objectId)));
 }
 
+Hyperlink* Presentation::FindHyperlink(int32_t linkId) const {
+  if (hyperlinkChanges_ != hyperlinks.GetChangeCount()) {
+    hyperlinkById_.clear();
+    for (const Hyperlink* link : hyperlinks.Items<Hyperlink>())
+      if (link)
+        hyperlinkById_.emplace(link->HasLinkId() ? link->GetLinkId() : 0, const_cast<Hyperlink*>(link));
+    hyperlinkChanges_ = hyperlinks.GetChangeCount();
+  }
+  auto it = hyperlinkById_.find(linkId);
+  return it == hyperlinkById_.end() ? nullptr : it->second;
+}
+
+int32_t Presentation::FindSlideNumber(int32_t slideId) const {
+  if (slideChanges_ != slides.GetChangeCount()) {
+    slideNumberById_.clear();
+    int32_t number = 0;
+    for (const Object* slide : slides.Items()) {
+      ++number;
+      if (slide) slideNumberById_.emplace(slide->GetId(), number);
+    }
+    slideChanges_ = slides.GetChangeCount();
+  }
+  auto it = slideNumberById_.find(slideId);
+  return it == slideNumberById_.end() ? 0 : it->second;
+}
+
 MasterSlide* Presentation::FindMasterSlide(int32_t id) const {
   return static_cast<MasterSlide*>(mainMasters.FindObject(id));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/reader/DocumentRecords.h"
@@ -67,6 +68,13 @@ public:
   // shape asks.
   Sound* FindSound(int32_t soundId) const;
   Multimedia* FindMultimedia(uint32_t objectId) const;
+  // The first hyperlink whose link id is the id (a link the document gave
+  // no id counts as 0), or null. The slide number (1-based position in the
+  // slide list) of the first slide with the id, or 0. Both through indexes
+  // rebuilt when their list changes: link ids are set during the import,
+  // before anything asks.
+  Hyperlink* FindHyperlink(int32_t linkId) const;
+  int32_t FindSlideNumber(int32_t slideId) const;
   int GetJPGQuality() const { return jpgQuality_; }
   bool GetVectorToRaster() const { return vectorToRaster_; }
   void SetRunSettings(int jpgQuality, bool vectorToRaster) {
@@ -121,4 +129,9 @@ private:
   int jpgQuality_ = 70;
   bool vectorToRaster_ = false;
   ListIndex soundIndex_, multimediaIndex_;
+  // The indexes of FindHyperlink and FindSlideNumber, and the change
+  // counts of their lists when they were built.
+  mutable uint64_t hyperlinkChanges_ = ~uint64_t(0), slideChanges_ = ~uint64_t(0);
+  mutable std::unordered_map<int32_t, Hyperlink*> hyperlinkById_;
+  mutable std::unordered_map<int32_t, int32_t> slideNumberById_;
 };

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/reader/DocumentRecords.h"
@@ -70,9 +71,16 @@ public:
   int32_t GetLinkId() const { return GetId(); }
   bool HasLinkId() const { return hasLinkId_; }
   void SetFriendlyName(const std::u16string& name) { friendlyName = name; }
+  void SetAddress(std::u16string text) { address = std::move(text); }
+  void SetSubAddress(std::u16string text) { location = std::move(text); }
+  std::u16string GetAddress() const { return address; }
+  std::u16string GetSubAddress() const { return location; }
+  std::u16string GetFriendlyName() const { return friendlyName; }
+  // The address, then "#" and the sub-address when there is one.
+  std::u16string GetFullAddress() const { return location.empty() ? address : address + u"#" + location; }
 
   std::u16string address;
-  std::u16string location;
+  std::u16string location;  // the sub-address
   std::u16string friendlyName;
 
 private:

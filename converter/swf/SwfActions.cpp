@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 constexpr std::uint8_t kGetURL2 = 0x9A;
@@ -12,9 +14,11 @@ constexpr std::uint8_t kPushDouble = 6;
 constexpr std::uint8_t kPushBoolean = 5;
 constexpr std::uint8_t kPushInteger = 7;
 
+// A pushed string ends at its first zero byte: whatever follows it would be
+// read as further values of the push.
 void PushString(SwfStream& out, const std::string& s) {
   out.WriteUI8(kPushString);
-  out.WriteString(s);
+  out.WriteString(std::string_view(s.c_str()));
 }
 
 void PushInteger(SwfStream& out, std::int32_t v) {
@@ -27,8 +31,10 @@ void PushBoolean(SwfStream& out, bool v) {
   out.WriteUI8(v ? 1 : 0);
 }
 
-// Writes the action header with the data's length, then the data.
+// Writes the action header with the data's length, then the data. The
+// length field has 16 bits: a longer record cannot be written.
 void EmitAction(SwfStream& out, std::uint8_t code, SwfStream& data) {
+  if (data.GetSize() > 0xFFFF) throw std::length_error("action record longer than 65535 bytes");
   out.WriteUI8(code);
   out.WriteUI16(static_cast<std::uint32_t>(data.GetSize()));
   out.Append(data);

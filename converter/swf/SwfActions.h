@@ -26,6 +26,48 @@ private:
   std::uint8_t code_;
 };
 
+// The actions of one code byte that the converter writes, by name.
+class SwfActionEnd : public SwfActionCode {
+public:
+  SwfActionEnd() : SwfActionCode(0x00) {}
+};
+class SwfActionStop : public SwfActionCode {
+public:
+  SwfActionStop() : SwfActionCode(0x07) {}
+};
+class SwfActionNot : public SwfActionCode {
+public:
+  SwfActionNot() : SwfActionCode(0x12) {}
+};
+class SwfActionPop : public SwfActionCode {
+public:
+  SwfActionPop() : SwfActionCode(0x17) {}
+};
+class SwfActionGetVariable : public SwfActionCode {
+public:
+  SwfActionGetVariable() : SwfActionCode(0x1C) {}
+};
+class SwfActionSetVariable : public SwfActionCode {
+public:
+  SwfActionSetVariable() : SwfActionCode(0x1D) {}
+};
+class SwfActionGetProperty : public SwfActionCode {
+public:
+  SwfActionGetProperty() : SwfActionCode(0x22) {}
+};
+class SwfActionEquals2 : public SwfActionCode {
+public:
+  SwfActionEquals2() : SwfActionCode(0x49) {}
+};
+class SwfActionGetMember : public SwfActionCode {
+public:
+  SwfActionGetMember() : SwfActionCode(0x4E) {}
+};
+class SwfActionCallMethod : public SwfActionCode {
+public:
+  SwfActionCallMethod() : SwfActionCode(0x52) {}
+};
+
 class SwfActionGetURL2 : public SwfAction {
 public:
   explicit SwfActionGetURL2(std::uint8_t flags) : flags_(flags) {}

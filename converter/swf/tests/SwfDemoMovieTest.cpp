@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int kTwips = 20;
-constexpr std::uint8_t kSetVariable = 0x1D;
-constexpr std::uint8_t kStop = 0x07;
 
 // A rectangle in pixels, drawn clockwise from its top left corner.
 void AddRect(SwfDefineShape& shape, int x, int y, int w, int h, std::uint32_t fill, std::uint32_t line) {
@@ -173,7 +171,7 @@ void AddButton(SwfMovie& movie) {
   release->AddCondition(6);  // OverDownToOverUp
   release->AddAction(std::make_unique<SwfActionPush>("status"));
   release->AddAction(std::make_unique<SwfActionPush>("AAA"));
-  release->AddAction(std::make_unique<SwfActionCode>(kSetVariable));
+  release->AddAction(std::make_unique<SwfActionSetVariable>());
   button->AddCondAction(std::move(release));
   std::uint16_t id = button->GetCharacterID();
   movie.AddTag(std::move(button));
@@ -193,8 +191,8 @@ void BuildDemo(SwfMovie& movie) {
   auto actions = std::make_unique<SwfDoAction>();
   actions->AddAction(std::make_unique<SwfActionPush>("status"));
   actions->AddAction(std::make_unique<SwfActionPush>("AA"));
-  actions->AddAction(std::make_unique<SwfActionCode>(kSetVariable));
-  actions->AddAction(std::make_unique<SwfActionCode>(kStop));
+  actions->AddAction(std::make_unique<SwfActionSetVariable>());
+  actions->AddAction(std::make_unique<SwfActionStop>());
   movie.AddTag(std::move(actions));
   movie.AddTag(std::make_unique<SwfShowFrame>());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfButton.h"
 #include "converter/swf/SwfCharacterIds.h"
@@ -49,13 +51,32 @@ TEST_F(SwfTextTagsTest, ActionRecords) {
   cases.push_back({"get url 2", std::make_unique<SwfActionGetURL2>(0x40), "9A 01 00 40"});
   cases.push_back({"if", std::make_unique<SwfActionIf>(-5), "9D 02 00 FB FF"});
   cases.push_back({"one byte", std::make_unique<SwfActionCode>(0x07), "07"});
+  cases.push_back({"end", std::make_unique<SwfActionEnd>(), "00"});
+  cases.push_back({"stop", std::make_unique<SwfActionStop>(), "07"});
+  cases.push_back({"not", std::make_unique<SwfActionNot>(), "12"});
+  cases.push_back({"pop", std::make_unique<SwfActionPop>(), "17"});
+  cases.push_back({"get variable", std::make_unique<SwfActionGetVariable>(), "1C"});
+  cases.push_back({"set variable", std::make_unique<SwfActionSetVariable>(), "1D"});
+  cases.push_back({"get property", std::make_unique<SwfActionGetProperty>(), "22"});
+  cases.push_back({"equals 2", std::make_unique<SwfActionEquals2>(), "49"});
+  cases.push_back({"get member", std::make_unique<SwfActionGetMember>(), "4E"});
+  cases.push_back({"call method", std::make_unique<SwfActionCallMethod>(), "52"});
+  // A zero byte inside a string would end it early and turn the rest into
+  // further pushed values: the string is cut there.
+  cases.push_back({"string with a zero byte", std::make_unique<SwfActionPush>(std::string("a\0\x07b", 4), 1),
+                   "96 08 00 00 61 00 07 01 00 00 00"});
   for (const Case& c : cases) EXPECT_EQ(ActionHex(*c.action), c.bytes) << c.what;
 
   SwfDoAction empty;
   EXPECT_EQ(TagHex(empty), "01 03 00");
   SwfDoAction stop;
-  stop.AddAction(std::make_unique<SwfActionCode>(0x07));
+  stop.AddAction(std::make_unique<SwfActionStop>());
   EXPECT_EQ(TagHex(stop), "02 03 07 00");
+
+  // The length field of an action has 16 bits.
+  SwfStream out;
+  EXPECT_NO_THROW(SwfActionPush(std::string(0xFFFD, 'x')).Write(out));
+  EXPECT_THROW(SwfActionPush(std::string(0xFFFE, 'x')).Write(out), std::length_error);
 }
 
 TEST_F(SwfTextTagsTest, ButtonConditionsMapToTheirBits) {
