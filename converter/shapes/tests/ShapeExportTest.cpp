@@ -210,8 +210,8 @@ TEST(ShapeExport, SkippedAndUnsupportedShapes) {
   background->Export2SWF(&d.p, d.slide, &elements);
   EXPECT_EQ(elements.Count(), 0);
   d.log.SetDebugLevel(0);
-  // Type 2 has no outline: one warning each time; a named shape none.
-  auto unknown = MakeShape(11, 2, {0, 0, 360, 360});
+  // Type 14 has no outline: one warning each time; a named shape none.
+  auto unknown = MakeShape(11, 14, {0, 0, 360, 360});
   unknown->Export2SWF(&d.p, d.slide, &elements);
   unknown->Export2SWF(&d.p, d.slide, &elements);
   EXPECT_EQ(elements.Count(), 0);
