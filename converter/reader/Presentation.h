@@ -65,6 +65,9 @@ public:
   // shape asks.
   Sound* FindSound(int32_t soundId) const;
   Multimedia* FindMultimedia(uint32_t objectId) const;
+  // The picture at a 1-based place of the picture list (a BLIP index), or
+  // null; found through an index kept while the list does not change.
+  const Picture* FindPictureAt(int64_t place) const;
   int GetJPGQuality() const { return jpgQuality_; }
   bool GetVectorToRaster() const { return vectorToRaster_; }
   void SetRunSettings(int jpgQuality, bool vectorToRaster) {
@@ -117,4 +120,6 @@ private:
   int jpgQuality_ = 70;
   bool vectorToRaster_ = false;
   ListIndex soundIndex_, multimediaIndex_;
+  mutable std::vector<const Picture*> picturePlaces_;
+  mutable uint64_t picturePlacesChanges_ = UINT64_MAX;
 };
