@@ -431,6 +431,43 @@ uint32_t AddLinearGradient(const FillInput& in, const Properties& props) {
   return in.character->AddFillStyle(std::make_unique<SwfGradientFill>(true, m, std::move(records)));
 }
 
+// The fore and back colours and the shade colours of a fill. A background
+// shape of a slide that follows its master's background takes the master's
+// background colour on a title layout, and the fill type (returned) and back
+// colour of the master's background shapes, the last one winning.
+std::optional<uint32_t> ReadFillColors(const Shape& shape, FillInput& in, const Properties& props,
+                                       const Shape* placeholder, const Presentation* presentation,
+                                       const Slide* slide) {
+  uint32_t fillColor = props.Value(kFillColor, kDefaultFillColor);
+  const uint8_t foreAlpha = ToAlpha(shape.GetFillOpacity(placeholder));
+  const int32_t backAlpha = ToAlpha(shape.GetFillBackOpacity(placeholder));
+  const bool followsMaster =
+      in.background && slide && (slide->GetSlideFlags() & Slide::kFollowMasterBackground);
+  const MasterSlide* master = followsMaster ? TitleMasterOf(presentation, slide) : nullptr;
+  if (master && slide->GetLayout() == 0) fillColor = master->backgroundColor;
+
+  const uint32_t foreValue = Resolve(shape, fillColor, presentation, slide);
+  in.fore = ColorOf(foreValue, foreAlpha);
+  uint32_t backValue = BackColor(shape, props.Value(kFillBackColor, kDefaultFillColor), foreValue, backAlpha,
+                                 presentation, slide);
+  // Shade colours count when the property is there with a value; an array
+  // that holds none (damaged) leaves the fore and back colours.
+  const HashTableEntry* shades = props.Entry(kFillShadeColors);
+  if (shades && shades->GetValue() != 0 && ShadeCount(IMSOArray(*shades)) > 0) in.shades = shades;
+
+  std::optional<uint32_t> masterFillType;
+  for (const Shape* s : master ? master->GetShapes().Items<Shape>() : ListItems<const Shape>(nullptr)) {
+    if (!(s->GetFlags() & Shape::kBackgroundFlag)) continue;
+    uint32_t v = 0;
+    masterFillType = s->GetProperty(Shape::kFillTypeProperty, v) ? v : 0;
+    v = kDefaultFillColor;
+    s->GetProperty(kFillBackColor, v);
+    backValue = BackColor(shape, v, foreValue, backAlpha, presentation, slide);
+  }
+  in.back = ColorOf(backValue, uint8_t(backAlpha));
+  return masterFillType;
+}
+
 bool g_backgroundPictureReported = false;
 
 }  // namespace
@@ -484,42 +521,13 @@ uint16_t Shape::CreateFillStyle(SwfDefineShape3* character, Presentation* presen
       character, SwfRect(draw.left, draw.top, draw.right, draw.bottom), anchor_, 0, 0, {}, {}, nullptr,
       background};
   in.angle = props.Value(kFillAngle, 0u);
-  uint32_t fillColor = props.Value(kFillColor, kDefaultFillColor);
-  const uint8_t foreAlpha = ToAlpha(GetFillOpacity(placeholder));
-  const int32_t backAlpha = ToAlpha(GetFillBackOpacity(placeholder));
-  const bool followsBackground = slide && (slide->GetSlideFlags() & Slide::kFollowMasterBackground);
-  if (background && followsBackground && slide->GetLayout() == 0)
-    if (const MasterSlide* m = TitleMasterOf(presentation, slide)) fillColor = m->backgroundColor;
-
-  const uint32_t foreValue = Resolve(*this, fillColor, presentation, slide);
-  in.fore = ColorOf(foreValue, foreAlpha);
-  uint32_t backValue = BackColor(*this, props.Value(kFillBackColor, kDefaultFillColor), foreValue, backAlpha,
-                                 presentation, slide);
-  // Shade colours count when the property is there with a value; an
-  // array that holds none (damaged) leaves the fore and back colours.
-  const HashTableEntry* shades = props.Entry(kFillShadeColors);
-  if (shades && shades->GetValue() != 0 && ShadeCount(IMSOArray(*shades)) > 0) in.shades = shades;
-
-  std::optional<uint32_t> masterFillType;
-  if (background && followsBackground) {
-    if (const MasterSlide* m = TitleMasterOf(presentation, slide)) {
-      for (const Shape* s : m->GetShapes().Items<Shape>()) {
-        if (!(s->GetFlags() & kBackgroundFlag)) continue;
-        uint32_t v = 0;
-        masterFillType = s->GetProperty(kFillTypeProperty, v) ? v : 0;
-        v = kDefaultFillColor;
-        s->GetProperty(kFillBackColor, v);
-        backValue = BackColor(*this, v, foreValue, backAlpha, presentation, slide);
-      }
-    }
-  }
-  in.back = ColorOf(backValue, uint8_t(backAlpha));
+  const std::optional<uint32_t> masterFillType =
+      ReadFillColors(*this, in, props, placeholder, presentation, slide);
   const uint32_t fillType = masterFillType ? *masterFillType : GetFillType(placeholder);
   in.theta = FixedToDouble(int32_t(props.Value(kRotationProperty, 0u)));
   if (flags_ & kFlipHorizontalFlag) in.theta = -in.theta;
   if (flags_ & kFlipVerticalFlag) in.theta = -in.theta;
 
-  uint32_t index = 0;
   switch (fillType) {
     case 1: {
       // The fill picture property names the pattern; a shape without it
@@ -527,28 +535,23 @@ uint16_t Shape::CreateFillStyle(SwfDefineShape3* character, Presentation* presen
       uint32_t blip = uint32_t(pictureIndex_);
       props.Get(kFillBlip, blip);
       const Picture* picture = presentation ? presentation->FindPictureAt(int64_t(blip)) : nullptr;
-      index = AddPatternFill(in, picture, definitions, movie);
       if (background) MarkBackgroundPicture(presentation, slide);
-      break;
+      return uint16_t(AddPatternFill(in, picture, definitions, movie));
     }
     case 2:
     case 3:
-      index = AddPictureFill(*this, in, fillType == 2, presentation, slide, definitions, movie);
       if (background) MarkBackgroundPicture(presentation, slide);
-      break;
+      return uint16_t(AddPictureFill(*this, in, fillType == 2, presentation, slide, definitions, movie));
     case 5:
     case 6:
     case 7:
-      index = fillType == 5   ? AddCornerGradient(in, props)
-              : fillType == 6 ? AddCentreGradient(in, props)
-                              : AddLinearGradient(in, props);
       if (background && in.shades) MarkBackgroundPicture(presentation, slide);
-      break;
+      return uint16_t(fillType == 5   ? AddCornerGradient(in, props)
+                      : fillType == 6 ? AddCentreGradient(in, props)
+                                      : AddLinearGradient(in, props));
     default:  // 0 solid, 4 shade, 8 title shade, 9 background and unknown types
-      index = character->AddSolidFill(in.fore);
-      break;
+      return uint16_t(character->AddSolidFill(in.fore));
   }
-  return uint16_t(index);
 }
 
 uint16_t Shape::CreateLineStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide, List*) {
