@@ -29,6 +29,11 @@ public:
   static uint8_t SchemeIndex(uint32_t value) {
     return uint8_t(value >> 24) < 8 ? uint8_t(value >> 24) : uint8_t(value);
   }
+  // Blends the colour toward white: each of red, green and blue c becomes
+  // 255 - trunc((255 - c) x factor + 0.5), and a result outside 0..255 (a
+  // factor outside 0..1, or not a number) becomes 255. The flag byte
+  // becomes 0.
+  void Fade(double factor);
   // " (r,g,b)" for an explicit colour, else " (palette[i])" (the red byte
   // when the index is above 7).
   std::string ToString() const override;

@@ -95,6 +95,16 @@ Sound* Presentation::FindSound(int32_t soundId) const {
   return static_cast<Sound*>(soundIndex_.Find(sounds, soundId));
 }
 
+const Picture* Presentation::FindPictureAt(int64_t place) const {
+  if (picturePlacesChanges_ != pictures.GetChangeCount()) {
+    picturePlaces_.clear();
+    for (const Picture* p : pictures.Items<Picture>()) picturePlaces_.push_back(p);
+    picturePlacesChanges_ = pictures.GetChangeCount();
+  }
+  if (place < 1 || place > int64_t(picturePlaces_.size())) return nullptr;
+  return picturePlaces_[size_t(place - 1)];
+}
+
 Multimedia* Presentation::FindMultimedia(uint32_t objectId) const {
   return static_cast<Multimedia*>(multimediaIndex_.Find(multimedia, static_cast<int32_t>(objectId)));
 }

@@ -75,6 +75,9 @@ public:
   // before anything asks.
   Hyperlink* FindHyperlink(int32_t linkId) const;
   int32_t FindSlideNumber(int32_t slideId) const;
+  // The picture at a 1-based place of the picture list (a BLIP index), or
+  // null; found through an index kept while the list does not change.
+  const Picture* FindPictureAt(int64_t place) const;
   int GetJPGQuality() const { return jpgQuality_; }
   bool GetVectorToRaster() const { return vectorToRaster_; }
   void SetRunSettings(int jpgQuality, bool vectorToRaster) {
@@ -134,4 +137,6 @@ private:
   mutable uint64_t hyperlinkChanges_ = ~uint64_t(0), slideChanges_ = ~uint64_t(0);
   mutable std::unordered_map<int32_t, Hyperlink*> hyperlinkById_;
   mutable std::unordered_map<int32_t, int32_t> slideNumberById_;
+  mutable std::vector<const Picture*> picturePlaces_;
+  mutable uint64_t picturePlacesChanges_ = UINT64_MAX;
 };

@@ -31,6 +31,10 @@ public:
                   std::uint16_t characterId, std::optional<SwfMatrix> matrix, std::optional<SwfCxform> cxform,
                   std::uint16_t ratio, std::optional<std::string> name, std::uint16_t clipDepth);
   void Write(SwfStream& out) const override;
+  std::uint16_t Depth() const { return depth_; }
+  std::uint16_t CharacterId() const { return characterId_; }
+  const std::optional<SwfMatrix>& Matrix() const { return matrix_; }
+  const std::optional<SwfCxform>& Cxform() const { return cxform_; }
 
 private:
   bool hasClipDepth_, hasRatio_, hasCharacter_, move_;

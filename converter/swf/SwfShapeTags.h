@@ -23,6 +23,9 @@ public:
   bool IsShapeTag() const override { return true; }
   const SwfRect& Bounds() const { return bounds_; }
   bool StylesFinished() const { return shape_ != nullptr; }
+  // The styles added so far; null once FinishStyles has handed them on.
+  const SwfFillStyleArray* FillStyles() const { return fills_.get(); }
+  const SwfLineStyleArray* LineStyles() const { return lines_.get(); }
 
 protected:
   virtual bool WithAlpha() const { return false; }

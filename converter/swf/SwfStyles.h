@@ -30,6 +30,8 @@ public:
   SwfGradientRecord(std::uint8_t ratio, const SwfColor& color) : ratio_(ratio), color_(color) {}
   void Write(SwfStream& out) const override;
   void SetWriteAlpha(bool on) { color_.writeAlpha = on; }
+  std::uint8_t Ratio() const { return ratio_; }
+  const SwfColor& Color() const { return color_; }
 
 private:
   std::uint8_t ratio_;
@@ -78,6 +80,9 @@ public:
                   std::unique_ptr<SwfRecordList<SwfGradientRecord>> records);
   void Write(SwfStream& out) const override;
   void SetWriteAlpha(bool on) override;
+  bool IsLinear() const { return linear_; }
+  const SwfMatrix& Matrix() const { return matrix_; }
+  const SwfRecordList<SwfGradientRecord>& Records() const { return *records_; }
 
 private:
   bool linear_;
@@ -91,6 +96,9 @@ public:
       : repeating_(repeating), bitmapId_(bitmapId), matrix_(matrix) {}
   void Write(SwfStream& out) const override;
   void SetWriteAlpha(bool) override {}
+  bool IsRepeating() const { return repeating_; }
+  std::uint16_t BitmapId() const { return bitmapId_; }
+  const SwfMatrix& Matrix() const { return matrix_; }
 
 private:
   bool repeating_;

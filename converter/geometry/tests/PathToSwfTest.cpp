@@ -74,6 +74,19 @@ TEST(PathToSwfTest, QuadraticsBecomeCurvedOrStraightEdges) {
   EXPECT_EQ(dot[0], nullptr);
 }
 
+TEST(PathToSwfTest, DeltasBetweenFarPointsStayIn32Bits) {
+  SwfEdgeMaker maker;
+  auto line = LineSegment(Point2D(-2e9, 2e9), Point2D(2e9, -2e9), kS).ToSwfEdges(maker);
+  ASSERT_TRUE(AsStraight(line[0]));
+  EXPECT_EQ(AsStraight(line[0])->Dx(), INT32_MAX);
+  EXPECT_EQ(AsStraight(line[0])->Dy(), INT32_MIN);
+  auto curve = QuadraticBezier(Point2D(-2e9, 0), Point2D(2e9, 10), Point2D(-2e9, 20), kS).ToSwfEdges(maker);
+  ASSERT_TRUE(AsCurved(curve[0]));
+  EXPECT_EQ(AsCurved(curve[0])->ControlDx(), INT32_MAX);
+  EXPECT_EQ(AsCurved(curve[0])->AnchorDx(), INT32_MIN);
+  EXPECT_EQ(AsCurved(curve[0])->AnchorDy(), 10);
+}
+
 TEST(PathToSwfTest, StraightCubicBecomesLines) {
   CubicBezier shortOne(Point2D(0, 0), Point2D(200, 0), Point2D(400, 0), Point2D(600, 0), 0);
   const auto& four = shortOne.Approximation();
