@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,8 @@ TEST(ShapeExport, OutlineRecordsAndPlacement) {
   PathList list;
   list.AddPath(OwnStyledSquare(100, 100, 500, 300, 0x80112233, 0xFE0000FF));
   List elements;
+  shape->SetProperty(4, 90 * 65536);
+  d.p.slideMovieMode = true;
   shape->Export(&list, d.slide, &elements, &d.p);
   auto tags = ListTags(elements);
   ASSERT_EQ(tags.size(), 2u);  // the sprite, its placement
@@ -149,7 +152,13 @@ TEST(ShapeExport, OutlineRecordsAndPlacement) {
   EXPECT_FALSE(inside.hasMatrix);
   const Place place = ReadPlace(tags[1].second);
   EXPECT_EQ(place.depth, shape->GetDepth());
-  EXPECT_TRUE(place.hasMatrix);
+  // Turned a quarter about the centre of the draw box (500, 500).
+  ASSERT_TRUE(place.hasMatrix);
+  EXPECT_EQ(place.matrix.sx, 0);
+  EXPECT_EQ(place.matrix.r0, 65536);
+  EXPECT_EQ(place.matrix.r1, -65536);
+  EXPECT_EQ(place.matrix.tx, 1000);
+  EXPECT_EQ(place.matrix.ty, 0);
   EXPECT_EQ(ShapeFillColors().at(7), 0xFEFFFFFFu);
 }
 
@@ -246,6 +255,86 @@ TEST(ShapeExport, ElementMovieOfAnOutline) {
   const int errors = d.log.GetErrorCount();
   shape->Export(&again, d.slide, nullptr, &d.p);
   EXPECT_EQ(d.log.GetErrorCount(), errors + 1);
+}
+
+// A shape with an action writes its own movie with the button over it: the
+// anchor (100, 200, 460, 380) gives 1000 x 500 twips and comes back as it was.
+TEST(ShapeExport, ElementMovieOfAShapeWithAnAction) {
+  Deck d;
+  auto shape = MakeShape(14, 1, {100, 200, 460, 380});
+  shape->SetProperty(385, 0x0000FF00);
+  shape->SetAction(std::make_unique<InteractiveInfo>(0, 0, 0x00010003, 0));  // jump to the next slide
+  shape->Export2SWFSeparately(&d.p, d.slide, nullptr);
+  EXPECT_EQ(shape->GetBounds(), (ShapeRect{100, 200, 460, 380}));
+  std::ifstream in(shape->GenerateFileName(&d.p, d.slide, 0), std::ios::binary);
+  ASSERT_TRUE(in);
+  const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SwfBitReader r(movie, 8);
+  const int n = int(r.UB(5));
+  const int xmin = r.SB(n), xmax = r.SB(n), ymin = r.SB(n), ymax = r.SB(n);
+  EXPECT_EQ(xmax - xmin, 1000);
+  EXPECT_EQ(ymax - ymin, 500);
+  std::vector<int> codes;
+  for (auto& [code, body] : SplitTags(movie, 8 + (5 + 4 * n + 7) / 8 + 4)) codes.push_back(code);
+  // The outline's sprite and placement, the hit area, the button and its
+  // placement, the frame, the end.
+  EXPECT_EQ(codes, (std::vector<int>{39, 26, 2, 34, 26, 1, 0}));
+}
+
+// An action button draws three passes: the up and over state, the down
+// state and the hit area, joined in one button.
+TEST(ShapeExport, ThreeStateButtonFromHandMadeOutlines) {
+  Deck d;
+  auto shape = MakeShape(15, 190, {0, 0, 360, 180});
+  shape->SetAction(std::make_unique<InteractiveInfo>(0, 0, 0x00030003, 0));  // first slide
+  PathList lists[3];
+  lists[0].AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFF0000FF, 0));
+  lists[1].AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFF00FF00, 0));
+  lists[2].AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFFFF0000, 0));
+  List elements;
+  shape->Export(lists, d.slide, &elements, &d.p);
+  auto tags = ListTags(elements);
+  ASSERT_EQ(tags.size(), 5u);  // two state sprites, the hit shape, the button, its placement
+  EXPECT_EQ(tags[0].first, 39);
+  EXPECT_EQ(tags[1].first, 39);
+  EXPECT_EQ(tags[2].first, 32);
+  ASSERT_EQ(tags[3].first, 34);
+  const Bytes& button = tags[3].second;
+  // Button records: flags, character id, depth, matrix, colour transform.
+  std::vector<int> flags, ids;
+  size_t at = 5;
+  for (int i = 0; i < 3; ++i) {
+    flags.push_back(button[at]);
+    ids.push_back(button[at + 1] | button[at + 2] << 8);
+    at += 5 + 1 + 1;  // identity matrix and empty colour transform: one byte each
+  }
+  EXPECT_EQ(flags, (std::vector<int>{0x03, 0x04, 0x08}));
+  const auto sprite0 = swfread::ReadShape(SpriteTags(tags[0].second)[0].second, true);
+  EXPECT_EQ(ids[0], tags[0].second[0] | tags[0].second[1] << 8);
+  EXPECT_EQ(ids[1], tags[1].second[0] | tags[1].second[1] << 8);
+  EXPECT_EQ(ids[2], ReadShape(tags[2].second, true).id);
+  EXPECT_EQ(sprite0.fills[0].r, 0xFF);
+  EXPECT_EQ(ReadPlace(tags[4].second).depth, shape->GetDepth());
+}
+
+TEST(ShapeExport, MasterBackgroundAndPictureFrameStandIn) {
+  Deck d;
+  // A master's background shape gives the master its background colour,
+  // then is drawn.
+  auto background = MakeShape(16, 1, {0, 0, 5760, 4320}, Shape::kBackgroundFlag);
+  background->SetProperty(385, 0x00FF0000);
+  List elements;
+  background->Export2SWF(&d.p, d.master, &elements);
+  EXPECT_EQ(d.master->backgroundColor, 0x00FF0000u);
+  EXPECT_EQ(elements.Count(), 2);
+  // A picture frame without its picture is drawn as a rectangle and keeps
+  // its type.
+  auto frame = MakeShape(17, 75, {0, 0, 360, 360});
+  frame->SetProperty(447, 0x100010);
+  List more;
+  frame->Export2SWF(&d.p, d.slide, &more);
+  EXPECT_EQ(frame->GetShapeType(), 75u);
+  EXPECT_EQ(more.Count(), 2);
 }
 
 // Group boxes: the children's anchors mapped from the group's space into
