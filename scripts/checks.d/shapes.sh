@@ -33,7 +33,7 @@ points=(
   550,200,ff8000,16     # the linked shape: its button is invisible
   120,350,0000ff,40     # filled action button, face
   330,350,ffffff,16     # unfilled action button: transparent face
-  251,350,000000,80     # and its outline
+  250,350,000000,80     # and its outline
   650,450,ffffff,8      # bare stage
 )
 args=()
