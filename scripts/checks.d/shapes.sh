@@ -41,3 +41,19 @@ for p in "${points[@]}"; do args+=(--point "$p"); done
 python3 "$here/swf_play.py" --swf "$work/shapes.swf" --size 720x540 --timeout 90 \
   --screenshot "$build/shapes-check.png" "${args[@]}"
 echo "shapes check: drawn shapes play with the expected colours"
+
+# The ellipses, block arrows and lines of a real slide (53446.ppt of the
+# corpus): the test lists the points and colours its shapes must show.
+mkdir -p "$work/corpus"
+FW_SHAPES_CORPUS_OUT="$work/corpus" "$tests" --gtest_filter='ShapeCorpusMovie.*' >"$work/corpus.log" 2>&1 ||
+  { cat "$work/corpus.log"; exit 1; }
+if [ ! -f "$work/corpus/slide.swf" ]; then
+  if [ "${CI:-}" = true ]; then echo "shapes check: no corpus under CI" >&2; exit 1; fi
+  echo "shapes check: no corpus here, the real slide is not played"
+  exit 0
+fi
+args=()
+while read -r p; do args+=(--point "$p"); done <"$work/corpus/points.txt"
+python3 "$here/swf_play.py" --swf "$work/corpus/slide.swf" --size "$(cat "$work/corpus/size.txt")" --timeout 90 \
+  --screenshot "$build/shapes-corpus-check.png" "${args[@]}"
+echo "shapes check: the shapes of a real slide play in their fill colours"
