@@ -42,18 +42,23 @@ python3 "$here/swf_play.py" --swf "$work/shapes.swf" --size 720x540 --timeout 90
   --screenshot "$build/shapes-check.png" "${args[@]}"
 echo "shapes check: drawn shapes play with the expected colours"
 
-# The ellipses, block arrows and lines of a real slide (53446.ppt of the
-# corpus): the test lists the points and colours its shapes must show.
+# Preset shapes of real slides (53446.ppt and the Jankovic deck of the
+# corpus): the test writes one folder per slide with its movie, its stage
+# size and the points and colours its shapes must show.
 mkdir -p "$work/corpus"
 FW_SHAPES_CORPUS_OUT="$work/corpus" "$tests" --gtest_filter='ShapeCorpusMovie.*' >"$work/corpus.log" 2>&1 ||
   { cat "$work/corpus.log"; exit 1; }
-if [ ! -f "$work/corpus/slide.swf" ]; then
+slides=$(find "$work/corpus" -name slide.swf | sort)
+if [ -z "$slides" ]; then
   if [ "${CI:-}" = true ]; then echo "shapes check: no corpus under CI" >&2; exit 1; fi
-  echo "shapes check: no corpus here, the real slide is not played"
+  echo "shapes check: no corpus here, the real slides are not played"
   exit 0
 fi
-args=()
-while read -r p; do args+=(--point "$p"); done <"$work/corpus/points.txt"
-python3 "$here/swf_play.py" --swf "$work/corpus/slide.swf" --size "$(cat "$work/corpus/size.txt")" --timeout 90 \
-  --screenshot "$build/shapes-corpus-check.png" "${args[@]}"
-echo "shapes check: the shapes of a real slide play in their fill colours"
+for swf in $slides; do
+  dir=$(dirname "$swf")
+  args=()
+  while read -r p; do args+=(--point "$p"); done <"$dir/points.txt"
+  python3 "$here/swf_play.py" --swf "$swf" --size "$(cat "$dir/size.txt")" --timeout 90 \
+    --screenshot "$build/shapes-$(basename "$dir").png" "${args[@]}"
+done
+echo "shapes check: the preset shapes of real slides play in their fill colours"
