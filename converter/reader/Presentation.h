@@ -57,7 +57,8 @@ public:
   const std::u16string& GetFileName() const { return fileName_; }
   std::string GetFileNameA() const;
   const std::u16string& GetExportFolder() const { return exportFolder_; }
-  // The folder of a presentation made outside an import.
+  // The path and folder of a presentation made outside an import.
+  void SetFileName(const std::u16string& path) { fileName_ = path; }
   void SetExportFolder(const std::u16string& folder) { exportFolder_ = folder; }
   std::string GetExportFolderA() const;
   std::string GetPresentationNameA() const;

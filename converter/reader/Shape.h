@@ -349,8 +349,15 @@ public:
 
   // Exporters the driver chooses between, and their stand-ins until they
   // are built.
+  // The replacement picture pre-conversion saved for the shape (its tag
+  // names a placeable metafile beside the presentation): looked up once.
   bool FindReplacementPicture(Presentation* presentation, Slide* slide);
-  bool ExportReplacementShape(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie);
+  std::string GetReplacementPicture(Presentation* presentation, Slide* slide);
+  // Draws the named metafile (the shape's replacement when no name is
+  // given) in the shape's place; false when it cannot be read.
+  bool ExportReplacementShape(Presentation* presentation, Slide* slide, List* elements, const char* fileName);
+  void ConvertReplacementShape(const uint8_t* bytes, size_t count, Presentation* presentation, Slide* slide,
+                               List* elements);
   void StaticTextExport2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,
                             int32_t mode);
   void PictureExport2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,

@@ -1,0 +1,175 @@
+// Replacement shapes: a shape pre-conversion saved as a placeable metafile
+// (its tag "_QVSHREPL_" names the file) is drawn from that metafile in its
+// place, and a movie of its own tells the player where the drawing sits.
+//
+// The tag's value is a name relative to the presentation's folder, as
+// pre-conversion writes it. Absolute paths, drives, ".." and names that
+// would leave that folder are refused, and so is a file that is not a
+// placeable metafile of bounded size: the shape is then drawn as usual.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "converter/base/ConversionLog.h"
+#include "converter/base/WException.h"
+#include "converter/geometry/SwfObjectItem.h"
+#include "converter/metafile/MetafileVector.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/shapes/ShapeExport.h"
+#include "converter/swf/SwfActions.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfMovie.h"
+#include "platform/fs/Fs.h"
+#include "shared/ByteOrder.h"
+
+namespace {
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr size_t kPlaceableHeader = 22;
+
+// The file named by a tag value inside the presentation's folder, or empty
+// when the name may not be used.
+std::string ResolveInFolder(const std::string& folder, std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.empty() || name.front() == '/' || (name.size() > 1 && name[1] == ':')) return {};
+  std::filesystem::path relative;
+  for (const auto& part : std::filesystem::path(name)) {
+    if (part == "..") return {};
+    if (part != "." && !part.empty()) relative /= part;
+  }
+  if (relative.empty()) return {};
+  return (std::filesystem::path(folder) / relative).string();
+}
+
+// The file's bytes when it is a placeable metafile of bounded size.
+bool ReadPlaceable(const std::string& path, std::string& bytes) {
+  if (path.empty() || !platform::fs::ReadFile(path, &bytes, kMaxMetafileBytes)) return false;
+  return bytes.size() >= kPlaceableHeader &&
+         Le32(reinterpret_cast<const uint8_t*>(bytes.data())) == kPlaceableKey;
+}
+
+int32_t Trunc(double v) {
+  if (!std::isfinite(v)) return 0;
+  return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
+}
+
+std::unique_ptr<SwfPlaceObject2> PlaceAt(uint16_t depth, uint16_t id, double x, double y) {
+  return std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, id,
+                                           SwfMatrix::Translation(Trunc(-x * 20), Trunc(-y * 20)),
+                                           std::nullopt, 0, std::nullopt, 0);
+}
+
+}  // namespace
+
+bool Shape::FindReplacementPicture(Presentation* presentation, Slide* slide) {
+  if (replacementLookedUp_) return !replacementPath_.empty();
+  std::string path;
+  const Tag* tag = slide ? slide->FindTag("_QVSHREPL_", this) : nullptr;
+  const std::string value = tag ? tag->GetValue() : std::string();
+  if (!value.empty() && presentation) {
+    const std::string folder = std::filesystem::path(presentation->GetFileNameA()).parent_path().string();
+    std::string bytes;
+    const std::string candidate = ResolveInFolder(folder, value);
+    if (ReadPlaceable(candidate, bytes)) {
+      path = candidate;
+    } else if (ConversionLog* log = presentation->GetLog(); log && log->IsLevelOn(2)) {
+      log->Debug("WARNING: Replacement shape expected but not found: " + value, 2);
+    }
+  }
+  SetReplacement(path);
+  return !path.empty();
+}
+
+std::string Shape::GetReplacementPicture(Presentation* presentation, Slide* slide) {
+  FindReplacementPicture(presentation, slide);
+  return replacementPath_;
+}
+
+bool Shape::ExportReplacementShape(Presentation* presentation, Slide* slide, List* elements,
+                                   const char* fileName) {
+  std::string bytes;
+  if (!ReadPlaceable(fileName ? std::string(fileName) : replacementPath_, bytes)) return false;
+  ConvertReplacementShape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), presentation, slide,
+                          elements);
+  return true;
+}
+
+void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presentation* p, Slide* s,
+                                    List* elements) {
+  Guarded("Shape::ConvertReplacementShape", [&] {
+    const uint16_t d = depth_;
+    if (HasEmptyBounds()) anchor_ = {0, 0, 826, 620};
+    // The header's bounding box, in master units: its size in pixels.
+    const float dw = float(int(Le16(bytes + 10)) - int(Le16(bytes + 6))) * 5.0f / 36.0f;
+    const float dh = float(int(Le16(bytes + 12)) - int(Le16(bytes + 8))) * 5.0f / 36.0f;
+    SwfMovie movie;
+    MetafileParams params;
+    params.x0 = 0, params.x1 = dw, params.y0 = 0, params.y1 = dh;
+    params.output = elements;
+    params.movie = elements ? nullptr : &movie;
+    std::unique_ptr<SwfDefineSprite> drawing =
+        ConvertWmfToSwf(std::span<const uint8_t>(bytes, count), kPlaceableHeader, params);
+    const uint16_t id = drawing->GetCharacterID();
+    if (elements) {
+      const Shape* owner = parent_ ? parent_ : this;
+      ShapeRect corner = owner->GetBounds();
+      if (owner->IsGroup()) corner = static_cast<const GroupShape*>(owner)->GetAnchor();
+      elements->Add(std::make_unique<SwfObjectItem>(std::move(drawing)));
+      elements->Add(std::make_unique<SwfObjectItem>(
+          PlaceAt(uint16_t(d + 2), id, corner.left * 5.0 / 36.0, corner.top * 5.0 / 36.0)));
+      const ShapeRect r = GetDrawRect(p->slideMovieMode);
+      ExtendSwfBounds(TwipsRect{r.left, r.right, r.top, r.bottom});
+    } else {
+      movie.AddTag(std::move(drawing));
+      movie.AddTag(PlaceAt(uint16_t(d + 2), id, anchor_.left * 5.0 / 36.0, anchor_.top * 5.0 / 36.0));
+      const ShapeRect r = GetDrawRect(p->slideMovieMode);
+      int32_t x = Trunc(r.left * 0.05), y = Trunc(r.top * 0.05);
+      int32_t w = Trunc((double(r.right) - r.left) * 0.05), h = Trunc((double(r.bottom) - r.top) * 0.05);
+      uint32_t rotation = 0;
+      GetProperty(kRotationProperty, rotation);
+      const int32_t degrees = int32_t(std::abs(std::floor(int32_t(rotation) / 65536.0))) % 360;
+      SetProperty(kRotationProperty, 0);
+      if (!inGroup_ && ((degrees >= 45 && degrees <= 134) || (degrees >= 225 && degrees <= 314))) {
+        std::swap(x, y);
+        std::swap(w, h);
+      }
+      const int32_t offX = Trunc(x + w * 0.5 - dw * 0.5), offY = Trunc(y + h * 0.5 - dh * 0.5);
+      const int32_t offW = Trunc(dw), offH = Trunc(dh);
+      auto action = std::make_unique<SwfDoAction>();
+      for (const auto& [name, value] : {std::pair<const char*, int32_t>{"_QVoffsetX", offX},
+                                        {"_QVoffsetY", offY},
+                                        {"_QVoffsetW", offW},
+                                        {"_QVoffsetH", offH}}) {
+        action->AddAction(std::make_unique<SwfActionPush>(std::string(name)));
+        action->AddAction(std::make_unique<SwfActionPush>(value));
+        action->AddAction(std::make_unique<SwfActionSetVariable>());
+      }
+      movie.AddTag(std::move(action));
+      ConversionLog* log = p->GetLog();
+      if (log && log->IsLevelOn(2)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Adding ReplacementShape %u _QVBounds := [%d, %d, %d, %d]", shapeId_,
+                      offX, offY, offW, offH);
+        log->Debug(line, 2);
+      }
+      movie.AddTag(std::make_unique<SwfShowFrame>());
+      std::string name;
+      if (BuildsByParagraph() && paragraphCount_ == 0) {
+        char file[64];
+        std::snprintf(file, sizeof file, "shape_%03d_%08u_back.swf", s ? int(s->GetId()) : 0,
+                      shapeId_ + 90000000u);
+        name = (std::filesystem::path(p->GetExportFolderA()) / file).string();
+      } else {
+        name = GenerateFileName(p, s, textBox_ || IsWordArtType() ? 1 : 0);
+      }
+      SaveElementMovie(movie, name, Trunc(dw * 20.0), Trunc(dh * 20.0), log);
+    }
+    depth_ = uint16_t(d + 2);
+  });
+}
