@@ -60,7 +60,7 @@ constexpr double kTwentyScale = 0x140000;       // 20.0: a pixel is 20 twips
 constexpr int kMinPixels = 3;
 // The largest size a shape asks of a picture (the widest SWF stage).
 constexpr double kMaxOptimumPixels = 1638.4;
-constexpr int kLosslessKind = 1, kJpegKind = 2, kChosenKind = 0;
+constexpr int kJpegKind = 2, kChosenKind = 0;  // CreateSwfBitmap kinds
 
 bool IsMetafileType(uint16_t t) { return t == kBlipWmf || t == kBlipWmf2 || t == kBlipEmf || t == kBlipEmf2; }
 bool IsWmfType(uint16_t t) { return t == kBlipWmf || t == kBlipWmf2; }
