@@ -47,6 +47,18 @@ public:
   // The process-wide picture counter: the next picture gets this number.
   static void ResetCounter(uint32_t next = 1);
 
+  // What the picture export keeps on the picture across the shapes of one
+  // run (sizes in pixels). It is export state, not document content: a
+  // const picture of the document still carries it.
+  struct ExportState {
+    bool exported = false;  // its picture movie has been written
+    int32_t optimumWidth = 0, optimumHeight = 0;
+    int32_t exportedWidth = 0, exportedHeight = 0;
+    uint16_t characterId = 0;         // the picture's bitmap or drawing
+    uint16_t backgroundBitmapId = 0;  // the fill bitmap made last
+  };
+  ExportState& GetExportState() const { return exportState_; }
+
 private:
   uint32_t number_;
   uint16_t blipType_;
@@ -58,4 +70,5 @@ private:
   uint32_t offset_ = 0;
   std::shared_ptr<const std::vector<uint8_t>> data_;
   uint32_t headerSize_;
+  mutable ExportState exportState_;
 };

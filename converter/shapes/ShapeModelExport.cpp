@@ -109,20 +109,6 @@ void Shape::StaticTextExport2SWF(Presentation* p, Slide* s, List* elements, SwfM
     AutoShapeExport2SWF(p, s, elements);
   });
 }
-void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t) {
-  Guarded("Shape::PictureExport2SWF", [&] {
-    NoteStandIn(p->GetLog(), "Shape::PictureExport2SWF");
-    const uint32_t type = shapeType_;
-    shapeType_ = 1;
-    try {
-      AutoShapeExport2SWF(p, s, elements);
-    } catch (...) {
-      shapeType_ = type;
-      throw;
-    }
-    shapeType_ = type;
-  });
-}
 void Shape::ExportWordArt2SWF(Presentation* p, Slide*, List*) {
   NoteStandIn(p->GetLog(), "Shape::ExportWordArt2SWF");
 }

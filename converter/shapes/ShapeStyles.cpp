@@ -468,8 +468,6 @@ std::optional<uint32_t> ReadFillColors(const Shape& shape, FillInput& in, const 
   return masterFillType;
 }
 
-bool g_backgroundPictureReported = false;
-
 }  // namespace
 
 double FixedToDouble(int32_t value) { return value / 65536.0; }
@@ -502,8 +500,6 @@ void SchemeIndexToRGB(double index, uint8_t& red, uint8_t& green, uint8_t& blue)
   const auto& c = kScheme[size_t(i)];
   red = c[0], green = c[1], blue = c[2];
 }
-
-void ResetBackgroundPictureReport() { g_backgroundPictureReported = false; }
 
 uint16_t Shape::CreateFillStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide,
                                 List* definitions, SwfMovie* movie) {
@@ -662,19 +658,4 @@ std::vector<std::unique_ptr<SwfPlaceObject2>> Shape::CreateShadowPlacements(uint
   if (type != 0) place(x2, y2, true);
   place(x1, y1, false);
   return out;
-}
-
-bool Shape::BackgroundPictureExport(Presentation* presentation, Slide*, List*, SwfMovie*, uint16_t&, int32_t&,
-                                    int32_t&) {
-  // The picture export is not part of this converter yet: texture and
-  // picture fills are drawn white, and the run's log says so once.
-  ConversionLog* log = presentation ? presentation->GetLog() : nullptr;
-  if (log && !g_backgroundPictureReported) {
-    log->Error(
-        "Shape::BackgroundPictureExport: this part of the conversion is not available in this converter; "
-        "texture and picture fills are drawn white.",
-        0);
-    g_backgroundPictureReported = true;
-  }
-  return false;
 }

@@ -23,7 +23,3 @@ uint32_t ModifyFillColor(uint32_t derived, uint32_t base);
 // The red, green and blue of index 0 to 7 (truncated toward zero) of the
 // fixed default scheme; any other index leaves the outputs as they are.
 void SchemeIndexToRGB(double index, uint8_t& red, uint8_t& green, uint8_t& blue);
-
-// Until the picture export is written, Shape::BackgroundPictureExport gives
-// no bitmap and logs that once; the next call after this reset logs again.
-void ResetBackgroundPictureReport();

@@ -462,13 +462,12 @@ TEST(ShapeStyles, PatternTile) {
   EXPECT_NE(dynamic_cast<const SwfDefineBitsLossless2*>(movie.Tags()[0].get()), nullptr);
 }
 
-// Texture and picture fills: a clipped placeholder fill, then white while
-// the picture export is missing, which the log tells once per run.
+// Texture and picture fills of a shape without a picture: a clipped
+// placeholder fill, then white; no picture is not an error.
 TEST(ShapeStyles, TextureAndPictureFillsWithoutBitmap) {
   Deck d;
   ConversionLog log(Scratch("styles.html"), ConversionLog::kOutputHtml, 0, 1, 1);
   d.p.SetLog(&log);
-  ResetBackgroundPictureReport();
   for (uint32_t type : {2u, 3u}) {
     auto s = MakeShape({{384, type}}, 1, Shape::kBackgroundFlag);
     SwfDefineShape3 ch = Character();
@@ -480,14 +479,8 @@ TEST(ShapeStyles, TextureAndPictureFillsWithoutBitmap) {
     EXPECT_EQ(placeholder->Matrix().scaleX, 0x640000);
     EXPECT_EQ(Rgba(Fill<SwfSolidFill>(ch, 2)->Color()), 0xFFFFFFFFu);
   }
-  EXPECT_EQ(log.GetErrorCount(), 1);
+  EXPECT_EQ(log.GetErrorCount(), 0);
   EXPECT_EQ(d.master->backgroundPicture, 1u);
-  ResetBackgroundPictureReport();
-  SwfDefineShape3 ch = Character();
-  MakeShape({{384, 3}})->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
-  EXPECT_EQ(log.GetErrorCount(), 2);
-  log.Close();
-  EXPECT_EQ(Occurrences(ReadAll(Scratch("styles.html")), "Shape::BackgroundPictureExport"), 2);
 }
 
 // A background shape of a slide that follows its master's background takes

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "converter/base/ConversionLog.h"
+#include "converter/geometry/SwfObjectItem.h"
+#include "converter/media/tests/MediaFixtures.h"
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/HashTable.h"
+#include "converter/reader/Picture.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/shapes/ShapeExport.h"
+#include "converter/swf/SwfShapeTags.h"
+#include "converter/swf/SwfStyles.h"
+#include "converter/swf/SwfTag.h"
+#include "converter/swf/tests/SwfTagReader.h"
+#include "platform/fs/tests/TestScratch.h"
+#include "shared/TextConversion.h"
+
+namespace {
+
+using swfread::Bytes;
+using swfread::SplitTags;
+using swfread::TagBytes;
+namespace img = platform::imaging;
+
+constexpr int kDefineShape = 2, kPlaceObject2 = 26, kDefineShape3 = 32, kDefineSprite = 39;
+constexpr int kLossless = 20, kLossless2 = 36, kJpeg2 = 21;
+
+// A presentation with a log in the scratch folder and one slide.
+struct Deck {
+  Deck() : log(fw_test::ScratchPath("pictures.txt"), 1, 0, 9, 9) {
+    p.SetLog(&log);
+    p.SetExportFolder(Utf8ToWide(fw_test::ScratchFolder().string()));
+    SlidePersistRef ref;
+    ref.slideId = 3;
+    auto s = std::make_unique<NormalSlide>(ref, 0, nullptr);
+    slide = s.get();
+    p.slides.Add(std::move(s));
+    ResetStandInNotes();
+    ClearShapeFillColors();
+  }
+  // A picture of the store from picture-file bytes behind a BLIP header.
+  void AddPicture(uint16_t blipType, const Bytes& file) {
+    Bytes body(17, 0);
+    body.insert(body.end(), file.begin(), file.end());
+    p.pictures.Add(std::make_unique<Picture>(std::span<const uint8_t>(), blipType, body));
+  }
+  ConversionLog log;
+  Presentation p;
+  NormalSlide* slide;
+};
+
+// A 20 x 15 picture, opaque red: enough pixels to stay a lossless bitmap.
+Bytes RedPng() { return img::EncodePng(fixtures::Filled(20, 15, 0xFFFF0000)); }
+
+// A picture frame of picture 1 whose frame (line and fill) is off, unless
+// other properties say otherwise.
+std::unique_ptr<Shape> PictureShape(uint32_t id, ShapeRect anchor,
+                                    std::vector<std::pair<uint16_t, uint32_t>> props = {},
+                                    uint32_t flags = 0) {
+  auto s = std::make_unique<Shape>(id, flags | Shape::kHasAnchorFlag, 75);
+  auto table = std::make_unique<HashTable>();
+  s->SetPropertyTable(std::move(table));
+  s->SetProperty(Shape::kPictureProperty, 1);
+  s->SetProperty(Shape::kFillBooleansProperty, 0x100000);
+  s->SetProperty(Shape::kLineBooleansProperty, 0x80000);
+  for (auto [k, v] : props) s->SetProperty(k, v);
+  s->SetBounds(anchor);
+  return s;
+}
+
+std::vector<std::pair<int, Bytes>> ListTags(List& list) {
+  std::vector<std::pair<int, Bytes>> out;
+  for (SwfObjectItem* item : list.Items<SwfObjectItem>())
+    for (auto& t : SplitTags(TagBytes(*item->GetTag()))) out.push_back(std::move(t));
+  return out;
+}
+
+std::vector<std::pair<int, Bytes>> OfCode(const std::vector<std::pair<int, Bytes>>& tags, int code) {
+  std::vector<std::pair<int, Bytes>> out;
+  for (const auto& t : tags)
+    if (t.first == code) out.push_back(t);
+  return out;
+}
+
+// A PNG picture in a list: a bitmap of the picture's id at its own size
+// (the frame is larger), a DefineShape3 whose second fill shows it scaled
+// to the full picture and shifted by the crop, and a placement at the
+// shape's depth. A negative crop shows the whole picture inside the frame.
+TEST(PictureExport, BitmapInFrameWithCrop) {
+  struct Case {
+    const char* name;
+    int32_t cropLeft;  // 16.16
+    int fullWidth, pictureLeft, xmin, xmax;
+  };
+  // The frame is 576 x 432 master units: 1600 x 1200 twips, 80 x 60 pixels.
+  const Case cases[] = {{"uncropped", 0, 1600, 0, 0, 1600},
+                        {"left quarter cropped", 0x4000, 2133, -533, 0, 1600},
+                        {"negative crop", -0x4000, 1280, 320, 320, 1600}};
+  for (const Case& c : cases) {
+    Deck d;
+    d.AddPicture(0x6E0, RedPng());
+    auto shape = PictureShape(5, {0, 0, 576, 432}, {{258, uint32_t(c.cropLeft)}});
+    List list;
+    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    auto tags = ListTags(list);
+    ASSERT_EQ(tags.size(), 3u) << c.name;
+    ASSERT_TRUE(tags[0].first == kLossless || tags[0].first == kLossless2) << c.name;
+    const auto bitmap = swfread::ReadBitmap(tags[0].first, tags[0].second);
+    EXPECT_EQ(bitmap.id, 1) << c.name;
+    EXPECT_EQ(bitmap.width, 20) << c.name;  // never enlarged to the frame
+    EXPECT_EQ(bitmap.height, 15) << c.name;
+
+    ASSERT_EQ(tags[1].first, kDefineShape3) << c.name;
+    const auto frame = swfread::ReadShape(tags[1].second, true);
+    ASSERT_EQ(frame.fills.size(), 2u) << c.name;
+    EXPECT_EQ(frame.fills[0].bitmapId, 0xFFFF) << c.name;  // the placeholder
+    EXPECT_EQ(frame.fills[1].type, 0x41) << c.name;
+    EXPECT_EQ(frame.fills[1].bitmapId, 1) << c.name;
+    EXPECT_EQ(frame.fills[1].matrix.sx, int(c.fullWidth / 400.0 * 0x140000)) << c.name;
+    EXPECT_EQ(frame.fills[1].matrix.sy, int(1200 / 300.0 * 0x140000)) << c.name;
+    EXPECT_EQ(frame.fills[1].matrix.tx, c.pictureLeft) << c.name;
+    ASSERT_FALSE(frame.records.empty());
+    EXPECT_EQ(frame.records[0].fill1, 2) << c.name;
+    EXPECT_EQ(frame.records[0].x, c.xmax) << c.name;
+    EXPECT_EQ(frame.records[1].x, c.xmin - c.xmax) << c.name;  // the first side runs to xmin
+
+    ASSERT_EQ(tags[2].first, kPlaceObject2) << c.name;
+    const auto place = swfread::ReadPlace(tags[2].second);
+    EXPECT_EQ(place.id, frame.id) << c.name;
+    EXPECT_EQ(place.depth, shape->GetDepth()) << c.name;
+    EXPECT_FALSE(place.hasMatrix) << c.name;
+    EXPECT_EQ(shape->GetSwfBounds().xmin, c.xmin) << c.name;
+  }
+}
+
+// Brightness of a colour picture travels as the placement's colour
+// transform; a flipped picture is mirrored about its frame's centre and a
+// turned one turned in the slide movie; the line draws the frame's outline.
+TEST(PictureExport, PlacementCarriesColourFlipsTurnAndLine) {
+  Deck d;
+  d.AddPicture(0x6E0, RedPng());
+  auto bright = PictureShape(5, {0, 0, 576, 432}, {{265, 0x4000}});
+  List list;
+  bright->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  auto tags = ListTags(list);
+  ASSERT_EQ(tags.back().first, kPlaceObject2);
+  EXPECT_TRUE(tags.back().second[0] & 0x08);  // has a colour transform
+
+  auto flipped = PictureShape(6, {36, 0, 576, 432}, {}, Shape::kFlipHorizontalFlag);
+  List flipList;
+  flipped->PictureExport2SWF(&d.p, d.slide, &flipList, nullptr, 0);
+  auto place = swfread::ReadPlace(ListTags(flipList).back().second);
+  ASSERT_TRUE(place.hasMatrix);
+  EXPECT_EQ(place.matrix.sx, -65536);
+  EXPECT_EQ(place.matrix.tx, 100 + 1600);                    // x -> (100 + 1600) - x
+  EXPECT_FALSE(ListTags(flipList).back().second[0] & 0x08);  // no brightness, no transform
+
+  d.p.slideMovieMode = true;
+  auto turned = PictureShape(7, {0, 0, 576, 576}, {{4, 90u << 16}, {511, 0x80008}, {459, 25400}});
+  List turnList;
+  turned->PictureExport2SWF(&d.p, d.slide, &turnList, nullptr, 0);
+  auto turnTags = ListTags(turnList);
+  place = swfread::ReadPlace(turnTags.back().second);
+  ASSERT_TRUE(place.matrix.hasRotate);
+  EXPECT_EQ(place.matrix.sx, 0);
+  EXPECT_NE(place.matrix.r0, 0);
+  const auto frame = swfread::ReadShape(OfCode(turnTags, kDefineShape3).back().second, true);
+  ASSERT_EQ(frame.lines.size(), 1u);
+  EXPECT_EQ(frame.lines[0].width, 40);  // 2 points
+  EXPECT_EQ(frame.Edges(), 8);          // the picture's sides and the outline's
+}
+
+// The shapes of one group share the picture's bitmap: it is defined once
+// in the group's movie, and both frames fill with it.
+TEST(PictureExport, PictureDefinedOnceInAGroup) {
+  Deck d;
+  d.AddPicture(0x6E0, RedPng());
+  GroupShape group(100, Shape::kGroupFlag, 0);
+  group.MakeDefinedPictures();
+  List list;
+  std::vector<std::unique_ptr<Shape>> shapes;
+  for (uint32_t id : {5u, 6u}) {
+    shapes.push_back(PictureShape(id, {0, 0, 576, 432}));
+    shapes.back()->SetParent(&group);
+    shapes.back()->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  }
+  auto tags = ListTags(list);
+  EXPECT_EQ(OfCode(tags, kLossless).size() + OfCode(tags, kLossless2).size(), 1u);
+  const auto frames = OfCode(tags, kDefineShape3);
+  ASSERT_EQ(frames.size(), 2u);
+  for (const auto& f : frames) EXPECT_EQ(swfread::ReadShape(f.second, true).fills[1].bitmapId, 1);
+  EXPECT_NE(group.GetDefinedPictures()->FindObject(1), nullptr);
+}
+
+// A grey picture is converted in its pixels; a picture shown smaller than
+// its own size is made smaller.
+TEST(PictureExport, GreyAndResizedPixels) {
+  Deck d;
+  d.AddPicture(0x6E0, img::EncodePng(fixtures::Filled(80, 30, 0xFFFF0000)));
+  auto shape = PictureShape(5, {0, 0, 288, 72}, {{319, 0x4}});  // 40 x 10 pixels
+  List list;
+  shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  auto tags = ListTags(list);
+  ASSERT_FALSE(tags.empty());
+  const auto& [code, body] = tags[0];
+  ASSERT_NE(code, kDefineShape3);
+  const auto bitmap = swfread::ReadBitmap(code, body);
+  EXPECT_EQ(bitmap.width, 40);
+  EXPECT_EQ(bitmap.height, 10);
+  ASSERT_GE(bitmap.data.size(), 4u);
+  // 32-bit pixels: alpha, red, green, blue, all three at red's luminance.
+  EXPECT_EQ(bitmap.data[1], bitmap.data[2]);
+  EXPECT_EQ(bitmap.data[2], bitmap.data[3]);
+  EXPECT_NEAR(bitmap.data[1], 76, 2);
+}
+
+// A picture whose bytes cannot be decoded: a logged error, the shape is
+// drawn as its frame, and the export goes on with the next picture.
+TEST(PictureExport, BrokenPictureIsLoggedAndDrawnAsFrame) {
+  Deck d;
+  d.AddPicture(0x6E0, Bytes{0x89, 'P', 'N', 'G', 1, 2, 3});
+  d.AddPicture(0x6E0, RedPng());
+  auto broken = PictureShape(5, {0, 0, 576, 432});
+  List list;
+  broken->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  EXPECT_GE(d.log.GetErrorCount(), 1);
+  auto tags = ListTags(list);
+  EXPECT_EQ(OfCode(tags, kDefineSprite).size(), 1u);  // the frame's outline
+  EXPECT_TRUE(OfCode(tags, kLossless).empty());
+
+  auto good = PictureShape(6, {0, 0, 576, 432}, {{260, 2}});
+  List next;
+  good->PictureExport2SWF(&d.p, d.slide, &next, nullptr, 0);
+  EXPECT_EQ(OfCode(ListTags(next), kDefineShape3).size(), 1u);
+}
+
+// Without a list the picture gets its movie file, written once: a second
+// shape of the same picture writes nothing.
+TEST(PictureExport, PictureMovieWrittenOnce) {
+  Deck d;
+  d.AddPicture(0x6E0, RedPng());
+  const std::filesystem::path file = fw_test::ScratchFolder() / "picture_00001.swf";
+  std::filesystem::remove(file);
+  auto first = PictureShape(5, {0, 0, 576, 432});
+  first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(d.p.FindPictureAt(1)->GetExportState().exported);
+  EXPECT_EQ(d.p.FindPictureAt(1)->GetExportState().optimumWidth, 20);
+  std::filesystem::remove(file);
+  auto second = PictureShape(6, {0, 0, 576, 432});
+  second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A texture fill repeats the picture's bitmap at its own size; a picture
+// fill takes the shape's picture; either is made no larger than the shape.
+TEST(PictureExport, TextureAndPictureFillsUseThePicture) {
+  Deck d;
+  d.AddPicture(0x6E0, RedPng());
+  for (uint32_t type : {2u, 3u}) {
+    auto s = std::make_unique<Shape>(9, Shape::kHasAnchorFlag, 1);
+    s->SetPropertyTable(std::make_unique<HashTable>());
+    s->SetProperty(384, type);
+    s->SetProperty(390, 1);
+    s->SetProperty(Shape::kFillBooleansProperty, 0x100010);
+    s->SetBounds({0, 0, 36, 36});  // 5 x 5 pixels
+    SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
+    List definitions;
+    ASSERT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2) << type;
+    auto tags = ListTags(definitions);
+    ASSERT_EQ(tags.size(), 1u) << type;
+    const int code = tags[0].first;
+    const int id = tags[0].second[0] | tags[0].second[1] << 8;
+    if (code != kJpeg2) {
+      const auto bitmap = swfread::ReadBitmap(code, tags[0].second);
+      EXPECT_EQ(bitmap.width, 5) << type;
+      EXPECT_EQ(bitmap.height, 5) << type;
+    }
+    const auto* fill = dynamic_cast<const SwfBitmapFill*>(character.FillStyles()->Records()[1].get());
+    ASSERT_NE(fill, nullptr) << type;
+    EXPECT_EQ(fill->BitmapId(), id) << type;
+    EXPECT_EQ(d.p.FindPictureAt(1)->GetExportState().backgroundBitmapId, id) << type;
+  }
+}
+
+// A fill whose picture cannot be decoded is drawn white and logged.
+TEST(PictureExport, BrokenFillPictureIsLoggedAndWhite) {
+  Deck d;
+  d.AddPicture(0x7A8, Bytes{1, 2, 3, 4});
+  auto s = std::make_unique<Shape>(9, Shape::kHasAnchorFlag, 1);
+  s->SetPropertyTable(std::make_unique<HashTable>());
+  s->SetProperty(384, 3);
+  s->SetProperty(390, 1);
+  s->SetProperty(Shape::kFillBooleansProperty, 0x100010);
+  s->SetBounds({0, 0, 360, 360});
+  SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
+  List definitions;
+  EXPECT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+  EXPECT_EQ(definitions.Count(), 0);
+  EXPECT_NE(dynamic_cast<const SwfSolidFill*>(character.FillStyles()->Records()[1].get()), nullptr);
+  EXPECT_GE(d.log.GetErrorCount(), 1);
+}
+
+}  // namespace
