@@ -100,17 +100,11 @@ void GroupShape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) {
   Missing("GroupShape::Export2XML");
 }
 
-// Stand-ins of the exporters this converter does not have yet: a text
-// shape draws its body, a picture frame its rectangle, WordArt nothing;
+// Stand-ins of the exporters this converter does not have yet: a picture
+// frame draws its rectangle, WordArt nothing;
 // replacement pictures are not looked for. Each names itself once a run.
 bool Shape::FindReplacementPicture(Presentation*, Slide*) { return false; }
 bool Shape::ExportReplacementShape(Presentation*, Slide*, List*, SwfMovie*) { return false; }
-void Shape::StaticTextExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t) {
-  Guarded("Shape::StaticTextExport2SWF", [&] {
-    NoteStandIn(p->GetLog(), "Shape::StaticTextExport2SWF");
-    AutoShapeExport2SWF(p, s, elements);
-  });
-}
 void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t) {
   Guarded("Shape::PictureExport2SWF", [&] {
     NoteStandIn(p->GetLog(), "Shape::PictureExport2SWF");
