@@ -544,11 +544,34 @@ private:
     shape_.ResetParagraphTiming(shape_.GetParagraphCount() + (shape_.HasBackgroundWithText() ? 1 : 0));
   }
 
+  // A table-of-contents entry or tip is as large as its text, and tells
+  // the player where its text rectangle lies, in pixels.
+  void TopicSize(SwfMovie& movie, int32_t& width, int32_t& height) const {
+    double right = 0, bottom = 0;
+    for (const Piece& piece : pieces_) {
+      right = std::max(right, piece.item.x + piece.item.width);
+      bottom = std::max(bottom, piece.item.y + piece.item.height * 1.4);
+    }
+    width = Trunc(right + 80), height = Trunc(bottom);
+    auto action = std::make_unique<SwfDoAction>();
+    const std::pair<const char*, double> values[] = {{"_QVoffsetX", dir_.x1},
+                                                     {"_QVoffsetY", dir_.y1},
+                                                     {"_QVoffsetW", dir_.x2 - dir_.x1},
+                                                     {"_QVoffsetH", dir_.y2 - dir_.y1}};
+    for (const auto& [name, twips] : values) {
+      action->AddAction(std::make_unique<SwfActionPush>(std::string(name)));
+      action->AddAction(std::make_unique<SwfActionPush>(Trunc(twips * 0.05)));
+      action->AddAction(std::make_unique<SwfActionSetVariable>());
+    }
+    movie.AddTag(std::move(action));
+  }
+
   void SaveMovie(SwfMovie& movie, int32_t topicKind) {
     shape_.ExtendBoundsForLineAndShadow(&movie, &p_, nullptr);
-    movie.AddTag(std::make_unique<SwfShowFrame>());
     int32_t width = Trunc(dir_.x2), height = Trunc(dir_.y2);
     if (dir_.swapMovieSize) std::swap(width, height);
+    if (topicKind == 1 || topicKind == 2) TopicSize(movie, width, height);
+    movie.AddTag(std::make_unique<SwfShowFrame>());
     const int kind = topicKind == 1 ? 2 : topicKind == 2 ? 3 : 1;
     SaveElementMovie(movie, shape_.GenerateFileName(&p_, &s_, kind), width, height, Log());
   }

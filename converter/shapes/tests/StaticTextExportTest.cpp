@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,6 +302,29 @@ TEST(StaticTextExport, WithoutListTheShapeWritesItsTextMovie) {
   shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
   ASSERT_TRUE(std::filesystem::exists(name));
   EXPECT_GT(std::filesystem::file_size(name), 21u);
+}
+
+// A table-of-contents entry is as wide as its text and a margin, and
+// tells the player its text rectangle.
+TEST(StaticTextExport, TopicMovieTakesTheSizeOfItsText) {
+  Deck d;
+  auto shape = d.TextShape(u"toc!");
+  const std::string name = shape->GenerateFileName(&d.p, d.slide, 2);
+  std::filesystem::remove(name);
+  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 1);
+  std::ifstream in(name, std::ios::binary);
+  ASSERT_TRUE(in) << name;
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(file.size(), 21u);
+  swfread::BitReader r(file, 8);
+  const int bits = int(r.UB(5));
+  const int xmin = r.SB(bits), xmax = r.SB(bits);
+  // From the left margin across four glyph advances, and 80 twips more.
+  EXPECT_EQ(xmax - xmin, 160 + 4 * kAdvance + 80);
+  int actions = 0;
+  for (const auto& [code, body] : SplitTags(file, 21))
+    if (code == 12) ++actions;
+  EXPECT_EQ(actions, 1);
 }
 
 }  // namespace
