@@ -1,5 +1,7 @@
 #include "converter/export/PresentationModel.h"
 
+#include <algorithm>
+
 #include "converter/base/Configuration.h"
 #include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
@@ -7,6 +9,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/media/SoundList.h"
+#include "converter/text/SharedFonts.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -101,9 +104,12 @@ std::vector<ModelFont> PresentationModel::GetFonts() const {
   return out;
 }
 
-// The style slots of the fonts belong to the static-text export, which makes
-// and fills them; without that export there is nothing to prepare.
-void PresentationModel::CreateFontStyleSlots() {}
+// Four empty style slots per font of the list; the static text export fills
+// them as shapes use them.
+void PresentationModel::CreateFontStyleSlots() {
+  Presentation& p = *presentation_;
+  p.sharedFonts = std::make_unique<SharedFonts>(size_t(std::max(0, p.fonts.Count())), p.charIdBase);
+}
 
 std::vector<std::string> PresentationModel::DescribeFonts() const {
   std::vector<std::string> out;

@@ -25,6 +25,14 @@
 
 class ConversionLog;
 
+// The shared fonts of static text: made and filled by the static text
+// export (converter/text/SharedFonts.h); the model only keeps them for the
+// run.
+class SharedFontStore {
+public:
+  virtual ~SharedFontStore() = default;
+};
+
 class Presentation : public Object {
 public:
   // Records per pass are bounded: a document claiming more is damaged.
@@ -102,6 +110,8 @@ public:
   HeaderFooter slideHeaderFooter, notesHeaderFooter;
   std::unique_ptr<HeaderFooter> slideHeaderFooterAtom, notesHeaderFooterAtom;
   std::string fontMovieName;
+  // Null until the font style slots are made.
+  std::unique_ptr<SharedFontStore> sharedFonts;
   // The first character id of the presentation's own movies: behind the
   // numbers of its pictures.
   uint32_t charIdBase = 1;

@@ -100,15 +100,8 @@ void GroupShape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) {
   Missing("GroupShape::Export2XML");
 }
 
-// Stand-ins of the exporters this converter does not have yet: a text
-// shape draws its body, a picture frame its rectangle, WordArt nothing;
-// each names itself once a run.
-void Shape::StaticTextExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t) {
-  Guarded("Shape::StaticTextExport2SWF", [&] {
-    NoteStandIn(p->GetLog(), "Shape::StaticTextExport2SWF");
-    AutoShapeExport2SWF(p, s, elements);
-  });
-}
+// Stand-in of the WordArt export this converter does not have yet: it
+// draws nothing and names itself once a run.
 void Shape::ExportWordArt2SWF(Presentation* p, Slide*, List*) {
   NoteStandIn(p->GetLog(), "Shape::ExportWordArt2SWF");
 }

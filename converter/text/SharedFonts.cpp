@@ -1,0 +1,57 @@
+#include "converter/text/SharedFonts.h"
+
+#include <algorithm>
+
+#include "converter/base/WException.h"
+#include "converter/swf/SwfShapeRecords.h"
+
+SharedFonts::SharedFonts(size_t fontCount, uint32_t baseId) : slots_(fontCount * kStyles), baseId_(baseId) {
+  if (!slots_.empty() && uint64_t(baseId) + 2 * uint64_t(slots_.size()) > 0x10000)
+    throw WException("The fonts of the presentation leave no character ids for their slots",
+                     "first font id " + std::to_string(baseId), "Presentation::CreateFontStyleSlots", 0);
+}
+
+std::string SharedFonts::ExportName(size_t fontIndex, int style) {
+  std::string name = "VandreliteFont" + std::to_string(fontIndex);
+  if (style & kBold) name += 'B';
+  if (style & kItalic) name += 'I';
+  return name;
+}
+
+FontSlot& SharedFonts::Prepare(size_t slot) {
+  FontSlot& s = slots_.at(slot);
+  if (!s.font) {
+    s.characterId = uint16_t(baseId_ + 2 * slot);
+    s.font = std::make_unique<SwfDefineFont2>(s.characterId);
+  }
+  if (!s.info) {
+    const int style = int(slot % kStyles);
+    s.info = std::make_unique<SwfDefineFontInfo2>(ExportName(slot / kStyles, style), s.characterId,
+                                                  SwfFontEncoding::Unicode, (style & kItalic) != 0,
+                                                  (style & kBold) != 0, uint16_t(s.characterId + 1));
+  }
+  return s;
+}
+
+const CCodeTable::Entry& SharedFonts::Glyph(size_t slot, uint16_t code, FontSpec& spec,
+                                            const GlyphSource& source) {
+  FontSlot& s = Prepare(slot);
+  if (auto found = s.entryOf.find(code); found != s.entryOf.end()) return s.glyphs.Entries()[found->second];
+  auto shape = std::make_unique<SwfShape>();
+  const int16_t advance = source(code, spec, shape.get());
+  SwfShape* kept = shape.get();
+  s.font->AddGlyph(std::move(shape), code, advance, std::nullopt);
+  s.info->AddCode(code);
+  s.glyphs.put_gdata(code, advance, kept);
+  s.entryOf.emplace(code, s.glyphs.Entries().size() - 1);
+  return s.glyphs.Entries().back();
+}
+
+SharedFonts& SharedFontsOf(Presentation& presentation) {
+  if (auto* fonts = dynamic_cast<SharedFonts*>(presentation.sharedFonts.get())) return *fonts;
+  auto made =
+      std::make_unique<SharedFonts>(size_t(std::max(0, presentation.fonts.Count())), presentation.charIdBase);
+  SharedFonts& out = *made;
+  presentation.sharedFonts = std::move(made);
+  return out;
+}
