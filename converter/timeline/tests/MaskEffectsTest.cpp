@@ -129,7 +129,9 @@ TEST(MaskEffects, DurationFrames) {
 class MaskCopy : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = std::string(FW_TEST_BINARY_DIR) + "/maskcopy";
+    // A folder per test: CTest runs the tests side by side.
+    root_ = std::string(FW_TEST_BINARY_DIR) + "/maskcopy_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::RemoveTree(root_);
     masks_ = root_ + "/install/masks";
     export_ = root_ + "/export";

@@ -253,6 +253,22 @@ TEST(MaskMovies, ShapesCoverTheExpectedRegion) {
          const double slat = 2000.0 / 6, in = std::fmod(y, slat);
          return std::min(0.4 * slat - in, in);
        }},
+      // Rows of 125 twips filling along the row in cells of 250, every
+      // other row shifted by half a cell: at 12 of 25 frames 48 % of each.
+      {"checkerboard_h_entrance", 12,
+       [](double x, double y) {
+         const double shift = static_cast<int>(y / 125) % 2 ? 125 : 0, in = std::fmod(x - shift + 250, 250);
+         return std::min(0.48 * 250 - in, in);
+       }},
+      // Cells of 200 twips open from the top left corner: at 10 of 25
+      // frames those whose column and row add up to 7 or less.
+      {"strips_rd_entrance", 10,
+       [](double x, double y) {
+         const double edge = std::min(
+             {std::fmod(x, 200), 200 - std::fmod(x, 200), std::fmod(y, 200), 200 - std::fmod(y, 200)});
+         const int diagonal = static_cast<int>(x / 200) + static_cast<int>(y / 200);
+         return (diagonal <= 7 ? 1 : -1) * edge;
+       }},
   };
   for (const RegionCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " frame " + std::to_string(c.frame));
