@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,6 +25,25 @@
 #include "converter/reader/XPAnimation.h"
 
 class Storage;
+class Presentation;
+class TimelineFrame;
+class TimelinePart;
+struct InstanceInfo;
+struct InteractiveObjectInfo;
+
+// The slide owns the records of its SWF instances, its interactive objects
+// and its timeline; the types live with the timeline (converter/timeline/),
+// which defines these deleters.
+struct InstanceInfoDelete {
+  void operator()(InstanceInfo* info) const;
+};
+struct InteractiveObjectInfoDelete {
+  void operator()(InteractiveObjectInfo* object) const;
+};
+struct TimelinePartDelete {
+  void operator()(TimelinePart* part) const;
+};
+using InstanceMap = std::multimap<std::string, std::unique_ptr<InstanceInfo, InstanceInfoDelete>>;
 
 // What the slide list says of a slide: the stream offset of its container,
 // the persist flags, the number of its outline texts and its id.
@@ -115,6 +136,27 @@ public:
   void SetShapeTextBuild(uint32_t shapeId);
   bool HasAnimations() const { return hasAnimations_; }
   void SetHasAnimations() { hasAnimations_ = true; }
+
+  // Animation preparation (converter/timeline/).
+  // The slide tag _QVSLPTMG_ (start times in seconds, "|" between them)
+  // turns on-click builds into timed ones, in build order.
+  void SetShapesAnimations(const Presentation& presentation);
+  // Spreads the build orders so that every step has one of its own: shared
+  // orders, the sound companions of a shape, paragraph builds.
+  void SetDelayOrder(const Presentation& presentation);
+  // Every visible build above the order moves up by the amount.
+  void ShiftOrders(uint16_t order, int32_t amount);
+  // Every effect on a text range finds the instance of its paragraph.
+  void BindEffectsToInstances(const Presentation& presentation);
+  // The frame that opens each timeline part: every instance placed at its
+  // depth in a holder sprite, the media that start by themselves.
+  std::unique_ptr<TimelineFrame> BuildPlacementFrame(const Presentation& presentation);
+
+  // Records of the lesson pass and the timeline, keyed by instance name
+  // (see converter/timeline/InstanceInfo.h).
+  InstanceMap instances;
+  std::vector<std::unique_ptr<InteractiveObjectInfo, InteractiveObjectInfoDelete>> media;
+  std::deque<std::unique_ptr<TimelinePart, TimelinePartDelete>> timeline;
 
   // Counters and values of the export passes.
   uint32_t xmlEntryCounter = 0;

@@ -35,6 +35,9 @@ public:
   std::uint16_t CharacterId() const { return characterId_; }
   const std::optional<SwfMatrix>& Matrix() const { return matrix_; }
   const std::optional<SwfCxform>& Cxform() const { return cxform_; }
+  const std::optional<std::string>& Name() const { return name_; }
+  bool IsMove() const { return move_; }
+  bool HasCharacter() const { return hasCharacter_; }
 
 private:
   bool hasClipDepth_, hasRatio_, hasCharacter_, move_;
