@@ -348,7 +348,9 @@ void Shape::Export2SWFSeparately(Presentation* p, Slide* s, List* elements) {
           AutoShapeExport2SWF(p, s, c);
         }
         if (c) {
-          ExportHyperlink2SWF(p, c, c);
+          // The text export lays the shape's button over its text itself:
+          // a second one would only cover the first.
+          if (!textBox_) ExportHyperlink2SWF(p, c, c);
           SwfMovie movie;
           for (SwfObjectItem* item : c->Items<SwfObjectItem>())
             if (auto tag = item->ReleaseTag()) movie.AddTag(std::move(tag));

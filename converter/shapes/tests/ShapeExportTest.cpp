@@ -16,6 +16,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
+#include "converter/reader/TextModel.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfTag.h"
 #include "converter/swf/tests/SwfTagReader.h"
@@ -279,6 +280,23 @@ TEST(ShapeExport, ElementMovieOfAShapeWithAnAction) {
   // The outline's sprite and placement, the hit area, the button and its
   // placement, the frame, the end.
   EXPECT_EQ(codes, (std::vector<int>{39, 26, 2, 34, 26, 1, 0}));
+}
+
+// A text shape with an action gets one button over it in its own movie.
+TEST(ShapeExport, TextShapeWithAnActionHasOneButton) {
+  Deck d;
+  auto shape = MakeShape(18, 1, {100, 200, 460, 380});
+  shape->SetTextBox(std::make_unique<TextBox>(u"", 1, 0));
+  shape->SetAction(std::make_unique<InteractiveInfo>(0, 0, 0x00010003, 0));
+  shape->Export2SWFSeparately(&d.p, d.slide, nullptr);
+  std::ifstream in(shape->GenerateFileName(&d.p, d.slide, 1), std::ios::binary);
+  ASSERT_TRUE(in);
+  const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SwfBitReader r(movie, 8);
+  const int n = int(r.UB(5));
+  int buttons = 0;
+  for (auto& [code, body] : SplitTags(movie, 8 + (5 + 4 * n + 7) / 8 + 4)) buttons += code == 34;
+  EXPECT_EQ(buttons, 1);
 }
 
 // An action button draws three passes: the up and over state, the down
