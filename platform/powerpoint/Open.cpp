@@ -1,0 +1,119 @@
+// Opening a .ppt file: the converter's reader reads it and the model is
+// filled from what it read.
+#include <unordered_map>
+
+#include "converter/reader/Multimedia.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/Storage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/PowerPoint.h"
+
+namespace platform::powerpoint {
+
+using com::ComError;
+
+namespace {
+
+// Master units (576 an inch) to points.
+double Points(int64_t masterUnits) { return double(masterUnits) / 8.0; }
+
+int32_t TypeOf(const ::Shape& s, const ::Presentation& doc) {
+  if (s.IsGroup()) return kGroup;
+  if (s.GetExternalObjectRef() != ::Shape::kNoExternalObject) {
+    if (const Multimedia* m = doc.FindMultimedia(s.GetExternalObjectRef()))
+      return m->GetKind() == Multimedia::kControl ? kOleControl : kMedia;
+  }
+  if (s.IsPlaceholder()) return kPlaceholder;
+  switch (s.GetShapeType()) {
+    case 75:
+      return kPicture;  // picture frame
+    case 202:
+      return kTextBox;  // text box
+    case 20:
+      return kLine;  // line
+    default:
+      return kAutoShape;
+  }
+}
+
+std::u16string Digits(int64_t n) {
+  std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
+  slide.layout = int32_t(from.GetLayout());
+  slide.hidden = from.IsHidden();
+  if (const SlideTransition* t = from.GetTransition()) {
+    slide.advanceOnTime = (t->transitionType & SlideTransition::kAdvanceAfterTime) != 0;
+    slide.advanceTime = t->time / 1000.0;
+    slide.entryEffect = t->GetEffectType();
+  }
+  ::Shape* title = from.FindShapeByTextType(0);
+  std::unordered_map<const ::Shape*, Shape*> made;
+  for (::Shape* s : from.GetShapes().Items<::Shape>()) {
+    if (!s) continue;
+    int32_t type = TypeOf(*s, doc);
+    auto shape = slide.AddShape(type, u"Shape " + Digits(s->GetShapeId()));
+    const ShapeRect& r = s->GetBounds();
+    shape->left = Points(r.left), shape->top = Points(r.top);
+    shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
+    if (s == title) {
+      shape->isTitle = true;
+      shape->text = from.GetTitle();
+    } else if (const TextBox* box = s->GetTextBox()) {
+      shape->text = box->GetText();
+    }
+    made[s] = shape.get();
+  }
+  for (const auto& tag : from.GetTags()) {
+    std::u16string name = codepage::ToUtf16(tag->GetName()), value = codepage::ToUtf16(tag->GetValue());
+    if (!tag->GetShape()) {
+      slide.GetTags().Set(name, value);
+    } else if (auto it = made.find(tag->GetShape()); it != made.end()) {
+      it->second->GetTags().Set(name, value);
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool readOnly, bool withWindow) {
+  auto storage = std::make_unique<Storage>(path);
+  if (!storage->IsOpened() || !storage->IsPowerPoint()) {
+    std::string why = storage->GetFailureText();
+    throw ComError(com::E_FAIL, u"PowerPoint could not open " + path + u": " + codepage::Utf8ToUtf16(why));
+  }
+  auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
+  ::Presentation doc;
+  try {
+    // The export folder is the file's own: the reader makes it when it is
+    // missing, and it is there already.
+    doc.Import(std::move(storage), p->Path().empty() ? u"." : p->Path());
+  } catch (const std::exception& e) {
+    throw ComError(com::E_FAIL,
+                   u"PowerPoint could not read " + path + u": " + codepage::Utf8ToUtf16(e.what()));
+  }
+  if (doc.slideWidth > 0 && doc.slideHeight > 0)
+    p->slideWidth = Points(doc.slideWidth), p->slideHeight = Points(doc.slideHeight);
+  std::unordered_map<uint32_t, std::u16string> notes;
+  for (Notes* n : doc.notes.Items<Notes>())
+    if (n) notes.emplace(n->GetSlideRef(), n->GetXMLText());
+  for (::Slide* s : doc.slides.Items<::Slide>()) {
+    if (!s) continue;
+    auto slide = p->AddSlideWithId(s->GetId());
+    if (!slide) continue;  // a second slide with the same id
+    FillSlide(*slide, *s, doc);
+    if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
+  }
+  p->readOnly = readOnly;
+  p->withWindow = withWindow;
+  p->saved = true;
+  presentations_.push_back(p);
+  if (withWindow) Activate(p.get());
+  return p;
+}
+
+}  // namespace platform::powerpoint
