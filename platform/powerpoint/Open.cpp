@@ -51,7 +51,18 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
     slide.advanceTime = t->time / 1000.0;
     slide.entryEffect = t->GetEffectType();
   }
+  // The title placeholder: a shape whose text is the title or the centre
+  // title. A title the slide list holds for a shape that carries no text
+  // record of its own goes to the slide's first placeholder.
+  std::u16string titleText = from.GetTitle();
   ::Shape* title = from.FindShapeByTextType(0);
+  if (!title) title = from.FindShapeByTextType(6);
+  if (!title && !titleText.empty())
+    for (::Shape* s : from.GetShapes().Items<::Shape>())
+      if (s && s->IsPlaceholder() && !s->GetTextBox()) {
+        title = s;
+        break;
+      }
   std::unordered_map<const ::Shape*, Shape*> made;
   for (::Shape* s : from.GetShapes().Items<::Shape>()) {
     if (!s) continue;
@@ -62,11 +73,18 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
     shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
     if (s == title) {
       shape->isTitle = true;
-      shape->text = from.GetTitle();
+      shape->text = titleText;
     } else if (const TextBox* box = s->GetTextBox()) {
       shape->text = box->GetText();
     }
     made[s] = shape.get();
+  }
+  if (!title && !titleText.empty()) {
+    // The title is known only from the slide list: the placeholder that
+    // shows it is made for it.
+    auto shape = slide.AddShape(kPlaceholder, u"Title");
+    shape->isTitle = true;
+    shape->text = titleText;
   }
   for (const auto& tag : from.GetTags()) {
     std::u16string name = codepage::ToUtf16(tag->GetName()), value = codepage::ToUtf16(tag->GetValue());
