@@ -65,7 +65,9 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
       }
   std::unordered_map<const ::Shape*, Shape*> made;
   for (::Shape* s : from.GetShapes().Items<::Shape>()) {
-    if (!s) continue;
+    // The drawing's outermost group and the background are no shapes of the
+    // slide's Shapes collection.
+    if (!s || (s->GetFlags() & (::Shape::kPatriarchFlag | ::Shape::kBackgroundFlag))) continue;
     int32_t type = TypeOf(*s, doc);
     auto shape = slide.AddShape(type, u"Shape " + Digits(s->GetShapeId()));
     const ShapeRect& r = s->GetBounds();
