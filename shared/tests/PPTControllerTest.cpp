@@ -13,6 +13,7 @@
 #include "shared/PPTController.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
+#include "shared/Settings.h"
 #include "shared/TextConversion.h"
 
 namespace pp = platform::powerpoint;
@@ -172,6 +173,46 @@ TEST(PptDispatch, AFailedSaveIsReportedAndTheFileStays) {
   EXPECT_TRUE(c.SetCustomProperty(u"_QVCNAME_", u"x"));
   EXPECT_FALSE(c.SavePresentation()) << "saving into the file is not built: the save must not pass for done";
   EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(deck));
+}
+
+class LockSink : public com::DispatchObject {
+public:
+  LockSink() : DispatchObject(u"Sink") {
+    AddMember(pp::kEventPresentationBeforeSave, u"PresentationBeforeSave", [this](com::CallKind, com::Args&) {
+      using Level = int (*)();
+      auto level = reinterpret_cast<Level>(GetBinProcAddress(u"QvHub.dll", "TestHubLockLevel"));
+      levelDuringSave = level ? level() : -1;
+      return Variant();
+    });
+  }
+  int levelDuringSave = -2;
+};
+
+TEST(PptDispatch, EverySaveIsBracketedByTheCoresSaveLock) {
+  std::string dir = std::string(FW_TEST_BINARY_DIR) + "/savelock";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  setenv("FENWRIGHT_HOME", (dir + "/settings").c_str(), 1);
+  WriteAddInSetting(u"InstallPath", u"" FW_SHARED_TEST_TREE);
+  ResetSettingsCaches();
+  using Count = int (*)();
+  auto calls = reinterpret_cast<Count>(GetBinProcAddress(u"QvHub.dll", "TestHubLockCalls"));
+  auto level = reinterpret_cast<Count>(GetBinProcAddress(u"QvHub.dll", "TestHubLockLevel"));
+  ASSERT_NE(calls, nullptr);
+  int before = calls();
+
+  auto app = std::make_shared<pp::Application>();
+  auto sink = std::make_shared<LockSink>();
+  app->Events().Advise(sink);
+  auto p = app->Add(true);
+  PPTController c(app);
+  EXPECT_FALSE(c.SavePresentation());  // saving is not built: the failure comes back
+  EXPECT_EQ(sink->levelDuringSave, 1) << "the save ran inside the lock";
+  EXPECT_EQ(calls() - before, 2);
+  EXPECT_EQ(level(), 0) << "a failed save gives the lock back";
+
+  unsetenv("FENWRIGHT_HOME");
+  ResetSettingsCaches();
 }
 
 // ---- corpus
