@@ -1,5 +1,6 @@
 // Opening a .ppt file: the converter's reader reads it and the model is
 // filled from what it read.
+#include <algorithm>
 #include <unordered_map>
 
 #include "converter/reader/Multimedia.h"
@@ -9,6 +10,7 @@
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/PropertySets.h"
 
 namespace platform::powerpoint {
 
@@ -98,6 +100,31 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
   }
 }
 
+// The document properties of the file's property-set streams. A damaged
+// stream leaves its properties out; the presentation still opens.
+void ReadProperties(const Storage& storage, Presentation& p) {
+  const storage::CompoundFile* root = storage.GetRoot();
+  if (!root) return;
+  std::vector<DocumentProperty> builtIn;
+  std::vector<uint8_t> bytes;
+  try {
+    if (root->ReadRootStream(u"\005SummaryInformation", bytes)) builtIn = ReadSummaryInformation(bytes);
+  } catch (const std::exception&) {}
+  try {
+    bytes.clear();
+    if (root->ReadRootStream(u"\005DocumentSummaryInformation", bytes))
+      ReadDocumentSummaryInformation(bytes, builtIn, p.CustomProperties());
+  } catch (const std::exception&) {}
+  for (DocumentProperty& d : builtIn) {
+    auto same = std::find_if(p.BuiltInProperties().begin(), p.BuiltInProperties().end(),
+                             [&](const DocumentProperty& e) { return e.name == d.name; });
+    if (same != p.BuiltInProperties().end())
+      *same = d;
+    else
+      p.BuiltInProperties().push_back(d);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool readOnly, bool withWindow) {
@@ -107,6 +134,7 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     throw ComError(com::E_FAIL, u"PowerPoint could not open " + path + u": " + codepage::Utf8ToUtf16(why));
   }
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
+  ReadProperties(*storage, *p);
   ::Presentation doc;
   try {
     // The export folder is the file's own: the reader makes it when it is
