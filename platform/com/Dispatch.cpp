@@ -118,7 +118,7 @@ HRESULT DispatchObject::Invoke(DISPID id, CallKind kind, Args& args, Variant* re
 void DispatchObject::FailMember(const std::u16string& name, HRESULT code, std::u16string description,
                                 int times) {
   DISPID id = DISPID_UNKNOWN;
-  if (Failed(GetIDOfName(name, id))) return;
+  if (times == 0 || Failed(GetIDOfName(name, id))) return;
   faults_[id] = Fault{code, std::move(description), times};
 }
 

@@ -136,6 +136,7 @@ std::optional<int32_t> Variant::ToLong() const {
   std::optional<double> d = ToDouble();
   if (!d) return std::nullopt;
   // Automation rounds half to even when it narrows a real number.
+  if (!std::isfinite(*d)) return std::nullopt;
   double r = std::nearbyint(*d);
   if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
     return std::nullopt;

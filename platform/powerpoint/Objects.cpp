@@ -329,6 +329,50 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     OnlyGet(kind);
     return Long(SlideIndex());
   });
+  AddMember(2021, u"NotesPage", [this](CallKind kind, Args&) {
+    // The notes page as far as callers read it: its body placeholder
+    // (placeholder 2) holds the notes text.
+    OnlyGet(kind);
+    std::weak_ptr<Slide> weak = Self(this);
+    auto body = std::make_shared<Facade>(u"Shape");
+    body->Member(121, u"TextFrame", [weak](CallKind, Args&) {
+      auto frame = std::make_shared<Facade>(u"TextFrame");
+      frame->Member(2004, u"TextRange", [weak](CallKind, Args&) {
+        auto range = std::make_shared<Facade>(u"TextRange");
+        range->Member(0, u"Text", [weak](CallKind kind, Args& args) {
+          std::shared_ptr<Slide> s = Lock(weak);
+          if (kind == CallKind::PropertyPut) {
+            s->notes = Facade::TextArg(args, 0);
+            if (auto p = s->GetPresentation()) p->saved = false;
+            return Variant();
+          }
+          return Variant::Text(s->notes);
+        });
+        return Variant::Object(range);
+      });
+      return Variant::Object(frame);
+    });
+    auto shapes = std::make_shared<Facade>(u"Shapes");
+    shapes->Member(2014, u"Placeholders", [body](CallKind, Args& args) {
+      auto list = std::make_shared<Facade>(u"Placeholders");
+      list->Member(0, u"Item", [body](CallKind, Args& args) {
+        if (Facade::LongArg(args, 0) != 2)
+          throw ComError(com::DISP_E_BADINDEX, u"The notes page has no such placeholder");
+        return Variant::Object(body);
+      });
+      if (!args.empty()) {
+        Variant v;
+        com::ErrorInfo e;
+        com::HRESULT hr = list->Invoke(0, CallKind::Method, args, &v, &e);
+        if (com::Failed(hr)) throw ComError(hr, e.description);
+        return v;
+      }
+      return Variant::Object(list);
+    });
+    auto page = std::make_shared<Facade>(u"SlideRange");
+    page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
+    return Variant::Object(page);
+  });
   AddMember(2025, u"Export", [](CallKind, Args&) -> Variant {
     throw ComError(com::E_NOTIMPL, u"Slide pictures are not made by this application");
   });
@@ -535,8 +579,9 @@ std::shared_ptr<Slide> Presentation::FindSlide(int32_t slideId) const {
 
 std::shared_ptr<Slide> Presentation::AddSlide(int32_t index, int32_t layout) {
   int32_t id = nextSlideId_;
-  while (byId_.count(id)) ++id;
-  nextSlideId_ = id + 1;
+  while (byId_.count(id) && id < INT32_MAX) ++id;
+  if (byId_.count(id)) throw ComError(com::E_FAIL, u"No slide id is left");
+  nextSlideId_ = id < INT32_MAX ? id + 1 : id;
   auto slide = std::make_shared<Slide>(Self(this), id);
   slide->layout = layout;
   size_t at = index < 1 ? 0 : std::min(size_t(index - 1), slides_.size());

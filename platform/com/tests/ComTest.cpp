@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
+
 #include "platform/com/AddIn.h"
 #include "platform/com/Classes.h"
 #include "platform/com/Dispatch.h"
@@ -32,6 +34,7 @@ TEST(Variant, Conversions) {
       {Variant::Bool(false), 0, u"False"},
       {Variant(), std::nullopt, u""},
       {Variant::Object(nullptr), std::nullopt, std::nullopt},
+      {Variant::R8(std::nan("")), std::nullopt, u"nan"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(r.v.ToLong(), r.asLong) << int(r.v.Type());

@@ -229,6 +229,24 @@ TEST_F(PowerPointTest, PowerPointApplicationIsTheProcesssApplication) {
   EXPECT_EQ(a, TheApplication());
 }
 
+TEST_F(PowerPointTest, NotesAreTheBodyPlaceholderOfTheNotesPage) {
+  auto p = app_->Add(true);
+  auto slide = p->AddSlide(1, 1);
+  slide->notes = u"Say hello";
+  auto body =
+      Get(Get(Get(slide, u"NotesPage").ToObject(), u"Shapes").ToObject(), u"Placeholders", {Variant::I4(2)})
+          .ToObject();
+  auto range = Get(Get(body, u"TextFrame").ToObject(), u"TextRange").ToObject();
+  EXPECT_EQ(Get(range, u"Text").TextValue(), u"Say hello");
+  p->saved = true;
+  com::Put(range, u"Text", Variant::Text(u"Changed"));
+  EXPECT_EQ(slide->notes, u"Changed");
+  EXPECT_FALSE(p->saved);
+  auto shapes = Get(Get(slide, u"NotesPage").ToObject(), u"Shapes").ToObject();
+  EXPECT_EQ(com::InvokeName(shapes, u"Placeholders", com::CallKind::PropertyGet, {Variant::I4(1)}),
+            com::DISP_E_BADINDEX);
+}
+
 TEST_F(PowerPointTest, TestsMakeAMemberFail) {
   auto p = app_->Add(true);
   p->FailMember(u"Slides", com::E_ACCESSDENIED, u"denied");
