@@ -4,7 +4,8 @@
 Usage: check-layers.py [PROJECT-ROOT]
 
 Two rules are checked over every .h and .cpp file:
-- platform/ includes nothing of the project but platform/; shared/ includes
+- platform/ includes nothing of the project but platform/ (platform/powerpoint
+  also reads presentations through converter/reader/); shared/ includes
   only shared/ and platform/; nothing else is included by them.
 - Inside converter/, a file of a folder includes only its own folder and
   the folders its DEPS list in converter/CMakeLists.txt names (and what
@@ -76,6 +77,8 @@ def top_rule(path, target):
     """An error text when a platform/ or shared/ file includes upward."""
     top = path.split("/")[0]
     want = target.split("/")[0]
+    if path.startswith("platform/powerpoint/") and target.startswith("converter/reader/"):
+        return None
     if top == "platform" and want != "platform":
         return "platform/ includes only platform/"
     if top == "shared" and want not in ("shared", "platform"):

@@ -43,6 +43,9 @@ class CheckLayersTest(unittest.TestCase):
             ("converter/base/LogText.cpp", '#include "converter/Converter.h"', "base may not include ."),
             ("shared/Encoding.h", '#include "converter/base/LogText.h"', "shared/ includes only"),
             ("platform/fs/Fs.h", '#include "shared/Encoding.h"', "platform/ includes only"),
+            ("platform/fs/Fs.h", '#include "converter/reader/Storage.h"', "platform/ includes only"),
+            ("platform/powerpoint/Open.cpp", '#include "converter/swf/SwfMovie.h"', "platform/ includes only"),
+            ("platform/powerpoint/Open.cpp", '#include "shared/Encoding.h"', "platform/ includes only"),
         ]
         for path, line, why in cases:
             with self.subTest(path=path):

@@ -1,0 +1,625 @@
+// The dispatch members of the object model. Collections and small helper
+// objects (text frames, page setup, windows) are made on each request and
+// hold their owner weakly; presentations, slides, shapes and tags are one
+// object each.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/powerpoint/PowerPoint.h"
+
+namespace platform::powerpoint {
+
+using com::ComError;
+using com::HRESULT;
+
+namespace {
+
+// An object made of members given by its maker.
+class Facade : public DispatchObject {
+public:
+  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
+  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
+    AddMember(id, name, std::move(handler));
+    return *this;
+  }
+  using DispatchObject::BoolArg;
+  using DispatchObject::DoubleArg;
+  using DispatchObject::LongArg;
+  using DispatchObject::NeedArgs;
+  using DispatchObject::OnlyGet;
+  using DispatchObject::TextArg;
+};
+
+template <class T>
+std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
+  std::shared_ptr<T> p = w.lock();
+  if (!p) throw ComError(com::E_FAIL, u"The object was deleted");
+  return p;
+}
+
+template <class T>
+std::shared_ptr<T> Self(T* p) {
+  return std::static_pointer_cast<T>(p->shared_from_this());
+}
+
+Variant Long(int32_t v) { return Variant::I4(v); }
+Variant MsoBool(bool v) { return Variant::I4(v ? -1 : 0); }
+
+std::u16string Upper(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+  return s;
+}
+
+// A 1-based index argument checked against a count.
+size_t Index(const Args& args, size_t count) {
+  std::optional<int32_t> i = args.empty() ? std::nullopt : args[0].ToLong();
+  if (!i || *i < 1 || size_t(*i) > count) throw ComError(com::DISP_E_BADINDEX, u"The index is out of range");
+  return size_t(*i - 1);
+}
+
+// A property of a double held by reference: get, or put with the value.
+Variant DoubleProperty(double& field, CallKind kind, Args& args) {
+  if (kind == CallKind::PropertyPut) {
+    field = Facade::DoubleArg(args, 0);
+    return Variant();
+  }
+  return Variant::R4(float(field));
+}
+
+Variant PropertyBag(std::map<std::u16string, Variant>& bag, const std::u16string& name, CallKind kind,
+                    Args& args) {
+  if (kind == CallKind::PropertyPut) {
+    Facade::NeedArgs(args, 1);
+    bag[name] = args.back();
+    return Variant();
+  }
+  auto it = bag.find(name);
+  return it == bag.end() ? Long(0) : it->second;
+}
+
+}  // namespace
+
+// ---- Tags
+
+Tags::Tags() : DispatchObject(u"Tags") {
+  AddMember(11, u"Count", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Long(int32_t(items_.size()));
+  });
+  AddMember(0, u"Item", [this](CallKind, Args& args) { return Variant::Text(Get(TextArg(args, 0))); });
+  AddMember(2001, u"Add", [this](CallKind, Args& args) {
+    std::u16string name = TextArg(args, 0);
+    if (name.empty()) throw ComError(com::E_INVALIDARG, u"A tag needs a name");
+    Set(name, TextArg(args, 1));
+    return Variant();
+  });
+  AddMember(2002, u"Delete", [this](CallKind, Args& args) {
+    Remove(TextArg(args, 0));
+    return Variant();
+  });
+  AddMember(2003, u"Name",
+            [this](CallKind, Args& args) { return Variant::Text(items_[Index(args, items_.size())].first); });
+  AddMember(2004, u"Value", [this](CallKind, Args& args) {
+    return Variant::Text(items_[Index(args, items_.size())].second);
+  });
+}
+
+std::u16string Tags::Get(const std::u16string& name) const {
+  auto it = index_.find(Upper(name));
+  return it == index_.end() ? std::u16string() : items_[it->second].second;
+}
+
+void Tags::Set(const std::u16string& name, const std::u16string& value) {
+  std::u16string key = Upper(name);
+  auto it = index_.find(key);
+  if (it != index_.end()) {
+    items_[it->second].second = value;
+    return;
+  }
+  index_.emplace(key, items_.size());
+  items_.emplace_back(key, value);
+}
+
+bool Tags::Remove(const std::u16string& name) {
+  auto it = index_.find(Upper(name));
+  if (it == index_.end()) return false;
+  items_.erase(items_.begin() + ptrdiff_t(it->second));
+  index_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+  return true;
+}
+
+// ---- Shape
+
+namespace {
+
+DispatchPtr TextRangeOf(const std::weak_ptr<Shape>& weak) {
+  auto range = std::make_shared<Facade>(u"TextRange");
+  range->Member(0, u"Text", [weak](CallKind kind, Args& args) {
+    std::shared_ptr<Shape> s = Lock(weak);
+    if (kind == CallKind::PropertyPut) {
+      s->text = Facade::TextArg(args, 0);
+      return Variant();
+    }
+    return Variant::Text(s->text);
+  });
+  return range;
+}
+
+DispatchPtr ControlOf(const std::weak_ptr<Shape>& weak, const std::u16string& className) {
+  auto control = std::make_shared<Facade>(className);
+  control->Member(2001, u"Movie", [weak](CallKind kind, Args& args) {
+    std::shared_ptr<Shape> s = Lock(weak);
+    if (kind == CallKind::PropertyPut) {
+      s->movie = Facade::TextArg(args, 0);
+      return Variant();
+    }
+    return Variant::Text(s->movie);
+  });
+  return control;
+}
+
+}  // namespace
+
+Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16string name)
+    : DispatchObject(u"Shape"),
+      slide_(std::move(slide)),
+      id_(id),
+      type_(type),
+      name_(std::move(name)),
+      tags_(std::make_shared<Tags>()) {
+  AddMember(1, u"Parent", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Variant::Object(Lock(slide_));
+  });
+  AddMember(120, u"HasTextFrame",
+            [this](CallKind, Args&) { return MsoBool(type_ != kPicture && type_ != kOleControl); });
+  AddMember(121, u"TextFrame", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    if (type_ == kPicture || type_ == kOleControl || type_ == kMedia)
+      throw ComError(com::E_FAIL, u"This shape has no text frame");
+    std::weak_ptr<Shape> weak = Self(this);
+    auto frame = std::make_shared<Facade>(u"TextFrame");
+    frame->Member(2004, u"TextRange", [weak](CallKind, Args&) { return Variant::Object(TextRangeOf(weak)); });
+    frame->Member(2005, u"HasText", [weak](CallKind, Args&) { return MsoBool(!Lock(weak)->text.empty()); });
+    return Variant::Object(frame);
+  });
+  AddMember(124, u"Type", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Long(type_);
+  });
+  AddMember(2003, u"OLEFormat", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    if (type_ != kOleControl) throw ComError(com::E_FAIL, u"This shape is not an OLE object");
+    std::weak_ptr<Shape> weak = Self(this);
+    auto format = std::make_shared<Facade>(u"OLEFormat");
+    std::u16string cls = oleClass;
+    format->Member(2004, u"Object",
+                   [weak, cls](CallKind, Args&) { return Variant::Object(ControlOf(weak, cls)); });
+    format->Member(2005, u"ProgID", [cls](CallKind, Args&) { return Variant::Text(cls); });
+    return Variant::Object(format);
+  });
+  AddMember(2008, u"Tags", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Variant::Object(tags_);
+  });
+  AddMember(2004, u"Name", [this](CallKind kind, Args& args) {
+    if (kind == CallKind::PropertyPut) {
+      name_ = TextArg(args, 0);
+      return Variant();
+    }
+    return Variant::Text(name_);
+  });
+  AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
+  AddMember(100, u"Left", [this](CallKind kind, Args& args) { return DoubleProperty(left, kind, args); });
+  AddMember(101, u"Top", [this](CallKind kind, Args& args) { return DoubleProperty(top, kind, args); });
+  AddMember(102, u"Width", [this](CallKind kind, Args& args) { return DoubleProperty(width, kind, args); });
+  AddMember(103, u"Height", [this](CallKind kind, Args& args) { return DoubleProperty(height, kind, args); });
+  AddMember(2011, u"Select", [this](CallKind, Args&) {
+    std::shared_ptr<Slide> s = Lock(slide_);
+    std::shared_ptr<Presentation> p = Lock(std::weak_ptr<Presentation>(s->GetPresentation()));
+    std::shared_ptr<Application> app = Lock(std::weak_ptr<Application>(p->GetApplication()));
+    app->selectedShapes = {Self(this)};
+    return Variant();
+  });
+  AddMember(2012, u"Delete", [this](CallKind, Args&) {
+    Lock(slide_)->RemoveShape(this);
+    return Variant();
+  });
+}
+
+// ---- Slide
+
+Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
+    : DispatchObject(u"Slide"),
+      presentation_(std::move(presentation)),
+      slideId_(slideId),
+      tags_(std::make_shared<Tags>()) {
+  AddMember(1, u"Parent", [this](CallKind, Args&) { return Variant::Object(Lock(presentation_)); });
+  AddMember(2003, u"Shapes", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    std::weak_ptr<Slide> weak = Self(this);
+    auto shapes = std::make_shared<Facade>(u"Shapes");
+    shapes->Member(2, u"Count",
+                   [weak](CallKind, Args&) { return Long(int32_t(Lock(weak)->Shapes().size())); });
+    shapes->Member(0, u"Item", [weak](CallKind, Args& args) {
+      std::shared_ptr<Slide> s = Lock(weak);
+      Facade::NeedArgs(args, 1);
+      if (args[0].Type() == com::VarType::Bstr) {
+        for (const auto& shape : s->Shapes())
+          if (shape->Name() == args[0].TextValue()) return Variant::Object(shape);
+        throw ComError(com::E_INVALIDARG, u"No shape is named " + args[0].TextValue());
+      }
+      return Variant::Object(s->Shapes()[Index(args, s->Shapes().size())]);
+    });
+    shapes->Member(2004, u"HasTitle", [weak](CallKind, Args&) {
+      for (const auto& shape : Lock(weak)->Shapes())
+        if (shape->isTitle) return MsoBool(true);
+      return MsoBool(false);
+    });
+    shapes->Member(2006, u"Title", [weak](CallKind, Args&) {
+      for (const auto& shape : Lock(weak)->Shapes())
+        if (shape->isTitle) return Variant::Object(shape);
+      throw ComError(com::E_FAIL, u"The slide has no title placeholder");
+    });
+    shapes->Member(2008, u"AddOLEObject", [weak](CallKind, Args& args) {
+      // Left, Top, Width, Height, ClassName (further arguments are taken
+      // as given: no file, not linked, not as an icon).
+      std::shared_ptr<Slide> s = Lock(weak);
+      std::u16string cls = Facade::TextArg(args, 4);
+      if (cls.empty()) throw ComError(com::E_INVALIDARG, u"An OLE object needs a class name");
+      auto shape = s->AddShape(kOleControl, cls);
+      shape->oleClass = cls;
+      shape->left = Facade::DoubleArg(args, 0), shape->top = Facade::DoubleArg(args, 1);
+      shape->width = Facade::DoubleArg(args, 2), shape->height = Facade::DoubleArg(args, 3);
+      return Variant::Object(shape);
+    });
+    return Variant::Object(shapes);
+  });
+  AddMember(2005, u"SlideShowTransition", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    std::weak_ptr<Slide> weak = Self(this);
+    auto t = std::make_shared<Facade>(u"SlideShowTransition");
+    t->Member(2007, u"Hidden", [weak](CallKind kind, Args& args) {
+      std::shared_ptr<Slide> s = Lock(weak);
+      if (kind == CallKind::PropertyPut) {
+        s->hidden = Facade::BoolArg(args, 0);
+        return Variant();
+      }
+      return MsoBool(s->hidden);
+    });
+    t->Member(2008, u"AdvanceOnTime", [weak](CallKind kind, Args& args) {
+      std::shared_ptr<Slide> s = Lock(weak);
+      if (kind == CallKind::PropertyPut) {
+        s->advanceOnTime = Facade::BoolArg(args, 0);
+        return Variant();
+      }
+      return MsoBool(s->advanceOnTime);
+    });
+    t->Member(2009, u"AdvanceTime", [weak](CallKind kind, Args& args) {
+      return DoubleProperty(Lock(weak)->advanceTime, kind, args);
+    });
+    t->Member(2010, u"EntryEffect", [weak](CallKind kind, Args& args) {
+      std::shared_ptr<Slide> s = Lock(weak);
+      if (kind == CallKind::PropertyPut) {
+        s->entryEffect = Facade::LongArg(args, 0);
+        return Variant();
+      }
+      return Long(s->entryEffect);
+    });
+    return Variant::Object(t);
+  });
+  AddMember(2009, u"SlideID", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Long(slideId_);
+  });
+  AddMember(2010, u"Layout", [this](CallKind kind, Args& args) {
+    if (kind == CallKind::PropertyPut) {
+      layout = LongArg(args, 0);
+      return Variant();
+    }
+    return Long(layout);
+  });
+  AddMember(2017, u"Tags", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Variant::Object(tags_);
+  });
+  AddMember(2018, u"SlideIndex", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Long(SlideIndex());
+  });
+  AddMember(2021, u"NotesPage", [this](CallKind kind, Args&) {
+    // The notes page as far as callers read it: its body placeholder
+    // (placeholder 2) holds the notes text.
+    OnlyGet(kind);
+    std::weak_ptr<Slide> weak = Self(this);
+    auto body = std::make_shared<Facade>(u"Shape");
+    body->Member(121, u"TextFrame", [weak](CallKind, Args&) {
+      auto frame = std::make_shared<Facade>(u"TextFrame");
+      frame->Member(2004, u"TextRange", [weak](CallKind, Args&) {
+        auto range = std::make_shared<Facade>(u"TextRange");
+        range->Member(0, u"Text", [weak](CallKind kind, Args& args) {
+          std::shared_ptr<Slide> s = Lock(weak);
+          if (kind == CallKind::PropertyPut) {
+            s->notes = Facade::TextArg(args, 0);
+            if (auto p = s->GetPresentation()) p->saved = false;
+            return Variant();
+          }
+          return Variant::Text(s->notes);
+        });
+        return Variant::Object(range);
+      });
+      return Variant::Object(frame);
+    });
+    auto shapes = std::make_shared<Facade>(u"Shapes");
+    shapes->Member(2014, u"Placeholders", [body](CallKind, Args& args) {
+      auto list = std::make_shared<Facade>(u"Placeholders");
+      list->Member(0, u"Item", [body](CallKind, Args& args) {
+        if (Facade::LongArg(args, 0) != 2)
+          throw ComError(com::DISP_E_BADINDEX, u"The notes page has no such placeholder");
+        return Variant::Object(body);
+      });
+      if (!args.empty()) {
+        Variant v;
+        com::ErrorInfo e;
+        com::HRESULT hr = list->Invoke(0, CallKind::Method, args, &v, &e);
+        if (com::Failed(hr)) throw ComError(hr, e.description);
+        return v;
+      }
+      return Variant::Object(list);
+    });
+    auto page = std::make_shared<Facade>(u"SlideRange");
+    page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
+    return Variant::Object(page);
+  });
+  AddMember(2025, u"Export", [](CallKind, Args&) -> Variant {
+    throw ComError(com::E_NOTIMPL, u"Slide pictures are not made by this application");
+  });
+}
+
+int32_t Slide::SlideIndex() const {
+  if (presentation_.expired()) throw ComError(com::E_FAIL, u"The slide was deleted");
+  return index_;
+}
+
+std::shared_ptr<Shape> Slide::AddShape(int32_t type, const std::u16string& name) {
+  int32_t id = nextShapeId_++;
+  std::u16string n = name.empty() ? u"Shape " + std::u16string(u"") : name;
+  if (name.empty()) {
+    std::string digits = std::to_string(id);
+    n += std::u16string(digits.begin(), digits.end());
+  }
+  auto shape = std::make_shared<Shape>(Self(this), id, type, n);
+  shapes_.push_back(shape);
+  if (auto p = presentation_.lock()) p->saved = false;
+  return shape;
+}
+
+bool Slide::RemoveShape(const Shape* shape) {
+  auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const auto& s) { return s.get() == shape; });
+  if (it == shapes_.end()) return false;
+  shapes_.erase(it);
+  if (auto p = presentation_.lock()) p->saved = false;
+  return true;
+}
+
+// ---- Presentation
+
+namespace {
+
+DispatchPtr PropertyObject(const std::weak_ptr<Presentation>& weak, bool custom, size_t at) {
+  auto list = [weak, custom]() -> std::vector<DocumentProperty>& {
+    std::shared_ptr<Presentation> p = Lock(weak);
+    return custom ? p->CustomProperties() : p->BuiltInProperties();
+  };
+  auto prop = std::make_shared<Facade>(u"DocumentProperty");
+  prop->Member(3, u"Name", [list, at](CallKind, Args&) { return Variant::Text(list().at(at).name); });
+  prop->Member(0, u"Value", [list, at, weak](CallKind kind, Args& args) {
+    DocumentProperty& d = list().at(at);
+    if (kind == CallKind::PropertyPut) {
+      Facade::NeedArgs(args, 1);
+      d.value = args[0];
+      Lock(weak)->saved = false;
+      return Variant();
+    }
+    return d.value;
+  });
+  prop->Member(6, u"Type", [list, at](CallKind, Args&) { return Long(list().at(at).type); });
+  return prop;
+}
+
+DispatchPtr PropertiesObject(const std::weak_ptr<Presentation>& weak, bool custom) {
+  auto list = [weak, custom]() -> std::vector<DocumentProperty>& {
+    std::shared_ptr<Presentation> p = Lock(weak);
+    return custom ? p->CustomProperties() : p->BuiltInProperties();
+  };
+  auto props = std::make_shared<Facade>(u"DocumentProperties");
+  props->Member(4, u"Count", [list](CallKind, Args&) { return Long(int32_t(list().size())); });
+  props->Member(0, u"Item", [list, weak, custom](CallKind, Args& args) {
+    Facade::NeedArgs(args, 1);
+    std::vector<DocumentProperty>& l = list();
+    if (args[0].Type() == com::VarType::Bstr) {
+      // Office matches property names without regard to case.
+      std::u16string want = Upper(args[0].TextValue());
+      for (size_t i = 0; i < l.size(); ++i)
+        if (Upper(l[i].name) == want) return Variant::Object(PropertyObject(weak, custom, i));
+      throw ComError(com::E_INVALIDARG, u"No document property is named " + args[0].TextValue());
+    }
+    return Variant::Object(PropertyObject(weak, custom, Index(args, l.size())));
+  });
+  props->Member(5, u"Add", [list, weak, custom](CallKind, Args& args) {
+    // Name, LinkToContent, Type, Value.
+    if (!custom) throw ComError(com::E_FAIL, u"Built-in properties cannot be added");
+    std::u16string name = Facade::TextArg(args, 0);
+    if (Facade::BoolArg(args, 1)) throw ComError(com::E_NOTIMPL, u"Linked properties are not kept");
+    int32_t type = Facade::LongArg(args, 2);
+    Facade::NeedArgs(args, 4);
+    std::vector<DocumentProperty>& l = list();
+    std::u16string want = Upper(name);
+    for (const DocumentProperty& d : l)
+      if (Upper(d.name) == want)
+        throw ComError(com::E_INVALIDARG, u"A document property is already named " + name);
+    if (name.empty() || type < 1 || type > 4) throw ComError(com::E_INVALIDARG, u"Bad document property");
+    Variant v = args[3];
+    if (type == 4) v = Variant::Text(Facade::TextArg(args, 3));
+    l.push_back(DocumentProperty{name, v, type});
+    Lock(weak)->saved = false;
+    return Variant::Object(PropertyObject(weak, custom, l.size() - 1));
+  });
+  return props;
+}
+
+}  // namespace
+
+Presentation::Presentation(std::weak_ptr<Application> application, std::u16string fullName)
+    : DispatchObject(u"Presentation"),
+      application_(std::move(application)),
+      fullName_(std::move(fullName)),
+      tags_(std::make_shared<Tags>()) {
+  for (const char16_t* name : {u"Title", u"Subject", u"Author", u"Keywords", u"Comments"})
+    builtIn_.push_back(DocumentProperty{name, Variant::Text(u""), 4});
+  AddMember(2001, u"Application", [this](CallKind, Args&) { return Variant::Object(Lock(application_)); });
+  AddMember(2011, u"Slides", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    std::weak_ptr<Presentation> weak = Self(this);
+    auto slides = std::make_shared<Facade>(u"Slides");
+    slides->Member(11, u"Count",
+                   [weak](CallKind, Args&) { return Long(int32_t(Lock(weak)->Slides().size())); });
+    slides->Member(0, u"Item", [weak](CallKind, Args& args) {
+      std::shared_ptr<Presentation> p = Lock(weak);
+      return Variant::Object(p->Slides()[Index(args, p->Slides().size())]);
+    });
+    slides->Member(2003, u"FindBySlideID", [weak](CallKind, Args& args) {
+      std::shared_ptr<Slide> s = Lock(weak)->FindSlide(Facade::LongArg(args, 0));
+      if (!s) throw ComError(com::E_INVALIDARG, u"No slide has this id");
+      return Variant::Object(s);
+    });
+    slides->Member(2004, u"Add", [weak](CallKind, Args& args) {
+      return Variant::Object(Lock(weak)->AddSlide(Facade::LongArg(args, 0), Facade::LongArg(args, 1)));
+    });
+    return Variant::Object(slides);
+  });
+  AddMember(2012, u"PageSetup", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    std::weak_ptr<Presentation> weak = Self(this);
+    auto setup = std::make_shared<Facade>(u"PageSetup");
+    setup->Member(2004, u"SlideHeight", [weak](CallKind kind, Args& args) {
+      return DoubleProperty(Lock(weak)->slideHeight, kind, args);
+    });
+    setup->Member(2005, u"SlideWidth", [weak](CallKind kind, Args& args) {
+      return DoubleProperty(Lock(weak)->slideWidth, kind, args);
+    });
+    return Variant::Object(setup);
+  });
+  AddMember(2013, u"Tags", [this](CallKind, Args&) { return Variant::Object(tags_); });
+  AddMember(2014, u"BuiltInDocumentProperties",
+            [this](CallKind, Args&) { return Variant::Object(PropertiesObject(Self(this), false)); });
+  AddMember(2015, u"CustomDocumentProperties",
+            [this](CallKind, Args&) { return Variant::Object(PropertiesObject(Self(this), true)); });
+  AddMember(2016, u"SlideShowSettings", [this](CallKind, Args&) {
+    std::weak_ptr<Presentation> weak = Self(this);
+    auto settings = std::make_shared<Facade>(u"SlideShowSettings");
+    com::DISPID id = 2001;
+    for (const char16_t* name :
+         {u"StartingSlide", u"EndingSlide", u"RangeType", u"ShowType", u"LoopUntilStopped", u"AdvanceMode"}) {
+      std::u16string n = name;
+      settings->Member(id++, n, [weak, n](CallKind kind, Args& args) {
+        return PropertyBag(Lock(weak)->ShowSettings(), n, kind, args);
+      });
+    }
+    return Variant::Object(settings);
+  });
+  AddMember(2023, u"ReadOnly", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return MsoBool(readOnly);
+  });
+  AddMember(2024, u"FullName", [this](CallKind, Args&) { return Variant::Text(fullName_); });
+  AddMember(2025, u"Name", [this](CallKind, Args&) { return Variant::Text(Name()); });
+  AddMember(2026, u"Path", [this](CallKind, Args&) { return Variant::Text(Path()); });
+  AddMember(2027, u"Saved", [this](CallKind kind, Args& args) {
+    if (kind == CallKind::PropertyPut) {
+      saved = BoolArg(args, 0);
+      return Variant();
+    }
+    return MsoBool(saved);
+  });
+  AddMember(2035, u"Save", [this](CallKind, Args&) {
+    com::ErrorInfo e;
+    HRESULT hr = Save(&e);
+    if (com::Failed(hr)) throw ComError(hr, e.description);
+    return Variant();
+  });
+  AddMember(2036, u"SaveAs", [](CallKind, Args&) -> Variant {
+    throw ComError(com::E_NOTIMPL, u"Saving under another name is not built yet; nothing was written");
+  });
+  AddMember(2038, u"SaveCopyAs", [](CallKind, Args&) -> Variant {
+    throw ComError(com::E_NOTIMPL, u"Saving a copy is not built yet; nothing was written");
+  });
+  AddMember(2039, u"Close", [this](CallKind, Args&) {
+    Lock(application_)->Close(this);
+    return Variant();
+  });
+}
+
+std::u16string Presentation::Name() const {
+  size_t slash = fullName_.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? fullName_ : fullName_.substr(slash + 1);
+}
+
+std::u16string Presentation::Path() const {
+  size_t slash = fullName_.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? std::u16string() : fullName_.substr(0, slash);
+}
+
+std::shared_ptr<Slide> Presentation::FindSlide(int32_t slideId) const {
+  auto it = byId_.find(slideId);
+  return it == byId_.end() ? nullptr : Self(it->second);
+}
+
+std::shared_ptr<Slide> Presentation::AddSlide(int32_t index, int32_t layout) {
+  int32_t id = nextSlideId_;
+  while (byId_.count(id) && id < INT32_MAX) ++id;
+  if (byId_.count(id)) throw ComError(com::E_FAIL, u"No slide id is left");
+  nextSlideId_ = id < INT32_MAX ? id + 1 : id;
+  auto slide = std::make_shared<Slide>(Self(this), id);
+  slide->layout = layout;
+  size_t at = index < 1 ? 0 : std::min(size_t(index - 1), slides_.size());
+  slides_.insert(slides_.begin() + ptrdiff_t(at), slide);
+  byId_[id] = slide.get();
+  Renumber();
+  saved = false;
+  return slide;
+}
+
+std::shared_ptr<Slide> Presentation::AddSlideWithId(int32_t slideId) {
+  if (byId_.count(slideId)) return nullptr;
+  auto slide = std::make_shared<Slide>(Self(this), slideId);
+  slides_.push_back(slide);
+  slide->index_ = int32_t(slides_.size());
+  byId_[slideId] = slide.get();
+  if (slideId >= nextSlideId_ && slideId < INT32_MAX) nextSlideId_ = slideId + 1;
+  saved = false;
+  return slide;
+}
+
+void Presentation::Renumber() {
+  for (size_t i = 0; i < slides_.size(); ++i) slides_[i]->index_ = int32_t(i + 1);
+}
+
+HRESULT Presentation::Save(com::ErrorInfo* error) {
+  auto fail = [&](HRESULT hr, const std::u16string& text) {
+    if (error) error->description = text;
+    return hr;
+  };
+  std::shared_ptr<Application> app = application_.lock();
+  if (!app) return fail(com::E_FAIL, u"The presentation was closed");
+  if (readOnly) return fail(com::E_ACCESSDENIED, u"The presentation is read-only: " + fullName_);
+  // The event lets handlers prepare the save; a handler may cancel it.
+  Args args{Variant::Object(Self(this)), Variant::Bool(false)};
+  app->Events().Fire(kEventPresentationBeforeSave, args);
+  if (args[1].ToBool().value_or(false)) return fail(com::E_ABORT, u"The save was cancelled");
+  return fail(com::E_NOTIMPL, u"Saving into the .ppt file is not built yet; the file was not changed");
+}
+
+}  // namespace platform::powerpoint

@@ -1,0 +1,167 @@
+// Opening a .ppt file: the converter's reader reads it and the model is
+// filled from what it read.
+#include <algorithm>
+#include <unordered_map>
+
+#include "converter/reader/Multimedia.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/Storage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/PropertySets.h"
+
+namespace platform::powerpoint {
+
+using com::ComError;
+
+namespace {
+
+// Master units (576 an inch) to points.
+double Points(int64_t masterUnits) { return double(masterUnits) / 8.0; }
+
+int32_t TypeOf(const ::Shape& s, const ::Presentation& doc) {
+  if (s.IsGroup()) return kGroup;
+  if (s.GetExternalObjectRef() != ::Shape::kNoExternalObject) {
+    if (const Multimedia* m = doc.FindMultimedia(s.GetExternalObjectRef()))
+      return m->GetKind() == Multimedia::kControl ? kOleControl : kMedia;
+  }
+  if (s.IsPlaceholder()) return kPlaceholder;
+  switch (s.GetShapeType()) {
+    case 75:
+      return kPicture;  // picture frame
+    case 202:
+      return kTextBox;  // text box
+    case 20:
+      return kLine;  // line
+    default:
+      return kAutoShape;
+  }
+}
+
+std::u16string Digits(int64_t n) {
+  std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
+  slide.layout = int32_t(from.GetLayout());
+  slide.hidden = from.IsHidden();
+  if (const SlideTransition* t = from.GetTransition()) {
+    slide.advanceOnTime = (t->transitionType & SlideTransition::kAdvanceAfterTime) != 0;
+    slide.advanceTime = t->time / 1000.0;
+    slide.entryEffect = t->GetEffectType();
+  }
+  // The title placeholder: a shape whose text is the title or the centre
+  // title. A title the slide list holds for a shape that carries no text
+  // record of its own goes to the slide's first placeholder.
+  std::u16string titleText = from.GetTitle();
+  ::Shape* title = from.FindShapeByTextType(0);
+  if (!title) title = from.FindShapeByTextType(6);
+  if (!title && !titleText.empty())
+    for (::Shape* s : from.GetShapes().Items<::Shape>())
+      if (s && s->IsPlaceholder() && !s->GetTextBox()) {
+        title = s;
+        break;
+      }
+  std::unordered_map<const ::Shape*, Shape*> made;
+  for (::Shape* s : from.GetShapes().Items<::Shape>()) {
+    // The drawing's outermost group and the background are no shapes of the
+    // slide's Shapes collection.
+    if (!s || (s->GetFlags() & (::Shape::kPatriarchFlag | ::Shape::kBackgroundFlag))) continue;
+    int32_t type = TypeOf(*s, doc);
+    auto shape = slide.AddShape(type, u"Shape " + Digits(s->GetShapeId()));
+    const ShapeRect& r = s->GetBounds();
+    shape->left = Points(r.left), shape->top = Points(r.top);
+    shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
+    if (s == title) {
+      shape->isTitle = true;
+      shape->text = titleText;
+    } else if (const TextBox* box = s->GetTextBox()) {
+      shape->text = box->GetText();
+    }
+    made[s] = shape.get();
+  }
+  if (!title && !titleText.empty()) {
+    // The title is known only from the slide list: the placeholder that
+    // shows it is made for it.
+    auto shape = slide.AddShape(kPlaceholder, u"Title");
+    shape->isTitle = true;
+    shape->text = titleText;
+  }
+  for (const auto& tag : from.GetTags()) {
+    std::u16string name = codepage::ToUtf16(tag->GetName()), value = codepage::ToUtf16(tag->GetValue());
+    if (!tag->GetShape()) {
+      slide.GetTags().Set(name, value);
+    } else if (auto it = made.find(tag->GetShape()); it != made.end()) {
+      it->second->GetTags().Set(name, value);
+    }
+  }
+}
+
+// The document properties of the file's property-set streams. A damaged
+// stream leaves its properties out; the presentation still opens.
+void ReadProperties(const Storage& storage, Presentation& p) {
+  const storage::CompoundFile* root = storage.GetRoot();
+  if (!root) return;
+  std::vector<DocumentProperty> builtIn;
+  std::vector<uint8_t> bytes;
+  try {
+    if (root->ReadRootStream(u"\005SummaryInformation", bytes)) builtIn = ReadSummaryInformation(bytes);
+  } catch (const std::exception&) {}
+  try {
+    bytes.clear();
+    if (root->ReadRootStream(u"\005DocumentSummaryInformation", bytes))
+      ReadDocumentSummaryInformation(bytes, builtIn, p.CustomProperties());
+  } catch (const std::exception&) {}
+  for (DocumentProperty& d : builtIn) {
+    auto same = std::find_if(p.BuiltInProperties().begin(), p.BuiltInProperties().end(),
+                             [&](const DocumentProperty& e) { return e.name == d.name; });
+    if (same != p.BuiltInProperties().end())
+      *same = d;
+    else
+      p.BuiltInProperties().push_back(d);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool readOnly, bool withWindow) {
+  auto storage = std::make_unique<Storage>(path);
+  if (!storage->IsOpened() || !storage->IsPowerPoint()) {
+    std::string why = storage->GetFailureText();
+    throw ComError(com::E_FAIL, u"PowerPoint could not open " + path + u": " + codepage::Utf8ToUtf16(why));
+  }
+  auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
+  ReadProperties(*storage, *p);
+  ::Presentation doc;
+  try {
+    // The export folder is the file's own: the reader makes it when it is
+    // missing, and it is there already.
+    doc.Import(std::move(storage), p->Path().empty() ? u"." : p->Path());
+  } catch (const std::exception& e) {
+    throw ComError(com::E_FAIL,
+                   u"PowerPoint could not read " + path + u": " + codepage::Utf8ToUtf16(e.what()));
+  }
+  if (doc.slideWidth > 0 && doc.slideHeight > 0)
+    p->slideWidth = Points(doc.slideWidth), p->slideHeight = Points(doc.slideHeight);
+  std::unordered_map<uint32_t, std::u16string> notes;
+  for (Notes* n : doc.notes.Items<Notes>())
+    if (n) notes.emplace(n->GetSlideRef(), n->GetXMLText());
+  for (::Slide* s : doc.slides.Items<::Slide>()) {
+    if (!s) continue;
+    auto slide = p->AddSlideWithId(s->GetId());
+    if (!slide) continue;  // a second slide with the same id
+    FillSlide(*slide, *s, doc);
+    if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
+  }
+  p->readOnly = readOnly;
+  p->withWindow = withWindow;
+  p->saved = true;
+  presentations_.push_back(p);
+  if (withWindow) Activate(p.get());
+  return p;
+}
+
+}  // namespace platform::powerpoint

@@ -1,0 +1,203 @@
+// PowerPoint's object model, as the suite's libraries call it: an
+// application with its presentations, windows and events; presentations
+// with slides, shapes, tags, document properties, page setup and slide-show
+// settings. Every object is a dispatch object answering by name and by the
+// identifiers PowerPoint uses; the C++ members below let tests and the host
+// build and inspect the same state. One object per presentation, slide and
+// shape: a change made through one reference is seen through every other.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/com/Dispatch.h"
+
+namespace platform::powerpoint {
+
+using com::Args;
+using com::CallKind;
+using com::DispatchObject;
+using com::DispatchPtr;
+using com::Variant;
+
+// Identifiers of the application's event interface.
+constexpr com::DISPID kEventPresentationSave = 2005;
+constexpr com::DISPID kEventPresentationBeforeSave = 2017;
+
+// Shape types (the Office shape-type numbers).
+enum ShapeType : int32_t {
+  kAutoShape = 1,
+  kGroup = 6,
+  kLine = 9,
+  kOleControl = 12,
+  kPicture = 13,
+  kPlaceholder = 14,
+  kMedia = 16,
+  kTextBox = 17
+};
+
+class Application;
+class Presentation;
+class Slide;
+
+// A tags collection: names kept in upper case and matched without regard
+// to case, values as given.
+class Tags : public DispatchObject {
+public:
+  Tags();
+  std::u16string Get(const std::u16string& name) const;
+  void Set(const std::u16string& name, const std::u16string& value);
+  bool Remove(const std::u16string& name);
+  size_t Count() const { return items_.size(); }
+  const std::vector<std::pair<std::u16string, std::u16string>>& Items() const { return items_; }
+
+private:
+  std::vector<std::pair<std::u16string, std::u16string>> items_;
+  std::unordered_map<std::u16string, size_t> index_;  // upper-case name -> place
+};
+
+class Shape : public DispatchObject {
+public:
+  Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16string name);
+  // The slide, or null once it was deleted.
+  std::shared_ptr<Slide> GetSlide() const { return slide_.lock(); }
+  int32_t Id() const { return id_; }
+  int32_t Type() const { return type_; }
+  const std::u16string& Name() const { return name_; }
+  Tags& GetTags() { return *tags_; }
+  // Position and size in points.
+  double left = 0, top = 0, width = 0, height = 0;
+  std::u16string text;
+  bool isTitle = false;
+  // An OLE control's class (PowerPoint reports it as the embedded object's
+  // class) and its movie address when it is a Flash display control.
+  std::u16string oleClass;
+  std::u16string movie;
+  // A picture's or a media clip's file name, when known.
+  std::u16string mediaFile;
+
+private:
+  std::weak_ptr<Slide> slide_;
+  int32_t id_, type_;
+  std::u16string name_;
+  std::shared_ptr<Tags> tags_;
+};
+
+class Slide : public DispatchObject {
+public:
+  Slide(std::weak_ptr<Presentation> presentation, int32_t slideId);
+  std::shared_ptr<Presentation> GetPresentation() const { return presentation_.lock(); }
+  int32_t SlideId() const { return slideId_; }
+  int32_t SlideIndex() const;
+  Tags& GetTags() { return *tags_; }
+  const std::vector<std::shared_ptr<Shape>>& Shapes() const { return shapes_; }
+  std::shared_ptr<Shape> AddShape(int32_t type, const std::u16string& name);
+  bool RemoveShape(const Shape* shape);
+  int32_t layout = 0;
+  bool hidden = false;
+  bool advanceOnTime = false;
+  double advanceTime = 0;  // seconds
+  int32_t entryEffect = 0;
+  std::u16string notes;
+
+private:
+  friend class Presentation;
+  std::weak_ptr<Presentation> presentation_;
+  int32_t slideId_;
+  int32_t index_ = 0;  // 1-based, kept by the presentation
+  std::shared_ptr<Tags> tags_;
+  std::vector<std::shared_ptr<Shape>> shapes_;
+  int32_t nextShapeId_ = 1;
+};
+
+// A document property as the presentation keeps it: text, number, boolean
+// or date (the Office property types 4, 1, 2 and 3).
+struct DocumentProperty {
+  std::u16string name;
+  Variant value;
+  int32_t type = 4;
+};
+
+class Presentation : public DispatchObject {
+public:
+  Presentation(std::weak_ptr<Application> application, std::u16string fullName);
+  std::shared_ptr<Application> GetApplication() const { return application_.lock(); }
+  const std::u16string& FullName() const { return fullName_; }
+  std::u16string Name() const;
+  std::u16string Path() const;
+  bool readOnly = false;
+  bool saved = true;
+  bool withWindow = true;
+  // Page size in points.
+  double slideWidth = 720, slideHeight = 540;
+  Tags& GetTags() { return *tags_; }
+  std::vector<DocumentProperty>& BuiltInProperties() { return builtIn_; }
+  std::vector<DocumentProperty>& CustomProperties() { return custom_; }
+
+  const std::vector<std::shared_ptr<Slide>>& Slides() const { return slides_; }
+  std::shared_ptr<Slide> FindSlide(int32_t slideId) const;
+  // Adds a slide at a 1-based index (clamped to the end) with a new id.
+  std::shared_ptr<Slide> AddSlide(int32_t index, int32_t layout);
+  // Appends a slide with the id a file gives it; null when the id is taken.
+  std::shared_ptr<Slide> AddSlideWithId(int32_t slideId);
+  // Slide-show settings by name (StartingSlide, EndingSlide, RangeType,
+  // ShowType, LoopUntilStopped, AdvanceMode).
+  std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
+  // Saves into the file. Saving is not built yet: the save fails with
+  // E_NOTIMPL after PresentationBeforeSave, and the file stays as it was.
+  com::HRESULT Save(com::ErrorInfo* error);
+
+private:
+  void Renumber();
+  std::weak_ptr<Application> application_;
+  std::u16string fullName_;
+  std::shared_ptr<Tags> tags_;
+  std::vector<DocumentProperty> builtIn_, custom_;
+  std::vector<std::shared_ptr<Slide>> slides_;
+  std::unordered_map<int32_t, Slide*> byId_;
+  std::map<std::u16string, Variant> showSettings_;
+  int32_t nextSlideId_ = 256;
+};
+
+class Application : public DispatchObject {
+public:
+  Application();
+  ~Application() override;
+  // The version text PowerPoint reports ("11.0" by default).
+  void SetVersion(const std::u16string& version) { version_ = version; }
+  const std::u16string& Version() const { return version_; }
+  bool displayAlerts = true;
+  // Opens a .ppt file through the converter's reader. A file that is not a
+  // readable presentation (missing, damaged, encrypted) throws ComError
+  // with the reader's reason; nothing is written.
+  std::shared_ptr<Presentation> Open(const std::u16string& path, bool readOnly, bool withWindow);
+  // A new empty presentation in memory.
+  std::shared_ptr<Presentation> Add(bool withWindow);
+  void Close(Presentation* presentation);
+  const std::vector<std::shared_ptr<Presentation>>& Presentations() const { return presentations_; }
+  // The presentation of the active window; null without a window.
+  std::shared_ptr<Presentation> ActivePresentation() const;
+  // Makes a presentation's window the active one.
+  void Activate(Presentation* presentation);
+  // The slide the active window shows (1-based) and its selected shapes.
+  int32_t currentSlide = 0;
+  std::vector<std::shared_ptr<Shape>> selectedShapes;
+  com::ConnectionPoint& Events() { return events_; }
+
+private:
+  std::u16string version_ = u"11.0";
+  std::vector<std::shared_ptr<Presentation>> presentations_;
+  Presentation* active_ = nullptr;
+  com::ConnectionPoint events_;
+};
+
+// The process's application: "PowerPoint.Application" created through
+// com::CreateObject attaches to it, as to a running PowerPoint.
+std::shared_ptr<Application> TheApplication();
+// Registers the factory of "PowerPoint.Application" for this process.
+void RegisterApplicationClass();
+
+}  // namespace platform::powerpoint
