@@ -187,3 +187,11 @@ void PresetGeometry::DrawArrowhead(int32_t tipX, int32_t tipY, int32_t fromX, in
     path->SetFill(std::make_unique<PathFill>(std::make_unique<PPTColor>(color->GetValue())));
   list.AddPath(std::move(path));
 }
+
+void preset::DrawLineEndHeads(const LineEndPoints& at, const LineEnds& ends, PathList& list) {
+  PresetGeometry::DrawArrowhead(Int32(at.endTip.GetX()), Int32(at.endTip.GetY()), Int32(at.endFrom.GetX()),
+                                Int32(at.endFrom.GetY()), ends.endKind, ends.end, ends.color.get(), list);
+  PresetGeometry::DrawArrowhead(Int32(at.startTip.GetX()), Int32(at.startTip.GetY()),
+                                Int32(at.startFrom.GetX()), Int32(at.startFrom.GetY()), ends.startKind,
+                                ends.start, ends.color.get(), list);
+}

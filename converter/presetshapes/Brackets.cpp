@@ -14,13 +14,9 @@ constexpr bool kCcw = true, kCw = false;
 // A closing edge: it bounds the fill but is not drawn.
 void Closing(Path& path, const Point2D& a, const Point2D& b) { AddLine(path, a, b, 0); }
 
-struct Heads {
-  Point2D endTip, endFrom, startTip, startFrom;
-};
-
 // The single brackets and braces: one outline, plus where their line ends
 // sit.
-Heads SingleOutline(int type, const Shape& shape, const PresetFrame& f, Path& p) {
+LineEndPoints SingleOutline(int type, const Shape& shape, const PresetFrame& f, Path& p) {
   const int64_t L = f.left, T = f.top, R = f.right, B = f.bottom, W = f.Width(), H = f.Height();
   const bool brace = type == 87 || type == 88;
   const int64_t r = MulDiv(H, PresetGeometry::Adjust(shape, 1, brace ? 1500 : 3000), 21600);
@@ -110,15 +106,10 @@ std::unique_ptr<PathList> DrawBracket(int type, const Shape& shape, const Preset
     list->AddPath(std::move(path));
     return list;
   }
-  const Heads h = SingleOutline(type, shape, f, *path);
+  const LineEndPoints h = SingleOutline(type, shape, f, *path);
   list->AddPath(std::move(path));
-  // The end's head first, then the start's.
   const LineEnds ends = PresetGeometry::ReadLineEnds(shape);
-  auto I = [](double v) { return Int32(v); };
-  PresetGeometry::DrawArrowhead(I(h.endTip.GetX()), I(h.endTip.GetY()), I(h.endFrom.GetX()),
-                                I(h.endFrom.GetY()), ends.endKind, ends.end, ends.color.get(), *list);
-  PresetGeometry::DrawArrowhead(I(h.startTip.GetX()), I(h.startTip.GetY()), I(h.startFrom.GetX()),
-                                I(h.startFrom.GetY()), ends.startKind, ends.start, ends.color.get(), *list);
+  DrawLineEndHeads(h, ends, *list);
   return list;
 }
 

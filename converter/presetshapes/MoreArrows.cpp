@@ -12,12 +12,6 @@ namespace {
 constexpr uint16_t kGeoLeftProperty = 320;  // then geoTop, geoRight, geoBottom
 constexpr int kBackBandBrightness = -4915;
 
-std::unique_ptr<PathList> Single(std::unique_ptr<Path> path) {
-  auto list = std::make_unique<PathList>();
-  list->AddPath(std::move(path));
-  return list;
-}
-
 // A chain of lines from the path's last point on.
 class Pen {
 public:
@@ -71,7 +65,7 @@ std::unique_ptr<PathList> DrawBentArrow(const Shape& shape, const PresetFrame& f
   pen.To(Pt(xa, ya)).To(Pt(xa, T)).To(Pt(R, yb)).To(Pt(xa, yc)).To(Pt(xa, yd)).To(P(x0, yd));
   pen.Arc(P(xe, y0), P(xc, y0), xc - xe, y0 - yd, true);
   pen.To(Pt(xe, B)).To(Pt(L, B));
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawStripedRightArrow(const Shape& shape, const PresetFrame& f) {
@@ -131,7 +125,7 @@ std::unique_ptr<PathList> DrawCircularArrow(const Shape& shape, const PresetFram
   pen.Arc(M(A1), c, sx * 21600 * 0.5, sy * 21600 * 0.5, true);
   pen.To(M(I1));
   pen.Arc(M(I2), c, sx * inner * 0.5, sy * inner * 0.5, false);
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawUturnArrow(const PresetFrame& f) {
@@ -146,7 +140,7 @@ std::unique_ptr<PathList> DrawUturnArrow(const PresetFrame& f) {
   pen.To(P(R, y1)).To(P(x5, y6)).To(P(x7, y1)).To(P(x9, y1));
   pen.Arc(P(x11, y1), P(xc, y1), W * 0.15, H * 0.111, true);
   pen.To(P(x11, B)).To(P(L, B));
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Presentation* presentation,
@@ -157,7 +151,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
   const int64_t a3 = PresetGeometry::Adjust(shape, 3, type == 102 || type == 105 ? 14365 : 7235);
   auto list = std::make_unique<PathList>();
   auto back = NewPath(true, true), front = NewPath(true, true);
-  ApplyShadedFace(*back, shape, presentation, slide, f, kBackBandBrightness);
+  if (f.filled) back->SetFill(ShadedFill(shape, f, presentation, slide, kBackBandBrightness));
   if (vertical) {
     const int64_t y1 = T + Scale(a1, H), y2 = T + Scale(a2, H), xa = L + Scale(a3, W);
     const int64_t t = B - y2, d = y2 - y1 - (B - y2);

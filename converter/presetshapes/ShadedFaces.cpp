@@ -5,20 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "converter/metafile/MetafileShapeServices.h"
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
-#include "converter/swf/SwfTag.h"  // completes the tag type MetafileShapeServices.h holds
 
 using namespace preset;
 
 namespace {
 
-constexpr uint16_t kFillColorProperty = 385;
-constexpr uint32_t kDefaultFillColor = 0xFEFFFFFF;  // white
-constexpr int kUnchangedContrast = 0x10000;
 constexpr double kPerSpace = 4.6296296296296294e-05;  // 1 / 21600
 
 // A closed figure of segments with the given flags, corner to corner and
@@ -55,21 +50,6 @@ std::unique_ptr<Path> Edges(const std::vector<Point2D>& points) {
 }  // namespace
 
 namespace preset {
-
-uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
-                         const Slide* slide, int brightness) {
-  uint32_t value = kDefaultFillColor;
-  shape.GetProperty(kFillColorProperty, value);
-  PPTColor base(value);
-  if (base.IsSchemeColor()) {
-    const PPTColor* scheme = shape.GetColor(presentation, slide, base.Red());
-    base = PPTColor(scheme ? scheme->GetValue() : 0xFFFFFFFF);
-  }
-  std::uint8_t pixel[4] = {base.Red(), base.Green(), base.Blue(),
-                           std::uint8_t(std::clamp<int32_t>(f.fillOpacity, 0, 255))};
-  AdjustPictureColors(pixel, 1, 4, brightness, kUnchangedContrast, 3, false, false);
-  return uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16 | uint32_t(pixel[3]) << 24;
-}
 
 std::unique_ptr<PathList> DrawCube(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
                                    const Slide* slide) {
