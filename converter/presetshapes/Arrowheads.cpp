@@ -2,6 +2,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
 
@@ -9,7 +10,6 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kLineColorProperty = 448;
 constexpr uint16_t kLineStartArrowheadProperty =
     464;  // then end, start width, start length, end width, end length
 constexpr uint32_t kDefaultLineColor = 0xFE000000;

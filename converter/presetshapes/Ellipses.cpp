@@ -3,6 +3,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
@@ -10,9 +11,6 @@
 using namespace preset;
 
 namespace {
-
-constexpr uint16_t kGeoLeftProperty = 320;
-constexpr uint16_t kConnectionSitesProperty = 337;
 
 // The radii of a ring's inner ellipse.
 double InnerFactor(int64_t a) { return 1 - a * (1.0 / 10800); }

@@ -6,13 +6,13 @@
 #include "converter/metafile/MetafileShapeServices.h"
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
 #include "converter/swf/SwfTag.h"  // completes the element type the services header holds
 
 namespace {
 
-constexpr uint16_t kFillColorProperty = 385;
 constexpr uint32_t kDefaultFillColor = 0xFEFFFFFF;    // white
 constexpr uint32_t kMissingSchemeColor = 0xFFFFFFFF;  // white
 constexpr int kUnchangedContrast = 0x10000;

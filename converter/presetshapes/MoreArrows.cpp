@@ -3,13 +3,13 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/Shape.h"
 
 using namespace preset;
 
 namespace {
 
-constexpr uint16_t kGeoLeftProperty = 320;  // then geoTop, geoRight, geoBottom
 constexpr int kBackBandBrightness = -4915;
 
 // A chain of lines from the path's last point on.

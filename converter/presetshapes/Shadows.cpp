@@ -10,6 +10,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -18,8 +19,6 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kFillColorProperty = 385;
-constexpr uint16_t kLineColorProperty = 448;
 constexpr uint16_t kShadowColorProperty = 513;
 constexpr uint16_t kShadowOpacityProperty = 516;
 constexpr uint16_t kShadowSecondOffsetXProperty = 519;

@@ -17,9 +17,9 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
-#include "converter/presetshapes/tests/PresetTestSupport.h"
 
 namespace {
 

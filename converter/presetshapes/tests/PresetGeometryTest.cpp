@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
-#include "converter/presetshapes/tests/PresetTestSupport.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
-#include "converter/presetshapes/tests/PresetTestSupport.h"
 
 namespace {
 
