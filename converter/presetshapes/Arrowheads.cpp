@@ -183,8 +183,7 @@ void PresetGeometry::DrawArrowhead(int32_t tipX, int32_t tipY, int32_t fromX, in
       AddLine(*path, tip, c2, PathSegment::kStroked | PathSegment::kNewFigure);
       break;
   }
-  if (color && kind != kOpen)
-    path->SetFill(std::make_unique<PathFill>(std::make_unique<PPTColor>(color->GetValue())));
+  if (color && kind != kOpen) path->SetFill(ColorFill(color->GetValue()));
   list.AddPath(std::move(path));
 }
 

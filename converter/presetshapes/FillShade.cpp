@@ -1,5 +1,5 @@
-// The shaded colours of the faces that look lit or in shadow: the shape's
-// fill colour made lighter or darker.
+// Fills of one colour, among them the shaded colours of the faces that look
+// lit or in shadow: the shape's fill colour made lighter or darker.
 #include <algorithm>
 #include <cstdint>
 
@@ -21,6 +21,10 @@ constexpr int kUnchangedContrast = 0x10000;
 
 namespace preset {
 
+std::unique_ptr<PathFill> ColorFill(uint32_t value) {
+  return std::make_unique<PathFill>(std::make_unique<PPTColor>(value));
+}
+
 uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
                          const Slide* slide, int brightness) {
   uint32_t value = kDefaultFillColor;
@@ -38,8 +42,7 @@ uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Present
 
 std::unique_ptr<PathFill> ShadedFill(const Shape& shape, const PresetFrame& f,
                                      const Presentation* presentation, const Slide* slide, int brightness) {
-  return std::make_unique<PathFill>(
-      std::make_unique<PPTColor>(ShadedFaceColor(shape, f, presentation, slide, brightness)));
+  return ColorFill(ShadedFaceColor(shape, f, presentation, slide, brightness));
 }
 
 }  // namespace preset

@@ -114,6 +114,18 @@ std::unique_ptr<PathList> DrawDoubleWave(const Shape& shape, const PresetFrame& 
 std::unique_ptr<PathList> DrawCloudCallout(const Shape& shape, const PresetFrame& f);
 
 // Shaded faces: cube, folded corner, bevel, and the colour of their faces.
+// A fill of the colour value (alpha in the high byte).
+std::unique_ptr<PathFill> ColorFill(uint32_t value);
+// A face: a filled figure through the corners whose edges are not drawn,
+// with the shade as its own fill when one is given.
+std::unique_ptr<Path> NewFace(const std::vector<Point2D>& corners, const uint32_t* shade);
+// An open run of stroked lines through the points, not filled.
+std::unique_ptr<Path> NewEdges(const std::vector<Point2D>& points);
+// A bevelled box between its outer and inner corners (top left, top right,
+// bottom right, bottom left): the four bevels as faces, shaded top, left,
+// right and bottom from shades (unshaded when it is null), then the outer
+// and inner rectangles and the four corner lines as edges.
+void AddBevels(PathList& list, const Point2D outer[4], const Point2D inner[4], const uint32_t* shades);
 // The fill colour (property 385, white by default, scheme colours resolved,
 // white for a scheme colour the slide lacks) at the frame's fill opacity
 // held to 0..255, lighter or darker by the brightness shift:

@@ -103,7 +103,7 @@ void AddShadowSet(const PathList& list, const ShadowFrame& frame, uint32_t color
       shadow->AddSegment(std::move(copy));
     }
     if (source->IsFilled() && (frame.filled || source->GetFill()))
-      shadow->SetFill(std::make_unique<PathFill>(std::make_unique<PPTColor>(color)));
+      shadow->SetFill(ColorFill(color));
     else
       shadow->SetFilled(false);
     if (frame.line) shadow->SetLineStyle(std::make_unique<PathLineStyle>(lineColor, frame.lineWidth));
