@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kFilledBit = 0x10;
 constexpr int kPictureFrame = 75;
-constexpr double kPerSpace = 4.6296296296296294e-05;  // 1 / 21600
 
 // One state of the button: the inner corners (top left, top right, bottom
 // right, bottom left) and the four bevel colours (top, left, right,

@@ -14,6 +14,8 @@
 namespace preset {
 
 constexpr int64_t kSpace = 21600;
+// One 21600th, as the double the drawers multiply by.
+constexpr double kPerSpace = 4.6296296296296294e-05;
 
 // Whole-number results are kept within +-2^53, where doubles hold them
 // exactly; no outline of a real shape comes near.

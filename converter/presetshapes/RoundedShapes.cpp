@@ -8,7 +8,6 @@ using namespace preset;
 
 namespace {
 
-constexpr double kOneIn21600 = 4.6296296296296294e-05;
 constexpr double kOneIn43200 = 2.3148148148148147e-05;
 constexpr int kCanTopBrightness = 2293;
 
@@ -75,7 +74,7 @@ std::unique_ptr<PathList> DrawRoundRectangle(int type, const Shape& shape, const
     rx = double(W) * 0.16666666666666666, ry = double(H) * 0.5;
   } else {
     // The alternate process keeps its own corner whatever the file says.
-    rx = ry = Product(type == 176 ? 1865 : a, m) * kOneIn21600;
+    rx = ry = Product(type == 176 ? 1865 : a, m) * kPerSpace;
   }
   const Quarter q(rx, ry, double(W), double(H));
   auto path = NewPath(true, true);

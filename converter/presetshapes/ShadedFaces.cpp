@@ -12,11 +12,7 @@
 
 using namespace preset;
 
-namespace {
-
-constexpr double kPerSpace = 4.6296296296296294e-05;  // 1 / 21600
-
-}  // namespace
+namespace {}  // namespace
 
 namespace preset {
 
