@@ -30,6 +30,13 @@ public:
     at_ = p;
     return *this;
   }
+  // The head of a curved arrow, whose base lies on the line at x = base
+  // (upright) or y = base: out past the band's far edge e2 by t, to the
+  // tip, back in past the near edge e1 and onto it.
+  Pen& Head(bool upright, double base, double e1, double e2, double t, const Point2D& tip) {
+    auto on = [&](double v) { return upright ? Point2D(base, Trunc(v)) : Point2D(Trunc(v), base); };
+    return To(on(e2 + t)).To(tip).To(on(e1 - t)).To(on(e1));
+  }
 
 private:
   Path& path_;
@@ -171,10 +178,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
       Pen(*front, P(L, ya))
           .To(P(L, yb))
           .Arc(P(x, Trunc(e2)), P(R, yb), rx, a, true)
-          .To(P(x, Trunc(e2 + t)))
-          .To(P(R, ytip))
-          .To(P(x, Trunc(e1 - t)))
-          .To(P(x, Trunc(e1)))
+          .Head(true, x, e1, e2, double(t), P(R, ytip))
           .Arc(P(L, ya), P(R, ya), rx, a, false);
     } else {
       xi = L - xi + R;
@@ -185,10 +189,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
           .To(Pt(L, T));
       Pen(*front, P(xi, yi))
           .Arc(P(x, Trunc(e2)), P(L, yb), rx, a, false)
-          .To(P(x, Trunc(e2 + t)))
-          .To(P(L, ytip))
-          .To(P(x, Trunc(e1 - t)))
-          .To(P(x, Trunc(e1)))
+          .Head(true, x, e1, e2, double(t), P(L, ytip))
           .Arc(P(xi, yi), P(L, ya), rx, a, true);
     }
   } else {
@@ -211,10 +212,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
           .To(Pt(L, T));
       Pen(*front, P(xi, yi))
           .Arc(P(Trunc(e2), y), P(xb, T), a, ry, true)
-          .To(P(Trunc(e2 + t), y))
-          .To(P(xtip, T))
-          .To(P(Trunc(e1 - t), y))
-          .To(P(Trunc(e1), y))
+          .Head(false, y, e1, e2, double(t), P(xtip, T))
           .Arc(P(xi, yi), P(xa, T), a, ry, false);
     } else {
       Pen(*back, Pt(L, B))
@@ -224,10 +222,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
       Pen(*front, P(xa, T))
           .To(P(xb, T))
           .Arc(P(Trunc(e2), y), P(xb, B), a, ry, false)
-          .To(P(Trunc(e2 + t), y))
-          .To(P(xtip, B))
-          .To(P(Trunc(e1 - t), y))
-          .To(P(Trunc(e1), y))
+          .Head(false, y, e1, e2, double(t), P(xtip, B))
           .Arc(P(xa, T), P(xa, B), a, ry, true);
     }
   }
