@@ -15,51 +15,14 @@ namespace {
 
 constexpr uint32_t kFilledBit = 0x10;
 constexpr int kPictureFrame = 75;
-constexpr double kPerSpace = 4.6296296296296294e-05;  // 1 / 21600
-
-std::unique_ptr<PathFill> FillOf(uint32_t value) {
-  return std::make_unique<PathFill>(std::make_unique<PPTColor>(value));
-}
-
-// A filled quadrilateral whose edges are not drawn, with its own fill when
-// a colour is given.
-std::unique_ptr<Path> Quad(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d,
-                           const uint32_t* color) {
-  auto path = NewPath(true, true);
-  const Point2D corners[4] = {a, b, c, d};
-  for (int i = 0; i < 4; ++i) AddLine(*path, corners[i], corners[(i + 1) % 4], 0);
-  if (color) path->SetFill(FillOf(*color));
-  return path;
-}
-
-std::unique_ptr<Path> Run(std::initializer_list<Point2D> points) {
-  auto path = NewPath(false, true);
-  const Point2D* p = points.begin();
-  for (size_t i = 0; i + 1 < points.size(); ++i) AddLine(*path, p[i], p[i + 1]);
-  return path;
-}
 
 // One state of the button: the inner corners (top left, top right, bottom
 // right, bottom left) and the four bevel colours (top, left, right,
 // bottom).
 struct ButtonState {
   Point2D inner[4];
-  uint32_t top, left, right, bottom;
+  uint32_t shades[4];
 };
-
-void AddBevels(PathList& list, const Point2D outer[4], const ButtonState& s) {
-  const Point2D *o = outer, *i = s.inner;
-  list.AddPath(Quad(o[0], o[1], i[1], i[0], &s.top));
-  list.AddPath(Quad(o[0], i[0], i[3], o[3], &s.left));
-  list.AddPath(Quad(o[1], o[2], i[2], i[1], &s.right));
-  list.AddPath(Quad(i[3], i[2], o[2], o[3], &s.bottom));
-}
-
-void AddOutlines(PathList& list, const Point2D o[4], const Point2D i[4]) {
-  list.AddPath(Run({o[0], o[3], o[2], o[1], o[0]}));
-  list.AddPath(Run({i[0], i[1], i[2], i[3], i[0]}));
-  for (int k = 0; k < 4; ++k) list.AddPath(Run({o[k], i[k]}));
-}
 
 // An icon figure in its box: points given as shares (u, v) of the box,
 // each truncated when made; straight edges and elliptic arcs from point
@@ -107,7 +70,7 @@ public:
   // to the list.
   void End(PathList& list, const uint32_t* color) {
     if (path_->IsFilled() && current_ != start_) AddLine(*path_, current_, start_);
-    if (color) path_->SetFill(FillOf(*color));
+    if (color) path_->SetFill(ColorFill(*color));
     list.AddPath(std::move(path_));
   }
 
@@ -218,25 +181,22 @@ PresetResult PresetGeometry::DrawActionButton(Shape& shape, const Presentation* 
   const uint32_t c2 = ShadedFaceColor(shape, f, presentation, slide, 2949);
   const uint32_t c3 = ShadedFaceColor(shape, f, presentation, slide, -4915);
   const uint32_t c4 = ShadedFaceColor(shape, f, presentation, slide, -9830);
-  const ButtonState raised{
-      {P(L + w, T + w), P(R - w, T + w), P(R - w, B - w), P(L + w, B - w)}, c1, c2, c4, c3};
+  const ButtonState raised{{P(L + w, T + w), P(R - w, T + w), P(R - w, B - w), P(L + w, B - w)},
+                           {c1, c2, c4, c3}};
   const ButtonState pressed{
-      {P(L + w15, T + w15), P(R - w05, T + w15), P(R - w05, B - w05), P(L + w15, B - w05)}, c3, c4, c1, c2};
+      {P(L + w15, T + w15), P(R - w05, T + w15), P(R - w05, B - w05), P(L + w15, B - w05)}, {c3, c4, c1, c2}};
 
   PresetResult result(3);
   const ButtonState* states[2] = {&raised, &pressed};
   for (int k = 0; k < 2; ++k) {
     const Point2D* i = states[k]->inner;
-    result[k].AddPath(Quad(i[0], i[1], i[2], i[3], nullptr));
+    result[k].AddPath(NewFace({i[0], i[1], i[2], i[3]}, nullptr));
   }
-  result[2].AddPath(Quad(outer[0], outer[1], outer[2], outer[3], nullptr));
+  result[2].AddPath(NewFace({outer[0], outer[1], outer[2], outer[3]}, nullptr));
   const int32_t in = Int32(Trunc(w)), in15 = Int32(Trunc(w15)), in05 = Int32(Trunc(w05));
   DrawActionButtonIcon(shape, in, in, in, in, result[0], c1, c3, c4, presentation);
   DrawActionButtonIcon(shape, in15, in15, in05, in05, result[1], c1, c3, c4, presentation);
-  for (int k = 0; k < 2; ++k) {
-    AddBevels(result[k], outer, *states[k]);
-    AddOutlines(result[k], outer, states[k]->inner);
-  }
+  for (int k = 0; k < 2; ++k) AddBevels(result[k], outer, states[k]->inner, states[k]->shades);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
 
@@ -9,7 +10,6 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kLineColorProperty = 448;
 constexpr uint16_t kLineStartArrowheadProperty =
     464;  // then end, start width, start length, end width, end length
 constexpr uint32_t kDefaultLineColor = 0xFE000000;
@@ -183,7 +183,14 @@ void PresetGeometry::DrawArrowhead(int32_t tipX, int32_t tipY, int32_t fromX, in
       AddLine(*path, tip, c2, PathSegment::kStroked | PathSegment::kNewFigure);
       break;
   }
-  if (color && kind != kOpen)
-    path->SetFill(std::make_unique<PathFill>(std::make_unique<PPTColor>(color->GetValue())));
+  if (color && kind != kOpen) path->SetFill(ColorFill(color->GetValue()));
   list.AddPath(std::move(path));
+}
+
+void preset::DrawLineEndHeads(const LineEndPoints& at, const LineEnds& ends, PathList& list) {
+  PresetGeometry::DrawArrowhead(Int32(at.endTip.GetX()), Int32(at.endTip.GetY()), Int32(at.endFrom.GetX()),
+                                Int32(at.endFrom.GetY()), ends.endKind, ends.end, ends.color.get(), list);
+  PresetGeometry::DrawArrowhead(Int32(at.startTip.GetX()), Int32(at.startTip.GetY()),
+                                Int32(at.startFrom.GetX()), Int32(at.startFrom.GetY()), ends.startKind,
+                                ends.start, ends.color.get(), list);
 }

@@ -14,39 +14,29 @@ constexpr bool kCcw = true, kCw = false;
 // A closing edge: it bounds the fill but is not drawn.
 void Closing(Path& path, const Point2D& a, const Point2D& b) { AddLine(path, a, b, 0); }
 
-struct Heads {
-  Point2D endTip, endFrom, startTip, startFrom;
-};
-
 // The single brackets and braces: one outline, plus where their line ends
 // sit.
-Heads SingleOutline(int type, const Shape& shape, const PresetFrame& f, Path& p) {
+LineEndPoints SingleOutline(int type, const Shape& shape, const PresetFrame& f, Path& p) {
   const int64_t L = f.left, T = f.top, R = f.right, B = f.bottom, W = f.Width(), H = f.Height();
   const bool brace = type == 87 || type == 88;
   const int64_t r = MulDiv(H, PresetGeometry::Adjust(shape, 1, brace ? 1500 : 3000), 21600);
   const double rr = double(r);
-  if (type == 85) {
-    Arc(p, Pt(R, T), Pt(L, T + r), Pt(R, T + r), double(W), rr, kCcw);
-    AddLine(p, Pt(L, T + r), Pt(L, B - r));
-    Arc(p, Pt(L, B - r), Pt(R, B), Pt(R, B - r), double(W), rr, kCcw);
-    Closing(p, Pt(R, B), Pt(R, T));
-    return {Pt(R, B), Pt(L, B), Pt(R, T), Pt(L, T)};
-  }
-  if (type == 86) {
-    Arc(p, Pt(L, T), Pt(R, T + r), Pt(L, T + r), double(W), rr, kCw);
-    AddLine(p, Pt(R, T + r), Pt(R, B - r));
-    Arc(p, Pt(R, B - r), Pt(L, B), Pt(L, B - r), double(W), rr, kCw);
-    Closing(p, Pt(L, B), Pt(L, T));
-    return {Pt(L, B), Pt(R, B), Pt(L, T), Pt(R, T)};
+  // The right bracket and brace are the left ones with x measured from R
+  // and the turns reversed.
+  const bool left = type == 85 || type == 87;
+  const bool out = left ? kCcw : kCw, in = !out;
+  if (!brace) {
+    const int64_t nearX = left ? L : R, farX = left ? R : L;
+    Arc(p, Pt(farX, T), Pt(nearX, T + r), Pt(farX, T + r), double(W), rr, out);
+    AddLine(p, Pt(nearX, T + r), Pt(nearX, B - r));
+    Arc(p, Pt(nearX, B - r), Pt(farX, B), Pt(farX, B - r), double(W), rr, out);
+    Closing(p, Pt(farX, B), Pt(farX, T));
+    return {Pt(farX, B), Pt(nearX, B), Pt(farX, T), Pt(nearX, T)};
   }
   const int64_t m = MulDiv(H, PresetGeometry::Adjust(shape, 2, 10800), 21600), hw = W / 2;
   const double rx = double(hw);
-  // The right brace is the left one with x measured from R and the turns
-  // reversed.
-  const bool left = type == 87;
   const int64_t edge = left ? L : R, dir = left ? 1 : -1;
   auto X = [&](int64_t k) { return edge + dir * k * hw; };
-  const bool out = left ? kCcw : kCw, in = !out;
   Arc(p, Pt(X(2), T), Pt(X(1), T + r), Pt(X(2), T + r), rx, rr, out);
   AddLine(p, Pt(X(1), T + r), Pt(X(1), T + m - r));
   Arc(p, Pt(X(1), T + m - r), Pt(X(0), T + m), Pt(X(0), T + m - r), rx, rr, in);
@@ -110,15 +100,10 @@ std::unique_ptr<PathList> DrawBracket(int type, const Shape& shape, const Preset
     list->AddPath(std::move(path));
     return list;
   }
-  const Heads h = SingleOutline(type, shape, f, *path);
+  const LineEndPoints h = SingleOutline(type, shape, f, *path);
   list->AddPath(std::move(path));
-  // The end's head first, then the start's.
   const LineEnds ends = PresetGeometry::ReadLineEnds(shape);
-  auto I = [](double v) { return Int32(v); };
-  PresetGeometry::DrawArrowhead(I(h.endTip.GetX()), I(h.endTip.GetY()), I(h.endFrom.GetX()),
-                                I(h.endFrom.GetY()), ends.endKind, ends.end, ends.color.get(), *list);
-  PresetGeometry::DrawArrowhead(I(h.startTip.GetX()), I(h.startTip.GetY()), I(h.startFrom.GetX()),
-                                I(h.startFrom.GetY()), ends.startKind, ends.start, ends.color.get(), *list);
+  DrawLineEndHeads(h, ends, *list);
   return list;
 }
 

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -87,6 +88,19 @@ std::unique_ptr<PathList> DrawWedgeRect(const PresetFrame& f, int64_t a1, int64_
   return ListOf(std::move(path));
 }
 
+// One straight side of the rounded wedge callout, from e[0] to e[3]: the
+// wedge to tip P leaves it between e[0] and e[1] when its side is the
+// first, between e[2] and e[3] when it is the second.
+void WedgeEdge(Path& p, const std::array<Point2D, 4>& e, Side side, Side first, Side second,
+               const Point2D& P) {
+  if (side == first)
+    AddLines(p, {e[0], P, e[1], e[3]});
+  else if (side == second)
+    AddLines(p, {e[0], e[2], P, e[3]});
+  else
+    AddLine(p, e[0], e[3]);
+}
+
 std::unique_ptr<PathList> DrawWedgeRoundRect(const PresetFrame& f, Side side, const Point2D& P) {
   const int64_t L = f.left, T = f.top, R = f.right, B = f.bottom, W = f.Width(), H = f.Height();
   const double rx = double(MulDiv(W, 8000, 21600)) * 0.5, ry = double(MulDiv(H, 8000, 21600)) * 0.5;
@@ -98,33 +112,13 @@ std::unique_ptr<PathList> DrawWedgeRoundRect(const PresetFrame& f, Side side, co
   auto path = NewPath(true, true);
   Path& p = *path;
   Arc(p, q15, q0, Point2D(xl, yt), rx, ry, false);
-  if (side == Side::kTopLeft)
-    AddLines(p, {q0, P, q1, q3});
-  else if (side == Side::kTopRight)
-    AddLines(p, {q0, q2, P, q3});
-  else
-    AddLine(p, q0, q3);
+  WedgeEdge(p, {q0, q1, q2, q3}, side, Side::kTopLeft, Side::kTopRight, P);
   Arc(p, q3, q4, Point2D(xr, yt), rx, ry, false);
-  if (side == Side::kRightUpper)
-    AddLines(p, {q4, P, q5, q7});
-  else if (side == Side::kRightLower)
-    AddLines(p, {q4, q6, P, q7});
-  else
-    AddLine(p, q4, q7);
+  WedgeEdge(p, {q4, q5, q6, q7}, side, Side::kRightUpper, Side::kRightLower, P);
   Arc(p, q7, q8, Point2D(xr, yb), rx, ry, false);
-  if (side == Side::kBottomRight)
-    AddLines(p, {q8, P, q9, q11});
-  else if (side == Side::kBottomLeft)
-    AddLines(p, {q8, q10, P, q11});
-  else
-    AddLine(p, q8, q11);
+  WedgeEdge(p, {q8, q9, q10, q11}, side, Side::kBottomRight, Side::kBottomLeft, P);
   Arc(p, q11, q12, Point2D(xl, yb), rx, ry, false);
-  if (side == Side::kLeftLower)
-    AddLines(p, {q12, P, q13, q15});
-  else if (side == Side::kLeftUpper)
-    AddLines(p, {q12, q14, P, q15});
-  else
-    AddLine(p, q12, q15);
+  WedgeEdge(p, {q12, q13, q14, q15}, side, Side::kLeftLower, Side::kLeftUpper, P);
   return ListOf(std::move(path));
 }
 

@@ -10,12 +10,6 @@ using namespace preset;
 
 namespace {
 
-struct Ends {
-  Point2D endTip, endFrom, startTip, startFrom;
-};
-
-int32_t I(double v) { return Int32(v); }
-
 // One quarter arc of a curved connector: radii from the signed extents,
 // turning by the sign test (or its opposite).
 void ConnectorArc(Path& path, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t cx, int64_t cy,
@@ -59,7 +53,7 @@ void DrawCurved(int type, const Shape& shape, const PresetFrame& f, Path& path) 
 }
 
 // Corners of a straight or bent connector, and where its heads point from.
-std::vector<Point2D> BentCorners(int type, const Shape& shape, const PresetFrame& f, Ends& ends) {
+std::vector<Point2D> BentCorners(int type, const Shape& shape, const PresetFrame& f, LineEndPoints& ends) {
   const int64_t L = f.left, T = f.top, R = f.right, B = f.bottom, W = f.Width(), H = f.Height();
   const int64_t x1 = L + Scale(PresetGeometry::Adjust(shape, 1, 10800), W);
   const int64_t y1 = T + Scale(PresetGeometry::Adjust(shape, 2, 10800), H);
@@ -92,7 +86,7 @@ std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const Pres
   auto list = std::make_unique<PathList>();
   auto path = NewPath(true, true);
   Path& line = *path;
-  Ends e;
+  LineEndPoints e;
   if (type >= 37 && type <= 40) {
     DrawCurved(type, shape, f, line);
     e.endTip = e.endFrom = Pt(f.right, f.bottom), e.startTip = e.startFrom = Pt(f.left, f.top);
@@ -108,10 +102,7 @@ std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const Pres
     line.GetSegments().front()->FindPointAtDistance(e.startTip.GetX(), e.startTip.GetY(), ends.start.length,
                                                     e.startFrom, false);
   }
-  PresetGeometry::DrawArrowhead(I(e.endTip.GetX()), I(e.endTip.GetY()), I(e.endFrom.GetX()),
-                                I(e.endFrom.GetY()), ends.endKind, ends.end, ends.color.get(), *list);
-  PresetGeometry::DrawArrowhead(I(e.startTip.GetX()), I(e.startTip.GetY()), I(e.startFrom.GetX()),
-                                I(e.startFrom.GetY()), ends.startKind, ends.start, ends.color.get(), *list);
+  DrawLineEndHeads(e, ends, *list);
   return list;
 }
 

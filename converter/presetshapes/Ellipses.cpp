@@ -3,6 +3,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
@@ -11,17 +12,8 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kGeoLeftProperty = 320;
-constexpr uint16_t kConnectionSitesProperty = 337;
-
 // The radii of a ring's inner ellipse.
 double InnerFactor(int64_t a) { return 1 - a * (1.0 / 10800); }
-
-std::unique_ptr<PathList> Single(std::unique_ptr<Path> path) {
-  auto list = std::make_unique<PathList>();
-  list->AddPath(std::move(path));
-  return list;
-}
 
 }  // namespace
 
@@ -75,7 +67,7 @@ std::unique_ptr<PathList> DrawPlaque(const Shape& shape, const PresetFrame& f) {
   AddLine(*path, Pt(R, B - d), Pt(R, T + d));
   arc(R, T + d, R - d, T, R, T);
   AddLine(*path, Pt(R - d, T), Pt(L + d, T));
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawDonut(const Shape& shape, const PresetFrame& f) {
@@ -88,7 +80,7 @@ std::unique_ptr<PathList> DrawDonut(const Shape& shape, const PresetFrame& f) {
                                  true);
   PresetGeometry::AddEllipticArc(cx, f.top, cx, f.top, cx, cy, rxi, ryi, *path, false, nullptr, nullptr, true,
                                  true);
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawNoSmoking(const Shape& shape, const PresetFrame& f) {
@@ -118,7 +110,7 @@ std::unique_ptr<PathList> DrawNoSmoking(const Shape& shape, const PresetFrame& f
   AddLine(*path, p4, p3, PathSegment::kStroked | PathSegment::kNewFigure);
   PresetGeometry::AddEllipticArc(X(p3), Y(p3), X(p4), Y(p4), cx, cy, rxi, ryi, *path, true, nullptr, nullptr,
                                  false, true);
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawArc(const Shape& shape, const PresetFrame& f) {
@@ -140,11 +132,9 @@ std::unique_ptr<PathList> DrawArc(const Shape& shape, const PresetFrame& f) {
       s1 = map(int32_t(sites.GetUInt32At(8)), int32_t(sites.GetUInt32At(12)));
     }
   }
-  auto I = [](double v) { return Int32(v); };
   auto list = std::make_unique<PathList>();
   auto path = NewPath(true, true);
-  PresetGeometry::AddEllipticArc(I(s1.GetX()), I(s1.GetY()), I(s0.GetX()), I(s0.GetY()), I(c.GetX()),
-                                 I(c.GetY()), rx, ry, *path, true, nullptr, nullptr, false, true);
+  AddArcBetween(*path, s1, s0, c, rx, ry, true);
   const size_t arcPieces = path->GetSegments().size();
   AddLine(*path, s0, c, 0);
   AddLine(*path, c, s1, 0);
@@ -158,10 +148,7 @@ std::unique_ptr<PathList> DrawArc(const Shape& shape, const PresetFrame& f) {
     path->GetSegments()[0]->FindPointAtDistance(s0.GetX(), s0.GetY(), ends.start.length, startFrom, false);
   }
   list->AddPath(std::move(path));
-  PresetGeometry::DrawArrowhead(I(s1.GetX()), I(s1.GetY()), I(endFrom.GetX()), I(endFrom.GetY()),
-                                ends.endKind, ends.end, ends.color.get(), *list);
-  PresetGeometry::DrawArrowhead(I(s0.GetX()), I(s0.GetY()), I(startFrom.GetX()), I(startFrom.GetY()),
-                                ends.startKind, ends.start, ends.color.get(), *list);
+  DrawLineEndHeads({s1, endFrom, s0, startFrom}, ends, *list);
   return list;
 }
 

@@ -58,3 +58,10 @@ void PresetGeometry::AddEllipticArc(int32_t x1, int32_t y1, int32_t x2, int32_t 
   }
   if (endDirection && !first) *endDirection = truncated(c2);
 }
+
+void preset::AddArcBetween(Path& path, const Point2D& from, const Point2D& to, const Point2D& centre,
+                           double rx, double ry, bool counterClockwise, bool stroked, bool newFigure) {
+  PresetGeometry::AddEllipticArc(Int32(from.GetX()), Int32(from.GetY()), Int32(to.GetX()), Int32(to.GetY()),
+                                 Int32(centre.GetX()), Int32(centre.GetY()), rx, ry, path, counterClockwise,
+                                 nullptr, nullptr, newFigure, stroked);
+}

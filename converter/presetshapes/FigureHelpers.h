@@ -17,9 +17,7 @@ inline Point2D TruncPt(double x, double y) { return Point2D(Trunc(x), Trunc(y));
 // given, appended to the path.
 inline void Arc(Path& path, const Point2D& s, const Point2D& e, const Point2D& c, double rx, double ry,
                 bool counterClockwise, bool newFigure = false) {
-  PresetGeometry::AddEllipticArc(Int32(s.GetX()), Int32(s.GetY()), Int32(e.GetX()), Int32(e.GetY()),
-                                 Int32(c.GetX()), Int32(c.GetY()), rx, ry, path, counterClockwise, nullptr,
-                                 nullptr, newFigure, true);
+  AddArcBetween(path, s, e, c, rx, ry, counterClockwise, true, newFigure);
 }
 
 // A full ellipse about c, started at the angle that points toward s.
@@ -41,10 +39,6 @@ inline void AddCubic(Path& path, const Point2D& a, const Point2D& c1, const Poin
   path.AddSegment(std::make_unique<CubicBezier>(a, c1, c2, b, PathSegment::kStroked));
 }
 
-inline std::unique_ptr<PathList> ListOf(std::unique_ptr<Path> path) {
-  auto list = std::make_unique<PathList>();
-  list->AddPath(std::move(path));
-  return list;
-}
+using preset::ListOf;
 
 }  // namespace preset::figure

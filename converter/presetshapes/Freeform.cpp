@@ -4,6 +4,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Presentation.h"
@@ -12,11 +13,6 @@
 using namespace preset;
 
 namespace {
-
-constexpr uint16_t kGeoRightProperty = 322;
-constexpr uint16_t kGeoBottomProperty = 323;
-constexpr uint16_t kVerticesProperty = 325;
-constexpr uint16_t kSegmentInfoProperty = 326;
 
 constexpr uint16_t kEnd = 0x8000;
 constexpr uint16_t kClose = 0x6001;

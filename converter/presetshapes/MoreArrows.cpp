@@ -3,20 +3,14 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/Shape.h"
 
 using namespace preset;
 
 namespace {
 
-constexpr uint16_t kGeoLeftProperty = 320;  // then geoTop, geoRight, geoBottom
 constexpr int kBackBandBrightness = -4915;
-
-std::unique_ptr<PathList> Single(std::unique_ptr<Path> path) {
-  auto list = std::make_unique<PathList>();
-  list->AddPath(std::move(path));
-  return list;
-}
 
 // A chain of lines from the path's last point on.
 class Pen {
@@ -35,6 +29,13 @@ public:
   Pen& MoveTo(const Point2D& p) {
     at_ = p;
     return *this;
+  }
+  // The head of a curved arrow, whose base lies on the line at x = base
+  // (upright) or y = base: out past the band's far edge e2 by t, to the
+  // tip, back in past the near edge e1 and onto it.
+  Pen& Head(bool upright, double base, double e1, double e2, double t, const Point2D& tip) {
+    auto on = [&](double v) { return upright ? Point2D(base, Trunc(v)) : Point2D(Trunc(v), base); };
+    return To(on(e2 + t)).To(tip).To(on(e1 - t)).To(on(e1));
   }
 
 private:
@@ -71,7 +72,7 @@ std::unique_ptr<PathList> DrawBentArrow(const Shape& shape, const PresetFrame& f
   pen.To(Pt(xa, ya)).To(Pt(xa, T)).To(Pt(R, yb)).To(Pt(xa, yc)).To(Pt(xa, yd)).To(P(x0, yd));
   pen.Arc(P(xe, y0), P(xc, y0), xc - xe, y0 - yd, true);
   pen.To(Pt(xe, B)).To(Pt(L, B));
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawStripedRightArrow(const Shape& shape, const PresetFrame& f) {
@@ -131,7 +132,7 @@ std::unique_ptr<PathList> DrawCircularArrow(const Shape& shape, const PresetFram
   pen.Arc(M(A1), c, sx * 21600 * 0.5, sy * 21600 * 0.5, true);
   pen.To(M(I1));
   pen.Arc(M(I2), c, sx * inner * 0.5, sy * inner * 0.5, false);
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawUturnArrow(const PresetFrame& f) {
@@ -146,7 +147,7 @@ std::unique_ptr<PathList> DrawUturnArrow(const PresetFrame& f) {
   pen.To(P(R, y1)).To(P(x5, y6)).To(P(x7, y1)).To(P(x9, y1));
   pen.Arc(P(x11, y1), P(xc, y1), W * 0.15, H * 0.111, true);
   pen.To(P(x11, B)).To(P(L, B));
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Presentation* presentation,
@@ -157,7 +158,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
   const int64_t a3 = PresetGeometry::Adjust(shape, 3, type == 102 || type == 105 ? 14365 : 7235);
   auto list = std::make_unique<PathList>();
   auto back = NewPath(true, true), front = NewPath(true, true);
-  ApplyShadedFace(*back, shape, presentation, slide, f, kBackBandBrightness);
+  if (f.filled) back->SetFill(ShadedFill(shape, f, presentation, slide, kBackBandBrightness));
   if (vertical) {
     const int64_t y1 = T + Scale(a1, H), y2 = T + Scale(a2, H), xa = L + Scale(a3, W);
     const int64_t t = B - y2, d = y2 - y1 - (B - y2);
@@ -177,10 +178,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
       Pen(*front, P(L, ya))
           .To(P(L, yb))
           .Arc(P(x, Trunc(e2)), P(R, yb), rx, a, true)
-          .To(P(x, Trunc(e2 + t)))
-          .To(P(R, ytip))
-          .To(P(x, Trunc(e1 - t)))
-          .To(P(x, Trunc(e1)))
+          .Head(true, x, e1, e2, double(t), P(R, ytip))
           .Arc(P(L, ya), P(R, ya), rx, a, false);
     } else {
       xi = L - xi + R;
@@ -191,10 +189,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
           .To(Pt(L, T));
       Pen(*front, P(xi, yi))
           .Arc(P(x, Trunc(e2)), P(L, yb), rx, a, false)
-          .To(P(x, Trunc(e2 + t)))
-          .To(P(L, ytip))
-          .To(P(x, Trunc(e1 - t)))
-          .To(P(x, Trunc(e1)))
+          .Head(true, x, e1, e2, double(t), P(L, ytip))
           .Arc(P(xi, yi), P(L, ya), rx, a, true);
     }
   } else {
@@ -217,10 +212,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
           .To(Pt(L, T));
       Pen(*front, P(xi, yi))
           .Arc(P(Trunc(e2), y), P(xb, T), a, ry, true)
-          .To(P(Trunc(e2 + t), y))
-          .To(P(xtip, T))
-          .To(P(Trunc(e1 - t), y))
-          .To(P(Trunc(e1), y))
+          .Head(false, y, e1, e2, double(t), P(xtip, T))
           .Arc(P(xi, yi), P(xa, T), a, ry, false);
     } else {
       Pen(*back, Pt(L, B))
@@ -230,10 +222,7 @@ std::unique_ptr<PathList> DrawCurvedArrow(int type, const Shape& shape, const Pr
       Pen(*front, P(xa, T))
           .To(P(xb, T))
           .Arc(P(Trunc(e2), y), P(xb, B), a, ry, false)
-          .To(P(Trunc(e2 + t), y))
-          .To(P(xtip, B))
-          .To(P(Trunc(e1 - t), y))
-          .To(P(Trunc(e1), y))
+          .Head(false, y, e1, e2, double(t), P(xtip, B))
           .Arc(P(xa, T), P(xa, B), a, ry, true);
     }
   }

@@ -4,6 +4,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/Shape.h"
 
 using namespace preset;
@@ -11,7 +12,6 @@ using namespace preset;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr uint16_t kAdjust2Property = 328;
 
 // The cloud's 48 quadratic pieces: control and end point as fractions of
 // the width and height from its start point.

@@ -7,6 +7,7 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -15,8 +16,6 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kVerticesProperty = 325;
-constexpr uint16_t kSegmentInfoProperty = 326;
 constexpr uint16_t kMoveTo = 0x4000;
 // Vertex arrays of the outline-by-vertices names state this element size
 // (masked with 0xFFF0).

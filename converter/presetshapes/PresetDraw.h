@@ -14,6 +14,8 @@
 namespace preset {
 
 constexpr int64_t kSpace = 21600;
+// One 21600th, as the double the drawers multiply by.
+constexpr double kPerSpace = 4.6296296296296294e-05;
 
 // Whole-number results are kept within +-2^53, where doubles hold them
 // exactly; no outline of a real shape comes near.
@@ -55,12 +57,19 @@ inline void AddPolygon(Path& path, const std::vector<Point2D>& corners) {
 inline std::unique_ptr<Path> NewPath(bool filled, bool stroked) {
   return std::make_unique<Path>(filled, stroked);
 }
+// A list holding the one path.
+inline std::unique_ptr<PathList> ListOf(std::unique_ptr<Path> path) {
+  auto list = std::make_unique<PathList>();
+  list->AddPath(std::move(path));
+  return list;
+}
 
 }  // namespace preset
 
 class Presentation;
 class Shape;
 class Slide;
+struct LineEnds;
 struct PresetFrame;
 
 namespace preset {
@@ -74,10 +83,18 @@ std::unique_ptr<PathList> DrawNoSmoking(const Shape& shape, const PresetFrame& f
 // Lines and connectors.
 std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const PresetFrame& f);
 
+// Where the two ends of an open outline sit: each tip and the point its
+// head points away from.
+struct LineEndPoints {
+  Point2D endTip, endFrom, startTip, startFrom;
+};
+// The heads of both line ends appended to the list: the end's, then the
+// start's.
+void DrawLineEndHeads(const LineEndPoints& at, const LineEnds& ends, PathList& list);
+
 // Callouts, ribbons and wave, flowchart symbols, brackets and braces, heart,
 // smiley face, sun, moon, block arc, scrolls, double wave and cloud.
-// The shape's fill colour made lighter or darker by a brightness shift, with
-// the frame's fill opacity.
+// The face colour ShadedFaceColor gives, as a fill.
 std::unique_ptr<PathFill> ShadedFill(const Shape& shape, const PresetFrame& f,
                                      const Presentation* presentation, const Slide* slide, int brightness);
 std::unique_ptr<PathList> DrawBalloon(const Shape& shape, const PresetFrame& f);
@@ -99,8 +116,21 @@ std::unique_ptr<PathList> DrawDoubleWave(const Shape& shape, const PresetFrame& 
 std::unique_ptr<PathList> DrawCloudCallout(const Shape& shape, const PresetFrame& f);
 
 // Shaded faces: cube, folded corner, bevel, and the colour of their faces.
-// The fill colour (property 385, white by default, scheme colours resolved)
-// at the frame's fill opacity, lighter or darker by the brightness shift:
+// A fill of the colour value (alpha in the high byte).
+std::unique_ptr<PathFill> ColorFill(uint32_t value);
+// A face: a filled figure through the corners whose edges are not drawn,
+// with the shade as its own fill when one is given.
+std::unique_ptr<Path> NewFace(const std::vector<Point2D>& corners, const uint32_t* shade);
+// An open run of stroked lines through the points, not filled.
+std::unique_ptr<Path> NewEdges(const std::vector<Point2D>& points);
+// A bevelled box between its outer and inner corners (top left, top right,
+// bottom right, bottom left): the four bevels as faces, shaded top, left,
+// right and bottom from shades (unshaded when it is null), then the outer
+// and inner rectangles and the four corner lines as edges.
+void AddBevels(PathList& list, const Point2D outer[4], const Point2D inner[4], const uint32_t* shades);
+// The fill colour (property 385, white by default, scheme colours resolved,
+// white for a scheme colour the slide lacks) at the frame's fill opacity
+// held to 0..255, lighter or darker by the brightness shift:
 // red | green << 8 | blue << 16 | opacity << 24.
 uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
                          const Slide* slide, int brightness);
@@ -124,13 +154,9 @@ namespace preset {
 
 // An arc between two whole-number points about a whole-number centre, as
 // AddEllipticArc draws it; coordinates beyond 32 bits are held to that range.
+// A new figure starts the arc apart from the path's last point.
 void AddArcBetween(Path& path, const Point2D& from, const Point2D& to, const Point2D& centre, double rx,
-                   double ry, bool counterClockwise, bool stroked = true);
-// A shaded face: the shape's fill colour (scheme colours resolved) shifted
-// by the brightness, with the frame's fill opacity; only a filled shape's
-// face gets a fill of its own.
-void ApplyShadedFace(Path& path, const Shape& shape, const Presentation* presentation, const Slide* slide,
-                     const PresetFrame& f, int brightness);
+                   double ry, bool counterClockwise, bool stroked = true, bool newFigure = false);
 
 std::unique_ptr<PathList> DrawLineCallout(int type, const Shape& shape, const PresetFrame& f);
 std::unique_ptr<PathList> DrawEllipseWedgeCallout(const Shape& shape, const PresetFrame& f);

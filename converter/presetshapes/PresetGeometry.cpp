@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetDraw.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -14,8 +15,6 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kAdjustValueProperty = 327;
-constexpr uint16_t kShapePathProperty = 324;
 constexpr uint32_t kFilledBit = 0x10;
 constexpr int kPictureFrame = 75;
 constexpr int kTextTypeOther = 4;
@@ -207,7 +206,7 @@ bool IsFreeformWithCurves(const Shape& shape, const Presentation* presentation) 
 
 int32_t PresetGeometry::Adjust(const Shape& shape, int index, int32_t fallback) {
   uint32_t value = 0;
-  if (!shape.GetProperty(uint16_t(kAdjustValueProperty + index - 1), value)) return fallback;
+  if (!shape.GetProperty(uint16_t(kAdjust1Property + index - 1), value)) return fallback;
   return int32_t(value);
 }
 

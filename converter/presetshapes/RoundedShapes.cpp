@@ -8,7 +8,6 @@ using namespace preset;
 
 namespace {
 
-constexpr double kOneIn21600 = 4.6296296296296294e-05;
 constexpr double kOneIn43200 = 2.3148148148148147e-05;
 constexpr int kCanTopBrightness = 2293;
 
@@ -63,12 +62,6 @@ private:
 // a x b exactly as a whole number, then as a double.
 double Product(int64_t a, int64_t b) { return double(static_cast<__int128>(a) * b); }
 
-std::unique_ptr<PathList> Single(std::unique_ptr<Path> path) {
-  auto list = std::make_unique<PathList>();
-  list->AddPath(std::move(path));
-  return list;
-}
-
 }  // namespace
 
 namespace preset {
@@ -81,7 +74,7 @@ std::unique_ptr<PathList> DrawRoundRectangle(int type, const Shape& shape, const
     rx = double(W) * 0.16666666666666666, ry = double(H) * 0.5;
   } else {
     // The alternate process keeps its own corner whatever the file says.
-    rx = ry = Product(type == 176 ? 1865 : a, m) * kOneIn21600;
+    rx = ry = Product(type == 176 ? 1865 : a, m) * kPerSpace;
   }
   const Quarter q(rx, ry, double(W), double(H));
   auto path = NewPath(true, true);
@@ -99,7 +92,7 @@ std::unique_ptr<PathList> DrawRoundRectangle(int type, const Shape& shape, const
   w.Line(0, -q.sy);
   w.Quad(0, -q.cy, q.kx, -q.ky);
   w.QuadTo(q.kx, -q.ky, p0);
-  return Single(std::move(path));
+  return ListOf(std::move(path));
 }
 
 std::unique_ptr<PathList> DrawCan(int type, const Shape& shape, const Presentation* presentation,
@@ -130,7 +123,7 @@ std::unique_ptr<PathList> DrawCan(int type, const Shape& shape, const Presentati
   list->AddPath(std::move(body));
 
   auto top = NewPath(true, true);
-  ApplyShadedFace(*top, shape, presentation, slide, f, kCanTopBrightness);
+  if (f.filled) top->SetFill(ShadedFill(shape, f, presentation, slide, kCanTopBrightness));
   const Point2D t0(Trunc(L + rx), double(T));
   Walk t(*top, t0, 0);
   t.Quad(q.cx, 0, q.kx, q.ky);

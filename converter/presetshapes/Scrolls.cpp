@@ -40,7 +40,7 @@ std::unique_ptr<PathList> DrawScroll(int type, const Shape& shape, const PresetF
                                      const Presentation* presentation, const Slide* slide) {
   const bool horizontal = type == 98;
   const double W = double(f.Width()), H = double(f.Height());
-  const double r = PresetGeometry::Adjust(shape, 1, 2700) * std::min(W, H) * 4.6296296296296294e-05 * 0.5;
+  const double r = PresetGeometry::Adjust(shape, 1, 2700) * std::min(W, H) * kPerSpace * 0.5;
   double L = f.left, T = f.top, R = f.right, B = f.bottom;
   if (horizontal) std::swap(L, T), std::swap(R, B);
   const ScrollPen pen(horizontal, r);

@@ -5,70 +5,40 @@
 #include <cstdlib>
 #include <vector>
 
-#include "converter/metafile/MetafileShapeServices.h"
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
-#include "converter/swf/SwfTag.h"  // completes the tag type MetafileShapeServices.h holds
 
 using namespace preset;
 
-namespace {
-
-constexpr uint16_t kFillColorProperty = 385;
-constexpr uint32_t kDefaultFillColor = 0xFEFFFFFF;  // white
-constexpr int kUnchangedContrast = 0x10000;
-constexpr double kPerSpace = 4.6296296296296294e-05;  // 1 / 21600
-
-// A closed figure of segments with the given flags, corner to corner and
-// back to the first.
-void AddClosed(Path& path, const std::vector<Point2D>& corners, std::uint8_t flags) {
-  for (size_t i = 0; i < corners.size(); ++i)
-    AddLine(path, corners[i], corners[(i + 1) % corners.size()], flags);
-}
-
-// An open run of stroked lines through the points.
-void AddRun(Path& path, const std::vector<Point2D>& points) {
-  for (size_t i = 0; i + 1 < points.size(); ++i) AddLine(path, points[i], points[i + 1]);
-}
-
-std::unique_ptr<PathFill> FillOf(uint32_t value) {
-  return std::make_unique<PathFill>(std::make_unique<PPTColor>(value));
-}
-
-// A face: filled, its edges not drawn, with the shade as its own fill only
-// when the shape is filled.
-std::unique_ptr<Path> Face(const std::vector<Point2D>& corners, const PresetFrame& f, const uint32_t* shade) {
-  auto path = NewPath(true, true);
-  AddClosed(*path, corners, 0);
-  if (shade && f.filled) path->SetFill(FillOf(*shade));
-  return path;
-}
-
-std::unique_ptr<Path> Edges(const std::vector<Point2D>& points) {
-  auto path = NewPath(false, true);
-  AddRun(*path, points);
-  return path;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 namespace preset {
 
-uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
-                         const Slide* slide, int brightness) {
-  uint32_t value = kDefaultFillColor;
-  shape.GetProperty(kFillColorProperty, value);
-  PPTColor base(value);
-  if (base.IsSchemeColor()) {
-    const PPTColor* scheme = shape.GetColor(presentation, slide, base.Red());
-    base = PPTColor(scheme ? scheme->GetValue() : 0xFFFFFFFF);
-  }
-  std::uint8_t pixel[4] = {base.Red(), base.Green(), base.Blue(),
-                           std::uint8_t(std::clamp<int32_t>(f.fillOpacity, 0, 255))};
-  AdjustPictureColors(pixel, 1, 4, brightness, kUnchangedContrast, 3, false, false);
-  return uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16 | uint32_t(pixel[3]) << 24;
+std::unique_ptr<Path> NewFace(const std::vector<Point2D>& corners, const uint32_t* shade) {
+  auto path = NewPath(true, true);
+  for (size_t i = 0; i < corners.size(); ++i)
+    AddLine(*path, corners[i], corners[(i + 1) % corners.size()], 0);
+  if (shade) path->SetFill(ColorFill(*shade));
+  return path;
+}
+
+std::unique_ptr<Path> NewEdges(const std::vector<Point2D>& points) {
+  auto path = NewPath(false, true);
+  for (size_t i = 0; i + 1 < points.size(); ++i) AddLine(*path, points[i], points[i + 1]);
+  return path;
+}
+
+void AddBevels(PathList& list, const Point2D outer[4], const Point2D inner[4], const uint32_t* shades) {
+  const Point2D *o = outer, *i = inner;
+  list.AddPath(NewFace({o[0], o[1], i[1], i[0]}, shades ? &shades[0] : nullptr));
+  list.AddPath(NewFace({o[0], i[0], i[3], o[3]}, shades ? &shades[1] : nullptr));
+  list.AddPath(NewFace({o[1], o[2], i[2], i[1]}, shades ? &shades[2] : nullptr));
+  list.AddPath(NewFace({i[3], i[2], o[2], o[3]}, shades ? &shades[3] : nullptr));
+  list.AddPath(NewEdges({o[0], o[3], o[2], o[1], o[0]}));
+  list.AddPath(NewEdges({i[0], i[1], i[2], i[3], i[0]}));
+  for (int k = 0; k < 4; ++k) list.AddPath(NewEdges({o[k], i[k]}));
 }
 
 std::unique_ptr<PathList> DrawCube(const Shape& shape, const PresetFrame& f, const Presentation* presentation,
@@ -79,13 +49,14 @@ std::unique_ptr<PathList> DrawCube(const Shape& shape, const PresetFrame& f, con
   const uint32_t top = ShadedFaceColor(shape, f, presentation, slide, 2293);
   const uint32_t side = ShadedFaceColor(shape, f, presentation, slide, -6553);
   auto list = std::make_unique<PathList>();
-  list->AddPath(Face({Pt(L, T + d), Pt(R - d, T + d), Pt(R - d, B), Pt(L, B)}, f, nullptr));
-  list->AddPath(Face({Pt(L, T + d), Pt(L + d, T), Pt(R, T), Pt(R - d, T + d)}, f, &top));
-  list->AddPath(Face({Pt(R - d, T + d), Pt(R, T), Pt(R, B - d), Pt(R - d, B)}, f, &side));
+  list->AddPath(NewFace({Pt(L, T + d), Pt(R - d, T + d), Pt(R - d, B), Pt(L, B)}, nullptr));
+  list->AddPath(NewFace({Pt(L, T + d), Pt(L + d, T), Pt(R, T), Pt(R - d, T + d)}, f.filled ? &top : nullptr));
   list->AddPath(
-      Edges({Pt(L + d, T), Pt(R, T), Pt(R, B - d), Pt(R - d, B), Pt(L, B), Pt(L, T + d), Pt(L + d, T)}));
-  list->AddPath(Edges({Pt(L, T + d), Pt(R - d, T + d), Pt(R, T)}));
-  list->AddPath(Edges({Pt(R - d, T + d), Pt(R - d, B)}));
+      NewFace({Pt(R - d, T + d), Pt(R, T), Pt(R, B - d), Pt(R - d, B)}, f.filled ? &side : nullptr));
+  list->AddPath(
+      NewEdges({Pt(L + d, T), Pt(R, T), Pt(R, B - d), Pt(R - d, B), Pt(L, B), Pt(L, T + d), Pt(L + d, T)}));
+  list->AddPath(NewEdges({Pt(L, T + d), Pt(R - d, T + d), Pt(R, T)}));
+  list->AddPath(NewEdges({Pt(R - d, T + d), Pt(R - d, B)}));
   return list;
 }
 
@@ -106,7 +77,7 @@ std::unique_ptr<PathList> DrawFoldedCorner(const Shape& shape, const PresetFrame
   AddQuad(*fold, Pt(R, ya), control, e);
   AddLine(*fold, e, Pt(xa, B));
   AddLine(*fold, Pt(xa, B), Pt(R, ya));
-  if (f.filled) fold->SetFill(FillOf(shade));
+  if (f.filled) fold->SetFill(ColorFill(shade));
   list->AddPath(std::move(fold));
   return list;
 }
@@ -117,24 +88,16 @@ std::unique_ptr<PathList> DrawBevel(const Shape& shape, const PresetFrame& f,
   const double adjust = PresetGeometry::Adjust(shape, 1, 2400);
   const double e = adjust * double(std::min(f.Width(), f.Height())) * kPerSpace;
   const double x1 = Trunc(L + e), y1 = Trunc(T + e), x2 = Trunc(R - e), y2 = Trunc(B - e);
-  const uint32_t top = ShadedFaceColor(shape, f, presentation, slide, 1638);
-  const uint32_t left = ShadedFaceColor(shape, f, presentation, slide, 2949);
-  const uint32_t right = ShadedFaceColor(shape, f, presentation, slide, -9830);
-  const uint32_t bottom = ShadedFaceColor(shape, f, presentation, slide, -4915);
-  const Point2D lt(L, T), rt(R, T), rb(R, B), lb(L, B);
-  const Point2D i1(x1, y1), i2(x2, y1), i3(x2, y2), i4(x1, y2);
+  // Lit from the top left: top, left, right, bottom.
+  const uint32_t shades[4] = {ShadedFaceColor(shape, f, presentation, slide, 1638),
+                              ShadedFaceColor(shape, f, presentation, slide, 2949),
+                              ShadedFaceColor(shape, f, presentation, slide, -9830),
+                              ShadedFaceColor(shape, f, presentation, slide, -4915)};
+  const Point2D outer[4] = {Point2D(L, T), Point2D(R, T), Point2D(R, B), Point2D(L, B)};
+  const Point2D inner[4] = {Point2D(x1, y1), Point2D(x2, y1), Point2D(x2, y2), Point2D(x1, y2)};
   auto list = std::make_unique<PathList>();
-  list->AddPath(Face({i1, i2, i3, i4}, f, nullptr));
-  list->AddPath(Face({lt, rt, i2, i1}, f, &top));
-  list->AddPath(Face({lt, i1, i4, lb}, f, &left));
-  list->AddPath(Face({rt, rb, i3, i2}, f, &right));
-  list->AddPath(Face({i4, i3, rb, lb}, f, &bottom));
-  list->AddPath(Edges({lt, lb, rb, rt, lt}));
-  list->AddPath(Edges({i1, i2, i3, i4, i1}));
-  list->AddPath(Edges({lt, i1}));
-  list->AddPath(Edges({rt, i2}));
-  list->AddPath(Edges({rb, i3}));
-  list->AddPath(Edges({lb, i4}));
+  list->AddPath(NewFace({inner[0], inner[1], inner[2], inner[3]}, nullptr));
+  AddBevels(*list, outer, inner, f.filled ? shades : nullptr);
   return list;
 }
 

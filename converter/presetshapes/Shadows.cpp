@@ -10,6 +10,7 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -18,8 +19,6 @@ using namespace preset;
 
 namespace {
 
-constexpr uint16_t kFillColorProperty = 385;
-constexpr uint16_t kLineColorProperty = 448;
 constexpr uint16_t kShadowColorProperty = 513;
 constexpr uint16_t kShadowOpacityProperty = 516;
 constexpr uint16_t kShadowSecondOffsetXProperty = 519;
@@ -104,7 +103,7 @@ void AddShadowSet(const PathList& list, const ShadowFrame& frame, uint32_t color
       shadow->AddSegment(std::move(copy));
     }
     if (source->IsFilled() && (frame.filled || source->GetFill()))
-      shadow->SetFill(std::make_unique<PathFill>(std::make_unique<PPTColor>(color)));
+      shadow->SetFill(ColorFill(color));
     else
       shadow->SetFilled(false);
     if (frame.line) shadow->SetLineStyle(std::make_unique<PathLineStyle>(lineColor, frame.lineWidth));

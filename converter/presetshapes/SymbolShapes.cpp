@@ -117,7 +117,7 @@ std::unique_ptr<PathList> DrawSun(const Shape& shape, const PresetFrame& f) {
 std::unique_ptr<PathList> DrawMoon(const Shape& shape, const PresetFrame& f) {
   const Box b(f);
   const double cy = Trunc((b.T + b.B) * 0.5);
-  const double k = 1 - PresetGeometry::Adjust(shape, 1, 10800) * 4.6296296296296294e-05;
+  const double k = 1 - PresetGeometry::Adjust(shape, 1, 10800) * kPerSpace;
   const Point2D bottom(b.R, b.B), top(b.R, b.T), centre(b.R, cy);
   auto path = NewPath(true, true);
   Arc(*path, bottom, top, centre, b.W, 0.5 * b.H, false);

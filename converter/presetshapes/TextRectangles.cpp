@@ -15,19 +15,15 @@
 #include <string_view>
 
 #include "converter/base/WException.h"
+#include "converter/presetshapes/PresetProperties.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
+
+using namespace preset;
 
 namespace {
 
 constexpr uint16_t kTextFlowProperty = 136;
-constexpr uint16_t kAdjust1Property = 327;
-constexpr uint16_t kAdjust2Property = 328;
-constexpr uint16_t kAdjust3Property = 329;
-constexpr uint16_t kGeoLeftProperty = 320;
-constexpr uint16_t kGeoTopProperty = 321;
-constexpr uint16_t kGeoRightProperty = 322;
-constexpr uint16_t kGeoBottomProperty = 323;
 
 // Left, top, right, bottom.
 struct Insets {

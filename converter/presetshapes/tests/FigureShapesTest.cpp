@@ -17,31 +17,18 @@
 
 #include "converter/presetshapes/PresetDraw.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
 
 namespace {
 
-using Props = std::vector<std::pair<uint16_t, uint32_t>>;
-using XY = std::pair<double, double>;
+using namespace preset_test;
 
 constexpr bool kCcw = true, kCw = false;
-// 7776 master units are 21600 twips: the geometry space one to one.
-constexpr ShapeRect kSquare{0, 0, 7776, 7776};
-
-std::unique_ptr<Shape> MakeShape(int type, Props props = {}, const ShapeRect& anchor = kSquare) {
-  auto shape = std::make_unique<Shape>(1, 0, uint32_t(type));
-  shape->SetBounds(anchor);
-  if (!props.empty()) {
-    auto table = std::make_unique<HashTable>();
-    for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
-    shape->SetPropertyTable(std::move(table));
-  }
-  return shape;
-}
-
-std::unique_ptr<PathList> Draw(int type, Props props = {}) {
-  auto shape = MakeShape(type, std::move(props));
+// Shapes here stand on kSquare: the geometry space one to one.
+std::unique_ptr<PathList> Draw(int type, const Props& props = {}) {
+  auto shape = MakeShape(type, kSquare, props);
   return PresetGeometry().DrawPresetShape(type, *shape, nullptr, nullptr);
 }
 
@@ -115,24 +102,6 @@ void ExpectPath(const PathList& list, size_t index, const Outline& expected) {
   ASSERT_LT(index, list.GetPaths().size());
   EXPECT_EQ(Describe(*list.GetPaths()[index]), expected.Lines()) << "path " << index;
 }
-
-// Every point of every path is finite.
-void ExpectFinite(const PathList& list) {
-  for (const auto& path : list.GetPaths())
-    for (const auto& s : path->GetSegments()) {
-      Point2D p[4];
-      const int n = s->GetPoints(p);
-      for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(p[i].GetX()) && std::isfinite(p[i].GetY()));
-    }
-}
-
-std::vector<XY> Starts(const Path& path) {
-  std::vector<XY> out;
-  for (const auto& s : path.GetSegments()) out.emplace_back(s->StartPoint().GetX(), s->StartPoint().GetY());
-  return out;
-}
-
-uint32_t FillOf(const Path& path) { return path.GetFill() ? path.GetFill()->Color().GetValue() : 0; }
 
 }  // namespace
 
@@ -217,10 +186,10 @@ TEST(PresetCalloutTest, WedgeCalloutsOfNoSizeStayFinite) {
   for (const int type : {61, 62})
     for (const PresetFrame& f :
          {Frame(100, 100, 100, 100), Frame(100, 0, 100, 1000), Frame(0, 50, 1000, 50)}) {
-      auto shape = MakeShape(type);
+      auto shape = MakeShape(type, kSquare);
       auto list = preset::DrawWedgeCallout(type, *shape, f);
       ASSERT_EQ(list->GetPaths().size(), 1u);
-      ExpectFinite(*list);
+      ExpectAllFinite(*list);
       // No sector holds the tip: the plain body.
       if (type == 61) {
         EXPECT_EQ(list->GetPaths()[0]->GetSegments().size(), 4u);
@@ -295,7 +264,7 @@ TEST(PresetRibbonTest, MirrorCurvedFormsAndFoldShade) {
   EXPECT_EQ(unfilled->GetPaths()[2]->GetFill(), nullptr);
   // An adjust2Value of 21600 leaves no room for the rolls: Q = 0.
   auto flat = Draw(54, {{328, 21600}});
-  ExpectFinite(*flat);
+  ExpectAllFinite(*flat);
   EXPECT_EQ(Starts(*flat->GetPaths()[0])[0], (XY{5400, 0}));
 }
 
@@ -382,7 +351,7 @@ TEST(PresetFlowchartTest, Multidocument) {
 }
 
 TEST(PresetBracketTest, Outlines) {
-  auto shape = MakeShape(185);
+  auto shape = MakeShape(185, kSquare);
   // The pairs take the shorter side: 200 x 3000 / 21600 = 27.
   ExpectPath(*preset::DrawBracket(185, *shape, Frame(0, 0, 2000, 200)), 0,
              Outline()
@@ -395,7 +364,7 @@ TEST(PresetBracketTest, Outlines) {
                  .Arc({2000, 27}, {1973, 0}, {1973, 27}, 27, 27, kCcw)
                  .Closing({1973, 0}, {27, 0}));
   // T + B odd: cy = 50.5, so the mid-height points are 40, 50 and 60.
-  shape = MakeShape(186, {{327, 2200}});
+  shape = MakeShape(186, kSquare, {{327, 2200}});
   ExpectPath(*preset::DrawBracket(186, *shape, Frame(0, 0, 1000, 101)), 0,
              Outline()
                  .Arc({20, 0}, {10, 10}, {20, 10}, 10, 10, kCcw)
@@ -414,7 +383,7 @@ TEST(PresetBracketTest, Outlines) {
                  .Closing({980, 0}, {20, 0}));
   // An odd width: hw = 3, the tips one unit left of R. r = 1000 x 1500 /
   // 21600 = 69, the point at m = 500.
-  shape = MakeShape(87);
+  shape = MakeShape(87, kSquare);
   ExpectPath(*preset::DrawBracket(87, *shape, Frame(0, 0, 7, 1000)), 0,
              Outline()
                  .Arc({6, 0}, {3, 69}, {6, 69}, 3, 69, kCcw)
@@ -424,7 +393,7 @@ TEST(PresetBracketTest, Outlines) {
                  .Lines({{3, 569}, {3, 931}})
                  .Arc({3, 931}, {6, 1000}, {6, 931}, 3, 69, kCcw)
                  .Closing({6, 1000}, {6, 0}));
-  shape = MakeShape(88, {{328, 5400}});
+  shape = MakeShape(88, kSquare, {{328, 5400}});
   ExpectPath(*preset::DrawBracket(88, *shape, Frame(0, 0, 7, 1000)), 0,
              Outline()
                  .Arc({1, 0}, {4, 69}, {1, 69}, 3, 69, kCw)
@@ -435,7 +404,7 @@ TEST(PresetBracketTest, Outlines) {
                  .Arc({4, 931}, {1, 1000}, {1, 931}, 3, 69, kCw)
                  .Closing({1, 1000}, {1, 0}));
   // The right bracket: radii (W, r), r = 1000 x 3000 / 21600 = 138.
-  shape = MakeShape(86);
+  shape = MakeShape(86, kSquare);
   ExpectPath(*preset::DrawBracket(86, *shape, Frame(0, 0, 100, 1000)), 0,
              Outline()
                  .Arc({0, 0}, {100, 138}, {0, 138}, 100, 138, kCw)
@@ -446,7 +415,7 @@ TEST(PresetBracketTest, Outlines) {
 
 TEST(PresetBracketTest, SingleBracketsCarryLineEndsEndFirst) {
   // A triangle at the end, an open head at the start.
-  auto shape = MakeShape(85, {{464, 5}, {465, 1}});
+  auto shape = MakeShape(85, kSquare, {{464, 5}, {465, 1}});
   auto list = preset::DrawBracket(85, *shape, Frame(0, 0, 100, 1000));
   ASSERT_EQ(list->GetPaths().size(), 3u);
   EXPECT_EQ(Starts(*list->GetPaths()[1])[0], (XY{100, 1000}));
@@ -457,7 +426,7 @@ TEST(PresetBracketTest, SingleBracketsCarryLineEndsEndFirst) {
   // of the tips.
   for (const auto& [x, y] : Starts(*list->GetPaths()[1])) EXPECT_LE(x, 100);
   // The pairs have none.
-  shape = MakeShape(185, {{464, 1}, {465, 1}});
+  shape = MakeShape(185, kSquare, {{464, 1}, {465, 1}});
   EXPECT_EQ(preset::DrawBracket(185, *shape, Frame(0, 0, 100, 1000))->GetPaths().size(), 1u);
 }
 
@@ -511,7 +480,7 @@ TEST(PresetSymbolTest, SunWithoutRayBaseWidthKeepsEighthTurns) {
   // stand an eighth turn apart with their bases at the centre.
   auto list = Draw(183, {{327, 14400}});
   ASSERT_EQ(list->GetPaths().size(), 9u);
-  ExpectFinite(*list);
+  ExpectAllFinite(*list);
   const std::vector<XY> tips = {{21600, 10800}, {18436, 3163}, {10800, 0},     {3163, 3163},
                                 {0, 10799},     {3163, 18436}, {10799, 21600}, {18436, 18436}};
   for (size_t i = 0; i < 8; ++i) {
@@ -521,7 +490,7 @@ TEST(PresetSymbolTest, SunWithoutRayBaseWidthKeepsEighthTurns) {
     EXPECT_NEAR(starts[1].first, 10800, 1) << "ray " << i;
   }
   // A box of no width: every point on the one column.
-  auto shape = MakeShape(183);
+  auto shape = MakeShape(183, kSquare);
   list = preset::DrawSun(*shape, Frame(100, 0, 100, 1000));
   ASSERT_EQ(list->GetPaths().size(), 9u);
   for (size_t i = 1; i < 9; ++i)
@@ -545,7 +514,7 @@ TEST(PresetSymbolTest, Moon) {
 
 TEST(PresetScrollTest, VerticalScroll) {
   // r = 2700 x 500 / 21600 / 2 = 31.25 on a tall thin box.
-  auto shape = MakeShape(97);
+  auto shape = MakeShape(97, kSquare);
   auto list = preset::DrawScroll(97, *shape, Frame(0, 0, 500, 3000), nullptr, nullptr);
   ASSERT_EQ(list->GetPaths().size(), 3u);
   const double r = 31.25;
@@ -581,7 +550,7 @@ TEST(PresetScrollTest, VerticalScroll) {
 TEST(PresetScrollTest, HorizontalScrollIsTheTransposedVertical) {
   // L = 100, T = 50, R = 300, B = 150: r = 6.25, drawn in the transposed box
   // and mirrored back, arcs turning the other way.
-  auto shape = MakeShape(98);
+  auto shape = MakeShape(98, kSquare);
   auto list = preset::DrawScroll(98, *shape, Frame(100, 50, 300, 150), nullptr, nullptr);
   ASSERT_EQ(list->GetPaths().size(), 3u);
   const auto& body = *list->GetPaths()[0];
@@ -658,7 +627,7 @@ TEST(PresetCloudTest, DefaultsTrailDownToTheLeft) {
 
 TEST(PresetCloudTest, TallCloudAndFlatBoxes) {
   // 1000 x 4000, tip right of it at mid-height: k = 4, the trail horizontal.
-  auto shape = MakeShape(106, {{327, 30000}, {328, 10800}});
+  auto shape = MakeShape(106, kSquare, {{327, 30000}, {328, 10800}});
   auto list = preset::DrawCloudCallout(*shape, Frame(0, 0, 1000, 4000));
   ASSERT_EQ(list->GetPaths().size(), 4u);
   ExpectPath(*list, 1, Outline().Ellipse({1193, 2000}, {1111, 2000}, 82.5, 330));
@@ -666,11 +635,11 @@ TEST(PresetCloudTest, TallCloudAndFlatBoxes) {
   ExpectPath(*list, 3, Outline().Ellipse({1415, 2000}, {1388, 2000}, 27.5, 110));
   // A half size of 0 gives no scale between the axes: the trail is laid
   // out unscaled, and every point stays finite.
-  shape = MakeShape(106);
+  shape = MakeShape(106, kSquare);
   for (const PresetFrame& f : {Frame(0, 0, 1000, 1), Frame(0, 0, 1, 1000), Frame(5, 5, 5, 5)}) {
     list = preset::DrawCloudCallout(*shape, f);
     ASSERT_EQ(list->GetPaths().size(), 4u);
-    ExpectFinite(*list);
+    ExpectAllFinite(*list);
   }
   // The small bubble still sits on the tip (46, 1) of the flat box.
   list = preset::DrawCloudCallout(*shape, Frame(0, 0, 1000, 1));
@@ -684,10 +653,10 @@ TEST(PresetFigureTest, EveryTypeOfTheFamilyDraws) {
     auto list = Draw(type);
     ASSERT_NE(list, nullptr);
     ASSERT_FALSE(list->GetPaths().empty());
-    ExpectFinite(*list);
+    ExpectAllFinite(*list);
     // Extreme adjust values stay finite too.
     auto wild = Draw(type, {{327, 0x7FFFFFFF}, {328, 0x80000000}});
     ASSERT_NE(wild, nullptr);
-    ExpectFinite(*wild);
+    ExpectAllFinite(*wild);
   }
 }

@@ -11,44 +11,20 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
 
 namespace {
 
-using Props = std::vector<std::pair<uint16_t, uint32_t>>;
-using Points = std::vector<std::pair<double, double>>;
+using namespace preset_test;
 
-// Anchor (36, 72, 7236, 3672) in master units is the box (100, 200) to
-// (20100, 10200) in twips: W = 20000, H = 10000.
-constexpr ShapeRect kBox{36, 72, 7236, 3672};
 // 36 master units are 100 twips.
 constexpr ShapeRect kHundred{0, 0, 36, 36};
-
-std::unique_ptr<Shape> MakeShape(int type, const ShapeRect& anchor, const Props& props = {}) {
-  auto shape = std::make_unique<Shape>(1, 0, uint32_t(type));
-  shape->SetBounds(anchor);
-  if (!props.empty()) {
-    auto table = std::make_unique<HashTable>();
-    for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
-    shape->SetPropertyTable(std::move(table));
-  }
-  return shape;
-}
 
 std::unique_ptr<PathList> Draw(int type, const ShapeRect& anchor, const Props& props = {}) {
   auto shape = MakeShape(type, anchor, props);
   return PresetGeometry().DrawPresetShape(type, *shape, nullptr, nullptr);
-}
-
-std::pair<double, double> P(const Point2D& p) { return {p.GetX(), p.GetY()}; }
-
-// The start of every segment and the end of the last.
-Points Walk(const Path& path) {
-  Points out;
-  for (const auto& s : path.GetSegments()) out.push_back(P(s->StartPoint()));
-  if (!path.GetSegments().empty()) out.push_back(P(path.GetSegments().back()->EndPoint()));
-  return out;
 }
 
 // The straight segments only, as (start, end) pairs.
@@ -78,15 +54,6 @@ void ExpectConnected(const Path& path, double slack = 1.5) {
 void ExpectNear(const Point2D& p, std::pair<double, double> q, double slack = 1.0) {
   EXPECT_NEAR(p.GetX(), q.first, slack);
   EXPECT_NEAR(p.GetY(), q.second, slack);
-}
-
-void ExpectAllFinite(const PathList& list) {
-  for (const auto& path : list.GetPaths())
-    for (const auto& s : path->GetSegments()) {
-      Point2D pts[4];
-      const int n = s->GetPoints(pts);
-      for (int j = 0; j < n; ++j) ASSERT_TRUE(std::isfinite(pts[j].GetX()) && std::isfinite(pts[j].GetY()));
-    }
 }
 
 }  // namespace

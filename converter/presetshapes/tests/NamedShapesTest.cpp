@@ -12,35 +12,17 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 
 namespace {
 
-using Props = std::vector<std::pair<uint16_t, uint32_t>>;
-using Points = std::vector<std::pair<double, double>>;
+using namespace preset_test;
 
-// (100, 200) to (20100, 10200) in twips: W = 20000, H = 10000.
-constexpr ShapeRect kBox{36, 72, 7236, 3672};
-// 7776 master units are 21600 twips: vertices map one to one.
-constexpr ShapeRect kSquare{0, 0, 7776, 7776};
 constexpr uint16_t kVertices = 325, kSegments = 326, kName = 896;
 constexpr uint16_t kVertexOutline = 0xFFF0;
-
-void AddComplex(Shape& shape, uint16_t id, std::vector<uint8_t> bytes) {
-  auto e = std::make_unique<HashTableEntry>(id, uint32_t(bytes.size()));
-  e->SetComplex(true);
-  e->SetComplexData(std::move(bytes));
-  shape.GetPropertyTable()->AddEntry(std::move(e));
-}
-
-std::vector<uint8_t> ArrayBytes(const std::vector<uint16_t>& words, uint16_t count, uint16_t elementSize) {
-  std::vector<uint8_t> out = {uint8_t(count),      uint8_t(count >> 8),  uint8_t(count),
-                              uint8_t(count >> 8), uint8_t(elementSize), uint8_t(elementSize >> 8)};
-  for (uint16_t w : words) out.push_back(uint8_t(w)), out.push_back(uint8_t(w >> 8));
-  return out;
-}
 
 // A name as the file holds it: UTF-16 with its terminating zero.
 std::vector<uint8_t> NameBytes(const std::string& name) {
@@ -85,15 +67,6 @@ std::vector<std::pair<int16_t, int16_t>> Zigzag(int n) {
   std::vector<std::pair<int16_t, int16_t>> v;
   for (int i = 0; i < n; ++i) v.emplace_back(int16_t(100 * i), int16_t(i % 2 ? 50 : 0));
   return v;
-}
-
-std::pair<double, double> P(const Point2D& p) { return {p.GetX(), p.GetY()}; }
-
-Points Walk(const Path& path) {
-  Points out;
-  for (const auto& s : path.GetSegments()) out.push_back(P(s->StartPoint()));
-  if (!path.GetSegments().empty()) out.push_back(P(path.GetSegments().back()->EndPoint()));
-  return out;
 }
 
 class NamedShapeTest : public ::testing::Test {

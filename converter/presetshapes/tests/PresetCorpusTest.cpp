@@ -7,14 +7,13 @@
 #include <map>
 #include <string>
 #include <vector>
-#include <vector>
 
-#include "converter/base/WException.h"
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
+#include "converter/reader/tests/CorpusDecks.h"
 #include "shared/TextConversion.h"
 
 namespace fs = std::filesystem;
@@ -27,66 +26,51 @@ struct Tally {
   std::map<uint32_t, int> undrawn;  // types without a drawer, by count
 };
 
-void DrawAll(List& shapes, const Presentation& p, const Slide& slide, Tally& tally, int depth) {
-  for (Shape* s : shapes.Items<Shape>()) {
-    if (s->IsGroup()) {
-      if (depth < 32 && s->GetChildren()) DrawAll(*s->GetChildren(), p, slide, tally, depth + 1);
-      continue;
-    }
-    const uint32_t type = s->GetShapeType();
-    if (s->IsWordArtType() || type == 201 || type > 0xFFF) continue;
-    auto list = PresetGeometry().DrawPresetShape(int(type), *s, &p, &slide);
-    if (!list) {
-      ++tally.nulls;
-      ++tally.undrawn[type];
-      continue;
-    }
-    ++tally.drawn;
-    if (type == 0) ++tally.freeforms;
-    if (s->IsActionButton() && list.Count() != 3) ++tally.bad[type];
-    // Shadows as the shape export adds them: on the first two lists.
-    uint32_t shadow = 0, shadowType = 0;
-    if (s->GetProperty(Shape::kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
-      s->GetProperty(Shape::kShadowTypeProperty, shadowType);
-      for (size_t k = 0; k < list.Count() && k < 2; ++k)
-        PresetGeometry::DrawShadow(int(shadowType), list[k], *s, &p, &slide);
-      ++tally.shadows;
-    }
-    for (size_t k = 0; k < list.Count(); ++k)
-      for (const auto& path : list[k].GetPaths())
-        for (const auto& seg : path->GetSegments()) {
-          Point2D pts[4];
-          const int n = seg->GetPoints(pts);
-          for (int i = 0; i < n; ++i)
-            if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
-        }
+// Every non-finite point of the lists counts against the shape's type.
+void CountNonFinite(const PresetResult& list, uint32_t type, Tally& tally) {
+  for (size_t k = 0; k < list.Count(); ++k)
+    for (const auto& path : list[k].GetPaths())
+      for (const auto& seg : path->GetSegments()) {
+        Point2D pts[4];
+        const int n = seg->GetPoints(pts);
+        for (int i = 0; i < n; ++i)
+          if (!std::isfinite(pts[i].GetX()) || !std::isfinite(pts[i].GetY())) ++tally.bad[type];
+      }
+}
+
+void Draw(Shape& s, const Presentation& p, const Slide& slide, Tally& tally) {
+  const uint32_t type = s.GetShapeType();
+  if (s.IsWordArtType() || type == 201 || type > 0xFFF) return;
+  auto list = PresetGeometry().DrawPresetShape(int(type), s, &p, &slide);
+  if (!list) {
+    ++tally.nulls;
+    ++tally.undrawn[type];
+    return;
   }
+  ++tally.drawn;
+  if (type == 0) ++tally.freeforms;
+  if (s.IsActionButton() && list.Count() != 3) ++tally.bad[type];
+  // Shadows as the shape export adds them: on the first two lists.
+  uint32_t shadow = 0, shadowType = 0;
+  if (s.GetProperty(Shape::kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
+    s.GetProperty(Shape::kShadowTypeProperty, shadowType);
+    for (size_t k = 0; k < list.Count() && k < 2; ++k)
+      PresetGeometry::DrawShadow(int(shadowType), list[k], s, &p, &slide);
+    ++tally.shadows;
+  }
+  CountNonFinite(list, type, tally);
 }
 
 }  // namespace
 
 TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
-  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(dir)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus at " << dir << " under CI";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
+  FW_REQUIRE_CORPUS();
   Tally tally;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".ppt") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    Presentation p;
-    try {
-      if (!p.Import(Utf8ToWide(entry.path().string()),
-                    Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "presetcorpus").string())))
-        continue;
-    } catch (const WException&) {
-      continue;  // the reader's own corpus test says why
-    }
-    for (Slide* s : p.slides.Items<Slide>()) DrawAll(s->GetShapes(), p, *s, tally, 0);
-    for (Slide* s : p.mainMasters.Items<Slide>()) DrawAll(s->GetShapes(), p, *s, tally, 0);
-  }
+  fw_test::ForEachCorpusDeck("presetcorpus", [&](Presentation& p) {
+    for (List* slides : {&p.slides, &p.mainMasters})
+      for (Slide* slide : slides->Items<Slide>())
+        fw_test::ForEachLeafShape(slide->GetShapes(), [&](Shape& s) { Draw(s, p, *slide, tally); });
+  });
   EXPECT_TRUE(tally.bad.empty());
   // The corpus holds thousands of drawable preset shapes and some freeforms.
   EXPECT_GT(tally.drawn, 1000);
@@ -102,31 +86,11 @@ TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
     std::printf("  type %u: %d without a drawer\n", type, count);
 }
 
-namespace {
-
-// The shapes of the given types in a deck's slides and masters, groups
-// opened.
-void Collect(List& shapes, const std::map<uint32_t, int>& types, std::vector<Shape*>& out, int depth) {
-  for (Shape* s : shapes.Items<Shape>()) {
-    if (s->IsGroup()) {
-      if (depth < 32 && s->GetChildren()) Collect(*s->GetChildren(), types, out, depth + 1);
-    } else if (types.count(s->GetShapeType())) {
-      out.push_back(s);
-    }
-  }
-}
-
-}  // namespace
-
 // Decks known to hold rounded rectangles, cans, irregular seals, curved
 // arrows and named shapes: each of them draws, with finite points.
 TEST(PresetCorpus, SecondDispatcherShapesOfKnownDecksDraw) {
-  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(dir)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus at " << dir << " under CI";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
+  FW_REQUIRE_CORPUS();
+  const fs::path dir = fw_test::CorpusFolder();
   struct Deck {
     const char* file;
     std::map<uint32_t, int> atLeast;  // type: shapes of it the deck holds
@@ -145,21 +109,16 @@ TEST(PresetCorpus, SecondDispatcherShapesOfKnownDecksDraw) {
     std::map<uint32_t, int> drawn;
     for (List* slides : {&p.slides, &p.mainMasters})
       for (Slide* slide : slides->Items<Slide>()) {
-        std::vector<Shape*> shapes;
-        Collect(slide->GetShapes(), deck.atLeast, shapes, 0);
-        for (Shape* s : shapes) {
-          auto list = PresetGeometry().DrawPresetShape(int(s->GetShapeType()), *s, &p, slide);
-          ASSERT_NE(list, nullptr) << "type " << s->GetShapeType();
+        fw_test::ForEachLeafShape(slide->GetShapes(), [&](Shape& s) {
+          if (!deck.atLeast.count(s.GetShapeType())) return;
+          auto list = PresetGeometry().DrawPresetShape(int(s.GetShapeType()), s, &p, slide);
+          ASSERT_NE(list, nullptr) << "type " << s.GetShapeType();
           ASSERT_FALSE(list->GetPaths().empty());
-          for (const auto& path : list->GetPaths())
-            for (const auto& seg : path->GetSegments()) {
-              Point2D pts[4];
-              const int n = seg->GetPoints(pts);
-              for (int i = 0; i < n; ++i)
-                ASSERT_TRUE(std::isfinite(pts[i].GetX()) && std::isfinite(pts[i].GetY()));
-            }
-          ++drawn[s->GetShapeType()];
-        }
+          Tally tally;
+          CountNonFinite(list, s.GetShapeType(), tally);
+          ASSERT_TRUE(tally.bad.empty()) << "type " << s.GetShapeType();
+          ++drawn[s.GetShapeType()];
+        });
       }
     for (auto [type, count] : deck.atLeast) EXPECT_GE(drawn[type], count) << "type " << type;
   }

@@ -8,78 +8,22 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 
 namespace {
 
-using Props = std::vector<std::pair<uint16_t, uint32_t>>;
-using Points = std::vector<std::pair<double, double>>;
-
-// Anchor (36, 72, 7236, 3672) in master units is the box (100, 200) to
-// (20100, 10200) in twips: W = 20000, H = 10000.
-constexpr ShapeRect kBox{36, 72, 7236, 3672};
-// 7776 master units are 21600 twips: the geometry space one to one.
-constexpr ShapeRect kSquare{0, 0, 7776, 7776};
-
-std::unique_ptr<Shape> MakeShape(int type, const ShapeRect& anchor, Props props = {}) {
-  auto shape = std::make_unique<Shape>(1, 0, uint32_t(type));
-  shape->SetBounds(anchor);
-  if (!props.empty()) {
-    auto table = std::make_unique<HashTable>();
-    for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
-    shape->SetPropertyTable(std::move(table));
-  }
-  return shape;
-}
-
-std::vector<uint8_t> ArrayBytes(const std::vector<uint16_t>& words, uint16_t count, uint16_t elementSize) {
-  std::vector<uint8_t> out = {uint8_t(count),      uint8_t(count >> 8),  uint8_t(count),
-                              uint8_t(count >> 8), uint8_t(elementSize), uint8_t(elementSize >> 8)};
-  for (uint16_t w : words) out.push_back(uint8_t(w)), out.push_back(uint8_t(w >> 8));
-  return out;
-}
-
-void AddArray(Shape& shape, uint16_t id, std::vector<uint8_t> bytes) {
-  if (!shape.GetPropertyTable()) shape.SetPropertyTable(std::make_unique<HashTable>());
-  auto e = std::make_unique<HashTableEntry>(id, uint32_t(bytes.size()));
-  e->SetComplex(true);
-  e->SetComplexData(std::move(bytes));
-  shape.GetPropertyTable()->AddEntry(std::move(e));
-}
+using namespace preset_test;
 
 std::unique_ptr<PathList> Draw(int type, Shape& shape) {
   return PresetGeometry().DrawPresetShape(type, shape, nullptr, nullptr);
 }
 
-// The start points of a path's segments, which for a closed polygon are
-// its corners in order.
-Points Starts(const Path& path) {
-  Points out;
-  for (const auto& s : path.GetSegments()) out.emplace_back(s->StartPoint().GetX(), s->StartPoint().GetY());
-  return out;
-}
-
-// Every point of every segment, in order.
-Points AllPoints(const Path& path) {
-  Points out;
-  for (const auto& s : path.GetSegments()) {
-    Point2D p[4];
-    const int n = s->GetPoints(p);
-    for (int i = 0; i < n; ++i) out.emplace_back(p[i].GetX(), p[i].GetY());
-  }
-  return out;
-}
-
+// A filled, stroked polygon of stroked lines through the corners.
 void ExpectClosedPolygon(const Path& path, const Points& corners) {
-  EXPECT_EQ(Starts(path), corners);
-  const auto& segs = path.GetSegments();
-  ASSERT_EQ(segs.size(), corners.size());
-  for (size_t i = 0; i < segs.size(); ++i) {
-    EXPECT_EQ(segs[i]->EndPoint(), segs[(i + 1) % segs.size()]->StartPoint()) << "segment " << i;
-    EXPECT_EQ(segs[i]->Flags(), PathSegment::kStroked);
-  }
+  ExpectClosed(path, corners, PathSegment::kStroked);
   EXPECT_TRUE(path.IsFilled());
   EXPECT_TRUE(path.IsStroked());
 }
@@ -535,7 +479,7 @@ TEST(PresetArcTest, ConnectionSitesSetTheEndPoints) {
   auto shape = MakeShape(19, kSquare);
   // S0 = (0, 0) and S1 = (21600, 0) as signed 32-bit pairs: the undrawn
   // edges run S0 -> centre -> S1.
-  AddArray(*shape, 337, ArrayBytes({0, 0, 0, 0, 0x5460, 0, 0, 0}, 2, 8));
+  AddComplex(*shape, 337, ArrayBytes({0, 0, 0, 0, 0x5460, 0, 0, 0}, 2, 8));
   auto list = Draw(19, *shape);
   const auto& segs = list->GetPaths()[0]->GetSegments();
   ASSERT_GE(segs.size(), 2u);
@@ -545,7 +489,7 @@ TEST(PresetArcTest, ConnectionSitesSetTheEndPoints) {
 
   // An array too short for two points keeps the default ends.
   shape = MakeShape(19, kSquare);
-  AddArray(*shape, 337, ArrayBytes({0x5460, 0}, 2, 8));
+  AddComplex(*shape, 337, ArrayBytes({0x5460, 0}, 2, 8));
   list = Draw(19, *shape);
   EXPECT_EQ(list->GetPaths()[0]->GetSegments().front()->StartPoint(), Point2D(21600, 21600));
 }
@@ -578,8 +522,8 @@ TEST(PresetFreeformTest, CurvesFromVertexAndSegmentTables) {
   // move-to, marker, curve-to, marker, curve-to, close, end over seven
   // vertices whose last equals the first: two cubics, no closing edge.
   auto shape = MakeShape(0, kSquare, {{324, 4}});
-  AddArray(*shape, 325, ArrayBytes({0, 0, 100, 0, 200, 100, 200, 200, 200, 300, 100, 400, 0, 0}, 7, 4));
-  AddArray(*shape, 326, ArrayBytes({0x4000, 0xAA00, 0x2001, 0xAA00, 0x2001, 0x6001, 0x8000}, 7, 2));
+  AddComplex(*shape, 325, ArrayBytes({0, 0, 100, 0, 200, 100, 200, 200, 200, 300, 100, 400, 0, 0}, 7, 4));
+  AddComplex(*shape, 326, ArrayBytes({0x4000, 0xAA00, 0x2001, 0xAA00, 0x2001, 0x6001, 0x8000}, 7, 2));
   auto list = Draw(0, *shape);
   ASSERT_EQ(list->GetPaths().size(), 1u);
   EXPECT_EQ(AllPoints(*list->GetPaths()[0]),
@@ -588,8 +532,8 @@ TEST(PresetFreeformTest, CurvesFromVertexAndSegmentTables) {
   // Two figures of lines; the second begins after the first one's last
   // vertex, and each is closed by an undrawn edge.
   shape = MakeShape(0, kSquare, {{324, 4}, {322, 10800}});
-  AddArray(*shape, 325, ArrayBytes({0, 0, 100, 0, 100, 100, 500, 500, 600, 500, 600, 600}, 6, 4));
-  AddArray(*shape, 326, ArrayBytes({0x4000, 0xAA00, 0x0002, 0x4000, 0xAA00, 0x0002, 0x8000}, 7, 2));
+  AddComplex(*shape, 325, ArrayBytes({0, 0, 100, 0, 100, 100, 500, 500, 600, 500, 600, 600}, 6, 4));
+  AddComplex(*shape, 326, ArrayBytes({0x4000, 0xAA00, 0x0002, 0x4000, 0xAA00, 0x0002, 0x8000}, 7, 2));
   list = Draw(0, *shape);
   ASSERT_EQ(list->GetPaths().size(), 2u);
   EXPECT_EQ(Starts(*list->GetPaths()[0]), (Points{{0, 0}, {200, 0}, {200, 100}}));
@@ -601,8 +545,8 @@ TEST(PresetFreeformTest, CountsAreHeldAgainstTheArrays) {
   // Both tables claim far more entries than they hold, and the segment
   // table has no end command.
   auto shape = MakeShape(0, kSquare, {{324, 4}, {465, 1}});
-  AddArray(*shape, 325, ArrayBytes({0, 0, 100, 0, 100, 100}, 60000, 4));
-  AddArray(*shape, 326, ArrayBytes({0x4000, 0xAA00, 0x00FF, 0xAA00, 0x20FF}, 60000, 2));
+  AddComplex(*shape, 325, ArrayBytes({0, 0, 100, 0, 100, 100}, 60000, 4));
+  AddComplex(*shape, 326, ArrayBytes({0x4000, 0xAA00, 0x00FF, 0xAA00, 0x20FF}, 60000, 2));
   auto list = Draw(0, *shape);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Starts(*list->GetPaths()[0]), (Points{{0, 0}, {100, 0}, {100, 100}}));

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
 
 namespace {
 
-using Props = std::vector<std::pair<uint16_t, uint32_t>>;
-using Points = std::vector<std::pair<double, double>>;
+using namespace preset_test;
 
-// (100, 200) to (20100, 10200) in twips: W = 20000, H = 10000.
-constexpr ShapeRect kBox{36, 72, 7236, 3672};
 // (100, 200) to (1100, 600): W = 1000, H = 400.
 constexpr ShapeRect kSmall{36, 72, 396, 216};
 // (100, 200) to (2261, 1280): W = 2161, H = 1080.
@@ -36,56 +34,13 @@ constexpr uint32_t kShade4915 = 0xFF0C3F72;  // 114, 63, 12
 constexpr uint32_t kShade6553 = 0xFF003366;  // 102, 51, 0
 constexpr uint32_t kShade9830 = 0xFF00194C;  // 76, 25, 0 (blue held at 0)
 
-std::unique_ptr<Shape> MakeShape(int type, const ShapeRect& anchor, Props props = {}) {
-  auto shape = std::make_unique<Shape>(1, 0, uint32_t(type));
-  shape->SetBounds(anchor);
-  auto table = std::make_unique<HashTable>();
-  for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
-  shape->SetPropertyTable(std::move(table));
-  return shape;
-}
-
-Points AllPoints(const Path& path) {
-  Points out;
-  for (const auto& s : path.GetSegments()) {
-    Point2D p[4];
-    const int n = s->GetPoints(p);
-    for (int i = 0; i < n; ++i) out.emplace_back(p[i].GetX(), p[i].GetY());
-  }
-  return out;
-}
-
-Points Starts(const Path& path) {
-  Points out;
-  for (const auto& s : path.GetSegments()) out.emplace_back(s->StartPoint().GetX(), s->StartPoint().GetY());
-  return out;
-}
-
-// A closed figure through the corners, every segment with the flags.
-void ExpectClosed(const Path& path, const Points& corners, uint8_t flags) {
-  EXPECT_EQ(Starts(path), corners);
-  const auto& segs = path.GetSegments();
-  ASSERT_EQ(segs.size(), corners.size());
-  for (size_t i = 0; i < segs.size(); ++i) {
-    EXPECT_EQ(segs[i]->EndPoint(), segs[(i + 1) % segs.size()]->StartPoint()) << "segment " << i;
-    EXPECT_EQ(segs[i]->Flags(), flags) << "segment " << i;
-  }
-}
-
 // An open run of stroked lines through the points, not filled.
 void ExpectEdges(const Path& path, const Points& points) {
   EXPECT_FALSE(path.IsFilled());
   EXPECT_TRUE(path.IsStroked());
-  Points seen = Starts(path);
-  if (!path.GetSegments().empty())
-    seen.emplace_back(path.GetSegments().back()->EndPoint().GetX(),
-                      path.GetSegments().back()->EndPoint().GetY());
-  EXPECT_EQ(seen, points);
+  EXPECT_EQ(Walk(path), points);
   for (const auto& s : path.GetSegments()) EXPECT_EQ(s->Flags(), PathSegment::kStroked);
 }
-
-// The own fill of a path, 0 for none.
-uint32_t FillOf(const Path& path) { return path.GetFill() ? path.GetFill()->Color().GetValue() : 0; }
 
 PresetResult Draw(int type, Shape& shape) {
   return PresetGeometry().DrawPresetShape(type, shape, nullptr, nullptr);
@@ -341,4 +296,34 @@ TEST(ActionButtonTest, SingleListConversionKeepsTheRaisedButton) {
   EXPECT_EQ(first->GetPaths().size(), 11u);
   auto none = MakeShape(75, kButton);
   EXPECT_EQ(Draw(75, *none), nullptr);
+}
+
+// Every drawer with a lighter or darker face takes its colour from the one
+// computation: the same shade as at full opacity, the opacity held to one
+// byte. A fill opacity over 1 (0x18000 is 382 / 255) once wrapped to 126 on
+// the can's top and the curved arrow's back band.
+TEST(ShadedColourTest, EveryShadedFaceHoldsItsOpacityToOneByte) {
+  struct Case {
+    const char* what;
+    int type;
+    size_t path;
+  };
+  const Case cases[] = {{"cube top", 16, 1},          {"can top", 22, 1},    {"curved arrow back", 102, 0},
+                        {"ribbon fold", 54, 2},       {"smiley eye", 96, 1}, {"vertical scroll curl", 97, 2},
+                        {"folded corner fold", 65, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opaque = MakeShape(c.type, kBox, {{385, kFill}});
+    const auto over = MakeShape(c.type, kBox, {{385, kFill}, {Shape::kFillOpacityProperty, 0x18000}});
+    const auto half = MakeShape(c.type, kBox, {{385, kFill}, {Shape::kFillOpacityProperty, 0x8000}});
+    auto a = Draw(c.type, *opaque), b = Draw(c.type, *over), h = Draw(c.type, *half);
+    ASSERT_TRUE(a && b && h);
+    ASSERT_GT(a->GetPaths().size(), c.path);
+    ASSERT_GT(b->GetPaths().size(), c.path);
+    ASSERT_GT(h->GetPaths().size(), c.path);
+    const uint32_t shade = FillOf(*a->GetPaths()[c.path]);
+    EXPECT_EQ(shade >> 24, 255u);
+    EXPECT_EQ(FillOf(*b->GetPaths()[c.path]), shade);
+    EXPECT_EQ(FillOf(*h->GetPaths()[c.path]) >> 24, 127u);
+  }
 }

@@ -10,27 +10,18 @@
 #include <vector>
 
 #include "converter/presetshapes/PresetGeometry.h"
+#include "converter/presetshapes/tests/PresetTestSupport.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
 
 namespace {
 
-using Props = std::vector<std::pair<uint16_t, uint32_t>>;
+using namespace preset_test;
 
-// (100, 200) to (20100, 10200) in twips; centre (10100, 5200).
-constexpr ShapeRect kBox{36, 72, 7236, 3672};
+// Shapes stand on kBox, centre (10100, 5200).
 // The default offset, 25400 EMU, in twips: 44.44.
 const double kOffset = 25400 * 8.748906386701662e-05 * 20;
 constexpr uint32_t kGrey = 0xFF808080;
-
-std::unique_ptr<Shape> MakeShape(int type, const ShapeRect& anchor, Props props = {}) {
-  auto shape = std::make_unique<Shape>(1, 0, uint32_t(type));
-  shape->SetBounds(anchor);
-  auto table = std::make_unique<HashTable>();
-  for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
-  shape->SetPropertyTable(std::move(table));
-  return shape;
-}
 
 // A filled two-segment figure and an open line.
 std::unique_ptr<PathList> TwoPaths() {
@@ -46,27 +37,15 @@ std::unique_ptr<PathList> TwoPaths() {
   return list;
 }
 
-std::vector<Point2D> PointsOf(const Path& path) {
-  std::vector<Point2D> out;
-  for (const auto& s : path.GetSegments()) {
-    Point2D p[4];
-    const int n = s->GetPoints(p);
-    out.insert(out.end(), p, p + n);
-  }
-  return out;
-}
-
 // Every point of the shadow is the source's point moved by (dx, dy).
 void ExpectMoved(const Path& shadow, const Path& source, double dx, double dy, double tolerance) {
-  const auto a = PointsOf(shadow), b = PointsOf(source);
+  const Points a = AllPoints(shadow), b = AllPoints(source);
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i].GetX(), b[i].GetX() + dx, tolerance) << "point " << i;
-    EXPECT_NEAR(a[i].GetY(), b[i].GetY() + dy, tolerance) << "point " << i;
+    EXPECT_NEAR(a[i].first, b[i].first + dx, tolerance) << "point " << i;
+    EXPECT_NEAR(a[i].second, b[i].second + dy, tolerance) << "point " << i;
   }
 }
-
-uint32_t FillOf(const Path& path) { return path.GetFill() ? path.GetFill()->Color().GetValue() : 0; }
 
 }  // namespace
 
@@ -242,8 +221,8 @@ TEST(ShadowTest, PerspectiveOfAShapeWithoutWidthOrHeightIsFinite) {
         PresetGeometry::DrawShadow(2, *list, *shape, nullptr, nullptr);
         ASSERT_EQ(list->GetPaths().size(), 4u);
         for (int i = 0; i < 2; ++i)
-          for (const Point2D& pt : PointsOf(*list->GetPaths()[i]))
-            ASSERT_TRUE(std::isfinite(pt.GetX()) && std::isfinite(pt.GetY()));
+          for (const auto& [x, y] : AllPoints(*list->GetPaths()[i]))
+            ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
         // Flat, the shadow is the copy moved by the offset turned with the
         // shape.
         const double turn = std::numbers::pi / 4 + (rotation ? std::numbers::pi / 6 : 0);
