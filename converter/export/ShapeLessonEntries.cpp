@@ -373,8 +373,9 @@ void InstanceWriter::FlashPosition(InstanceInfo& r) {
 std::string InstanceWriter::TestData(InstanceInfo& r) {
   const bool video = s_.IsLinkedPicture(p_);
   std::u16string text;
-  for (const Multimedia* m : p_.multimedia.Items<Multimedia>()) {
-    if (uint32_t(m->GetId()) != s_.GetExternalObjectRef()) continue;
+  // The entry through the presentation's index (the first of its id), so
+  // that a slide of many objects does not walk the list for each.
+  if (const Multimedia* m = p_.FindMultimedia(s_.GetExternalObjectRef())) {
     if (video) {
       // The entry keeps no display width: the movie shows at its own size.
       const double scale = 1.0;

@@ -260,4 +260,26 @@ TEST(ShapeLessonEntries, SkippedShapesAndNarration) {
   EXPECT_EQ(d.slide->narrationParts, 0u);
 }
 
+// A video hands its movie a description of the clip, escaped for an
+// attribute; characters outside printable ASCII become blanks.
+TEST(ShapeLessonEntries, VideoDescribesItsClip) {
+  OneSlide d;
+  d.p.multimedia.Add(std::make_unique<Multimedia>(u"/clips/Fl\u00e4che & co.mpg", 12, 1));
+  d.Add(70, 1, {0, 0, 100, 100}).SetExternalObjectRef(12);
+  const std::string text = d.Write();
+  EXPECT_NE(text.find(">&lt;xml&gt;&lt;name scale=&apos;1.00000&apos; autoplay=&apos;false&apos; "
+                      "loop=&apos;true&apos;&gt;Fl che &amp; co.mpg&lt;/name&gt;&lt;/xml&gt;</attribute>"),
+            std::string::npos)
+      << text;
+  Parsed out(text);
+  ASSERT_EQ(out.instances.size(), 1u);
+  EXPECT_STREQ(out.instances[0]->Attribute("local-ref"), "v000000070");
+  const InstanceInfo* r = d.records.Of(*d.slide).Find("v000000070");
+  ASSERT_TRUE(r && r->child);
+  EXPECT_EQ(r->child->kind, InteractiveObjectInfo::kVideo);
+  EXPECT_EQ(r->child->loop, 1);
+  EXPECT_EQ(r->elementFile, "video_00012.swf");
+  EXPECT_TRUE(out.elements.empty());
+}
+
 }  // namespace
