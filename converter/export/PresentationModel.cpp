@@ -6,6 +6,9 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
+#include "converter/export/LessonRecords.h"
+#include "converter/export/XMLCleanUp.h"
+#include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/media/SoundList.h"
@@ -44,7 +47,10 @@ std::u16string WidePath(const std::string& path, const char* what) {
 
 }  // namespace
 
-PresentationModel::PresentationModel() : presentation_(std::make_unique<Presentation>()) {}
+PresentationModel::PresentationModel()
+    : presentation_(std::make_unique<Presentation>()), lesson_(std::make_unique<LessonRecords>()) {}
+
+void PresentationModel::SetKeepLessonFile(bool keep) { lesson_->keepLessonFile = keep; }
 PresentationModel::~PresentationModel() = default;
 
 void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int secondSoundValue,
@@ -77,6 +83,7 @@ bool PresentationModel::Import(const std::string& path, const std::string& expor
 void PresentationModel::IndexSlides() {
   slides_.clear();
   for (Slide* s : presentation_->slides.Items<Slide>()) slides_.push_back(s);
+  hiddenSlides_ = CountHiddenSlides(*presentation_);
 }
 
 std::string PresentationModel::GetExportFolder() const {
@@ -145,7 +152,11 @@ void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_
 void PresentationModel::ExportVideos() { Missing("Presentation::ExportVideos2SWF"); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
 void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
-void PresentationModel::WritePresentationData() { Missing("XMLFenwright::Create"); }
+void PresentationModel::WritePresentationData() {
+  XMLFenwright writer(presentation_.get(), lesson_.get());
+  writer.Create();
+  writer.CreateNarationXML();
+}
 
 Slide* PresentationModel::SlideAt(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= slides_.size()) return nullptr;
@@ -154,9 +165,12 @@ Slide* PresentationModel::SlideAt(int index) const {
 
 int PresentationModel::GetSlideCount() const { return static_cast<int>(slides_.size()); }
 
+// One rule with the lesson pass: hidden slides are skipped unless every
+// slide is hidden.
 bool PresentationModel::IsSlideHidden(int index) const {
   Slide* s = SlideAt(index);
-  return s && s->HasTransition() && s->IsHidden();
+  if (!s || !s->HasTransition() || !s->IsHidden()) return false;
+  return !IsSlideListed(true, hiddenSlides_, int32_t(slides_.size()));
 }
 
 bool PresentationModel::SlideHasAnimations(int index) const {
@@ -165,7 +179,11 @@ bool PresentationModel::SlideHasAnimations(int index) const {
 }
 
 void PresentationModel::ExportSlide(int) { Missing("Slide::GenerateTimeline"); }
-void PresentationModel::RemoveDuplicateFiles() { Missing("XMLCleanUp::ProcessFileList"); }
+void PresentationModel::RemoveDuplicateFiles() {
+  XMLCleanUp& cleanUp = lesson_->CleanUp();
+  cleanUp.ProcessFileList(*presentation_);
+  cleanUp.RemoveDuplicateFiles(*presentation_, *lesson_);
+}
 void PresentationModel::WritePresentationXml() { Missing("Presentation::CreatePresentationXML"); }
 void PresentationModel::WriteFontsFolder() { Missing("Presentation::ExportFonts"); }
 void PresentationModel::PrintStyles(ConversionLog* log) { presentation_->styles.Print(log); }

@@ -8,6 +8,7 @@
 
 #include "converter/export/ConversionModel.h"
 
+class LessonRecords;
 class Presentation;
 
 class PresentationModel : public ConversionModel {
@@ -16,6 +17,11 @@ public:
   ~PresentationModel() override;
 
   Presentation& GetPresentation() { return *presentation_; }
+  // The records of the lesson pass: instances, interactive objects and
+  // element files of every slide.
+  LessonRecords& GetLessonRecords() { return *lesson_; }
+  // Keeps presentation_data.xml after the lesson pass (tests).
+  void SetKeepLessonFile(bool keep);
 
   void SetRunSettings(ConversionLog* log, int soundQuality, int secondSoundValue,
                       const Configuration* settings, bool losslessJpeg) override;
@@ -64,7 +70,9 @@ private:
   class Slide* SlideAt(int index) const;
 
   std::unique_ptr<Presentation> presentation_;
+  std::unique_ptr<LessonRecords> lesson_;
   std::vector<class Slide*> slides_;  // the slide list in order, indexed once after the import
+  int32_t hiddenSlides_ = 0;          // of slides_, counted with them
   int soundQuality_ = 0;
   int secondSound_ = 5;
   bool losslessJpeg_ = false;

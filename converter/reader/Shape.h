@@ -43,6 +43,8 @@ class SwfTag;
 class TextBox;
 class XMLFenwright;
 struct FontSpec;
+struct InstancePlacement;
+struct PictureExportState;
 struct StaticTextItem;
 struct SwfColor;
 struct SwfRect;
@@ -129,6 +131,17 @@ public:
   virtual void Export2SWF(Presentation* presentation, Slide* slide, List* elements);
   virtual void Export2SWFSeparately(Presentation* presentation, Slide* slide, List* elements);
   virtual void Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode);
+  // The lesson entries of one shape (converter/export/): its instances,
+  // optionally placed as a shadow copy, and its elements.
+  void ExportInstance2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide,
+                          const InstancePlacement* placement);
+  void ExportElement2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide);
+  // The shadow copies of a picture frame as placements of its instances.
+  std::vector<InstancePlacement> GetShadowPlacements(Presentation* presentation, Slide* slide);
+  // The factor that scales a picture movie made at the picture's optimum
+  // size (null: unknown, 1.0) so that its uncropped part covers the anchor.
+  float GetScaleX(const Presentation* presentation, const PictureExportState* picture) const;
+  float GetScaleY(const Presentation* presentation, const PictureExportState* picture) const;
   // The text box's text, XML-escaped in 8-bit text / unchanged; empty
   // without a text box.
   std::string GetXMLTextA() const;

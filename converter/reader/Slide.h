@@ -90,6 +90,8 @@ public:
   const uint8_t* GetPlaceholderTypes() const { return placeholderTypes_; }
   const SlideTransition* GetTransition() const { return transition_.get(); }
   bool HasTransition() const { return transition_ != nullptr; }
+  // The transition of a slide made outside a file.
+  void SetTransition(std::unique_ptr<SlideTransition> transition) { transition_ = std::move(transition); }
   // Hidden in the slide show: bit 0x40000 of the transition's type word.
   bool IsHidden() const;
   // The header/footer settings and texts of the slide's HeadersFooters

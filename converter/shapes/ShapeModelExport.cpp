@@ -9,20 +9,12 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
-#include "converter/shapes/MissingPart.h"
 #include "converter/shapes/ShapeExport.h"
 
 #include "shared/Encoding.h"
 #include "shared/TextConversion.h"
 #include "converter/swf/SwfRecords.h"
 
-namespace {
-
-[[noreturn]] void Missing(const char* location) { MissingConverterPart(location); }
-
-}  // namespace
-
-void Shape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) { Missing("Shape::Export2XML"); }
 // The text of the shape for the lesson file: escaped by the shared XML
 // escaping and in the active code page (whose character references keep
 // what the code page cannot hold), or as it stands.
@@ -94,10 +86,6 @@ std::u16string GroupShape::GetGroupText() const {
     }
     return text;
   });
-}
-
-void GroupShape::Export2XML(XMLFenwright*, Presentation*, Slide*, int32_t) {
-  Missing("GroupShape::Export2XML");
 }
 
 // Stand-in of the WordArt export this converter does not have yet: it

@@ -61,9 +61,9 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   EXPECT_EQ(s.GetColor(&p, &bare, 3)->GetValue(), 0xFFFFFFFFu);
 }
 
-// The parts of the shape export that later work brings fail loudly, naming
-// themselves, so that a conversion never ends in a silent success.
-TEST(ShapeModelExport, MissingPartsNameThemselves) {
+// The lesson entries need their writer: without one they fail loudly,
+// naming where, instead of writing nothing.
+TEST(ShapeModelExport, LessonEntriesWithoutWriterNameThemselves) {
   Shape shape;
   GroupShape group(2, Shape::kGroupFlag, 0);
   struct Case {
@@ -80,8 +80,7 @@ TEST(ShapeModelExport, MissingPartsNameThemselves) {
       ADD_FAILURE() << c.stack << " returned";
     } catch (WException& e) {
       EXPECT_EQ(e.GetStack(), c.stack);
-      EXPECT_EQ(e.GetReason(), "Missing converter part.");
-      EXPECT_EQ(e.GetMessage(), "This part of the conversion is not available in this converter");
+      EXPECT_EQ(e.GetMessage(), "The lesson file has no writer");
     }
   }
 }

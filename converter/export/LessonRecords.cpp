@@ -1,0 +1,78 @@
+#include "converter/export/LessonRecords.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "converter/export/LessonFormat.h"
+#include "converter/export/XMLCleanUp.h"
+
+namespace {}  // namespace
+
+std::string LessonFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    std::vector<char> buffer(size_t(n) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    out.assign(buffer.data(), size_t(n));
+  }
+  va_end(args);
+  return out;
+}
+
+InstanceInfo* SlideLessonRecords::Insert(std::unique_ptr<InstanceInfo> record) {
+  InstanceInfo* p = record.get();
+  std::string key = p->name;
+  instances_.emplace(std::move(key), std::move(record));
+  return p;
+}
+
+InstanceInfo* SlideLessonRecords::Find(const std::string& name) const {
+  auto it = instances_.lower_bound(name);
+  return it != instances_.end() && it->first == name ? it->second.get() : nullptr;
+}
+
+InteractiveObjectInfo* SlideLessonRecords::AddMedia(std::unique_ptr<InteractiveObjectInfo> object,
+                                                    InstanceInfo* record) {
+  InteractiveObjectInfo* p = object.get();
+  p->instance = record;
+  if (record) record->child = p;
+  media_.push_back(std::move(object));
+  return p;
+}
+
+Animation* SlideLessonRecords::AddAnimation(const Animation& effect, InstanceInfo* record) {
+  auto copy = std::make_unique<Animation>(&effect);
+  copy->boundInstance = record;
+  animations_.push_back(std::move(copy));
+  return animations_.back().get();
+}
+
+LessonRecords::LessonRecords() : cleanUp_(std::make_unique<XMLCleanUp>()) {}
+LessonRecords::~LessonRecords() = default;
+
+SlideLessonRecords& LessonRecords::Of(const Slide& slide) {
+  auto& entry = slides_[&slide];
+  if (!entry) entry = std::make_unique<SlideLessonRecords>();
+  return *entry;
+}
+
+const SlideLessonRecords* LessonRecords::Find(const Slide& slide) const {
+  auto it = slides_.find(&slide);
+  return it == slides_.end() ? nullptr : it->second.get();
+}
+
+const PictureExportState* LessonRecords::FindPictureState(const Picture* picture) const {
+  auto it = pictures_.find(picture);
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+bool IsSlideListed(bool hidden, int32_t hiddenCount, int32_t slideCount) {
+  return !hidden || hiddenCount == 0 || hiddenCount == slideCount;
+}

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/export/LessonRecords.h"
+#include "converter/export/XMLFenwright.h"
+#include "converter/reader/Animation.h"
+#include "converter/reader/HashTable.h"
+#include "converter/reader/Multimedia.h"
+#include "converter/reader/Picture.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/Sound.h"
+#include "converter/reader/TextModel.h"
+#include "platform/fs/tests/TestScratch.h"
+#include "shared/TextConversion.h"
+
+namespace {
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+constexpr uint16_t kLineBooleans = 511, kFillBooleans = 447, kShadowBooleans = 575;
+
+// One slide (id 256) whose shapes the test adds; the page and the element
+// entries of the slide are written into a string and parsed back inside
+// one root element.
+struct OneSlide {
+  Presentation p;
+  LessonRecords records;
+  XMLFenwright writer{&p, &records};
+  Slide* slide = nullptr;
+  std::vector<Slide*> slides;
+
+  OneSlide() {
+    Picture::ResetCounter(1);
+    p.SetExportFolder(Utf8ToWide(fw_test::ScratchFolder().string()));
+    slide = &AddSlide(256);
+  }
+  Slide& AddSlide(int32_t id) {
+    SlidePersistRef ref;
+    ref.slideId = id;
+    Slide& s = *p.slides.Add(std::make_unique<NormalSlide>(ref, p.slides.Count(), nullptr));
+    slides.push_back(&s);
+    return s;
+  }
+  Shape& Add(uint32_t id, uint32_t type, ShapeRect anchor, Slide* on = nullptr) {
+    auto s = std::make_unique<Shape>(id, Shape::kHasAnchorFlag, type);
+    s->SetPropertyTable(std::make_unique<HashTable>());
+    s->SetBoundsFromChildAnchor(anchor.left, anchor.top, anchor.right, anchor.bottom);
+    return *(on ? on : slide)->GetShapes().Add(std::move(s));
+  }
+  const Picture* AddPicture() {
+    const uint8_t entry[36] = {};
+    return p.pictures.Add(
+        std::make_unique<Picture>(std::span<const uint8_t>(entry), 0xF01D, std::span<const uint8_t>()));
+  }
+  // Pages, then elements, of every slide.
+  std::string Write() {
+    std::ostringstream out;
+    writer.BindStream(&out);
+    out << "<root><pages>";
+    int32_t i = 0;
+    for (Slide* s : slides) ExportSlidePage(writer, i++, p, *s);
+    out << "</pages><elements>";
+    for (Slide* s : slides) ExportSlideElements(writer, p, *s);
+    out << "</elements></root>";
+    writer.BindStream(nullptr);
+    return out.str();
+  }
+};
+
+std::vector<const XMLElement*> Children(const XMLElement* parent, const char* name) {
+  std::vector<const XMLElement*> out;
+  for (const XMLElement* e = parent ? parent->FirstChildElement(name) : nullptr; e;
+       e = e->NextSiblingElement(name))
+    out.push_back(e);
+  return out;
+}
+
+std::string Value(const XMLElement* parent, const char* name) {
+  for (const XMLElement* e : Children(parent, "attribute"))
+    if (std::string(e->Attribute("name")) == name) return e->GetText() ? e->GetText() : "";
+  return "<none>";
+}
+
+struct Parsed {
+  XMLDocument doc;
+  std::vector<const XMLElement*> instances, elements;
+  explicit Parsed(const std::string& text) {
+    EXPECT_EQ(doc.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
+    const XMLElement* root = doc.RootElement();
+    for (const XMLElement* page : Children(root->FirstChildElement("pages"), "page")) {
+      const XMLElement* list =
+          page->FirstChildElement("layers")->FirstChildElement("layer")->FirstChildElement("instances");
+      for (const XMLElement* i : Children(list, "instance")) instances.push_back(i);
+    }
+    elements = Children(root->FirstChildElement("elements"), "element");
+  }
+};
+
+// A picture cropped on the left by a quarter shows three quarters of its
+// movie: the mask starts a quarter into the exported picture and the
+// movie is scaled so that the uncropped part covers the anchor. An
+// uncropped picture shows all of it.
+TEST(ShapeLessonEntries, CroppedPictureIsMaskedAndScaled) {
+  struct Case {
+    uint32_t cropLeft;
+    const char *x, *xscale, *maskx, *maskwidth;
+  };
+  const Case cases[] = {{16384, "-33.333330", "1.333330", "50.000000", "0.750000"},
+                        {0, "0.000000", "1.000000", "0.000000", "1.000000"}};
+  for (const Case& c : cases) {
+    OneSlide d;
+    const Picture* picture = d.AddPicture();
+    d.records.SetPictureState(picture, {100, 50, 200, 100, false});
+    Shape& s = d.Add(40, 75, {0, 0, 720, 360});  // 100 x 50 pixels
+    s.SetProperty(Shape::kPictureProperty, 1);
+    s.SetProperty(kLineBooleans, 0x80000);  // no frame: no line, no fill
+    s.SetProperty(kFillBooleans, 0x100000);
+    if (c.cropLeft) s.SetProperty(258, c.cropLeft);
+    Parsed out(d.Write());
+    ASSERT_EQ(out.instances.size(), 1u);
+    const XMLElement* i = out.instances[0];
+    EXPECT_STREQ(i->Attribute("local-ref"), "p000000040");
+    EXPECT_EQ(Value(i, "x"), c.x);
+    EXPECT_EQ(Value(i, "xscale"), c.xscale);
+    EXPECT_EQ(Value(i, "yscale"), "1.000000");
+    EXPECT_EQ(Value(i, "maskx"), c.maskx);
+    EXPECT_EQ(Value(i, "masky"), "0.000000");
+    EXPECT_EQ(Value(i, "maskwidth"), c.maskwidth);
+    EXPECT_EQ(Value(i, "maskheight"), "1.000000");
+    const InstanceInfo* r = d.records.Of(*d.slide).Find("p000000040");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mask, c.cropLeft != 0);
+    EXPECT_EQ(r->elementFile, "picture_00001.swf");
+  }
+}
+
+// A picture frame with an offset shadow and a line: the shadow copies of
+// the frame and of the picture (tinted), then the frame and the picture;
+// the first takes the page's index, each later one the next. A greyscale
+// picture shows a movie of its own.
+TEST(ShapeLessonEntries, ShadowedPictureFrameWritesFourInstances) {
+  OneSlide d;
+  d.AddPicture();
+  Shape& s = d.Add(41, 75, {0, 0, 720, 360});
+  s.SetProperty(Shape::kPictureProperty, 1);
+  s.SetProperty(kLineBooleans, 0x80008);
+  s.SetProperty(kShadowBooleans, 0x2);
+  s.SetProperty(319, 0x4);  // greyscale
+  Parsed out(d.Write());
+  ASSERT_EQ(out.instances.size(), 4u);
+  const char* const names[] = {"0000000041", "p000000041", "0000000041", "p000000041"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_STREQ(out.instances[i]->Attribute("local-ref"), names[i]) << i;
+    EXPECT_EQ(Value(out.instances[i], "depth"), std::to_string(i)) << i;
+    EXPECT_EQ(Value(out.instances[i], "multR"), i < 2 ? "0.000000" : "<none>") << i;
+  }
+  EXPECT_EQ(Value(out.instances[0], "addR"), "128");
+  EXPECT_EQ(Value(out.instances[0], "x"), "2.222220");  // 25400 EMU
+  EXPECT_EQ(Value(out.instances[2], "x"), "0.000000");
+  const InstanceInfo* picture = d.records.Of(*d.slide).Find("p000000041");
+  ASSERT_TRUE(picture && picture->cxform);
+  EXPECT_EQ(picture->elementFile, "picture_00001_0000000041.swf");
+  EXPECT_EQ(picture->cxform->add[0], 128);
+  EXPECT_EQ(picture->cxform->mult[0], 0);
+}
+
+// A text built by paragraph, backwards, with its background: the pieces
+// take the orders o + 4, o + 3, o + 2 and the sound of the build plays
+// with every paragraph after the background.
+TEST(ShapeLessonEntries, ReversedParagraphBuildWithSound) {
+  OneSlide d;
+  auto sound = std::make_unique<Sound>();
+  sound->refId = 5;
+  sound->SetConverted(true);
+  d.p.sounds.Add(std::move(sound));
+  Shape& s = d.Add(77, 1, {0, 0, 576, 576});
+  s.SetTextBox(std::make_unique<TextBox>(u"a\rb\rc", 1, 0));
+  auto effect = std::make_unique<Animation>();
+  effect->buildType = 2;
+  effect->order = 10;
+  effect->flags = 0x4000 | 0x1;
+  effect->soundRef = 5;
+  s.SetAnimation(std::move(effect));
+  s.SetParagraphCount(3);
+  s.SetBackgroundWithText(true);
+  Parsed out(d.Write());
+  std::vector<std::string> seen;
+  for (const XMLElement* i : out.instances) {
+    const XMLElement* a = i->FirstChildElement("animation");
+    seen.push_back(std::string(i->Attribute("local-ref")) + " " + (a ? Value(a, "order") : "-") + " " +
+                   Value(i, "depth"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0000000077_back 10 0", "0000000077_0000 14 1", "s000000005 14 2",
+                                            "0000000077_0001 13 3", "s000000005 13 4", "0000000077_0002 12 5",
+                                            "s000000005 12 6"}));
+  EXPECT_EQ(d.slide->depthCounter, 6u);
+  EXPECT_EQ(d.records.Of(*d.slide).Media().size(), 3u);
+}
+
+// The first shape of the run that uses a sound writes no element for it,
+// every later one does; both tie the file to their instances.
+TEST(ShapeLessonEntries, SecondUseOfASoundWritesItsElement) {
+  OneSlide d;
+  Slide& second = d.AddSlide(257);
+  auto sound = std::make_unique<Sound>();
+  sound->refId = 5;
+  sound->SetConverted(true);
+  d.p.sounds.Add(std::move(sound));
+  d.p.multimedia.Add(std::make_unique<Multimedia>(5, 100, 9, 0));
+  d.Add(50, 1, {0, 0, 100, 100}).SetExternalObjectRef(9);
+  d.Add(51, 1, {0, 0, 100, 100}, &second).SetExternalObjectRef(9);
+  Parsed out(d.Write());
+  ASSERT_EQ(out.elements.size(), 1u);
+  EXPECT_STREQ(out.elements[0]->Attribute("local-id"), "s000000005");
+  EXPECT_EQ(Value(out.elements[0], "caption"), "sound");
+  EXPECT_EQ(Value(out.elements[0]->FirstChildElement("file"), "filename"), "sound_005.swf");
+  for (Slide* s : d.slides) {
+    const InstanceInfo* r = d.records.Of(*s).Find("s000000005");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->elementFile, "sound_005.swf");
+    ASSERT_TRUE(r->child);
+    EXPECT_EQ(r->child->kind, InteractiveObjectInfo::kSound);
+  }
+}
+
+// Hidden, background and narration shapes have no instance but still
+// count in the progress; the narration names the slide's sound.
+TEST(ShapeLessonEntries, SkippedShapesAndNarration) {
+  OneSlide d;
+  auto sound = std::make_unique<Sound>();
+  sound->refId = 3;
+  sound->SetConverted(true);
+  d.p.sounds.Add(std::move(sound));
+  d.p.multimedia.Add(std::make_unique<Multimedia>(3, 100, 9, 0));
+  d.Add(60, 1, {0, 0, 100, 100}).SetIsHidden();
+  auto background = std::make_unique<Shape>(61, Shape::kHasAnchorFlag | Shape::kBackgroundFlag, 1);
+  background->SetBoundsFromChildAnchor(0, 0, 100, 100);
+  d.slide->GetShapes().Add(std::move(background));
+  Shape& narration = d.Add(62, 1, {0, 0, 100, 100});
+  narration.SetExternalObjectRef(9);
+  auto effect = std::make_unique<Animation>();
+  effect->flags = 0x4;
+  effect->order = 1;
+  narration.SetAnimation(std::move(effect));
+  d.Add(63, 1, {0, 0, 100, 100});
+  Parsed out(d.Write());
+  ASSERT_EQ(out.instances.size(), 1u);
+  EXPECT_STREQ(out.instances[0]->Attribute("local-ref"), "0000000063");
+  EXPECT_EQ(Value(out.instances[0], "depth"), "0");
+  d.writer.CreateNarationXML();
+  EXPECT_EQ(d.slide->narrationName, "sound_003.swf");
+  EXPECT_EQ(d.slide->narrationParts, 0u);
+}
+
+// A video hands its movie a description of the clip, escaped for an
+// attribute; characters outside printable ASCII become blanks.
+TEST(ShapeLessonEntries, VideoDescribesItsClip) {
+  OneSlide d;
+  d.p.multimedia.Add(std::make_unique<Multimedia>(u"/clips/Fl\u00e4che & co.mpg", 12, 1));
+  d.Add(70, 1, {0, 0, 100, 100}).SetExternalObjectRef(12);
+  const std::string text = d.Write();
+  EXPECT_NE(text.find(">&lt;xml&gt;&lt;name scale=&apos;1.00000&apos; autoplay=&apos;false&apos; "
+                      "loop=&apos;true&apos;&gt;Fl che &amp; co.mpg&lt;/name&gt;&lt;/xml&gt;</attribute>"),
+            std::string::npos)
+      << text;
+  Parsed out(text);
+  ASSERT_EQ(out.instances.size(), 1u);
+  EXPECT_STREQ(out.instances[0]->Attribute("local-ref"), "v000000070");
+  const InstanceInfo* r = d.records.Of(*d.slide).Find("v000000070");
+  ASSERT_TRUE(r && r->child);
+  EXPECT_EQ(r->child->kind, InteractiveObjectInfo::kVideo);
+  EXPECT_EQ(r->child->loop, 1);
+  EXPECT_EQ(r->elementFile, "video_00012.swf");
+  EXPECT_TRUE(out.elements.empty());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// The element movies of a shape whose text builds paragraph by paragraph:
+// its background part and one movie per paragraph. The shape export that
+// writes them and the lesson entries that name them share these names.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// "shape_<slide id, 3 digits>_<shape id + 90000000, 8 digits>_back.swf"
+inline std::string ParagraphBackgroundMovieName(int64_t slideId, int64_t shapeId) {
+  char name[96];
+  std::snprintf(name, sizeof name, "shape_%03lld_%08lld_back.swf", (long long)slideId,
+                (long long)(shapeId + 90000000));
+  return name;
+}
+
+// "shape_<slide id>_<shape id + 22500000>_<paragraph, 4 digits>.swf"
+inline std::string ParagraphMovieName(int64_t slideId, int64_t shapeId, int64_t paragraph) {
+  char name[112];
+  std::snprintf(name, sizeof name, "shape_%03lld_%08lld_%04lld.swf", (long long)slideId,
+                (long long)(shapeId + 22500000), (long long)paragraph);
+  return name;
+}
