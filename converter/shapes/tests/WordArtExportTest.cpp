@@ -368,3 +368,33 @@ TEST(WordArtExport, TheWordArtOfARealDeckExportsBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WordArtExport, SizesOutsideTheRecordsAreHeldToWhatTheyCanCarry) {
+  struct Case {
+    uint32_t points;
+    int fieldHeight;
+  };
+  for (const Case& c : {Case{0, 0}, Case{4000, 65520}, Case{0xFFFF, 65520}}) {
+    SCOPED_TRACE(c.points);
+    Deck d;
+    auto shape = d.WordArt(u"Big");
+    shape->SetProperty(kWordArtSizeProperty, c.points << 16);
+    List list;
+    testing::internal::CaptureStdout();
+    shape->ExportWordArt2SWF(&d.p, d.slide, &list);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WordArt -> legth: 0, text: Big, font: Arial, size: " + std::to_string(c.points) + "\n");
+    const auto tags = ListTags(list);
+    const Bytes* field = Find(tags, kDefineEditText);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(ReadEditText(*field).height, c.fieldHeight);
+    // The outline export takes the same sizes and still draws its sprite.
+    const StaticResult r = ExportStatic(d, *shape);
+    EXPECT_EQ(r.frames, 1);
+    EXPECT_GT(r.inner.matrix.sy, 0);
+  }
+}
+
+}  // namespace
