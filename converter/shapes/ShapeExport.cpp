@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -194,10 +193,6 @@ private:
   T value_;
 };
 
-std::set<std::string>& StandInNotes() {
-  static std::set<std::string> notes;
-  return notes;
-}
 
 }  // namespace
 
@@ -208,13 +203,6 @@ std::map<uint32_t, uint32_t>& ShapeFillColors() {
 
 void ClearShapeFillColors() { ShapeFillColors().clear(); }
 
-void NoteStandIn(ConversionLog* log, const char* location) {
-  if (!StandInNotes().insert(location).second || !log) return;
-  log->Error(std::string(location) + " is not available in this converter; its shapes are drawn without it",
-             2);
-}
-
-void ResetStandInNotes() { StandInNotes().clear(); }
 
 void EmitTag(List* elements, SwfMovie* movie, std::unique_ptr<SwfTag> tag) {
   if (elements)

@@ -1,6 +1,5 @@
 // What the shape export keeps across shapes: the fill colour each drawn
-// shape had (the timeline reads and clears it), the one-error-per-run notes
-// of exporters this converter stands in for, and small services the
+// shape had (the timeline reads and clears it), and small services the
 // exporters share.
 #pragma once
 
@@ -21,11 +20,6 @@ class SwfTag;
 // as its index).
 std::map<uint32_t, uint32_t>& ShapeFillColors();
 void ClearShapeFillColors();
-
-// Logs "<location> is not available in this converter" once per run (until
-// ResetStandInNotes) through the log, when there is one.
-void NoteStandIn(ConversionLog* log, const char* location);
-void ResetStandInNotes();
 
 // A record to the collecting list when there is one, else to the movie.
 void EmitTag(List* elements, SwfMovie* movie, std::unique_ptr<SwfTag> tag);

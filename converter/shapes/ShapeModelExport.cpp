@@ -88,11 +88,3 @@ std::u16string GroupShape::GetGroupText() const {
   });
 }
 
-// Stand-in of the WordArt export this converter does not have yet: it
-// draws nothing and names itself once a run.
-void Shape::ExportWordArt2SWF(Presentation* p, Slide*, List*) {
-  NoteStandIn(p->GetLog(), "Shape::ExportWordArt2SWF");
-}
-void Shape::StaticExportWordArt2SWF(Presentation* p, Slide*, List*, SwfMovie*) {
-  NoteStandIn(p->GetLog(), "Shape::StaticExportWordArt2SWF");
-}

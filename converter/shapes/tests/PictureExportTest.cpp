@@ -43,7 +43,6 @@ struct Deck {
     auto s = std::make_unique<NormalSlide>(ref, 0, nullptr);
     slide = s.get();
     p.slides.Add(std::move(s));
-    ResetStandInNotes();
     ClearShapeFillColors();
   }
   // A picture of the store from picture-file bytes behind a BLIP header.

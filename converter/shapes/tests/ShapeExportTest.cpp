@@ -50,7 +50,6 @@ struct Deck {
     slide = s.get();
     slide->SetMasterId(0x80000001);
     p.slides.Add(std::move(s));
-    ResetStandInNotes();
     ClearShapeFillColors();
   }
   ConversionLog log;

@@ -70,7 +70,6 @@ struct Deck {
     auto s = std::make_unique<NormalSlide>(ref, 0, nullptr);
     slide = s.get();
     p.slides.Add(std::move(s));
-    ResetStandInNotes();
     SetStaticTextServices(StaticTextServices{&measurer, [this](uint16_t code, FontSpec&, SwfShape* glyph) {
                                                ++glyphsMade[code];
                                                glyph->AddRecord(std::make_unique<SwfEndShapeRecord>());
