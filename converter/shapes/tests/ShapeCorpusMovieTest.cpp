@@ -35,10 +35,12 @@ namespace {
 struct SlideCase {
   const char* name;  // folder of the movie
   const char* deck;
-  int slide;                       // 1-based
-  std::set<uint32_t> drawn;        // types drawn (with the groups holding them)
-  std::set<uint32_t> pointed;      // of those, the types whose centre is checked
-  std::map<uint32_t, int> counts;  // types and how many the slide draws
+  int slide;                             // 1-based
+  std::set<uint32_t> drawn;              // types drawn (with the groups holding them)
+  std::set<uint32_t> pointed;            // of those, the types whose centre is checked
+  std::map<uint32_t, int> counts;        // types and how many the slide draws
+  int textType = 2;                      // 1 static, 2 dynamic
+  std::vector<std::string> points = {};  // further points "x,y,rrggbb,tolerance"
 };
 
 bool HoldsDrawn(Shape* s, const SlideCase& c) {
@@ -107,6 +109,7 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
   ConversionLog log(fw_test::ScratchPath(std::string(c.name) + ".log"), 1, 0, 9, 9);
   Presentation p;
   p.SetLog(&log);
+  p.textType = c.textType;
   ASSERT_TRUE(p.Import(Utf8ToWide((fw_test::CorpusFolder() / c.deck).string()),
                        Utf8ToWide(fw_test::ScratchFolder().string())));
   ResetCharacterIDState();
@@ -169,6 +172,8 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
     points << line;
     ++listed;
   }
+  for (const std::string& point : c.points) points << point << "\n";
+  listed += int(c.points.size());
   EXPECT_EQ(counts, c.counts);
   EXPECT_GE(listed, 1);
 
@@ -201,6 +206,9 @@ TEST(ShapeCorpusMovie, PresetShapesOfRealSlides) {
       {"cans", kDeck, 14, {22}, {22}, {{22, 5}}},
       // Irregular seals, curved arrows and moons.
       {"seals-arrows-moons", kRetreat, 6, {72, 103, 184}, {72}, {{72, 2}, {103, 2}, {184, 4}}},
+      // WordArt drawn as static text, in the fill colours of its shapes:
+      // a stem of the second "STAg" and a stroke of the lower "SEA".
+      {"wordart", kRetreat, 15, {136}, {}, {{136, 4}}, 1, {"538,495,187534,24", "576,523,ef1f1d,60"}},
   };
   for (const SlideCase& c : cases) DrawSlide(c, folder);
 }
