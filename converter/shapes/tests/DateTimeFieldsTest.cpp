@@ -267,4 +267,67 @@ TEST_F(FieldSubstitution, LanguageOfTheRunElseTheDefault) {
   EXPECT_EQ(FieldText(field, plain, 3, 0x0409), u"Confidential");
 }
 
+class FixedAdvances : public TextMeasurer {
+public:
+  TextSize Measure(const FontSpec& spec, std::u16string_view text) const override {
+    return TextSize{double(text.size()) * spec.height * 10, spec.height * 20.0};
+  }
+  bool Covers(const FontSpec&, char16_t) const override { return true; }
+};
+
+TEST_F(FieldSubstitution, StaticTextShowsTheSlideNumberAndTheDate) {
+  ConversionLog log(fw_test::ScratchPath("log.txt"), 1, 0, 9, 9);
+  Presentation p;
+  p.SetLog(&log);
+  p.SetExportFolder(Utf8ToWide(fw_test::ScratchFolder().string()));
+  p.language = 0x0409;
+  Font::ResetFontIdCounter();
+  p.fonts.Add(std::make_unique<Font>(u"Arial", 0, 0, 0, 0));
+  for (int type = 0; type < 9; ++type)
+    for (int i = 0; i < kStyleLevels; ++i) {
+      CharLevel& c = p.styles.GetCharSheet(type)->Level(i);
+      c.size = 10, c.color = 0xFE000000, c.flags = 0, c.font = 0;
+      p.styles.GetParaSheet(type)->Level(i) = ParaLevel{};
+      p.styles.GetParaSheet(type)->Level(i).bulletFlags = 0;
+    }
+  NormalSlide* third = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    SlidePersistRef ref;
+    ref.slideId = 256 + i;
+    third = p.slides.Add(std::make_unique<NormalSlide>(ref, i, nullptr));
+  }
+  FixedAdvances measurer;
+  std::u16string drawn;
+  SetStaticTextServices(StaticTextServices{&measurer, [&](uint16_t code, FontSpec&, SwfShape* glyph) {
+                                             drawn += char16_t(code);
+                                             glyph->AddRecord(std::make_unique<SwfEndShapeRecord>());
+                                             return int16_t(512);
+                                           }});
+  Shape shape(1025, Shape::kHasAnchorFlag, 202);
+  shape.SetPropertyTable(std::make_unique<HashTable>());
+  shape.SetBounds({0, 0, 1440, 720});
+  shape.SetProperty(Shape::kFillBooleansProperty, 0x100000);
+  shape.SetProperty(Shape::kLineBooleansProperty, 0x80000);
+  shape.SetProperty(133, 2);  // no wrapping
+  auto box = std::make_unique<TextBox>(u"#*@*", 4, 0);
+  auto style = std::make_unique<SpecialTextStyle>();
+  style->ParaRuns().Add(std::make_unique<ParaRun>(5u, 0));
+  style->CharRuns().Add(std::make_unique<CharRun>(5, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0, 0xFFFF));
+  box->SetStyle(std::move(style));
+  auto number = std::make_unique<DateTimeInfo>();
+  number->position = 1, number->format = 0xFF, number->second = 0xFF, number->value = 0xFFFE;
+  box->AddDateTimeInfo(std::move(number));
+  auto date = std::make_unique<DateTimeInfo>();
+  date->position = 3, date->format = 4;
+  box->AddDateTimeInfo(std::move(date));
+  shape.SetTextBox(std::move(box));
+
+  List list;
+  shape.StaticTextExport2SWF(&p, third, &list, nullptr, 0);
+  SetStaticTextServices({});
+  // Every character's glyph is made once, in the order of the text.
+  EXPECT_EQ(WideToUtf8(drawn), "#3@6-Mar24");
+  EXPECT_EQ(shape.GetTextBox()->GetText(), u"#*@*");
+}
+
 }  // namespace
