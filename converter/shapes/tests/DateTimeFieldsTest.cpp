@@ -331,3 +331,68 @@ TEST_F(FieldSubstitution, StaticTextShowsTheSlideNumberAndTheDate) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "converter/base/WException.h"
+
+namespace {
+
+// The header/footer placeholders of real presentations, copied and filled
+// the way a slide shows them: footers read their text, slide numbers the
+// slide's place, current dates the fixed clock's date.
+TEST_F(FieldSubstitution, CorpusPlaceholdersReadTheirTexts) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
+  if (!fs::is_directory(dir)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus at " << dir << " under CI";
+    GTEST_SKIP() << "no corpus at " << dir;
+  }
+  int footers = 0, numbers = 0, dates = 0;
+  for (const char* name : {"headers_footers.ppt", "45537_Footer.ppt", "datetime.ppt"}) {
+    SCOPED_TRACE(name);
+    Presentation p;
+    ASSERT_TRUE(p.Import(Utf8ToWide((dir / name).string()),
+                         Utf8ToWide((fs::path(FW_TEST_BINARY_DIR) / "datecorpus").string())));
+    for (NormalSlide* slide : p.slides.Items<NormalSlide>()) {
+      const MasterSlide* master = p.FindMasterSlide(int32_t(slide->GetMasterId()));
+      if (!master) master = p.FindTitleMasterSlide(int32_t(slide->GetMasterId()));
+      if (!master) continue;
+      const HeaderFooter& hf =
+          slide->GetOwnHeaderFooter() ? *slide->GetOwnHeaderFooter() : p.slideHeaderFooter;
+      for (const Shape* shape : master->GetShapes().Items<Shape>()) {
+        if (!shape || !shape->GetTextBox() || !shape->GetTextBox()->GetDateTimeInfos()) continue;
+        const auto copy = shape->CreateHFShape();
+        for (DateTimeInfo* f : copy->GetTextBox()->GetDateTimeInfos()->Items<DateTimeInfo>()) {
+          if (f->format == 0xFD && f->second == 0xFD) f->SetText(hf.GetFooter());
+          if (f->format == 0xFE && f->second == 0xFE && (hf.GetFlags() & 0x3) == 0x3)
+            f->format = uint8_t(hf.GetFormatId()), f->value = 0xFFFE;
+        }
+        const int32_t number = slide->GetPosition() + 1;
+        const auto done = SubstituteFields(*copy->GetTextBox(), number, p.language);
+        ASSERT_TRUE(done);
+        const std::u16string& text = done->GetText();
+        for (const DateTimeInfo* f : copy->GetTextBox()->GetDateTimeInfos()->Items<DateTimeInfo>()) {
+          if (f->format == 0xFD && !hf.GetFooter().empty()) {
+            EXPECT_NE(text.find(hf.GetFooter()), std::u16string::npos) << WideToUtf8(text);
+            ++footers;
+          } else if (f->format == 0xFF && f->value == 0xFFFE) {
+            EXPECT_NE(text.find(Utf8ToWide(std::to_string(number))), std::u16string::npos)
+                << WideToUtf8(text);
+            ++numbers;
+          } else if (f->value == 0xFFFE && f->format <= 8) {  // formats with a date
+            EXPECT_NE(text.find(u"2024"), std::u16string::npos) << WideToUtf8(text);
+            ++dates;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(dates, 0);
+  EXPECT_GT(footers, 0);
+  EXPECT_GT(numbers, 0);
+}
+
+}  // namespace
