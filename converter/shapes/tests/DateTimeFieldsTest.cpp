@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -331,11 +333,6 @@ TEST_F(FieldSubstitution, StaticTextShowsTheSlideNumberAndTheDate) {
 }
 
 }  // namespace
-
-#include <cstdlib>
-#include <filesystem>
-
-#include "converter/base/WException.h"
 
 namespace {
 
