@@ -378,6 +378,19 @@ public:
   void ExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements);
   void StaticExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie);
 
+  // Header and footer shapes and date fields (converter/shapes/).
+  // The copy of a master's header/footer placeholder that a slide shows:
+  // id, flags without the background bit, type, anchor, drawable flag, a
+  // header/footer copy of the text box and a copy of the properties; the
+  // rest as a new shape has it.
+  std::unique_ptr<Shape> CreateHFShape() const;
+  // The current local date and/or time in date format 0..12 for a Windows
+  // language id (0: the thread's locale); empty for any other index.
+  static std::u16string SetDateTimeText(int32_t index, uint32_t localeId);
+  // A locale information item (separators, date and time formats, day and
+  // month names); empty when the locale has none.
+  static std::u16string CreateLocaleInfoString(uint32_t localeId, uint32_t item);
+
   // Text rectangles of the preset types (converter/presetshapes/): turns
   // the four text insets (in and out) into the insets of the type's text
   // rectangle within the draw rectangle, for the shape's text flow, the

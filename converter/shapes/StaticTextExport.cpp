@@ -25,6 +25,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/DateTimeFields.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfControlTags.h"
@@ -129,12 +130,22 @@ const Sheet* FindSheet(const Presentation& p, const Slide& s, const Get& get) {
   return get(p.styles);
 }
 
+// The number a slide-number field shows: the slide's place in the
+// presentation from 1; 0 (no number) on a master.
+int32_t SlideNumberOf(const Slide& s) {
+  const auto* normal = dynamic_cast<const NormalSlide*>(&s);
+  return normal ? normal->GetPosition() + 1 : 0;
+}
+
 class StaticTextWriter {
 public:
   StaticTextWriter(Shape& shape, Presentation& p, Slide& s) : shape_(shape), p_(p), s_(s) {}
 
   void Run(List* elements, SwfMovie* given, int32_t topicKind) {
-    const TextBox& box = *shape_.GetTextBox();
+    // Field markers give way to their texts: a fixed text, the slide
+    // number or the date; the runs over a marker grow with it.
+    substituted_ = SubstituteFields(*shape_.GetTextBox(), SlideNumberOf(s_), p_.language);
+    const TextBox& box = substituted_ ? *substituted_ : *shape_.GetTextBox();
     const int32_t type = box.GetTextType();
     if (s_.IsMaster() && (type != kOtherText || shape_.HasFieldFlag())) return;
     const MasterSlide* master = MasterOf(p_, s_);
@@ -586,6 +597,7 @@ private:
   std::vector<Piece> pieces_;
   std::map<uint16_t, std::string> imports_;  // character id -> export name
   uint16_t depth_ = 1;                       // placements inside the sprite
+  std::unique_ptr<TextBox> substituted_;     // the text with its fields filled
 };
 
 }  // namespace
