@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "converter/base/ConversionLog.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/metafile/tests/MetafileTestSupport.h"
+#include "converter/reader/GroupShape.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -196,6 +198,31 @@ TEST(ReplacementShapes, ListModeAddsTheDrawingAndItsPlacement) {
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_EQ(placed, ids);
   EXPECT_EQ(first->GetDepth(), Shape::kFirstDepth + 2);
+}
+
+// A group movie with two replacements defines each drawing once, under ids
+// of their own.
+TEST(ReplacementShapes, GroupMovieDefinesEachReplacementOnce) {
+  Deck d;
+  d.Write("r.wmf", Placeable(576, 288));
+  GroupShape group(40, Shape::kGroupFlag, 0);
+  group.SetGroupCoordinates(0, 0, 1152, 288);
+  group.SetAnchor(0, 0, 1152, 288);
+  auto a = d.TaggedShape(41, "r.wmf");
+  auto b = d.TaggedShape(42, "r.wmf");
+  b->SetBounds({576, 0, 1152, 288});
+  group.GetChildren()->Add(std::move(a));
+  group.GetChildren()->Add(std::move(b));
+  List elements;
+  group.Export2SWF(&d.p, d.slide.get(), &elements);
+  std::map<int, int> defined;
+  for (SwfObjectItem* item : elements.Items<SwfObjectItem>())
+    for (auto& [code, body] : swfread::SplitTags(swfread::TagBytes(*item->GetTag())))
+      if (code == 39)
+        for (auto& [inner, innerBody] : swfread::SpriteTags(body))
+          if (inner == 39) ++defined[innerBody[0] | innerBody[1] << 8];
+  ASSERT_EQ(defined.size(), 2u);
+  for (auto [id, count] : defined) EXPECT_EQ(count, 1) << id;
 }
 
 }  // namespace
