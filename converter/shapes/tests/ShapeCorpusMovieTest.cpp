@@ -127,6 +127,12 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
   uint16_t depth = 2;
   for (Shape* s : slide->GetShapes().Items<Shape>()) {
     if (!HoldsDrawn(s, c)) continue;
+    // The shapes' texts would import the shared font movie, which only a
+    // whole conversion writes: the outlines are drawn without them.
+    std::vector<Shape*> leaves;
+    Leaves(s, leaves);
+    for (Shape* leaf : leaves)
+      if (!leaf->IsWordArtType()) leaf->SetTextBox(nullptr);
     s->SetDepth(depth);
     s->SetNestingDepth(1);
     s->Export2SWF(&p, slide, &elements);
