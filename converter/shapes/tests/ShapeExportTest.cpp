@@ -334,7 +334,7 @@ TEST(ShapeExport, ThreeStateButtonFromHandMadeOutlines) {
   EXPECT_EQ(ReadPlace(tags[4].second).depth, shape->GetDepth());
 }
 
-TEST(ShapeExport, MasterBackgroundAndPictureFrameStandIn) {
+TEST(ShapeExport, MasterBackgroundAndPictureFrameWithoutPicture) {
   Deck d;
   // A master's background shape gives the master its background colour,
   // then is drawn.
