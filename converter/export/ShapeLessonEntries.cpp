@@ -19,6 +19,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/ParagraphMovieNames.h"
+#include "converter/shapes/ShapeStyles.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -37,11 +38,6 @@ bool NoEntries(uint32_t type) {
 
 // A multiplication of two values that may be out of range, held finite.
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
-int32_t TruncInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
 
 double Fixed(uint32_t v) { return int32_t(v) / 65536.0; }
 
@@ -187,16 +183,18 @@ public:
     if (!placement_) return;
     const InstancePlacement& pl = *placement_;
     const double mult[4] = {pl.multR, pl.multG, pl.multB, pl.multA};
-    const int32_t add[4] = {TruncInt(pl.addR), TruncInt(pl.addG), TruncInt(pl.addB), TruncInt(pl.addA)};
+    const int32_t add[4] = {TruncToInt32Guarded(pl.addR), TruncToInt32Guarded(pl.addG),
+                            TruncToInt32Guarded(pl.addB), TruncToInt32Guarded(pl.addA)};
     static const char* const kMult[] = {"multR", "multG", "multB", "multA"};
     static const char* const kAdd[] = {"addR", "addG", "addB", "addA"};
     for (int i = 0; i < 4; ++i) w_.AddDoubleAttribute("double", kMult[i], mult[i]);
     for (int i = 0; i < 4; ++i) w_.AddIntAttribute("int", kAdd[i], add[i]);
     const bool hasAdd = std::any_of(add, add + 4, [](int32_t v) { return v != 0; });
     const bool hasMult = std::any_of(mult, mult + 4, [](double v) { return v != 1.0; });
-    r.cxform = std::make_unique<SwfCxform>(hasAdd, hasMult, TruncInt(mult[0] * 256), TruncInt(mult[1] * 256),
-                                           TruncInt(mult[2] * 256), TruncInt(mult[3] * 256), add[0], add[1],
-                                           add[2], add[3]);
+    r.cxform =
+        std::make_unique<SwfCxform>(hasAdd, hasMult, TruncToInt32Guarded(mult[0] * 256),
+                                    TruncToInt32Guarded(mult[1] * 256), TruncToInt32Guarded(mult[2] * 256),
+                                    TruncToInt32Guarded(mult[3] * 256), add[0], add[1], add[2], add[3]);
   }
 
   void Common(InstanceInfo& r) {
@@ -220,7 +218,7 @@ public:
     if (j >= 0 && s_.HasTimingArray()) {
       const bool inRange = j < s_.GetParagraphTimingCount();
       copy->flags |= 0x4;
-      copy->delay = inRange ? uint32_t(TruncInt(s_.GetParagraphTime(j))) : 0;
+      copy->delay = inRange ? uint32_t(TruncToInt32Guarded(s_.GetParagraphTime(j))) : 0;
       if (inRange && s_.IsParagraphTimeSet(j)) copy->tagTimed = 1;
     }
     if (order >= 0) copy->order = uint16_t(order);
@@ -359,9 +357,9 @@ void InstanceWriter::FlashPosition(InstanceInfo& r) {
   const double scale = std::min(fx, fy);
   double ox = 0, oy = 0;
   if (fx < fy)
-    oy = TruncInt((fy - fx) * H * 0.5);
+    oy = TruncToInt32Guarded((fy - fx) * H * 0.5);
   else
-    ox = TruncInt((fx - fy) * W * 0.5);
+    ox = TruncToInt32Guarded((fx - fy) * W * 0.5);
   r.x = Finite(c_.dx + (an.left * K + ox) * p_.xScale + p_.xOffset);
   r.y = Finite(c_.dy + (an.top * K + oy) * p_.yScale + p_.yOffset);
   r.xScale = scale * p_.xScale, r.yScale = scale * p_.yScale;

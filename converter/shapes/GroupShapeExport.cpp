@@ -12,6 +12,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
 #include "converter/shapes/ShapeExport.h"
+#include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
-
-int32_t TruncInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
 
 // Whole degrees of a 16.16 rotation, as a signed 16-bit number.
 int32_t Degrees(int64_t fixed) { return int16_t(uint32_t((fixed + 0x8000) >> 16)); }
@@ -71,10 +65,10 @@ void GroupShape::CalculateNewCoordinates(int32_t a, int32_t b, int32_t c, int32_
       GroupShape* group = child->IsGroup() ? static_cast<GroupShape*>(child) : nullptr;
       const ShapeRect box = group ? group->ownAnchor_ : child->GetBounds();
       ShapeRect out;
-      out.left = TruncInt((double(box.left) - g.left) * sx + a);
-      out.right = TruncInt(c - sx * (double(g.right) - box.right));
-      out.top = TruncInt((double(box.top) - g.top) * sy + b);
-      out.bottom = TruncInt(d - sy * (double(g.bottom) - box.bottom));
+      out.left = TruncToInt32Guarded((double(box.left) - g.left) * sx + a);
+      out.right = TruncToInt32Guarded(c - sx * (double(g.right) - box.right));
+      out.top = TruncToInt32Guarded((double(box.top) - g.top) * sy + b);
+      out.bottom = TruncToInt32Guarded(d - sy * (double(g.bottom) - box.bottom));
       const int32_t r = std::abs(Degrees(Rotation(*child)));
       if (group ? InQuarterBand(r) : ((r % 360 > 45 && r % 360 < 135) || (r % 360 > 225 && r % 360 < 315)))
         Turn(out);
@@ -136,14 +130,15 @@ void GroupShape::Export2SWF(Presentation* presentation, Slide* slide, List* elem
     while (r < 0) r += 360;
     ShapeRect box = ownAnchor_;
     if (InQuarterBand(r)) Turn(box);
-    const int32_t cx = TruncInt((double(box.left) + box.right) * 0.5);
-    const int32_t cy = TruncInt((double(box.top) + box.bottom) * 0.5);
+    const int32_t cx = TruncToInt32Guarded((double(box.left) + box.right) * 0.5);
+    const int32_t cy = TruncToInt32Guarded((double(box.top) + box.bottom) * 0.5);
     const double theta = double(v) / 65536.0 * kDegreesToRadians;
     const float cs = std::cos(float(theta)), sn = std::sin(float(theta));
     const float tx = cs * cx - sn * cy - cx, ty = cs * cy + sn * cx - cy;
-    SwfMatrix matrix(true, TruncInt(cs * 65536.0), TruncInt(cs * 65536.0), true, TruncInt(sn * 65536.0),
-                     TruncInt(-sn * 65536.0), TruncInt(-TruncInt(tx) * 25.0 / 9.0),
-                     TruncInt(-TruncInt(ty) * 25.0 / 9.0));
+    SwfMatrix matrix(true, TruncToInt32Guarded(cs * 65536.0), TruncToInt32Guarded(cs * 65536.0), true,
+                     TruncToInt32Guarded(sn * 65536.0), TruncToInt32Guarded(-sn * 65536.0),
+                     TruncToInt32Guarded(-TruncToInt32Guarded(tx) * 25.0 / 9.0),
+                     TruncToInt32Guarded(-TruncToInt32Guarded(ty) * 25.0 / 9.0));
     elements->Add(std::make_unique<SwfObjectItem>(std::make_unique<SwfPlaceObject2>(
         false, false, true, false, GetDepth(), spriteId, matrix, std::nullopt, 0, std::nullopt, 0)));
     Log(log, "  <--  Finished with GroupShape %u", GetShapeId());

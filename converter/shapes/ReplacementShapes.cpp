@@ -20,7 +20,9 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
+#include "converter/shapes/ParagraphMovieNames.h"
 #include "converter/shapes/ShapeExport.h"
+#include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -54,15 +56,11 @@ bool ReadPlaceable(const std::string& path, std::string& bytes) {
          Le32(reinterpret_cast<const uint8_t*>(bytes.data())) == kPlaceableKey;
 }
 
-int32_t Trunc(double v) {
-  if (!std::isfinite(v)) return 0;
-  return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
-}
-
 std::unique_ptr<SwfPlaceObject2> PlaceAt(uint16_t depth, uint16_t id, double x, double y) {
-  return std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, id,
-                                           SwfMatrix::Translation(Trunc(-x * 20), Trunc(-y * 20)),
-                                           std::nullopt, 0, std::nullopt, 0);
+  return std::make_unique<SwfPlaceObject2>(
+      false, false, true, false, depth, id,
+      SwfMatrix::Translation(TruncToInt32Guarded(-x * 20), TruncToInt32Guarded(-y * 20)), std::nullopt, 0,
+      std::nullopt, 0);
 }
 
 }  // namespace
@@ -129,8 +127,9 @@ void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presenta
       movie.AddTag(std::move(drawing));
       movie.AddTag(PlaceAt(uint16_t(d + 2), id, anchor_.left * 5.0 / 36.0, anchor_.top * 5.0 / 36.0));
       const ShapeRect r = GetDrawRect(p->slideMovieMode);
-      int32_t x = Trunc(r.left * 0.05), y = Trunc(r.top * 0.05);
-      int32_t w = Trunc((double(r.right) - r.left) * 0.05), h = Trunc((double(r.bottom) - r.top) * 0.05);
+      int32_t x = TruncToInt32Guarded(r.left * 0.05), y = TruncToInt32Guarded(r.top * 0.05);
+      int32_t w = TruncToInt32Guarded((double(r.right) - r.left) * 0.05),
+              h = TruncToInt32Guarded((double(r.bottom) - r.top) * 0.05);
       uint32_t rotation = 0;
       GetProperty(kRotationProperty, rotation);
       const int32_t degrees = int32_t(std::abs(std::floor(int32_t(rotation) / 65536.0))) % 360;
@@ -139,8 +138,9 @@ void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presenta
         std::swap(x, y);
         std::swap(w, h);
       }
-      const int32_t offX = Trunc(x + w * 0.5 - dw * 0.5), offY = Trunc(y + h * 0.5 - dh * 0.5);
-      const int32_t offW = Trunc(dw), offH = Trunc(dh);
+      const int32_t offX = TruncToInt32Guarded(x + w * 0.5 - dw * 0.5),
+                    offY = TruncToInt32Guarded(y + h * 0.5 - dh * 0.5);
+      const int32_t offW = TruncToInt32Guarded(dw), offH = TruncToInt32Guarded(dh);
       auto action = std::make_unique<SwfDoAction>();
       for (const auto& [name, value] : {std::pair<const char*, int32_t>{"_QVoffsetX", offX},
                                         {"_QVoffsetY", offY},
@@ -161,14 +161,13 @@ void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presenta
       movie.AddTag(std::make_unique<SwfShowFrame>());
       std::string name;
       if (BuildsByParagraph() && paragraphCount_ == 0) {
-        char file[64];
-        std::snprintf(file, sizeof file, "shape_%03d_%08u_back.swf", s ? int(s->GetId()) : 0,
-                      shapeId_ + 90000000u);
-        name = (std::filesystem::path(p->GetExportFolderA()) / file).string();
+        name = (std::filesystem::path(p->GetExportFolderA()) /
+                ParagraphBackgroundMovieName(s ? s->GetId() : 0, shapeId_))
+                   .string();
       } else {
         name = GenerateFileName(p, s, textBox_ || IsWordArtType() ? 1 : 0);
       }
-      SaveElementMovie(movie, name, Trunc(dw * 20.0), Trunc(dh * 20.0), log);
+      SaveElementMovie(movie, name, TruncToInt32Guarded(dw * 20.0), TruncToInt32Guarded(dh * 20.0), log);
     }
     depth_ = uint16_t(d + 2);
   });

@@ -16,6 +16,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfButton.h"
 #include "converter/swf/SwfControlTags.h"
@@ -312,10 +313,8 @@ void Shape::ExportHyperlink2SWF(Presentation* presentation, List*, List* element
                                              ToTwips(a.top), ToTwips(a.bottom));
   auto button = MakeHitButton(shapeId);
   const InteractiveInfo* action = GetAction();
-  const Hyperlink* link = nullptr;
-  if (action && action->action == InteractiveInfo::kHyperlink && presentation)
-    link = presentation->FindHyperlink(static_cast<int32_t>(action->hyperlinkRef));
-  button->AddCondAction(CreateActionCondition(presentation, action, link, GetNestingDepth()));
+  button->AddCondAction(CreateActionCondition(presentation, action, FindActionHyperlink(presentation, action),
+                                              GetNestingDepth()));
   const uint16_t buttonId = button->GetCharacterID();
   elements->Add(std::make_unique<SwfObjectItem>(std::move(button)));
   SetDepth(static_cast<uint16_t>(GetDepth() + 1));

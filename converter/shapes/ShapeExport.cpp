@@ -19,6 +19,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfButton.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -40,13 +41,6 @@ std::string Format(const char* format, long a, long b) {
   char text[160];
   std::snprintf(text, sizeof text, format, a, b);
   return text;
-}
-
-int32_t TruncInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
 }
 
 // The dash pattern of a lineDashing value for a line of width w twips: the
@@ -102,18 +96,21 @@ bool DashPattern(uint32_t dashing, double w, double& period, std::vector<double>
 
 struct Pen {
   int32_t x = 0, y = 0;
-  bool At(const Point2D& p) const { return x == TruncInt(p.GetX()) && y == TruncInt(p.GetY()); }
-  void MoveTo(const Point2D& p) { x = TruncInt(p.GetX()), y = TruncInt(p.GetY()); }
+  bool At(const Point2D& p) const {
+    return x == TruncToInt32Guarded(p.GetX()) && y == TruncToInt32Guarded(p.GetY());
+  }
+  void MoveTo(const Point2D& p) { x = TruncToInt32Guarded(p.GetX()), y = TruncToInt32Guarded(p.GetY()); }
 };
 
 std::unique_ptr<SwfShapeRecord> StyleChange(bool line, uint32_t lineStyle, const Point2D* moveTo) {
-  const int32_t mx = moveTo ? TruncInt(moveTo->GetX()) : 0, my = moveTo ? TruncInt(moveTo->GetY()) : 0;
+  const int32_t mx = moveTo ? TruncToInt32Guarded(moveTo->GetX()) : 0,
+                my = moveTo ? TruncToInt32Guarded(moveTo->GetY()) : 0;
   return std::make_unique<SwfStyleChangeRecord>(line, false, false, moveTo != nullptr, mx, my, 0, 0,
                                                 lineStyle);
 }
 
 std::unique_ptr<SwfShapeRecord> EdgeTo(Pen& pen, const Point2D& p) {
-  const int32_t x = TruncInt(p.GetX()), y = TruncInt(p.GetY());
+  const int32_t x = TruncToInt32Guarded(p.GetX()), y = TruncToInt32Guarded(p.GetY());
   auto edge = std::make_unique<SwfStraightEdge>(x - pen.x, y - pen.y);
   pen.x = x, pen.y = y;
   return edge;
@@ -193,7 +190,6 @@ private:
   T value_;
 };
 
-
 }  // namespace
 
 std::map<uint32_t, uint32_t>& ShapeFillColors() {
@@ -202,7 +198,6 @@ std::map<uint32_t, uint32_t>& ShapeFillColors() {
 }
 
 void ClearShapeFillColors() { ShapeFillColors().clear(); }
-
 
 void EmitTag(List* elements, SwfMovie* movie, std::unique_ptr<SwfTag> tag) {
   if (elements)
@@ -213,9 +208,7 @@ void EmitTag(List* elements, SwfMovie* movie, std::unique_ptr<SwfTag> tag) {
 
 const Hyperlink* FindActionHyperlink(const Presentation* presentation, const InteractiveInfo* action) {
   if (!presentation || !action || action->action != InteractiveInfo::kHyperlink) return nullptr;
-  for (const Hyperlink* link : presentation->hyperlinks.Items<Hyperlink>())
-    if (uint32_t(link->GetLinkId()) == action->hyperlinkRef) return link;
-  return nullptr;
+  return presentation->FindHyperlink(int32_t(action->hyperlinkRef));
 }
 
 bool SaveElementMovie(SwfMovie& movie, const std::string& fileName, int width, int height,
@@ -391,7 +384,7 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
     const ShapeRect d = GetDrawRect(p->slideMovieMode);
     const bool background = flags_ & kBackgroundFlag;
     const double fx = background ? p->xScale : 1.0, fy = background ? p->yScale : 1.0;
-    const SwfRect box(d.left, d.top, TruncInt(d.right / fx), TruncInt(d.bottom / fy));
+    const SwfRect box(d.left, d.top, TruncToInt32Guarded(d.right / fx), TruncToInt32Guarded(d.bottom / fy));
     std::unique_ptr<SwfMovie> ownMovie;
     if (!elements) ownMovie = std::make_unique<SwfMovie>();
     SwfMovie* movie = ownMovie.get();

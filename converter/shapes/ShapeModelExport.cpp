@@ -87,4 +87,3 @@ std::u16string GroupShape::GetGroupText() const {
     return text;
   });
 }
-

@@ -27,6 +27,7 @@
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/DateTimeFields.h"
 #include "converter/shapes/ShapeExport.h"
+#include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -67,11 +68,6 @@ int16_t GdiGlyph(uint16_t code, FontSpec& spec, SwfShape* glyph) {
   int16_t advance = 0;
   Shape::GetGDIInfo(code, spec, advance, glyph, 1);
   return advance;
-}
-
-int32_t Trunc(double v) {
-  if (!std::isfinite(v)) return 0;
-  return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v'; }
@@ -315,9 +311,9 @@ private:
         const double l = it.height * 1.2 + it.y + layout_.shiftY;
         if (!lead || l > level) level = l, lead = &it;
       }
-      int32_t thickness = Trunc(lead->height * 0.06666666666666667);
+      int32_t thickness = TruncToInt32Guarded(lead->height * 0.06666666666666667);
       if (lead->font->weight >= 700) thickness *= 2;
-      const int32_t top = Trunc(level) - thickness / 2;
+      const int32_t top = TruncToInt32Guarded(level) - thickness / 2;
       for (size_t j = k; j <= end; ++j) bars.push_back(BarOf(j, top, thickness));
       k = end + 1;
     }
@@ -338,7 +334,8 @@ private:
       if (n < it.text.size() && NonBlankLine(first, j))
         width = n == 0 ? 0 : measurer_.Measure(*it.font, std::u16string_view(it.text).substr(0, n)).width;
     }
-    return Bar{Trunc(it.x + layout_.shiftX), top, Trunc(width), thickness, it.color};
+    return Bar{TruncToInt32Guarded(it.x + layout_.shiftX), top, TruncToInt32Guarded(width), thickness,
+               it.color};
   }
 
   // The bullets of the lines go to the head of the pieces; a line whose
@@ -404,7 +401,7 @@ private:
     for (size_t n = 0; n < pieces_.size(); ++n) {
       StaticTextItem& it = pieces_[n].item;
       FontSpec& f = *it.font;
-      f.height = int16_t(std::clamp(Trunc(f.height * kTwipsPerPoint), -32768, 32767));
+      f.height = int16_t(std::clamp(TruncToInt32Guarded(f.height * kTwipsPerPoint), -32768, 32767));
       const int style = (f.italic ? SharedFonts::kItalic : 0) | (f.weight >= 401 ? SharedFonts::kBold : 0);
       size_t font = f.fontIndex;
       if (font >= shown.size()) font = 0;
@@ -444,8 +441,8 @@ private:
     StaticTextItem& it = piece.item;
     FontSlot& slot = *SharedFontsOf(p_).Slot(piece.slot);
     const int32_t height = std::abs(int32_t(it.font->height));
-    auto text =
-        std::make_unique<SwfDefineText2>(SwfRect(0, 0, Trunc(it.width), Trunc(it.height * 1.4)), SwfMatrix());
+    auto text = std::make_unique<SwfDefineText2>(
+        SwfRect(0, 0, TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height * 1.4)), SwfMatrix());
     text->AddRecord(std::make_unique<SwfTextStyleRecord>(true, true, false, false, slot.characterId,
                                                          uint16_t(height), it.color, 0, 0));
     int64_t sum = 0;
@@ -467,7 +464,8 @@ private:
     if (double(sum) > it.width) {
       if (Log() && Log()->IsLevelOn(3))
         Log()->Debug("Changing Text Width for string " + std::to_string(n) + " from " +
-                         std::to_string(int16_t(Trunc(it.width))) + " to " + std::to_string(sum),
+                         std::to_string(int16_t(TruncToInt32Guarded(it.width))) + " to " +
+                         std::to_string(sum),
                      3);
       it.width = double(sum);
     }
@@ -504,7 +502,8 @@ private:
       auto text = MakeText(piece, n);
       const uint16_t id = text->GetCharacterID();
       sprite->AddTag(std::move(text));
-      const int32_t x = Trunc(it.x + layout_.shiftX), y = Trunc(it.y + layout_.shiftY);
+      const int32_t x = TruncToInt32Guarded(it.x + layout_.shiftX),
+                    y = TruncToInt32Guarded(it.y + layout_.shiftY);
       if (it.font->shadow) {
         const int32_t d = it.font->height / 20;
         PlaceIn(*sprite, id, x + d, y + d, SwfCxform(true, true, 0, 0, 0, 255, 192, 192, 192, 0));
@@ -514,8 +513,8 @@ private:
         const Hyperlink* link = piece.action->action == InteractiveInfo::kHyperlink
                                     ? p_.FindHyperlink(int32_t(piece.action->hyperlinkRef))
                                     : nullptr;
-        shape_.CreateButton(&p_, sprite.get(), buttonDepth--, piece.action, link, x, y, Trunc(it.width),
-                            Trunc(it.height));
+        shape_.CreateButton(&p_, sprite.get(), buttonDepth--, piece.action, link, x, y,
+                            TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height));
       }
     }
     for (const Bar& bar : bars) WriteBar(*sprite, bar);
@@ -542,10 +541,10 @@ private:
     shape_.ParagraphRects().assign(1, shape_.GetSwfBounds());
     const double width = dir_.x2 - dir_.x1, height = dir_.y2 - dir_.y1;
     TwipsRect r;
-    r.xmin = Trunc(std::min(0.0, layout_.shiftX + left_));
-    r.ymin = Trunc(std::min(0.0, layout_.shiftY + top_));
-    r.xmax = Trunc(std::max(width, layout_.maxLineWidth + layout_.shiftX + left_));
-    r.ymax = Trunc(std::max(height, layout_.textHeight + layout_.shiftY + top_));
+    r.xmin = TruncToInt32Guarded(std::min(0.0, layout_.shiftX + left_));
+    r.ymin = TruncToInt32Guarded(std::min(0.0, layout_.shiftY + top_));
+    r.xmax = TruncToInt32Guarded(std::max(width, layout_.maxLineWidth + layout_.shiftX + left_));
+    r.ymax = TruncToInt32Guarded(std::max(height, layout_.textHeight + layout_.shiftY + top_));
     shape_.ExtendSwfBounds(r);
   }
 
@@ -563,7 +562,7 @@ private:
       right = std::max(right, piece.item.x + piece.item.width);
       bottom = std::max(bottom, piece.item.y + piece.item.height * 1.4);
     }
-    width = Trunc(right + 80), height = Trunc(bottom);
+    width = TruncToInt32Guarded(right + 80), height = TruncToInt32Guarded(bottom);
     auto action = std::make_unique<SwfDoAction>();
     const std::pair<const char*, double> values[] = {{"_QVoffsetX", dir_.x1},
                                                      {"_QVoffsetY", dir_.y1},
@@ -571,7 +570,7 @@ private:
                                                      {"_QVoffsetH", dir_.y2 - dir_.y1}};
     for (const auto& [name, twips] : values) {
       action->AddAction(std::make_unique<SwfActionPush>(std::string(name)));
-      action->AddAction(std::make_unique<SwfActionPush>(Trunc(twips * 0.05)));
+      action->AddAction(std::make_unique<SwfActionPush>(TruncToInt32Guarded(twips * 0.05)));
       action->AddAction(std::make_unique<SwfActionSetVariable>());
     }
     movie.AddTag(std::move(action));
@@ -579,7 +578,7 @@ private:
 
   void SaveMovie(SwfMovie& movie, int32_t topicKind) {
     shape_.ExtendBoundsForLineAndShadow(&movie, &p_, nullptr);
-    int32_t width = Trunc(dir_.x2), height = Trunc(dir_.y2);
+    int32_t width = TruncToInt32Guarded(dir_.x2), height = TruncToInt32Guarded(dir_.y2);
     if (dir_.swapMovieSize) std::swap(width, height);
     if (topicKind == 1 || topicKind == 2) TopicSize(movie, width, height);
     movie.AddTag(std::make_unique<SwfShowFrame>());

@@ -16,6 +16,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/shapes/ShapeExport.h"
+#include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfFontTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -65,11 +66,6 @@ SwfColor FillColor(const Shape& shape) {
 
 uint16_t DepthAbove(const Shape& shape) { return uint16_t(std::min<int>(shape.GetDepth() + 1, kMaxDepth)); }
 
-int32_t Trunc(double v) {
-  if (!std::isfinite(v)) return 0;
-  return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 }  // namespace
 
 std::string WordArtLine(std::string_view text, std::string_view font, int size) {
@@ -93,7 +89,7 @@ PenPosition WriteStaticText(int32_t x, int32_t y, FontSpec& spec, const SwfColor
       int16_t height;
       ~Restore() { spec.height = height; }
     } restore{spec, points};
-    spec.height = int16_t(-std::clamp(Trunc(points * kTwipsPerPoint), -32767, 32767));
+    spec.height = int16_t(-std::clamp(TruncToInt32Guarded(points * kTwipsPerPoint), -32767, 32767));
     const double scale = CFlashFontObj::OutlineScale(spec.height);
     CFlashFontObj font;
     font.Create(copy.c_str(), spec, color, true, nullptr);
@@ -101,13 +97,15 @@ PenPosition WriteStaticText(int32_t x, int32_t y, FontSpec& spec, const SwfColor
     if (!shape) throw WException("The text gave no outline", "", "Shape::WriteStaticText", 0);
     const uint16_t id = shape->GetCharacterID();
     sprite.AddTag(std::move(shape));
-    const int32_t sx = Trunc(65536.0 / (spec.width != 0 ? 1.0 : scale)), sy = Trunc(65536.0 / scale);
+    const int32_t sx = TruncToInt32Guarded(65536.0 / (spec.width != 0 ? 1.0 : scale)),
+                  sy = TruncToInt32Guarded(65536.0 / scale);
     sprite.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, id,
                                                     SwfMatrix(true, sx, sy, false, 0, 0, x, y), std::nullopt,
                                                     0, std::nullopt, 0));
     const double angle = spec.escapement * kRadiansPerTenthDegree;
     const double advance = font.GetTotalAdvance() / scale;
-    return PenPosition{Trunc(x + std::cos(angle) * advance), Trunc(y - std::sin(angle) * advance)};
+    return PenPosition{TruncToInt32Guarded(x + std::cos(angle) * advance),
+                       TruncToInt32Guarded(y - std::sin(angle) * advance)};
   });
 }
 
