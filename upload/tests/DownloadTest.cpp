@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <regex>
+#include <string>
 
 #include "upload/DHostCheckDialog.h"
 #include "upload/HttpDownload.h"
@@ -66,6 +68,12 @@ TEST_F(DownloadTest, TheWholeBodyIsWrittenToTheFile) {
   EXPECT_EQ(FolderFiles(), std::vector<std::string>{"jw_toc.xml"});
 }
 
+// The transfer library's reasons can carry the time an attempt took
+// ("after 1 ms"), which differs between attempts at the same address.
+static std::string WithoutTimings(const std::string& text) {
+  return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after N ms");
+}
+
 TEST_F(DownloadTest, FailuresGiveOneWithTheReasonAndLeaveNoFile) {
   WriteFile(target_, "an older copy");
   const int closed = http_test::ClosedLoopbackPort();
@@ -91,12 +99,12 @@ TEST_F(DownloadTest, FailuresGiveOneWithTheReasonAndLeaveNoFile) {
     EXPECT_EQ(wideText.rfind(c.reason, 0), 0u) << wideText;
     char narrow[200] = {};
     EXPECT_EQ(HttpDownload2Call(c.url.c_str(), target_.c_str(), narrow, 200, 0), 1);
-    EXPECT_EQ(std::string(narrow), wideText);
+    EXPECT_EQ(WithoutTimings(narrow), WithoutTimings(wideText));
     // Without a buffer the same text is shown.
     Driver().boxes.clear();
     EXPECT_EQ(HttpDownload2Call(c.url.c_str(), target_.c_str(), nullptr, 0, 0), 1);
     ASSERT_EQ(Driver().boxes.size(), 1u);
-    EXPECT_EQ(platform::ui::ToUtf8(Driver().boxes[0].text), wideText);
+    EXPECT_EQ(WithoutTimings(platform::ui::ToUtf8(Driver().boxes[0].text)), WithoutTimings(wideText));
     EXPECT_NE(Driver().boxes[0].icon, 0);
     EXPECT_EQ(ReadFile(target_), "an older copy");
     EXPECT_EQ(FolderFiles(), std::vector<std::string>{"jw_toc.xml"});
