@@ -38,5 +38,6 @@ struct EffectSequences {
 };
 
 // Fills `out` for the step's effect type; a type the catalogue does not know
-// leaves the instance as it stands: one matrix, one identity transform.
+// leaves the instance as it stands: one matrix, and the identity transform
+// for each frame of the effect.
 void BuildEffectSequences(const EffectStep& step, EffectSequences& out);
