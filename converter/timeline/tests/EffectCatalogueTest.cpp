@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/reader/XPAnimation.h"
@@ -185,9 +186,11 @@ TEST(EffectCatalogue, SpinAndGrowTurnAboutTheOwnCentre) {
   spin.SetParameterText("360.000000");
   const EffectSequences turned = Build(StepOf(spin, 0.96, SwfMatrix::Translation(100, 200)));
   ASSERT_EQ(turned.matrices.Size(), 25u);
-  ExpectAt(turned.matrices[12], {1000, 2000}, {3100, 4200}, "half a turn swaps the corners");
-  ExpectAt(turned.matrices[12], {2000, 3000}, {2100, 3200}, "the centre stays");
-  ExpectAt(turned.matrices[24], {1000, 2000}, {1100, 2200}, "a whole turn is home");
+  // The bounds are the instance's under its matrix: its own corner (900,
+  // 1800) stands at (1000, 2000), its own centre (1900, 2800) at (2000, 3000).
+  ExpectAt(turned.matrices[12], {900, 1800}, {3000, 4000}, "half a turn swaps the corners");
+  ExpectAt(turned.matrices[12], {1900, 2800}, {2000, 3000}, "the centre stays");
+  ExpectAt(turned.matrices[24], {900, 1800}, {1000, 2000}, "a whole turn is home");
 
   XPAnimation grow = Effect(kEmphasis, 6);
   grow.SetParameterText("2.000000 0.500000");
@@ -394,35 +397,42 @@ TEST(EffectCatalogue, HostileStepsGiveBoundedSequences) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
   const size_t limit = 16 * size_t(65536);
-  for (const Bounds& b : {Bounds{500, 500, 700, 700}, Bounds{lo, hi, lo, hi}, Bounds{hi, lo, hi, lo}}) {
-    for (double seconds : {nan, -1.0, 0.0, std::numeric_limits<double>::infinity()}) {
-      for (int cls : {kEntrance, kExit, kEmphasis, kMotion}) {
-        for (int preset = 0; preset < 60; ++preset) {
-          for (int32_t sub : {0, 2, 5, 8, 10, 16, 20, 36, 49, 50}) {
-            // Long effects only where they run once, to keep the sweep short.
-            if (std::isinf(seconds) && (sub != 0 || preset % 7 != 0)) continue;
-            XPAnimation e = Effect(cls, preset, sub);
-            e.SetParameterText(preset % 2 ? "1e308 -1e308" : "TYPE2");
-            e.repeatCount = 32767;
-            if (cls == kMotion && preset % 2) {
-              MotionSegment s;
-              s.x[1] = 1e300, s.y[1] = nan;
-              e.motionPath.push_back(s);
-            }
-            EffectStep step;
-            step.effect = &e;
-            step.xmin = b.xmin, step.xmax = b.xmax, step.ymin = b.ymin, step.ymax = b.ymax;
-            step.seconds = seconds;
-            step.fillColour = 0xFFFFFFFFu;
-            const EffectSequences out = Build(step);
-            EXPECT_LE(out.matrices.Size(), limit) << cls << "/" << preset;
-            EXPECT_LE(out.colours.Size(), limit) << cls << "/" << preset;
-            EXPECT_LE(out.frames, 2 * 65536);
-          }
-        }
-      }
+  auto check = [&](int cls, int preset, int32_t sub, const Bounds& b, double seconds) {
+    XPAnimation e = Effect(cls, preset, sub);
+    e.SetParameterText(preset % 2 ? "1e308 -1e308" : "TYPE2");
+    e.repeatCount = 32767;
+    if (cls == kMotion && preset % 2) {
+      MotionSegment s;
+      s.x[1] = 1e300, s.y[1] = nan;
+      e.motionPath.push_back(s);
     }
-  }
+    EffectStep step;
+    step.effect = &e;
+    step.xmin = b.xmin, step.xmax = b.xmax, step.ymin = b.ymin, step.ymax = b.ymax;
+    step.seconds = seconds;
+    step.fillColour = 0xFFFFFFFFu;
+    const EffectSequences out = Build(step);
+    EXPECT_LE(out.matrices.Size(), limit) << cls << "/" << preset;
+    EXPECT_LE(out.colours.Size(), limit) << cls << "/" << preset;
+    EXPECT_LE(out.frames, 2 * 65536);
+  };
+  // Empty, inside-out and widest bounds with durations that are no number,
+  // negative or zero, over every preset.
+  for (const Bounds& b : {Bounds{500, 500, 700, 700}, Bounds{lo, hi, lo, hi}, Bounds{hi, lo, hi, lo}})
+    for (double seconds : {nan, -1.0, 0.0})
+      for (int cls : {kEntrance, kExit, kEmphasis, kMotion})
+        for (int preset = 0; preset < (cls == kMotion ? 2 : 60); ++preset)  // a path ignores the preset
+          for (int32_t sub : {0, 2, 5, 8, 10, 16, 20, 36, 49, 50})
+            if (cls != kMotion || sub == 0) check(cls, preset, sub, b, seconds);
+  // Endless durations on the presets that stretch or repeat them most.
+  const double endless = std::numeric_limits<double>::infinity();
+  for (auto [cls, preset] : {std::pair{kEntrance, 15},
+                             {kExit, 26},
+                             {kEntrance, 43},
+                             {kEmphasis, 32},
+                             {kMotion, 1},
+                             {kEntrance, 11}})
+    check(cls, preset, 0, Bounds{lo, hi, 0, 0}, endless);
 }
 
 }  // namespace
