@@ -237,6 +237,56 @@ TEST(EffectCatalogue, ColourChangeFromTheFillUsesDarkenedChannels) {
   EXPECT_EQ(Adds(out.colours[11]), (std::vector<int32_t>{42, 170, 85, 255}));
 }
 
+TEST(EffectCatalogue, EmphasisColoursByPreset) {
+  // C = (10, 20, 30) over 0.4 s: 11 frames, halves of 6, quarters of 4.
+  struct Case {
+    int preset;
+    const char* parameter;
+    size_t size;
+    size_t at;
+    std::vector<int32_t> mult, add;
+  };
+  for (const Case& c : {
+           Case{9, "0.500000", 11, 10, {255, 255, 255, 127}, {0, 0, 0, 0}},
+           Case{19, "", 11, 10, {0, 0, 0, 255}, {10, 20, 30, 0}},
+           Case{24, "", 11, 10, {0, 0, 0, 255}, {0, 0, 0, 255}},
+           Case{25, "", 3 + 9, 11, {1, 1, 1, 255}, {155, 155, 155, 255}},
+           Case{25, "", 3 + 9, 2, {0, 0, 0, 255}, {205, 205, 205, 255}},
+           Case{26, "", 12, 5, {255, 255, 255, 0}, {0, 0, 0, 0}},
+           Case{26, "", 12, 11, {255, 255, 255, 255}, {0, 0, 0, 0}},
+           Case{27, "", 12, 5, {0, 0, 0, 255}, {10, 20, 30, 0}},
+           Case{27, "", 12, 11, {255, 255, 255, 255}, {0, 0, 0, 0}},
+           Case{30, "", 11, 10, {0, 0, 0, 0}, {255, 255, 255, 0}},
+           Case{35, "", 12, 5, {255, 255, 255, 0}, {0, 0, 0, 0}},
+           Case{35, "", 12, 6, {255, 255, 255, 255}, {0, 0, 0, 0}},
+           Case{14, "", 8, 7, {0, 0, 0, 255}, {10, 20, 30, 0}},
+           Case{33, "", 12, 5, {0, 0, 0, 255}, {10, 20, 30, 0}},
+           Case{33, "", 12, 11, {255, 255, 255, 255}, {0, 0, 0, 0}},
+           Case{32, "", 101, 100, {0, 0, 0, 255}, {10, 20, 30, 0}},  // over ten times d
+           Case{1, "TYPE1", 11, 10, {1, 1, 1, 255}, {10, 20, 30, 0}},
+           Case{1, "other", 11, 0, {0, 0, 0, 255}, {10, 20, 30, 0}},
+       }) {
+    XPAnimation e = Effect(kEmphasis, c.preset);
+    e.SetParameterText(c.parameter);
+    e.red = 10, e.green = 20, e.blue = 30;
+    const EffectSequences out = Build(StepOf(e, 0.4));
+    ASSERT_EQ(out.colours.Size(), c.size) << c.preset;
+    const SwfCxform& x = out.colours[c.at];
+    EXPECT_EQ((std::vector<int32_t>{x.mult[0], x.mult[1], x.mult[2], x.mult[3]}), c.mult)
+        << c.preset << "@" << c.at;
+    EXPECT_EQ(Adds(x), c.add) << c.preset << "@" << c.at;
+  }
+  // The presets that also move: grow and back, the teeter, the squash.
+  XPAnimation grow = Effect(kEmphasis, 33);
+  const EffectSequences g = Build(StepOf(grow, 0.4));
+  ASSERT_EQ(g.matrices.Size(), 12u);
+  EXPECT_NEAR(g.matrices[5].scaleY / 65536.0, 1.8, 0.001);
+  EXPECT_EQ(g.matrices[11].scaleY, 65536);
+  ExpectAt(g.matrices[5], {2000, 3000}, {2000, 3000}, "grows about its centre");
+  XPAnimation teeter = Effect(kEmphasis, 32);
+  EXPECT_EQ(Build(StepOf(teeter, 0.4)).matrices.Size(), 101u);
+}
+
 TEST(EffectCatalogue, ContrastColourOfTheFill) {
   struct Case {
     std::optional<uint32_t> fill;
