@@ -429,6 +429,22 @@ TEST(EffectCatalogue, EntrancesEndWhereTheInstanceStands) {
   }
 }
 
+TEST(EffectCatalogue, SpiralComesInFromAfarAsAPoint) {
+  // From the lower stage edge: r0 = sqrt(10400^2 + 3000^2), about 10824.
+  for (int cls : {kEntrance, kExit}) {
+    const XPAnimation e = Effect(cls, 15);
+    const EffectSequences out = Build(StepOf(e, 1.0));
+    ASSERT_EQ(out.matrices.Size(), 26u);
+    const SwfMatrix& far = cls == kEntrance ? out.matrices[0] : out.matrices[24];
+    const Pt a = Apply(far, {1000, 2000}), b = Apply(far, {3000, 4000});
+    EXPECT_NEAR(a.x, b.x, 400) << cls;  // nearly a point
+    EXPECT_NEAR(a.y, b.y, 400) << cls;
+    const double away = std::hypot(a.x - 2000, a.y - 3000);
+    EXPECT_GT(away, 7000) << cls;
+    EXPECT_LT(away, 10824) << cls;
+  }
+}
+
 TEST(EffectCatalogue, BounceSetsItsOwnFrameCount) {
   const XPAnimation in = Effect(kEntrance, 26);
   const EffectSequences a = Build(StepOf(in, 0.5, SwfMatrix::Translation(10, 20)));
