@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/Progress.h"
+#include "converter/base/WException.h"
 #include "converter/base/tests/CorpusSupport.h"
 #include "converter/export/PresentationModel.h"
 #include "converter/export/SlideExport.h"
@@ -212,6 +214,37 @@ TEST(ProcessHeaderFooter, UserDateWithoutTheDateBitGivesNoCopy) {
   const int before = slide->GetShapes().Count();
   ProcessHeaderFooter(p, *slide);
   EXPECT_EQ(slide->GetShapes().Count(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Every real deck the reader takes goes through the slide pass: a shape
+// that fails is logged and the pass ends without an error of its own.
+TEST(PublishSeparately, EveryCorpusDeckPassesThroughTheSlideLoops) {
+  FW_REQUIRE_CORPUS();
+  int passed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fw_test::CorpusFolder())) {
+    if (entry.path().extension() != ".ppt") continue;
+    const std::filesystem::path out = fw_test::ScratchFolder() / entry.path().stem();
+    PresentationModel model;
+    try {
+      if (!model.Import(entry.path().string(), out.string())) continue;
+    } catch (const WException&) {
+      continue;
+    }
+    ProgressText progress;
+    try {
+      model.PublishSeparately();
+    } catch (const WException& e) {
+      ADD_FAILURE() << entry.path() << ": " << e.GetStack() << ": " << e.GetMessage() << " " << e.GetReason();
+    }
+    EXPECT_EQ(progress.Count(":wstart:converter:numofshapes:"), 1) << entry.path();
+    std::filesystem::remove_all(out);
+    ++passed;
+  }
+  EXPECT_GT(passed, 0);
 }
 
 }  // namespace
