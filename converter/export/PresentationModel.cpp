@@ -7,6 +7,7 @@
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "converter/export/LessonRecords.h"
+#include "converter/export/SlideExport.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
@@ -133,7 +134,7 @@ void PresentationModel::PrepareExport(int textType, int fileSize) {
 
 void PresentationModel::PublishTest() { Missing("SwfPresentation::Publish"); }
 void PresentationModel::PublishMasterSlides() { Missing("Presentation::PublishMasterSlides"); }
-void PresentationModel::PublishSeparately() { Missing("Presentation::PublishSeparately"); }
+void PresentationModel::PublishSeparately() { PublishSlidesSeparately(*presentation_); }
 
 ModelScale PresentationModel::GetScale() const {
   const Presentation& p = *presentation_;
