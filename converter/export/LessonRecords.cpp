@@ -7,8 +7,6 @@
 #include "converter/export/LessonFormat.h"
 #include "converter/export/XMLCleanUp.h"
 
-namespace {}  // namespace
-
 std::string LessonFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -27,24 +25,17 @@ std::string LessonFormat(const char* format, ...) {
 }
 
 InstanceInfo* SlideLessonRecords::Insert(std::unique_ptr<InstanceInfo> record) {
-  InstanceInfo* p = record.get();
-  std::string key = p->name;
-  instances_.emplace(std::move(key), std::move(record));
-  return p;
+  return AddInstance(slide_, std::move(record));
 }
 
-InstanceInfo* SlideLessonRecords::Find(const std::string& name) const {
-  auto it = instances_.lower_bound(name);
-  return it != instances_.end() && it->first == name ? it->second.get() : nullptr;
-}
+InstanceInfo* SlideLessonRecords::Find(const std::string& name) const { return FindInstance(slide_, name); }
+SlideLessonRecords::InstanceMap& SlideLessonRecords::Instances() { return slide_.instances; }
+const SlideLessonRecords::InstanceMap& SlideLessonRecords::Instances() const { return slide_.instances; }
+const SlideLessonRecords::MediaList& SlideLessonRecords::Media() const { return slide_.media; }
 
 InteractiveObjectInfo* SlideLessonRecords::AddMedia(std::unique_ptr<InteractiveObjectInfo> object,
                                                     InstanceInfo* record) {
-  InteractiveObjectInfo* p = object.get();
-  p->instance = record;
-  if (record) record->child = p;
-  media_.push_back(std::move(object));
-  return p;
+  return ::AddMedia(slide_, std::move(object), record);
 }
 
 Animation* SlideLessonRecords::AddAnimation(const Animation& effect, InstanceInfo* record) {
@@ -57,9 +48,9 @@ Animation* SlideLessonRecords::AddAnimation(const Animation& effect, InstanceInf
 LessonRecords::LessonRecords() : cleanUp_(std::make_unique<XMLCleanUp>()) {}
 LessonRecords::~LessonRecords() = default;
 
-SlideLessonRecords& LessonRecords::Of(const Slide& slide) {
+SlideLessonRecords& LessonRecords::Of(Slide& slide) {
   auto& entry = slides_[&slide];
-  if (!entry) entry = std::make_unique<SlideLessonRecords>();
+  if (!entry) entry = std::make_unique<SlideLessonRecords>(slide);
   return *entry;
 }
 

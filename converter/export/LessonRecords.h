@@ -5,9 +5,9 @@
 // The timeline generator and the clean-up of duplicate element files read
 // them after the pass.
 //
-// Until the slide model keeps these collections itself, the run keeps
-// them here, one set per slide, together with what the lesson pass needs
-// of the picture export.
+// The instance records and interactive objects live in the slide; the run
+// keeps the effect copies here, one set per slide, together with what the
+// lesson pass needs of the picture export.
 #pragma once
 
 #include <cstdint>
@@ -43,30 +43,35 @@ struct PictureExportState {
   bool animated = false;
 };
 
-// The lesson records of one slide.
+// The lesson records of one slide: its instance records and interactive
+// objects are the slide's own (Slide::instances, Slide::media), so the
+// records the slide movies place are the ones the lesson file describes;
+// the effect copies bound to them are kept here.
 class SlideLessonRecords {
 public:
   // Ordered by name (byte-wise); records of the same name keep the order
   // they came in.
-  using InstanceMap = std::multimap<std::string, std::unique_ptr<InstanceInfo>>;
+  using InstanceMap = ::InstanceMap;
+  using MediaList = std::vector<std::unique_ptr<InteractiveObjectInfo, InteractiveObjectInfoDelete>>;
+
+  explicit SlideLessonRecords(Slide& slide) : slide_(slide) {}
 
   InstanceInfo* Insert(std::unique_ptr<InstanceInfo> record);
   // The first record of the name, or null.
   InstanceInfo* Find(const std::string& name) const;
-  InstanceMap& Instances() { return instances_; }
-  const InstanceMap& Instances() const { return instances_; }
+  InstanceMap& Instances();
+  const InstanceMap& Instances() const;
 
-  // Binds the object and the record both ways and keeps the object.
+  // Binds the object and the record both ways; the slide keeps the object.
   InteractiveObjectInfo* AddMedia(std::unique_ptr<InteractiveObjectInfo> object, InstanceInfo* record);
-  const std::vector<std::unique_ptr<InteractiveObjectInfo>>& Media() const { return media_; }
+  const MediaList& Media() const;
 
   // Keeps a copy of a shape's build effect bound to the record.
   Animation* AddAnimation(const Animation& effect, InstanceInfo* record);
   const std::vector<std::unique_ptr<Animation>>& Animations() const { return animations_; }
 
 private:
-  InstanceMap instances_;
-  std::vector<std::unique_ptr<InteractiveObjectInfo>> media_;
+  Slide& slide_;
   std::vector<std::unique_ptr<Animation>> animations_;
 };
 
@@ -79,7 +84,7 @@ public:
   LessonRecords(const LessonRecords&) = delete;
   LessonRecords& operator=(const LessonRecords&) = delete;
 
-  SlideLessonRecords& Of(const Slide& slide);
+  SlideLessonRecords& Of(Slide& slide);
   // Null when the slide has none.
   const SlideLessonRecords* Find(const Slide& slide) const;
   XMLCleanUp& CleanUp() { return *cleanUp_; }

@@ -8,6 +8,7 @@
 #include "converter/base/WException.h"
 #include "converter/export/LessonRecords.h"
 #include "converter/export/PresentationXml.h"
+#include "converter/export/SlideExport.h"
 #include "converter/export/SwfPresentation.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
@@ -139,7 +140,7 @@ void PresentationModel::PublishTest() {
   test.PublishSeparately();
 }
 void PresentationModel::PublishMasterSlides() { Missing("Presentation::PublishMasterSlides"); }
-void PresentationModel::PublishSeparately() { Missing("Presentation::PublishSeparately"); }
+void PresentationModel::PublishSeparately() { PublishSlidesSeparately(*presentation_); }
 
 ModelScale PresentationModel::GetScale() const {
   const Presentation& p = *presentation_;

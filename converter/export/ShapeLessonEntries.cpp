@@ -506,14 +506,15 @@ void ElementEntry(XMLFenwright& w, const std::string& name, const std::string& f
   w.WriteRaw("</file></element>");
 }
 
-// Gives the file to the first record of the name and, when asked, records
-// it for the duplicate clean-up.
+// Gives the file to every record of the name (a shadow copy and the shape,
+// or a sound object and an effect sound, share one) and, when asked,
+// records it for the duplicate clean-up.
 void Tie(XMLFenwright& w, Presentation& p, Slide& slide, const std::string& name, const std::string& file,
          bool recordFile) {
-  InstanceInfo* r = w.Records().Of(slide).Find(name);
-  if (!r) return;
-  r->elementFile = file;
-  if (recordFile) w.Records().CleanUp().AddFileElement(p, r->name, file);
+  auto [first, last] = w.Records().Of(slide).Instances().equal_range(name);
+  if (first == last) return;
+  for (auto it = first; it != last; ++it) it->second->elementFile = file;
+  if (recordFile) w.Records().CleanUp().AddFileElement(p, name, file);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/export/SlideExport.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/Presentation.h"
 #include "converter/swf/SwfControlTags.h"
@@ -36,14 +37,7 @@ void SaveMovie(SwfMovie& movie, const std::string& path, int width, int height) 
 
 }  // namespace
 
-SlideMovieExports DefaultSlideMovieExports() {
-  auto missing = [](const char* location) {
-    return WException("This part of the conversion is not available in this converter",
-                      "Missing converter part.", location, 2);
-  };
-  return {[=](Presentation&, Slide&, List&) { throw missing("Slide::Export2SWF"); },
-          [=](Presentation&, Slide&) { throw missing("Slide::Export2SWFSeparately"); }};
-}
+SlideMovieExports DefaultSlideMovieExports() { return {ExportSlide2SWF, ExportSlideSeparately}; }
 
 SwfSlide::SwfSlide(Slide& slide, Presentation& presentation, const SlideMovieExports& exports) {
   Guarded("SwfSlide::SwfSlide", [&] {

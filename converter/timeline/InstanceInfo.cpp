@@ -24,8 +24,8 @@ InstanceInfo* AddInstance(Slide& slide, std::unique_ptr<InstanceInfo> info) {
 }
 
 InstanceInfo* FindInstance(const Slide& slide, const std::string& name) {
-  auto it = slide.instances.find(name);
-  return it == slide.instances.end() ? nullptr : it->second.get();
+  auto it = slide.instances.lower_bound(name);  // the first of equal names
+  return it == slide.instances.end() || it->first != name ? nullptr : it->second.get();
 }
 
 void RenameInstance(Slide& slide, InstanceInfo* info, const std::string& name) {

@@ -1,20 +1,25 @@
 #include "converter/export/SwfPresentation.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "converter/base/WException.h"
+#include "converter/export/PresentationModel.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/reader/tests/PptBuilder.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
 #include "platform/fs/tests/TestScratch.h"
+#include "shared/Settings.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -127,6 +132,63 @@ TEST(SwfPresentation, FailuresNameTheirOperation) {
   } catch (const WException& e) {
     EXPECT_EQ(e.GetStack(), "SwfPresentation::Publish->SwfSlide::Publish->SwfMovie::Save");
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pptfix;
+
+// Three slides, the second hidden in the slide show.
+Bytes ThreeSlidesSecondHidden() {
+  Edit e;
+  Bytes list;
+  for (uint32_t i = 0; i < 3; ++i) {
+    Bytes p = SlidePersist(2 + i, 256 + i);
+    list.insert(list.end(), p.begin(), p.end());
+  }
+  e.objects[1] = Document({Rec(0x0FF0, list, 0, 0xF)});
+  const char16_t* titles[] = {u"One", u"Two", u"Three"};
+  for (uint32_t i = 0; i < 3; ++i) {
+    Bytes slide = SlideWithText(0, titles[i]);
+    Bytes info = Rec(0x03F9, U32s({0, 0, i == 1 ? 0x40000u : 0u, 0}));
+    Bytes body(slide.begin() + 8, slide.end());
+    body.insert(body.end(), info.begin(), info.end());
+    e.objects[2 + i] = Rec(0x03EE, body, 0, 0xF);
+  }
+  return BuildFile(BuildDocument({e}));
+}
+
+// The run's steps on an imported deck, with an empty settings home: the
+// test output type and presentation.xml with its slide files.
+TEST(PresentationModelOutput, TestOutputAndPresentationXmlOfAnImportedDeck) {
+  const std::string folder = fw_test::ScratchFolder().string();
+  setenv("FENWRIGHT_HOME", (folder + "/home").c_str(), 1);
+  ResetSettingsCaches();
+  const Bytes bytes = ThreeSlidesSecondHidden();
+  std::ofstream(folder + "/deck.ppt", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  PresentationModel model;
+  ASSERT_TRUE(model.Import(folder + "/deck.ppt", folder + "/out"));
+  model.PublishTest();
+  EXPECT_EQ(ReadFile(folder + "/out/slides.txt"),
+            "slideCount=3&slide0Url=slide_000.swf&slide1Url=slide_001.swf&slide2Url=slide_002.swf&done=true");
+  EXPECT_TRUE(fs::exists(folder + "/out/master_slide.swf"));
+  for (const char* movie : {"slide_000.swf", "slide_001.swf", "slide_002.swf"})
+    EXPECT_TRUE(fs::exists(folder + "/out/" + movie)) << movie;
+  model.WritePresentationXml();
+  tinyxml2::XMLDocument doc;
+  ASSERT_EQ(doc.LoadFile((folder + "/out/presentation.xml").c_str()), tinyxml2::XML_SUCCESS);
+  std::vector<std::string> titles;
+  for (auto* s = doc.RootElement()->FirstChildElement("slides")->FirstChildElement(); s;
+       s = s->NextSiblingElement())
+    titles.push_back(s->FirstChildElement("title")->GetText());
+  EXPECT_EQ(titles, (std::vector<std::string>{"1. One", "2. Three"}));
+  EXPECT_TRUE(fs::exists(folder + "/out/slide_2.xml"));
+  EXPECT_FALSE(fs::exists(folder + "/out/slide_3.xml"));
+  unsetenv("FENWRIGHT_HOME");
+  ResetSettingsCaches();
 }
 
 }  // namespace
