@@ -10,6 +10,7 @@
 #include "converter/export/PresentationXml.h"
 #include "converter/export/SlideExport.h"
 #include "converter/export/SwfPresentation.h"
+#include "converter/export/TopicTitleMovies.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
@@ -193,6 +194,7 @@ void PresentationModel::RemoveDuplicateFiles() {
 }
 void PresentationModel::WritePresentationXml() {
   PresentationXmlWriter writer(*presentation_, PresentationXmlSettings::FromAddIn());
+  writer.SetTitleMovieMaker(MakeTopicTitleMovies(*presentation_));
   writer.Write();
 }
 void PresentationModel::WriteFontsFolder() { Missing("Presentation::ExportFonts"); }

@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "converter/export/TopicTitleMovies.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/StaticTextExport.h"
 #include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfShapeRecords.h"
+#include "converter/text/SharedFonts.h"
+#include "converter/timeline/FrameSequenceBuilder.h"
 #include "converter/swf/SwfMovie.h"
 #include "converter/timeline/InstanceInfo.h"
 #include "converter/timeline/TimelineFrame.h"
@@ -490,6 +495,49 @@ TEST(SlideDescription, InteractionDataFileStaysInsideItsFolder) {
     EXPECT_EQ(Attr(smart[i], "passSlideIndex"), "-1");
   }
   EXPECT_EQ(ReadFile(d.out + "/slide_1.xml").find("secret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every character half an em wide; glyphs are empty outlines.
+class HalfEm : public TextMeasurer {
+public:
+  TextSize Measure(const FontSpec& spec, std::u16string_view text) const override {
+    return TextSize{double(text.size()) * spec.height * 10, spec.height * 20.0};
+  }
+  bool Covers(const FontSpec&, char16_t) const override { return true; }
+};
+
+// The title movies of names beyond Latin-1: a table-of-contents and a tip
+// movie of one frame each, numbered per kind; an empty name makes none.
+TEST(TopicTitleMovies, MoviesOfTopicAndSlideNames) {
+  HalfEm measurer;
+  SetStaticTextServices(StaticTextServices{&measurer, [](uint16_t, FontSpec&, SwfShape* glyph) {
+                                             glyph->AddRecord(std::make_unique<SwfEndShapeRecord>());
+                                             return int16_t(512);
+                                           }});
+  Deck d;
+  d.p.fonts.Add(std::make_unique<Font>(u"Arial Unicode MS", 0, 0, 0, 0));
+  d.p.defaultFontIndex = 0;
+  d.p.sharedFonts = std::make_unique<SharedFonts>(1, d.p.charIdBase);
+  d.UseSeminar("SeminarTitles-full.xml");
+  TitleMovieMaker maker = MakeTopicTitleMovies(d.p);
+  EXPECT_EQ(maker(u"", 1), "");
+  ASSERT_TRUE(d.Write(MakeTopicTitleMovies(d.p)));
+  SetStaticTextServices({});
+  XMLDocument doc;
+  XMLElement* root = d.Load(doc, "presentation.xml");
+  auto topics = Children(root->FirstChildElement("topics"));
+  ASSERT_EQ(topics.size(), 2u);
+  EXPECT_EQ(Attr(topics[0], "tocSWF"), "toc_001.swf");
+  EXPECT_EQ(Attr(topics[0], "tipSWF"), "tip_001.swf");
+  auto entries = Children(topics[0]->FirstChildElement("slides"));
+  EXPECT_EQ(Attr(entries[1], "tocSWF"), "toc_003.swf");
+  EXPECT_EQ(Attr(topics[1], "tocSWF"), "<none>");
+  for (const char* movie : {"toc_001.swf", "tip_001.swf", "toc_004.swf"})
+    EXPECT_EQ(ReadSwfFrameCount(d.out + "/" + movie), 1) << movie;
 }
 
 }  // namespace
