@@ -7,7 +7,10 @@
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "converter/export/LessonRecords.h"
+#include "converter/export/PresentationXml.h"
 #include "converter/export/SlideExport.h"
+#include "converter/export/SwfPresentation.h"
+#include "converter/export/TopicTitleMovies.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
@@ -132,7 +135,11 @@ void PresentationModel::PrepareExport(int textType, int fileSize) {
   Missing("Presentation::SetOptimumPicsWH");
 }
 
-void PresentationModel::PublishTest() { Missing("SwfPresentation::Publish"); }
+void PresentationModel::PublishTest() {
+  SwfPresentation test(*presentation_, DefaultSlideMovieExports());
+  test.Publish();
+  test.PublishSeparately();
+}
 void PresentationModel::PublishMasterSlides() { Missing("Presentation::PublishMasterSlides"); }
 void PresentationModel::PublishSeparately() { PublishSlidesSeparately(*presentation_); }
 
@@ -185,7 +192,11 @@ void PresentationModel::RemoveDuplicateFiles() {
   cleanUp.ProcessFileList(*presentation_);
   cleanUp.RemoveDuplicateFiles(*presentation_, *lesson_);
 }
-void PresentationModel::WritePresentationXml() { Missing("Presentation::CreatePresentationXML"); }
+void PresentationModel::WritePresentationXml() {
+  PresentationXmlWriter writer(*presentation_, PresentationXmlSettings::FromAddIn());
+  writer.SetTitleMovieMaker(MakeTopicTitleMovies(*presentation_));
+  writer.Write();
+}
 void PresentationModel::WriteFontsFolder() { Missing("Presentation::ExportFonts"); }
 void PresentationModel::PrintStyles(ConversionLog* log) { presentation_->styles.Print(log); }
 std::string PresentationModel::FontListText() const { return presentation_->fonts.ToString(false); }

@@ -1,0 +1,95 @@
+// The player's label themes: which of the fifteen player controls are shown
+// in the two window modes and the texts they carry. A theme is an XML file
+// in one of the two "label_themes" folders (all users, then the user's own,
+// which wins on a name clash); the setting "PlayerLabelTheme" of the add-in
+// names the selected one, "English" being the built-in theme. The selected
+// name is a bare theme name: one that is no bare name is refused and the
+// built-in theme is used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+inline constexpr int kPlayerControlCount = 15;
+inline constexpr int kWindowModeCount = 2;
+// What FindPlayerControl and FindWindowMode answer for an unknown text.
+inline constexpr int kUnknownPlayerControl = 16;
+inline constexpr int kUnknownWindowMode = 3;
+inline constexpr int kHeadshotControl = 13;
+
+// The control index (0 to 14) of a control id, exact and case-sensitive;
+// kUnknownPlayerControl otherwise. Null gives kUnknownPlayerControl.
+int FindPlayerControl(const char* id);
+// 0 for "normal", 1 for "maximized", kUnknownWindowMode for anything else.
+int FindWindowMode(const char* type);
+// The control id of an index, or null out of range.
+const char* PlayerControlId(int control);
+
+// The label texts of every control in both window modes.
+class PlayerLabelTable {
+public:
+  PlayerLabelTable() { FillDefaults(); }
+  void FillDefaults();
+  // Out of range gives an empty list / changes nothing.
+  std::vector<std::u16string> Get(int mode, int control) const;
+  void Set(int mode, int control, std::vector<std::u16string> labels);
+
+private:
+  std::array<std::vector<std::u16string>, kPlayerControlCount * kWindowModeCount> labels_;
+};
+
+struct ThemeFileInfo {
+  std::u16string path;  // empty for the built-in theme
+  bool shared = false;  // built-in theme or a theme of the all-users folder
+  bool file = false;    // read from a file
+};
+
+class DLabelThemes {
+public:
+  static constexpr char16_t kBuiltInTheme[] = u"English";
+
+  // Scans the two theme folders of the installation's data folders and
+  // applies the selected theme.
+  DLabelThemes();
+  // The same over the given folders (either may be empty: no themes).
+  DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder);
+
+  void Reload();
+  void ResetDefaults();
+  void ScanThemes();
+  void LoadSelectedTheme();
+  void ApplySelectedTheme();
+  // Defaults first; a file that does not load or is no label theme leaves
+  // them (and the built-in name).
+  void LoadThemeFile(const std::u16string& path);
+  // One control element of a "windowMode" element of a theme file.
+  void ReadControl(const tinyxml2::XMLElement& element, int mode);
+
+  std::vector<std::u16string> GetThemeNames() const;
+  const std::u16string& GetCurrentTheme() const { return current_; }
+  void SetCurrentTheme(const std::u16string& name) { current_ = name; }
+  // Empty when the name is not a known theme.
+  std::u16string GetThemeFile(const std::u16string& name) const;
+  const std::map<std::u16string, ThemeFileInfo>& GetThemes() const { return themes_; }
+  std::vector<std::u16string> GetLabels(int mode, int control) const { return labels_.Get(mode, control); }
+  // False out of range.
+  bool IsControlVisible(int mode, int control) const;
+  // Whether a control may be shown in a mode at all.
+  static bool IsControlAllowed(int mode, int control);
+
+private:
+  void ScanThemeFolder(const std::u16string& folder, bool shared);
+
+  std::u16string sharedFolder_, userFolder_;
+  std::u16string current_;
+  std::array<bool, kPlayerControlCount * kWindowModeCount> visible_{};
+  PlayerLabelTable labels_;
+  std::map<std::u16string, ThemeFileInfo> themes_;
+};
