@@ -32,8 +32,12 @@ struct EffectStep {
 struct EffectSequences {
   MatrixSequence matrices;
   CxformSequence colours;
+  // The effect's frame count F where a preset sets its own (the bounce, whose
+  // mask lasts as long); 0 keeps floor(seconds x 25 + 0.5), at least 1.
+  int32_t frames = 0;
 };
 
 // Fills `out` for the step's effect type; a type the catalogue does not know
-// leaves the instance as it stands: one matrix, one identity transform.
+// leaves the instance as it stands: one matrix, and the identity transform
+// for each frame of the effect.
 void BuildEffectSequences(const EffectStep& step, EffectSequences& out);
