@@ -29,7 +29,6 @@ namespace {
 constexpr int64_t kPartFrames = int64_t(TimelinePart::kMaxFrames);
 constexpr int32_t kEntrance = 1, kExit = 2, kMotionPath = 4;
 constexpr int32_t kHideAtEnd = 1, kHideAtNext = 2;
-constexpr int kBouncePreset = 26;
 
 std::string Printf(const char* format, int64_t value) {
   char buffer[32];
@@ -293,7 +292,9 @@ private:
     seq.colours.Assign(IdentityCxform());
     BuildEffectSequences(step, seq);
 
-    const int32_t frames = EffectFrameCount(e);
+    // The bounce counts its frames its own way; its mask lasts as long.
+    const int32_t frames =
+        seq.frames > 0 ? int32_t(std::min<int64_t>(seq.frames, kMaxTimelineFrames)) : EffectFrameCount(e);
     std::unique_ptr<MaskEffect> mask;
     const MaskChoice choice = MaskForEffect(e.GetType(), e.GetSubType());
     if (!choice.name.empty()) {
@@ -409,18 +410,7 @@ private:
 
 }  // namespace
 
-int32_t EffectFrameCount(const XPAnimation& effect) {
-  const double seconds = EffectSeconds(effect);
-  if ((effect.GetType() & 0xFF) != kBouncePreset) return FramesOf(seconds);
-  const int32_t cls = (effect.GetType() >> 8) & 0xFF;
-  if (cls == kEntrance) {
-    const double stretched = seconds * 3.4482758620689657;
-    const double f = std::floor(stretched * 2.5 + 0.5);
-    return int32_t(std::clamp(f, 1.0, double(kMaxTimelineFrames)));
-  }
-  if (cls == kExit) return int32_t(std::min<int64_t>(int64_t(FramesOf(seconds)) * 2, kMaxTimelineFrames));
-  return FramesOf(seconds);
-}
+int32_t EffectFrameCount(const XPAnimation& effect) { return FramesOf(EffectSeconds(effect)); }
 
 std::string SlideMovieName(int32_t slideId, size_t part, size_t partCount) {
   char name[64];

@@ -38,8 +38,8 @@ inline constexpr int kSlideMovieHeight = 12400;
 inline constexpr int kSlideMovieFrameRate = 25;
 
 // Frames an effect step lasts: floor(seconds x 25 + 0.5), at least 1, held
-// to kMaxTimelineFrames. The bounce entrance (preset 26) and its exit change
-// the count the way their trajectory needs.
+// to kMaxTimelineFrames. (A preset may count its own: the catalogue says so
+// in EffectSequences::frames.)
 int32_t EffectFrameCount(const XPAnimation& effect);
 
 // The file name of part `part` of the slide's movie: "slide_%08d.swf" when

@@ -365,17 +365,33 @@ TEST(Timeline, HugeTimesAreCut) {
   EXPECT_EQ(t.Stops().back(), size_t(kMaxTimelineFrames - 1));
 }
 
-TEST(Timeline, BounceCountsItsOwnFrames) {
-  XPAnimation e;
-  e.SetDuration(1000);
-  e.SetPresetId(26);
-  EXPECT_EQ(EffectFrameCount(e), 9);  // floor(1 / 0.29 x 2.5 + 0.5)
-  e.SetPresetClass(2);
-  EXPECT_EQ(EffectFrameCount(e), 50);
-  e.SetPresetId(22);
-  EXPECT_EQ(EffectFrameCount(e), 25);
-  e.SetDuration(-3);
-  EXPECT_EQ(EffectFrameCount(e), 1);
+// Masks last the effect's frame count: 13 frames for half a second, the
+// bounce's own count for the bounce.
+TEST(Timeline, MasksLastTheEffectsFrames) {
+  struct Row {
+    int32_t cls, preset, subType, ms;
+    const char* name;
+    int32_t frames;
+  };
+  const Row rows[] = {
+      {1, 21, 8, 500, "wheel_8spoke_entrance", 13}, {2, 22, 2, 1000, "wipe_right_exit", 25},
+      {1, 26, 0, 1000, "wipe_bottom_entrance", 9},  // floor(1 / 0.29 x 2.5 + 0.5)
+      {2, 26, 0, 1000, "wipe_bottom_exit", 50},     {1, 9, 0, -20, "dissolve_in", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Timeline t;
+    InstanceInfo* info = t.Instance("0000000001", 11);
+    XPAnimation& e = t.Effect(1, 3, 0, row.ms, row.cls, row.subType);
+    e.SetPresetId(row.preset);
+    t.Generate();
+    const auto frames = t.Frames();
+    ASSERT_GE(frames.size(), size_t(row.frames) + 1);
+    ASSERT_EQ(frames[1]->masks.size(), 1u);
+    EXPECT_EQ(frames[1]->masks[0]->name, row.name);
+    EXPECT_EQ(frames[1]->masks[0]->durationFrames, row.frames);
+    EXPECT_EQ(frames[1]->masks[0]->objectNumber, info->number);
+  }
 }
 
 }  // namespace
