@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/base/ConversionLog.h"
 #include "converter/reader/Animation.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
@@ -359,7 +360,11 @@ TEST(Timeline, HugeTimesAreCut) {
   t.Instance("0000000002", 12);
   t.Effect(1, 3, INT32_MAX, INT32_MAX);
   t.Effect(2, 1, INT32_MAX, -5);
+  ConversionLog log(Scratch("timeline-cut") + "/log.txt", 1, 0, 9, 9);
+  t.p.SetLog(&log);
   t.Generate();
+  ASSERT_EQ(log.GetWarnings().size(), 1u);  // once, however often the cut is met
+  EXPECT_NE(log.GetWarnings()[0].find("is cut at 256000 frames"), std::string::npos) << log.GetWarnings()[0];
   EXPECT_EQ(int64_t(t.Frames().size()), kMaxTimelineFrames);
   EXPECT_EQ(t.slide->timeline.size(), size_t(kMaxTimelineFrames / 16000));
   EXPECT_EQ(t.Stops().back(), size_t(kMaxTimelineFrames - 1));
