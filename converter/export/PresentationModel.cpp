@@ -1,6 +1,7 @@
 #include "converter/export/PresentationModel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "converter/base/Configuration.h"
 #include "converter/base/ConversionLog.h"
@@ -14,9 +15,11 @@
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/media/SoundList.h"
 #include "converter/text/SharedFonts.h"
+#include "converter/timeline/SlideTimeline.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -186,7 +189,27 @@ bool PresentationModel::SlideHasAnimations(int index) const {
   return s && s->HasAnimations();
 }
 
-void PresentationModel::ExportSlide(int) { Missing("Slide::GenerateTimeline"); }
+// The slide's timeline and its movies. The timeline takes the build
+// records the lesson pass bound to the slide's instances and the fill
+// colours the shape export recorded, which it uses up.
+void PresentationModel::ExportSlide(int index) {
+  Slide* slide = SlideAt(index);
+  if (!slide || IsSlideHidden(index)) return;
+  Presentation& p = *presentation_;
+  slide->BindEffectsToInstances(p);
+  TimelineInputs inputs;
+  if (const SlideLessonRecords* records = lesson_->Find(*slide))
+    for (const auto& build : records->Animations()) inputs.exportedBuilds.push_back(build.get());
+  inputs.fillColour = [](uint32_t shapeId) -> std::optional<uint32_t> {
+    const auto& colours = ShapeFillColors();
+    auto it = colours.find(shapeId);
+    if (it == colours.end()) return std::nullopt;
+    return it->second;
+  };
+  inputs.clearFillColours = [] { ClearShapeFillColors(); };
+  slide->GenerateTimeline(p, inputs);
+  slide->PublishTimeline(p);
+}
 void PresentationModel::RemoveDuplicateFiles() {
   XMLCleanUp& cleanUp = lesson_->CleanUp();
   cleanUp.ProcessFileList(*presentation_);

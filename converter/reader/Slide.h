@@ -30,6 +30,7 @@ class TimelineFrame;
 class TimelinePart;
 struct InstanceInfo;
 struct InteractiveObjectInfo;
+struct TimelineInputs;
 
 // The slide owns the records of its SWF instances, its interactive objects
 // and its timeline; the types live with the timeline (converter/timeline/),
@@ -153,6 +154,12 @@ public:
   // The frame that opens each timeline part: every instance placed at its
   // depth in a holder sprite, the media that start by themselves.
   std::unique_ptr<TimelineFrame> BuildPlacementFrame(const Presentation& presentation);
+  // The slide's effects as frames of its timeline, in parts of at most
+  // 16000 frames (converter/timeline/SlideTimeline.h).
+  void GenerateTimeline(const Presentation& presentation, const TimelineInputs& inputs);
+  // One movie per timeline part in the export folder; a movie that cannot
+  // be written throws a WException.
+  void PublishTimeline(const Presentation& presentation);
 
   // Records of the lesson pass and the timeline, keyed by instance name
   // (see converter/timeline/InstanceInfo.h).
