@@ -128,11 +128,11 @@ void PresentationModel::PrepareExport(int textType, int fileSize) {
   textType_ = textType;
   presentation_->textType = textType;
   fileSize_ = fileSize;
-  Missing("Presentation::SetOptimumPicsWH");
+  presentation_->SetOptimumPicsWH();
 }
 
 void PresentationModel::PublishTest() { Missing("SwfPresentation::Publish"); }
-void PresentationModel::PublishMasterSlides() { Missing("Presentation::PublishMasterSlides"); }
+void PresentationModel::PublishMasterSlides() { presentation_->PublishMasterSlides(); }
 void PresentationModel::PublishSeparately() { Missing("Presentation::PublishSeparately"); }
 
 ModelScale PresentationModel::GetScale() const {
@@ -149,7 +149,7 @@ void PresentationModel::SetScale(const ModelScale& s) {
 }
 
 void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
-void PresentationModel::ExportVideos() { Missing("Presentation::ExportVideos2SWF"); }
+void PresentationModel::ExportVideos() { presentation_->ExportVideos2SWF(); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
 void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
 void PresentationModel::WritePresentationData() {
