@@ -135,7 +135,7 @@ void PresentationModel::PrepareExport(int textType, int fileSize) {
   textType_ = textType;
   presentation_->textType = textType;
   fileSize_ = fileSize;
-  Missing("Presentation::SetOptimumPicsWH");
+  presentation_->SetOptimumPicsWH();
 }
 
 void PresentationModel::PublishTest() {
@@ -143,7 +143,7 @@ void PresentationModel::PublishTest() {
   test.Publish();
   test.PublishSeparately();
 }
-void PresentationModel::PublishMasterSlides() { Missing("Presentation::PublishMasterSlides"); }
+void PresentationModel::PublishMasterSlides() { presentation_->PublishMasterSlides(); }
 void PresentationModel::PublishSeparately() { PublishSlidesSeparately(*presentation_); }
 
 ModelScale PresentationModel::GetScale() const {
@@ -160,7 +160,7 @@ void PresentationModel::SetScale(const ModelScale& s) {
 }
 
 void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
-void PresentationModel::ExportVideos() { Missing("Presentation::ExportVideos2SWF"); }
+void PresentationModel::ExportVideos() { presentation_->ExportVideos2SWF(); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
 void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
 void PresentationModel::WritePresentationData() {

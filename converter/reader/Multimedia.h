@@ -15,7 +15,8 @@ struct MediaExportContext;
 
 class Multimedia : public Object {
 public:
-  enum Kind { kSound = 1, kControl = 2, kVideo = 3 };
+  // kNone: an entry that no later step exports (a video already reported).
+  enum Kind { kNone = 0, kSound = 1, kControl = 2, kVideo = 3 };
 
   // A sound reference (the sound's id, negative for a linked sound; the
   // atom's length or -1 for a linked sound).
@@ -31,6 +32,7 @@ public:
   void Export(const MediaExportContext& context);
 
   Kind GetKind() const { return kind_; }
+  void SetKind(Kind kind) { kind_ = kind; }
   int32_t GetSoundRef() const { return soundRef_; }
   int32_t GetSoundLength() const { return soundLength_; }
   uint32_t GetFlags() const { return flags_; }

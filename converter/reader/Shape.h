@@ -341,6 +341,10 @@ public:
   // one.
   bool BackgroundPictureExport(Presentation* presentation, Slide* slide, List* definitions, SwfMovie* movie,
                                uint16_t& characterId, int32_t& width, int32_t& height);
+  // Raises the optimum size of the shape's picture to the full (uncropped)
+  // size at which the shape shows it; groups answer for their children,
+  // hidden shapes show nothing.
+  void SetOptimumPicsWH(Presentation* presentation);
 
   // Actions and buttons.
   // The release action of an action setting at a nesting depth.

@@ -237,6 +237,13 @@ public:
   Shape* GetDatePlaceholder() const { return datePlaceholder_; }
   uint32_t backgroundExport[2] = {0, 0};
 
+  // The master's two movies behind the slides that follow it
+  // (converter/export/): its background shapes, and its other shapes that
+  // are neither hidden nor header/footer fields, in one sprite. Both are
+  // the master movie size, 16520 x 12400 twips divided by the page factors.
+  void ExportNewMasterBackground2SWF(Presentation* presentation, const std::string& fileName);
+  void ExportMasterObjects2SWF(Presentation* presentation, const std::string& fileName);
+
 private:
   friend class SlideImport;
   bool title_;

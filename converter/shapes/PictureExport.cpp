@@ -131,8 +131,10 @@ int64_t PicturePlace(const Shape& shape) {
 }
 
 // Raises the picture's optimum size to the full (uncropped) size at which
-// the shape shows it, held to 3 .. 1638.4 pixels.
-void RaiseOptimumSize(Picture::ExportState& state, const ShapeRect& a, const Look& l) {
+// the shape shows it, held to 3 .. 1638.4 pixels. Crops that leave nothing
+// across or down give no size: false.
+bool RaiseOptimumSize(Picture::ExportState& state, const ShapeRect& a, const Look& l) {
+  if (!(l.Across() > 0) || !(l.Down() > 0)) return false;
   auto bound = [](double v) {
     return !(v > kMinPixels) ? kMinPixels : !(v < kMaxOptimumPixels) ? kMaxOptimumPixels : v;
   };
@@ -140,6 +142,7 @@ void RaiseOptimumSize(Picture::ExportState& state, const ShapeRect& a, const Loo
   const double h = bound((double(a.bottom) - a.top) * kPixelsPerUnit / l.Down());
   state.optimumWidth = std::max(state.optimumWidth, int32_t(std::trunc(w + 0.5)));
   state.optimumHeight = std::max(state.optimumHeight, int32_t(std::trunc(h + 0.5)));
+  return true;
 }
 
 // The picture's bytes as a BLIPData; null for a picture without data.
@@ -547,5 +550,34 @@ bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, 
     characterId = state.backgroundBitmapId, width = state.exportedWidth, height = state.exportedHeight;
     EmitTag(definitions, movie, std::move(bitmap));
     return true;
+  });
+}
+
+void Shape::SetOptimumPicsWH(Presentation* p) {
+  Guarded("Shape::SetOptimumPicsWH", [&] {
+    if (!p || IsHidden()) return;
+    if (IsGroup()) {
+      if (List* children = GetChildren())
+        for (Shape* child : children->Items<Shape>()) child->SetOptimumPicsWH(p);
+      return;
+    }
+    const int64_t place = PicturePlace(*this);
+    const Picture* picture = p->FindPictureAt(place);
+    if (!picture) return;
+    Look look;
+    auto crop = [&](uint16_t id) {
+      uint32_t v = 0;
+      GetProperty(id, v);
+      return FixedToDouble(int32_t(v));
+    };
+    look.cropTop = crop(kCropTop), look.cropBottom = crop(kCropBottom);
+    look.cropLeft = crop(kCropLeft), look.cropRight = crop(kCropRight);
+    if (RaiseOptimumSize(picture->GetExportState(), anchor_, look)) return;
+    if (ConversionLog* log = p->GetLog()) {
+      char text[160];
+      std::snprintf(text, sizeof text, "The crops of shape %u leave nothing of picture %lld to show",
+                    unsigned(shapeId_), static_cast<long long>(place));
+      log->AddWarning("Picture", text);
+    }
   });
 }

@@ -75,9 +75,18 @@ std::string Backslashed(std::string path) {
 const std::string kDeck = std::string(FW_TEST_DATA_DIR) + "/one-sound.ppt";
 
 // The first export step this converter lacks, as the log shows its error.
-const std::string kMissingPictureSizes =
-    " Stack=Converter::normalMode-&gt;Presentation::SetOptimumPicsWH:This part of the conversion is not "
+const std::string kMissingSlideExport =
+    " Stack=Converter::normalMode-&gt;Presentation::PublishSeparately:This part of the conversion is not "
     "available in this converter. Reason=Missing converter part.";
+
+// The log's messages without the lines that announce the export steps a run
+// went through before it stopped.
+std::vector<std::string> WithoutStepLines(std::vector<std::string> m) {
+  std::erase_if(m, [](const std::string& line) {
+    return line == " INFO:Publishing Master Slides :" || line == " INFO:Publishing Elements :";
+  });
+  return m;
+}
 
 // The two arguments for a parameter text.
 std::vector<std::string> Enciphered(const std::string& text) {
@@ -123,7 +132,7 @@ protected:
   void ExpectFailedRun(const std::string& out, const std::string& shownName, const std::string& fileName,
                        int sizeKB) {
     std::string page = ReadAll(out + "/convertLog.html");
-    std::vector<std::string> m = Messages(page);
+    std::vector<std::string> m = WithoutStepLines(Messages(page));
     ASSERT_EQ(m.size(), 4u) << page;
     EXPECT_EQ(m[0], " INFO:Debug level switched to 0.");
     EXPECT_EQ(m[1], " INFO:Conversion of the file=<B>" + shownName + "</B> started...");
@@ -260,9 +269,9 @@ TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtItsFirst
   EXPECT_EQ(r.out, kStart + kDone);
   std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));
   ASSERT_GE(m.size(), 2u);
-  // The import ran; the first export step is not there, so nothing was
-  // exported.
-  EXPECT_EQ(m[m.size() - 2], "<b>ERROR (major):[0]</b>" + kMissingPictureSizes);
+  // The import ran, the masters were published without an error, and the
+  // run stopped at the slides, the first export step that is not there.
+  EXPECT_EQ(m[m.size() - 2], "<b>ERROR (major):[0]</b>" + kMissingSlideExport);
   EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=1.");
   std::string xml = ReadAll(out + "/Statistics.xml");
   EXPECT_NE(xml.find("<filename><![CDATA[38256.ppt]]></filename>\r\n<filesize>62</filesize>"),
@@ -271,8 +280,8 @@ TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtItsFirst
   EXPECT_EQ(std::system(("xmllint --noout '" + out + "/Statistics.xml'").c_str()), 0);
 }
 
-// No run gets as far as the sounds and embedded movies yet: the export
-// steps before them (picture sizes, masters, slides) are not built. The
+// No run gets as far as the sounds and embedded movies yet: the slide
+// export before them is not built. The
 // deck's sound is counted and not converted, and no sound or multimedia
 // progress line is written.
 TEST_F(ConverterProcessTest, NoRunExportsSoundsYet) {
@@ -283,7 +292,7 @@ TEST_F(ConverterProcessTest, NoRunExportsSoundsYet) {
   EXPECT_EQ(r.out, kStart + kDone);
   ExpectFailedRun(out, kDeck, "one-sound.ppt", 4);
   std::string page = ReadAll(out + "/convertLog.html");
-  EXPECT_EQ(Messages(page)[2], "<b>ERROR (major):[0]</b>" + kMissingPictureSizes);
+  EXPECT_EQ(WithoutStepLines(Messages(page))[2], "<b>ERROR (major):[0]</b>" + kMissingSlideExport);
   EXPECT_NE(page.find(">Total number of sounds = 1<"), std::string::npos);
   EXPECT_NE(page.find(">Number of processed sounds = 0<"), std::string::npos);
   std::string xml = ReadAll(out + "/Statistics.xml");
@@ -306,8 +315,8 @@ TEST_F(ConverterProcessTest, CyrillicFolderAndFileNames) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kStart + kDone);
   ExpectFailedRun(out, input, "Звук и текст.ppt", 4);
-  EXPECT_EQ(Messages(ReadAll(out + "/convertLog.html"))[2],
-            "<b>ERROR (major):[0]</b>" + kMissingPictureSizes);
+  EXPECT_EQ(WithoutStepLines(Messages(ReadAll(out + "/convertLog.html")))[2],
+            "<b>ERROR (major):[0]</b>" + kMissingSlideExport);
   EXPECT_TRUE(fs::is_empty(root_ + "/cwd"));
 
   const std::string qvOut = folder + "/Выход";
@@ -338,7 +347,7 @@ TEST_F(ConverterProcessTest, PathsTheRunCannotUseAreLoggedErrors) {
     return std::vector<std::string>{
         "The output folder '" + shown + "' cannot be used: " + why +
             ". The log is written in the current folder.",
-        "Statistics.xml cannot be written in the folder '" + shown + "': " + why + ".", kMissingPictureSizes};
+        "Statistics.xml cannot be written in the folder '" + shown + "': " + why + ".", kMissingSlideExport};
   };
   const Case cases[] = {
       {kDeck, root_ + "/a file/out", cwd, unusable(root_ + "/a file/out", "Not a directory")},
@@ -366,7 +375,7 @@ TEST_F(ConverterProcessTest, PathsTheRunCannotUseAreLoggedErrors) {
     Result r = RunConverter(Enciphered(text), cwd);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kStart + kDone);
-    std::vector<std::string> m = Messages(ReadAll(c.logFolder + "/convertLog.html"));
+    std::vector<std::string> m = WithoutStepLines(Messages(ReadAll(c.logFolder + "/convertLog.html")));
     ASSERT_EQ(m.size(), c.errors.size() + 3);
     for (size_t i = 0; i < c.errors.size(); ++i) {
       std::string head = "<b>ERROR (major):[" + std::to_string(i) + "]</b>";
