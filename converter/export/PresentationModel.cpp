@@ -185,7 +185,10 @@ void PresentationModel::RemoveDuplicateFiles() {
   cleanUp.RemoveDuplicateFiles(*presentation_, *lesson_);
 }
 void PresentationModel::WritePresentationXml() { Missing("Presentation::CreatePresentationXML"); }
-void PresentationModel::WriteFontsFolder() { Missing("Presentation::ExportFonts"); }
+void PresentationModel::WriteFontsFolder() {
+  Presentation& p = *presentation_;
+  SharedFontsOf(p).WriteFontMovie(p.GetExportFolderA(), p.fontMovieName);
+}
 void PresentationModel::PrintStyles(ConversionLog* log) { presentation_->styles.Print(log); }
 std::string PresentationModel::FontListText() const { return presentation_->fonts.ToString(false); }
 
