@@ -70,7 +70,9 @@ StaticTextServices& Services() {
 
 int16_t GdiGlyph(uint16_t code, FontSpec& spec, SwfShape* glyph) {
   int16_t advance = 0;
-  Shape::GetGDIInfo(code, spec, advance, glyph, 1);
+  // A paragraph end or other control character in a piece draws as a blank,
+  // not as the face's missing-glyph box.
+  Shape::GetGDIInfo(code < 0x20 ? uint16_t(u' ') : code, spec, advance, glyph, 1);
   return advance;
 }
 

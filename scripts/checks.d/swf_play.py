@@ -53,12 +53,16 @@ ruffle-player,ruffle-object,ruffle-embed{width:%(w)dpx;height:%(h)dpx;display:bl
 <script>
 window.__fwState = "loading";
 window.__fwLog = [];
+for (const level of ["log", "info", "warn", "error"]) {
+  const original = console[level].bind(console);
+  console[level] = (...args) => { window.__fwLog.push(level + ": " + args.join(" ")); original(...args); };
+}
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "off",
   contextMenu: "off", showSwfDownload: false, warnOnUnsupportedContent: false,
-  logLevel: "warn", publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
-  allowNetworking: "none", scale: "exactFit"
+  logLevel: %(log_level)s, publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
+  allowNetworking: "none", scale: "exactFit", base: %(base)s
 };
 window.addEventListener("error", e => window.__fwLog.push(String(e.message)));
 window.addEventListener("DOMContentLoaded", () => {
@@ -337,7 +341,11 @@ def run(opts):
         url = movie_site(opts, site)
         os.symlink(opts.ruffle, os.path.join(site, "ruffle"))
         with open(os.path.join(site, "index.html"), "w") as f:
-            f.write(PAGE % {"w": width, "h": height, "url": json.dumps(url)})
+            f.write(PAGE % {"w": width, "h": height, "url": json.dumps(url),
+                            "log_level": json.dumps(opts.log_level),
+                            # What the movie loads by relative name (imports)
+                            # resolves beside it, not beside the page.
+                            "base": json.dumps(url.rsplit("/", 1)[0] + "/" if "/" in url else "./")})
         server = serve(site)
         deadline = time.time() + opts.timeout
         profile = os.path.join(work, "profile")
@@ -372,6 +380,9 @@ def run(opts):
             print("swf_play: %s at (%d,%d): expected %s, found %s" % (opts.swf, x, y, hexc(want), hexc(got)))
         for text in boxes:
             print("swf_play: %s: %s" % (opts.swf, text))
+        if (bad or boxes) and opts.log_level != "warn" or opts.show_log:
+            for line in json.loads(tools.evaluate("JSON.stringify(window.__fwLog || [])") or "[]"):
+                print("swf_play: player: %s" % line[:400])
         return 1 if bad or boxes else 0
     finally:
         if chrome:
@@ -394,6 +405,8 @@ def main():
     parser.add_argument("--folder", help="export folder the movie (--swf, inside it) is played from")
     parser.add_argument("--dark-box", action="append", default=[], help="x0,y0,x1,y1 holding a dark pixel")
     parser.add_argument("--clear-box", action="append", default=[], help="x0,y0,x1,y1 without dark pixels")
+    parser.add_argument("--log-level", default="warn")
+    parser.add_argument("--show-log", action="store_true")
     parser.add_argument("--dark", type=int, default=96, help="a pixel is dark when every channel is below")
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--screenshot", help="keep the last screenshot here")

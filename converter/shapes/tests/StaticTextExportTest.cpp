@@ -27,6 +27,7 @@
 #include "converter/shapes/ParagraphMovieNames.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfShapeRecords.h"
+#include "converter/swf/SwfStream.h"
 #include "converter/swf/SwfTag.h"
 #include "converter/swf/tests/SwfTagReader.h"
 #include "platform/fs/tests/TestScratch.h"
@@ -514,4 +515,31 @@ TEST(StaticTextExport, PictureBulletsDrawTheirBitmapOnceAndFallBackToTheCharacte
     // The next shape loads the picture again for its own movie.
     for (const BulletPicture* b : d.p.bulletPictures.Items<BulletPicture>()) EXPECT_FALSE(b->loaded);
   }
+}
+
+// In the installed fonts a paragraph end has no glyph of its own: it is
+// drawn and measured as a blank, not as the face's missing-glyph box.
+TEST(StaticTextExport, ParagraphEndsDrawAsBlanksInTheInstalledFonts) {
+  Deck d;
+  SetStaticTextServices({});
+  auto shape = d.TextShape(u"a b\rc");
+  List list;
+  shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  FontSlot* slot = dynamic_cast<SharedFonts&>(*d.p.sharedFonts).Slot(0);
+  ASSERT_NE(slot, nullptr);
+  const CCodeTable::Entry *blank = nullptr, *end = nullptr, *letter = nullptr;
+  for (const auto& e : slot->glyphs.Entries()) {
+    if (e.code == u' ') blank = &e;
+    if (e.code == u'\r') end = &e;
+    if (e.code == u'a') letter = &e;
+  }
+  ASSERT_TRUE(blank && end && letter);
+  auto outline = [](const CCodeTable::Entry& e) {
+    SwfStream s;
+    e.glyph->Write(s);
+    return s.ToBytes();
+  };
+  EXPECT_EQ(end->advance, blank->advance);
+  EXPECT_EQ(outline(*end), outline(*blank));
+  EXPECT_NE(outline(*letter), outline(*blank));
 }

@@ -116,7 +116,8 @@ TEST(TextCheckMovie, SlideOfTextsImportsTheFontMovie) {
   std::vector<std::unique_ptr<Shape>> shapes;
   shapes.push_back(TextIn(1, 40, 40, 400, 120, u"Alpha\rBeta", {6, 5}, true));
   shapes.push_back(TextIn(2, 40, 160, 680, 200, u"A\tB", {4}, false));
-  auto turned = TextIn(3, 480, 300, 680, 340, u"Turned", {7}, false);
+  // Turned a quarter, a box 200 x 40 pixels stores its turned bounds.
+  auto turned = TextIn(3, 560, 220, 600, 420, u"Turned", {7}, false);
   turned->SetProperty(Shape::kRotationProperty, 90 * 65536);
   shapes.push_back(std::move(turned));
   auto link = TextIn(4, 40, 420, 400, 470, u"Visit the site", {15}, false);
