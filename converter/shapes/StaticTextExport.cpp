@@ -178,7 +178,7 @@ public:
     SwfMovie& movie = given ? *given : own;
     DrawBody(elements, movie, placeholder);
     const TextSettings settings = ReadSettings(shape_, placeholder, box.GetOutlineFlag() != 0);
-    if (building_) SaveBackground(movie, settings, placeholder);
+    if (building_) SaveBackground(movie, settings);
     LayOut(box, settings, placeholder, topicKind);
     NumberParagraphs(box);
     MarkHyperlinks(box);
@@ -221,8 +221,7 @@ private:
   }
 
   // The movie of the shape's body, with the text rectangle's size.
-  void SaveBackground(SwfMovie& movie, const TextSettings& t, const Shape* placeholder) {
-    (void)placeholder;
+  void SaveBackground(SwfMovie& movie, const TextSettings& t) {
     dir_ = Direction(t);
     if (shape_.HasBackgroundWithText()) shape_.ExtendBoundsForLineAndShadow(&movie, &p_, nullptr);
     movie.AddTag(std::make_unique<SwfShowFrame>());
