@@ -220,7 +220,10 @@ void PresentationModel::WritePresentationXml() {
   writer.SetTitleMovieMaker(MakeTopicTitleMovies(*presentation_));
   writer.Write();
 }
-void PresentationModel::WriteFontsFolder() { Missing("Presentation::ExportFonts"); }
+void PresentationModel::WriteFontsFolder() {
+  Presentation& p = *presentation_;
+  SharedFontsOf(p).WriteFontMovie(p.GetExportFolderA(), p.fontMovieName);
+}
 void PresentationModel::PrintStyles(ConversionLog* log) { presentation_->styles.Print(log); }
 std::string PresentationModel::FontListText() const { return presentation_->fonts.ToString(false); }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,13 +27,16 @@
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/DateTimeFields.h"
+#include "converter/shapes/ParagraphMovieNames.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeTags.h"
+#include "converter/swf/SwfStyles.h"
 #include "converter/swf/SwfTextTags.h"
+#include "converter/text/BuildParagraphs.h"
 #include "converter/text/StaticTextLayout.h"
 #include "converter/text/TextDirection.h"
 #include "shared/TextConversion.h"
@@ -66,9 +70,22 @@ StaticTextServices& Services() {
 
 int16_t GdiGlyph(uint16_t code, FontSpec& spec, SwfShape* glyph) {
   int16_t advance = 0;
-  Shape::GetGDIInfo(code, spec, advance, glyph, 1);
+  // A paragraph end or other control character in a piece draws as a blank,
+  // not as the face's missing-glyph box.
+  Shape::GetGDIInfo(code < 0x20 ? uint16_t(u' ') : code, spec, advance, glyph, 1);
   return advance;
 }
+
+// A tag written again from the bytes another made: a bullet picture's
+// bitmap, made once per shape and defined in every movie that shows it.
+class CopiedTag : public SwfTag {
+public:
+  explicit CopiedTag(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  void Write(SwfStream& out) const override { out.WriteBytes(bytes_.data(), bytes_.size()); }
+
+private:
+  std::vector<uint8_t> bytes_;
+};
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v'; }
 
@@ -77,6 +94,7 @@ struct Piece {
   StaticTextItem item;
   const InteractiveInfo* action = nullptr;  // the text hyperlink over it
   bool bullet = false;
+  int32_t paragraph = 0;  // build paragraph
   size_t slot = 0;
   uint16_t characterId = 0;
 };
@@ -153,29 +171,111 @@ public:
       if (source && source != &shape_ && source->GetAnimation())
         shape_.SetAnimation(std::make_unique<Animation>(source->GetAnimation()));
     }
+    // A text built paragraph by paragraph writes its body into a movie of
+    // its own and each paragraph into another.
+    building_ = !elements && !given && shape_.BuildsByParagraph();
     SwfMovie own;
     SwfMovie& movie = given ? *given : own;
     DrawBody(elements, movie, placeholder);
     const TextSettings settings = ReadSettings(shape_, placeholder, box.GetOutlineFlag() != 0);
+    if (building_) SaveBackground(movie, settings);
     LayOut(box, settings, placeholder, topicKind);
+    NumberParagraphs(box);
     MarkHyperlinks(box);
     std::vector<Bar> bars = MakeUnderlines();
     AddBullets();
     Join();
     AssignSlots();
-    WriteSprite(elements, movie, bars, placeholder, box);
+    std::vector<SwfMovie> paragraphMovies(building_ ? size_t(paragraphs_.count) : 0);
+    for (int32_t n = 0; n < paragraphCount(); ++n)
+      WriteSprite(elements, building_ ? paragraphMovies[size_t(n)] : movie, bars, placeholder, box, n);
     UpdateShape();
     ResetTimings();
-    if (!elements && !given) SaveMovie(movie, topicKind);
+    ForgetBulletPictures();
+    if (building_) {
+      SaveParagraphs(paragraphMovies);
+    } else if (!elements && !given) {
+      SaveMovie(movie, topicKind);
+    }
   }
 
 private:
+  // A bullet drawn as a picture: where its line puts it.
+  struct PictureBullet {
+    const BulletPicture* picture;
+    double x, y, width, height;
+    int32_t paragraph;
+  };
+
   struct Bar {
     int32_t x, top, width, thickness;
     SwfColor color;
+    int32_t paragraph;
   };
 
   ConversionLog* Log() const { return p_.GetLog(); }
+  int32_t paragraphCount() const { return building_ ? paragraphs_.count : 1; }
+
+  std::string InExportFolder(const std::string& name) const {
+    return (std::filesystem::path(p_.GetExportFolderA()) / name).string();
+  }
+
+  // The movie of the shape's body, with the text rectangle's size.
+  void SaveBackground(SwfMovie& movie, const TextSettings& t) {
+    dir_ = Direction(t);
+    if (shape_.HasBackgroundWithText()) shape_.ExtendBoundsForLineAndShadow(&movie, &p_, nullptr);
+    movie.AddTag(std::make_unique<SwfShowFrame>());
+    int32_t width = TruncToInt32Guarded(dir_.x2), height = TruncToInt32Guarded(dir_.y2);
+    if (dir_.swapMovieSize) std::swap(width, height);
+    SaveElementMovie(movie, InExportFolder(ParagraphBackgroundMovieName(s_.GetId(), shape_.GetShapeId())),
+                     width, height, Log());
+  }
+
+  // The build paragraph of every piece; without a paragraph build all are 0.
+  void NumberParagraphs(const TextBox& box) {
+    if (!building_) return;
+    const Animation* a = shape_.GetAnimation();
+    const int32_t level = BuildLevel(!s_.GetEffects().empty(), a ? int32_t(a->buildType) : 0);
+    std::vector<const StaticTextItem*> items;
+    for (const Piece& piece : pieces_) items.push_back(&piece.item);
+    paragraphs_ = NumberBuildParagraphs(items, &box, level);
+    for (size_t k = 0; k < pieces_.size(); ++k) pieces_[k].paragraph = paragraphs_.ofPiece[k];
+    shape_.ParagraphStarts() = paragraphs_.starts;
+    shape_.ParagraphEnds() = paragraphs_.ends;
+  }
+
+  // Each paragraph's movie: the rectangle around its pieces, the shape's
+  // drawn rectangle, a frame.
+  void SaveParagraphs(std::vector<SwfMovie>& movies) {
+    const int32_t width = TruncToInt32Guarded(dir_.x2 - dir_.y1),
+                  height = TruncToInt32Guarded(dir_.y2 - dir_.y1);
+    for (size_t n = 0; n < movies.size(); ++n) {
+      shape_.SetParagraphRect(ParagraphRect(int32_t(n)), n);
+      shape_.ExtendBoundsForLineAndShadow(&movies[n], &p_, nullptr);
+      movies[n].AddTag(std::make_unique<SwfShowFrame>());
+      SaveElementMovie(movies[n],
+                       InExportFolder(ParagraphMovieName(s_.GetId(), shape_.GetShapeId(), int64_t(n))), width,
+                       height, Log());
+    }
+  }
+
+  TwipsRect ParagraphRect(int32_t n) const {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const Piece& piece : pieces_) {
+      if (piece.paragraph != n) continue;
+      const StaticTextItem& it = piece.item;
+      x0 = any ? std::min(x0, it.x) : it.x, y0 = any ? std::min(y0, it.y) : it.y;
+      x1 = any ? std::max(x1, it.x + it.width) : it.x + it.width;
+      y1 = any ? std::max(y1, it.y + it.height) : it.y + it.height;
+      any = true;
+    }
+    if (dir_.swapMovieSize) std::swap(x0, y0), std::swap(x1, y1);
+    TwipsRect r;
+    r.xmin = TruncToInt32Guarded(x0), r.ymin = TruncToInt32Guarded(y0);
+    r.xmax = TruncToInt32Guarded(x1), r.ymax = TruncToInt32Guarded(y1);
+    return r;
+  }
 
   void DrawBody(List* elements, SwfMovie& movie, const Shape* placeholder) {
     List body;
@@ -198,8 +298,7 @@ private:
     return c ? SwfColor(c->Red(), c->Green(), c->Blue(), 255) : SwfColor(255, 255, 255, 255);
   }
 
-  void LayOut(const TextBox& box, const TextSettings& t, const Shape* placeholder, int32_t topicKind) {
-    (void)placeholder;
+  TextDirection Direction(const TextSettings& t) const {
     uint32_t rotation = 0;
     shape_.GetProperty(Shape::kRotationProperty, rotation);
     TextDirectionInput d;
@@ -211,9 +310,15 @@ private:
     d.groupChild = shape_.IsInGroup();
     d.slideMovie = p_.slideMovieMode;
     d.anchor = shape_.GetBounds();
-    dir_ = ComputeTextDirection(d);
+    return ComputeTextDirection(d);
+  }
+
+  void LayOut(const TextBox& box, const TextSettings& t, const Shape* placeholder, int32_t topicKind) {
+    (void)placeholder;
+    dir_ = Direction(t);
+    const int32_t fontDirection = FontDirectionDegrees(t.direction);
     left_ = t.margins[0], top_ = t.margins[1], right_ = t.margins[2], bottom_ = t.margins[3];
-    shape_.SetMargins(right_, left_, top_, bottom_, dir_.y1, dir_.y2, dir_.x2, dir_.x1, d.direction);
+    shape_.SetMargins(right_, left_, top_, bottom_, dir_.y1, dir_.y2, dir_.x2, dir_.x1, fontDirection);
 
     TextLayoutInput in;
     in.text = box.GetText();
@@ -232,9 +337,37 @@ private:
     in.topicKind = topicKind;
     in.resolveColor = [this](uint32_t v) { return Scheme(PPTColor::SchemeIndex(v)); };
     in.measurer = &measurer_;
+    in.bulletPicture = [this](uint16_t index) { return LoadBulletPicture(index); };
     layout_ = LayOutStaticText(in);
     for (StaticTextItem& item : layout_.pieces) pieces_.push_back(Piece{std::move(item)});
     layout_.pieces.clear();
+  }
+
+  // The bullet picture of an index, loaded for this shape; null when the
+  // index names none or the picture does not load.
+  const BulletPicture* LoadBulletPicture(uint16_t index) {
+    if (int64_t(index) >= p_.bulletPictures.Count()) return nullptr;
+    if (pictureOf_.empty())
+      for (BulletPicture* b : p_.bulletPictures.Items<BulletPicture>())
+        pictureOf_.emplace(uint16_t(b->pictureId >> 4), b);
+    auto found = pictureOf_.find(index);
+    if (found == pictureOf_.end()) return nullptr;
+    BulletPicture& b = *found->second;
+    if (auto made = bitmaps_.find(&b); made != bitmaps_.end()) return made->second.empty() ? nullptr : &b;
+    std::unique_ptr<SwfTag> bitmap;
+    std::vector<uint8_t>& bytes = bitmaps_[&b];
+    if (Shape::SetBulletPictureBits(b, b.bytes.data(), b.bytes.size(), &p_, bitmap) != 0x8F00 || !bitmap)
+      return nullptr;
+    SwfStream out;
+    bitmap->Write(out);
+    bytes = out.ToBytes();
+    return &b;
+  }
+
+  // Bullet pictures are made per shape: the next shape loads them again
+  // into its own movies.
+  void ForgetBulletPictures() {
+    for (auto& [picture, bytes] : bitmaps_) const_cast<BulletPicture*>(picture)->loaded = false;
   }
 
   void Measure(StaticTextItem& item) const {
@@ -334,30 +467,41 @@ private:
       if (n < it.text.size() && NonBlankLine(first, j))
         width = n == 0 ? 0 : measurer_.Measure(*it.font, std::u16string_view(it.text).substr(0, n)).width;
     }
-    return Bar{TruncToInt32Guarded(it.x + layout_.shiftX), top, TruncToInt32Guarded(width), thickness,
-               it.color};
+    return Bar{TruncToInt32Guarded(it.x + layout_.shiftX),
+               top,
+               TruncToInt32Guarded(width),
+               thickness,
+               it.color,
+               pieces_[j].paragraph};
   }
 
   // The bullets of the lines go to the head of the pieces; a line whose
   // only piece is a single blank shows none.
   void AddBullets() {
     std::map<uint16_t, size_t> piecesOnLine;
-    std::map<uint16_t, const StaticTextItem*> firstOnLine;
+    std::map<uint16_t, const Piece*> firstOnLine;
     for (const Piece& piece : pieces_) {
       ++piecesOnLine[piece.item.line];
-      firstOnLine.emplace(piece.item.line, &piece.item);
+      firstOnLine.emplace(piece.item.line, &piece);
     }
     std::vector<Piece> bullets;
     for (StaticTextLine& line : layout_.lines) {
-      if (!line.bullet || line.pictureUse) continue;
+      if (!line.bullet) continue;
       auto first = firstOnLine.find(line.lineNumber);
       if (first != firstOnLine.end() && piecesOnLine[line.lineNumber] == 1) {
-        const std::u16string& t = first->second->text;
+        const std::u16string& t = first->second->item.text;
         if (t.size() == 1 && IsBlank(t[0])) continue;
+      }
+      if (line.picture) {
+        const StaticTextItem& b = *line.bullet;
+        pictureBullets_.push_back(PictureBullet{line.picture, b.x, b.y, b.width, b.height,
+                                                first != firstOnLine.end() ? first->second->paragraph : 0});
+        continue;
       }
       Piece b{std::move(*line.bullet)};
       b.bullet = true;
       b.item.line = line.lineNumber;
+      if (first != firstOnLine.end()) b.paragraph = first->second->paragraph;
       b.item.font->underline = 0;
       if (!(line.flags & 4)) {
         b.item.font->italic = 0, b.item.font->shadow = 0;
@@ -374,7 +518,7 @@ private:
     const SwfColor &c = x.color, &d = y.color;
     return !a.bullet && !b.bullet && x.line == y.line && x.x + x.width == y.x && *x.font == *y.font &&
            c.red == d.red && c.green == d.green && c.blue == d.blue && c.alpha == d.alpha &&
-           a.action == b.action && x.text.size() + y.text.size() <= kMaxJoined;
+           a.action == b.action && a.paragraph == b.paragraph && x.text.size() + y.text.size() <= kMaxJoined;
   }
 
   void Join() {
@@ -397,29 +541,34 @@ private:
   void AssignSlots() {
     SharedFonts& fonts = SharedFontsOf(p_);
     ConversionLog* log = Log();
-    std::vector<bool> shown(fonts.SlotCount() / SharedFonts::kStyles, false);
+    const size_t fontCount = fonts.SlotCount() / SharedFonts::kStyles;
+    // Per build paragraph, the fonts its pieces show.
+    std::vector<std::vector<bool>> shown(size_t(paragraphCount()), std::vector<bool>(fontCount, false));
     for (size_t n = 0; n < pieces_.size(); ++n) {
       StaticTextItem& it = pieces_[n].item;
       FontSpec& f = *it.font;
       f.height = int16_t(std::clamp(TruncToInt32Guarded(f.height * kTwipsPerPoint), -32768, 32767));
       const int style = (f.italic ? SharedFonts::kItalic : 0) | (f.weight >= 401 ? SharedFonts::kBold : 0);
       size_t font = f.fontIndex;
-      if (font >= shown.size()) font = 0;
+      if (font >= fontCount) font = 0;
       pieces_[n].slot = font * SharedFonts::kStyles + size_t(style);
       if (FontSlot* slot = fonts.Slot(pieces_[n].slot); slot && !it.text.empty()) {
         slot->used = true;
-        shown[font] = true;
+        shown[size_t(pieces_[n].paragraph)][font] = true;
       }
       if (log && log->IsLevelOn(3))
         log->Debug("String #" + std::to_string(n) + " - '" + WideToUtf8(it.text) +
                        "' FontID: " + std::to_string(f.fontIndex) + ", Font: " + WideToUtf8(f.faceNameW),
                    3);
     }
-    for (size_t slot = 0; slot < fonts.SlotCount(); ++slot) {
-      if (!fonts.Slot(slot)->used || !shown[slot / SharedFonts::kStyles]) continue;
-      FontSlot& s = fonts.Prepare(slot);
-      imports_.emplace(s.characterId, SharedFonts::ExportName(slot / SharedFonts::kStyles,
-                                                              int(slot % SharedFonts::kStyles)));
+    imports_.assign(shown.size(), {});
+    for (size_t n = 0; n < shown.size(); ++n) {
+      for (size_t slot = 0; slot < fonts.SlotCount(); ++slot) {
+        if (!fonts.Slot(slot)->used || !shown[n][slot / SharedFonts::kStyles]) continue;
+        FontSlot& s = fonts.Prepare(slot);
+        imports_[n].emplace(s.characterId, SharedFonts::ExportName(slot / SharedFonts::kStyles,
+                                                                   int(slot % SharedFonts::kStyles)));
+      }
     }
     const GlyphSource& source = Services().glyphs ? Services().glyphs : GlyphSource(GdiGlyph);
     for (Piece& piece : pieces_) {
@@ -486,19 +635,52 @@ private:
     PlaceIn(sprite, id, bar.x, bar.top, std::nullopt);
   }
 
+  // The sprite of build paragraph `paragraph` (the whole text without a
+  // paragraph build) and its placements.
+  // The bitmaps of the paragraph's picture bullets, each defined once in
+  // the sprite, and a rectangle filled with the picture for each bullet.
+  void WritePictureBullets(SwfDefineSprite& sprite, int32_t paragraph) {
+    std::map<const BulletPicture*, bool> defined;
+    for (const PictureBullet& b : pictureBullets_) {
+      if (b.paragraph != paragraph) continue;
+      if (!defined[b.picture]) {
+        sprite.AddTag(std::make_unique<CopiedTag>(bitmaps_.at(b.picture)));
+        defined[b.picture] = true;
+      }
+      const int32_t w = std::max(1, TruncToInt32Guarded(b.width)),
+                    h = std::max(1, TruncToInt32Guarded(b.height));
+      auto shape = std::make_unique<SwfDefineShape3>(SwfRect(0, 0, w, h));
+      const float sx = float(double(w) / b.picture->pixelWidth),
+                  sy = float(double(h) / b.picture->pixelHeight);
+      const uint32_t fill = shape->AddFillStyle(
+          std::make_unique<SwfBitmapFill>(false, b.picture->bitmapId, SwfMatrix::Scale(sx, sy)));
+      shape->FinishStyles();
+      shape->AddShapeRecord(
+          std::make_unique<SwfStyleChangeRecord>(false, true, false, true, 0, 0, 0, fill, 0));
+      for (const auto& e : {std::pair{w, 0}, std::pair{0, h}, std::pair{-w, 0}, std::pair{0, -h}})
+        shape->AddShapeRecord(std::make_unique<SwfStraightEdge>(e.first, e.second));
+      shape->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+      const uint16_t id = shape->GetCharacterID();
+      sprite.AddTag(std::move(shape));
+      PlaceIn(sprite, id, TruncToInt32Guarded(b.x + layout_.shiftX),
+              TruncToInt32Guarded(b.y + layout_.shiftY), std::nullopt);
+    }
+  }
+
   void WriteSprite(List* elements, SwfMovie& movie, const std::vector<Bar>& bars, const Shape* placeholder,
-                   const TextBox& box) {
+                   const TextBox& box, int32_t paragraph) {
     auto sprite = std::make_unique<SwfDefineSprite>();
-    if (!imports_.empty()) {
+    const auto& imports = imports_[size_t(paragraph)];
+    if (!imports.empty()) {
       auto import = std::make_unique<SwfImportAssets>("fonts/" + p_.fontMovieName + ".swf");
-      for (const auto& [id, name] : imports_) import->AddAsset(std::make_unique<SwfAssetEntry>(id, name));
+      for (const auto& [id, name] : imports) import->AddAsset(std::make_unique<SwfAssetEntry>(id, name));
       sprite->AddTag(std::move(import));
     }
     uint16_t buttonDepth = kFirstButtonDepth;
     for (size_t n = 0; n < pieces_.size(); ++n) {
       Piece& piece = pieces_[n];
       StaticTextItem& it = piece.item;
-      if (it.text.empty() || !piece.characterId) continue;
+      if (it.text.empty() || !piece.characterId || piece.paragraph != paragraph) continue;
       auto text = MakeText(piece, n);
       const uint16_t id = text->GetCharacterID();
       sprite->AddTag(std::move(text));
@@ -517,7 +699,9 @@ private:
                             TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height));
       }
     }
-    for (const Bar& bar : bars) WriteBar(*sprite, bar);
+    for (const Bar& bar : bars)
+      if (bar.paragraph == paragraph) WriteBar(*sprite, bar);
+    WritePictureBullets(*sprite, paragraph);
     sprite->AddTag(std::make_unique<SwfShowFrame>());
 
     const uint16_t spriteId = sprite->GetCharacterID();
@@ -528,7 +712,7 @@ private:
       placeholder->GetProperty(Shape::kShadowTypeProperty, shadowType);
     if (shadowType == 0 && !(box.GetTextType() == kOtherText && shape_.HasFill(placeholder)))
       shadows = shape_.CreateShadowPlacements(spriteId, &p_, &s_, *matrix);
-    shape_.SetDepth(uint16_t(shape_.GetDepth() + 1));
+    if (paragraph == 0) shape_.SetDepth(uint16_t(shape_.GetDepth() + 1));
     auto place = std::make_unique<SwfPlaceObject2>(false, false, true, false, shape_.GetDepth(), spriteId,
                                                    *matrix, std::nullopt, 0, std::nullopt, 0);
     EmitTag(elements, &movie, std::move(sprite));
@@ -537,8 +721,8 @@ private:
   }
 
   void UpdateShape() {
-    shape_.SetParagraphCount(1);
-    shape_.ParagraphRects().assign(1, shape_.GetSwfBounds());
+    shape_.SetParagraphCount(uint16_t(paragraphCount()));
+    shape_.ParagraphRects().assign(size_t(paragraphCount()), shape_.GetSwfBounds());
     const double width = dir_.x2 - dir_.x1, height = dir_.y2 - dir_.y1;
     TwipsRect r;
     r.xmin = TruncToInt32Guarded(std::min(0.0, layout_.shiftX + left_));
@@ -594,9 +778,17 @@ private:
   double left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
   TextLayout layout_;
   std::vector<Piece> pieces_;
-  std::map<uint16_t, std::string> imports_;  // character id -> export name
-  uint16_t depth_ = 1;                       // placements inside the sprite
-  std::unique_ptr<TextBox> substituted_;     // the text with its fields filled
+  // Per build paragraph: character id -> export name of the fonts it shows.
+  std::vector<std::map<uint16_t, std::string>> imports_;
+  bool building_ = false;
+  BuildParagraphs paragraphs_;
+  // Bullet pictures by record instance; the bitmap bytes of each picture
+  // this shape tried (empty when it did not load).
+  std::map<uint16_t, BulletPicture*> pictureOf_;
+  std::map<const BulletPicture*, std::vector<uint8_t>> bitmaps_;
+  std::vector<PictureBullet> pictureBullets_;
+  uint16_t depth_ = 1;                    // placements inside the sprite
+  std::unique_ptr<TextBox> substituted_;  // the text with its fields filled
 };
 
 }  // namespace

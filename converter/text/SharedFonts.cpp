@@ -1,9 +1,35 @@
 #include "converter/text/SharedFonts.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "converter/base/WException.h"
+#include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeRecords.h"
+
+namespace {
+
+// A tag the font movie writes while its slot keeps owning it: slots may
+// grow further after the movie is written.
+class BorrowedTag : public SwfTag {
+public:
+  explicit BorrowedTag(const SwfTag& tag) : tag_(tag) {}
+  void Write(SwfStream& out) const override { tag_.Write(out); }
+
+private:
+  const SwfTag& tag_;
+};
+
+constexpr int kFontMovieSize = 533;  // twips: 2.7777777777777777 x 192, truncated
+
+bool IsBareName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
 
 SharedFonts::SharedFonts(size_t fontCount, uint32_t baseId) : slots_(fontCount * kStyles), baseId_(baseId) {
   if (!slots_.empty() && uint64_t(baseId) + 2 * uint64_t(slots_.size()) > 0x10000)
@@ -45,6 +71,32 @@ const CCodeTable::Entry& SharedFonts::Glyph(size_t slot, uint16_t code, FontSpec
   s.glyphs.put_gdata(code, advance, kept);
   s.entryOf.emplace(code, s.glyphs.Entries().size() - 1);
   return s.glyphs.Entries().back();
+}
+
+std::string SharedFonts::WriteFontMovie(const std::string& exportFolder, const std::string& name) const {
+  constexpr const char* kWhere = "Presentation::ExportFonts";
+  if (!IsBareName(name)) throw WException("The font movie's name is not a bare file name", name, kWhere, 2);
+  const std::filesystem::path folder = std::filesystem::path(exportFolder) / "fonts";
+  std::error_code error;
+  std::filesystem::create_directory(folder, error);
+  if (error)
+    throw WException("Could not make the fonts folder: " + error.message(), folder.string(), kWhere, 2);
+  SwfMovie movie;
+  auto exports = std::make_unique<SwfExportAssets>();
+  for (size_t slot = 0; slot < slots_.size(); ++slot) {
+    const FontSlot& s = slots_[slot];
+    if (!s.used || !s.font || !s.info) continue;
+    movie.AddTag(std::make_unique<BorrowedTag>(*s.font));
+    movie.AddTag(std::make_unique<BorrowedTag>(*s.info));
+    exports->AddAsset(
+        std::make_unique<SwfAssetEntry>(s.characterId, ExportName(slot / kStyles, int(slot % kStyles))));
+  }
+  movie.AddTag(std::move(exports));
+  movie.AddTag(std::make_unique<SwfShowFrame>());
+  const std::string path = (folder / (name + ".swf")).string();
+  if (!movie.Save(path, kFontMovieSize, kFontMovieSize, 25, 6, 0, false))
+    throw WException("Could not write the font movie: " + movie.SaveError(), path, kWhere, 2);
+  return path;
 }
 
 SharedFonts& SharedFontsOf(Presentation& presentation) {

@@ -50,6 +50,14 @@ public:
   // font the first time the slot shows it.
   const CCodeTable::Entry& Glyph(size_t slot, uint16_t code, FontSpec& spec, const GlyphSource& source);
 
+  // The font movie every text movie imports its fonts from:
+  // "<folder>/fonts/<name>.swf" with the font and font info of every used
+  // slot and an export entry under its export name, 533 x 533 twips, 25
+  // frames per second, version 6, uncompressed. The slots keep their tags.
+  // Returns the path written; throws when the name is not a bare file name
+  // or the file cannot be written.
+  std::string WriteFontMovie(const std::string& exportFolder, const std::string& name) const;
+
 private:
   std::vector<FontSlot> slots_;
   uint32_t baseId_;

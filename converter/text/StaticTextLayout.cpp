@@ -63,6 +63,8 @@ struct Paragraph {
   int32_t level = 0;
   std::unique_ptr<StaticTextItem> bullet;
   uint8_t flags = 0;
+  const BulletPicture* picture = nullptr;
+  uint16_t pictureUse = 0;
 };
 
 // The style a character run gives.
@@ -442,6 +444,20 @@ private:
         lastEntry[L] = entry;
       }
       item->text = text;
+      const BulletPicture* picture = (para.flags & 4) ? nullptr : PictureOf(entry);
+      if (picture) {
+        // The picture stands where an "M" of its height would, its width
+        // keeping the picture's proportions.
+        item->text = u"M";
+        const int64_t height = int64_t(percent * 0.01 * first.item.font->height * 5.555555555555555);
+        const int64_t width = height * uint32_t(picture->pixelWidth) / uint32_t(picture->pixelHeight);
+        item->width = double(width) * SlideScale, item->height = double(height) * SlideScale;
+        para.firstStart = std::max(para.firstStart, item->x + item->width);
+        para.picture = picture, para.pictureUse = ++pictureUses_;
+        para.bullet = std::move(item);
+        previousLevel = para.level, previousEntry = entry;
+        continue;
+      }
       if (flags & 2) {
         uint16_t fontId = run && run->aBulletFont != kUnset ? run->aBulletFont : (lv ? lv->bulletFont : 0);
         const Font* f = FontById(fontId);
@@ -466,6 +482,13 @@ private:
       para.bullet = std::move(item);
       previousLevel = para.level, previousEntry = entry;
     }
+  }
+
+  // The loaded picture a bullet entry names; null for none.
+  const BulletPicture* PictureOf(const BulletInfo& entry) const {
+    if (entry.pictureRef == 0xFFFF || entry.pictureRef == 0xFFFE || !in_.bulletPicture) return nullptr;
+    const BulletPicture* picture = in_.bulletPicture(entry.pictureRef);
+    return picture && picture->pixelWidth > 0 && picture->pixelHeight > 0 ? picture : nullptr;
   }
 
   static bool IsRunStart(const List& runs, size_t pos) {
@@ -493,6 +516,7 @@ private:
     if (first && paras_[size_t(paragraph - 1)].bullet) {
       line.bullet = std::make_unique<StaticTextItem>(*paras_[size_t(paragraph - 1)].bullet);
       line.flags = para.flags;
+      line.picture = para.picture, line.pictureUse = para.pictureUse;
     }
     out_.lines.push_back(std::move(line));
     return out_.lines.back();
@@ -840,7 +864,7 @@ private:
       if (!line.bullet || !first[k]) continue;
       const StaticTextItem& f = first[k]->item;
       if (!(line.flags & 1)) line.bullet->color = f.color;
-      if (!(line.flags & 2)) {
+      if (!(line.flags & 2) && !line.picture) {
         const double bottom = f.y + f.height;
         line.bullet->font->height = f.font->height;
         TextSize size = measurer_.Measure(*line.bullet->font, line.bullet->text);
@@ -853,6 +877,7 @@ private:
   const TextLayoutInput& in_;
   const TextMeasurer& measurer_;
   const SpecialTextStyle* style_ = nullptr;
+  uint16_t pictureUses_ = 0;
   const TextRuler* ruler_ = nullptr;
   double left_ = 0, right_ = 0, top_ = 0;
   size_t rulerStops_ = 0;

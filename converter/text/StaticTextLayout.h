@@ -14,6 +14,7 @@
 #include "converter/swf/SwfRecords.h"
 #include "converter/text/TextMeasurer.h"
 
+class BulletPicture;
 class List;
 class PPTCharSheet;
 class PPTParaSheet;
@@ -36,8 +37,9 @@ struct StaticTextLine {
   uint8_t wrapped = 1;     // 0 on a line ended by a paragraph end, line feed or vertical tab
   std::unique_ptr<StaticTextItem> bullet;
   double textX = 0, bulletX = 0;
-  uint8_t flags = 0;  // bit 0 bullet colour, bit 1 bullet size, bit 2 number
-  uint16_t pictureUse = 0;
+  uint8_t flags = 0;        // bit 0 bullet colour, bit 1 bullet size, bit 2 number
+  uint16_t pictureUse = 0;  // the shape's n-th picture bullet, from 1; 0 for none
+  const BulletPicture* picture = nullptr;
 };
 
 struct TextLayoutInput {
@@ -58,6 +60,9 @@ struct TextLayoutInput {
   // A colour value that is not RGB, resolved; null keeps the bytes.
   std::function<SwfColor(uint32_t)> resolveColor;
   const TextMeasurer* measurer = nullptr;  // null: the installed fonts
+  // The loaded bullet picture of a picture index; null (no picture, or it
+  // does not load) gives the bullet character instead.
+  std::function<const BulletPicture*(uint16_t index)> bulletPicture;
 };
 
 struct TextLayout {

@@ -7,7 +7,16 @@ chosen points. Standard library only.
         --point 10,10,ff0000,24 --point 200,150,#00ff00,30 [--screenshot out.png]
 
 A point is x,y (pixels of the stage, origin top left), the expected colour as
-six hex digits and the largest allowed difference per channel. The page is
+six hex digits and the largest allowed difference per channel.
+
+    swf_play.py --folder export --swf slide.swf --size 720x540 \
+        --dark-box 10,10,200,40 --clear-box 0,300,720,540
+
+With --folder the movie (--swf, a path inside that folder) is played from a
+copy of the whole folder, so that the movies it imports by relative name
+(fonts/<name>.swf) load from the same server. A dark box (x0,y0,x1,y1) must
+hold at least one dark pixel (every channel below --dark, default 96); a
+clear box none. The page is
 served from a loopback HTTP server (the player loads WebAssembly). The check
 waits until the movie is loaded, then takes screenshots until every point
 matches or the time runs out (--timeout seconds); it exits 0 when all points
@@ -44,12 +53,16 @@ ruffle-player,ruffle-object,ruffle-embed{width:%(w)dpx;height:%(h)dpx;display:bl
 <script>
 window.__fwState = "loading";
 window.__fwLog = [];
+for (const level of ["log", "info", "warn", "error"]) {
+  const original = console[level].bind(console);
+  console[level] = (...args) => { window.__fwLog.push(level + ": " + args.join(" ")); original(...args); };
+}
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "off",
   contextMenu: "off", showSwfDownload: false, warnOnUnsupportedContent: false,
-  logLevel: "warn", publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
-  allowNetworking: "none", scale: "exactFit"
+  logLevel: %(log_level)s, publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
+  allowNetworking: "none", scale: "exactFit", base: %(base)s
 };
 window.addEventListener("error", e => window.__fwLog.push(String(e.message)));
 window.addEventListener("DOMContentLoaded", () => {
@@ -59,7 +72,7 @@ window.addEventListener("DOMContentLoaded", () => {
     document.getElementById("stage").appendChild(player);
     player.addEventListener("loadeddata", () => { window.__fwState = "loaded"; });
     const api = player.ruffle ? player.ruffle() : player;
-    Promise.resolve(api.load({url: "movie.swf"})).catch(e => {
+    Promise.resolve(api.load({url: %(url)s})).catch(e => {
       window.__fwState = "error"; window.__fwLog.push(String(e));
     });
   } catch (e) { window.__fwState = "error"; window.__fwLog.push(String(e)); }
@@ -264,6 +277,50 @@ def mismatches(rows, points):
     return bad
 
 
+def parse_box(text):
+    x0, y0, x1, y1 = (int(v) for v in text.split(","))
+    if x1 < x0 or y1 < y0:
+        raise Failure("box %s has its corners the wrong way round" % text)
+    return x0, y0, x1, y1
+
+
+def dark_in(rows, box, level):
+    """Dark pixels inside the box (clipped to the screenshot)."""
+    x0, y0, x1, y1 = box
+    n = 0
+    for y in range(max(0, y0), min(len(rows), y1 + 1)):
+        row = rows[y]
+        for x in range(max(0, x0), min(len(row), x1 + 1)):
+            if max(row[x]) < level:
+                n += 1
+    return n
+
+
+def box_failures(rows, dark_boxes, clear_boxes, level):
+    bad = []
+    for box in dark_boxes:
+        if dark_in(rows, box, level) == 0:
+            bad.append("no dark pixel inside %s" % (box,))
+    for box in clear_boxes:
+        n = dark_in(rows, box, level)
+        if n:
+            bad.append("%d dark pixels inside %s, which should be clear" % (n, box))
+    return bad
+
+
+def movie_site(opts, site):
+    """Lays the movie out in the served folder; the url the player loads."""
+    if not opts.folder:
+        shutil.copyfile(opts.swf, os.path.join(site, "movie.swf"))
+        return "movie.swf"
+    folder = os.path.realpath(opts.folder)
+    movie = os.path.realpath(os.path.join(folder, opts.swf))
+    if os.path.commonpath([folder, movie]) != folder or not os.path.isfile(movie):
+        raise Failure("%s is not a movie inside %s" % (opts.swf, opts.folder))
+    shutil.copytree(folder, os.path.join(site, "export"), symlinks=False)
+    return "export/" + "/".join(os.path.relpath(movie, folder).split(os.sep))
+
+
 def hexc(c):
     return "none" if c is None else "#%02x%02x%02x" % c
 
@@ -271,6 +328,8 @@ def hexc(c):
 def run(opts):
     width, height = (int(v) for v in opts.size.lower().split("x"))
     points = [parse_point(p) for p in opts.point]
+    dark_boxes = [parse_box(b) for b in opts.dark_box]
+    clear_boxes = [parse_box(b) for b in opts.clear_box]
     if not os.path.isfile(os.path.join(opts.ruffle, "ruffle.js")):
         raise Failure("Ruffle is not installed at %s (run scripts/setup.d/swf.sh)" % opts.ruffle)
     work = tempfile.mkdtemp(prefix="swfplay-")
@@ -279,10 +338,14 @@ def run(opts):
     try:
         site = os.path.join(work, "site")
         os.makedirs(site)
-        shutil.copyfile(opts.swf, os.path.join(site, "movie.swf"))
+        url = movie_site(opts, site)
         os.symlink(opts.ruffle, os.path.join(site, "ruffle"))
         with open(os.path.join(site, "index.html"), "w") as f:
-            f.write(PAGE % {"w": width, "h": height})
+            f.write(PAGE % {"w": width, "h": height, "url": json.dumps(url),
+                            "log_level": json.dumps(opts.log_level),
+                            # What the movie loads by relative name (imports)
+                            # resolves beside it, not beside the page.
+                            "base": json.dumps(url.rsplit("/", 1)[0] + "/" if "/" in url else "./")})
         server = serve(site)
         deadline = time.time() + opts.timeout
         profile = os.path.join(work, "profile")
@@ -301,12 +364,13 @@ def run(opts):
         if state != "loaded":
             log = tools.evaluate("JSON.stringify(window.__fwLog || [])")
             raise Failure("movie did not load (state %s) %s" % (state, log))
-        bad, shot = points, None
+        bad, boxes, shot = points, [], None
         while True:
             shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
             _, _, rows = read_png(shot)
             bad = mismatches(rows, points)
-            if not bad or time.time() >= deadline:
+            boxes = box_failures(rows, dark_boxes, clear_boxes, opts.dark)
+            if (not bad and not boxes) or time.time() >= deadline:
                 break
             time.sleep(0.5)
         if opts.screenshot:
@@ -314,7 +378,12 @@ def run(opts):
                 f.write(shot)
         for x, y, want, got in bad:
             print("swf_play: %s at (%d,%d): expected %s, found %s" % (opts.swf, x, y, hexc(want), hexc(got)))
-        return 1 if bad else 0
+        for text in boxes:
+            print("swf_play: %s: %s" % (opts.swf, text))
+        if (bad or boxes) and opts.log_level != "warn" or opts.show_log:
+            for line in json.loads(tools.evaluate("JSON.stringify(window.__fwLog || [])") or "[]"):
+                print("swf_play: player: %s" % line[:400])
+        return 1 if bad or boxes else 0
     finally:
         if chrome:
             chrome.terminate()
@@ -333,6 +402,12 @@ def main():
     parser.add_argument("--swf", required=True)
     parser.add_argument("--size", required=True, help="stage size in pixels, WxH")
     parser.add_argument("--point", action="append", default=[], help="x,y,rrggbb,tolerance")
+    parser.add_argument("--folder", help="export folder the movie (--swf, inside it) is played from")
+    parser.add_argument("--dark-box", action="append", default=[], help="x0,y0,x1,y1 holding a dark pixel")
+    parser.add_argument("--clear-box", action="append", default=[], help="x0,y0,x1,y1 without dark pixels")
+    parser.add_argument("--log-level", default="warn")
+    parser.add_argument("--show-log", action="store_true")
+    parser.add_argument("--dark", type=int, default=96, help="a pixel is dark when every channel is below")
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--screenshot", help="keep the last screenshot here")
     parser.add_argument("--ruffle", default=DEFAULT_RUFFLE, help="folder of ruffle.js")

@@ -16,6 +16,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/geometry/SwfObjectItem.h"
+#include "converter/reader/Animation.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
@@ -23,8 +24,10 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ParagraphMovieNames.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfShapeRecords.h"
+#include "converter/swf/SwfStream.h"
 #include "converter/swf/SwfTag.h"
 #include "converter/swf/tests/SwfTagReader.h"
 #include "platform/fs/tests/TestScratch.h"
@@ -327,3 +330,216 @@ TEST(StaticTextExport, TopicMovieTakesTheSizeOfItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes ReadMovie(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The tags of the one sprite a paragraph movie holds.
+std::vector<std::pair<int, Bytes>> MovieSpriteTags(const Bytes& file) {
+  for (auto& [code, body] : SplitTags(file, 21))
+    if (code == kDefineSprite) return SpriteTags(body);
+  return {};
+}
+
+// "Alpha\rBeta\rGamma" in three level-0 paragraphs, the second one bold in
+// font 1, animated by first-level paragraphs.
+std::unique_ptr<Shape> ThreeParagraphs(Deck& d, uint8_t buildType) {
+  auto s = d.TextShape(u"Alpha\rBeta\rGamma");
+  auto style = std::make_unique<SpecialTextStyle>();
+  for (uint32_t n : {6u, 5u, 6u}) style->ParaRuns().Add(std::make_unique<ParaRun>(n, 0));
+  const std::pair<int32_t, uint16_t> runs[] = {{6, 0}, {5, 1}, {6, 0}};
+  for (const auto& [n, font] : runs)
+    style->CharRuns().Add(std::make_unique<CharRun>(n, uint16_t(font ? 1 : 0), font, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                    0xFFFFFFFF, 0, 0xFFFF));
+  s->GetTextBox()->SetStyle(std::move(style));
+  auto a = std::make_unique<Animation>();
+  a->buildType = buildType;
+  a->order = 1;
+  s->SetAnimation(std::move(a));
+  return s;
+}
+
+}  // namespace
+
+TEST(StaticTextExport, ParagraphBuildWritesABackMovieAndOneMovieWithItsOwnFontsPerParagraph) {
+  Deck d(2);
+  auto shape = ThreeParagraphs(d, 2);
+  const auto folder = fw_test::ScratchFolder();
+  const std::string back = (folder / ParagraphBackgroundMovieName(3, 1025)).string();
+  std::vector<std::string> movies;
+  for (int n = 0; n < 4; ++n) movies.push_back((folder / ParagraphMovieName(3, 1025, n)).string());
+  std::filesystem::remove(back);
+  for (const auto& m : movies) std::filesystem::remove(m);
+  const std::string single = shape->GenerateFileName(&d.p, d.slide, 1);
+  std::filesystem::remove(single);
+
+  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  EXPECT_TRUE(std::filesystem::exists(back));
+  EXPECT_FALSE(std::filesystem::exists(single));
+  EXPECT_FALSE(std::filesystem::exists(movies[3]));
+  EXPECT_EQ(shape->GetParagraphCount(), 3);
+  EXPECT_EQ(shape->ParagraphRects().size(), 3u);
+  EXPECT_EQ(shape->ParagraphStarts(), (std::vector<int32_t>{0, 6, 11}));
+
+  // Regular font 0 in the first and last, bold font 1 in the middle one.
+  const std::map<int, std::string> regular{{int(kBase), "VandreliteFont0"}};
+  const std::map<int, std::string> bold{{int(kBase) + 2 * 5, "VandreliteFont1B"}};
+  const std::map<int, std::string> expected[] = {regular, bold, regular};
+  const std::u16string words[] = {u"Alpha", u"Beta", u"Gamma"};
+  std::vector<int> tops;
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_TRUE(std::filesystem::exists(movies[size_t(n)])) << n;
+    const auto tags = MovieSpriteTags(ReadMovie(movies[size_t(n)]));
+    ASSERT_FALSE(tags.empty()) << n;
+    ASSERT_EQ(tags[0].first, kImportAssets) << n;
+    EXPECT_EQ(Imports(tags[0].second), expected[n]) << n;
+    size_t glyphs = 0;
+    for (const auto& t : Texts(tags)) {
+      EXPECT_EQ(t.fontId, expected[n].begin()->first) << n;
+      for (int r : t.runs) glyphs += size_t(r);
+    }
+    // Only the paragraph's own word (a closing break draws no glyph of
+    // another paragraph's).
+    EXPECT_GE(glyphs, words[n].size()) << n;
+    EXPECT_LE(glyphs, words[n].size() + 1) << n;
+    tops.push_back(shape->ParagraphRects()[size_t(n)].ymin);
+  }
+  EXPECT_LT(tops[0], tops[1]);
+  EXPECT_LT(tops[1], tops[2]);
+}
+
+TEST(StaticTextExport, BuildAsOneObjectWritesOneParagraphMovie) {
+  Deck d(2);
+  auto shape = ThreeParagraphs(d, 1);
+  shape->GetAnimation()->flags = 0x4000;  // the background builds apart
+  const auto folder = fw_test::ScratchFolder();
+  const std::string first = (folder / ParagraphMovieName(3, 1025, 0)).string(),
+                    second = (folder / ParagraphMovieName(3, 1025, 1)).string();
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
+  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  ASSERT_TRUE(std::filesystem::exists(first));
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_EQ(shape->GetParagraphCount(), 1);
+  const auto tags = MovieSpriteTags(ReadMovie(first));
+  ASSERT_FALSE(tags.empty());
+  EXPECT_EQ(Imports(tags[0].second).size(), 2u);
+}
+
+namespace {
+
+// A bullet-picture entry as the reader files it: instance 0, the entity's
+// picture type and spare byte, then an OfficeArt DIB record of 2 x 2 pixels.
+std::unique_ptr<BulletPicture> DibBulletPicture(bool damaged) {
+  std::vector<uint8_t> body(17, 0);  // id and tag byte
+  std::vector<uint8_t> header = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+  header.resize(40, 0);
+  body.insert(body.end(), header.begin(), header.end());
+  body.insert(body.end(), 16, 0x20);
+  const auto n = uint32_t(body.size());
+  std::vector<uint8_t> bytes = {0, 0, 0x80, 0x7A, 0x1F, 0xF0, uint8_t(n), uint8_t(n >> 8), 0, 0};
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  if (damaged) bytes.resize(7);  // shorter than its record header
+  return std::make_unique<BulletPicture>(0, 0, std::move(bytes));
+}
+
+struct BulletCounts {
+  int bitmaps = 0, shapes = 0, texts = 0;
+};
+
+BulletCounts CountInSprite(const std::vector<std::pair<int, Bytes>>& tags) {
+  BulletCounts c;
+  for (const auto& [code, body] : tags) {
+    c.bitmaps += code == 20 || code == 21 || code == 35 || code == 36;
+    c.shapes += code == kDefineShape3;
+    c.texts += code == kDefineText2;
+  }
+  return c;
+}
+
+}  // namespace
+
+TEST(StaticTextExport, PictureBulletsDrawTheirBitmapOnceAndFallBackToTheCharacter) {
+  for (bool damaged : {false, true}) {
+    Deck d;
+    d.p.bulletPictures.Add(DibBulletPicture(damaged));
+    BulletInfo info;
+    info.pictureRef = 0;
+    ParaLevel& level = d.p.styles.GetParaSheet(4)->Level(0);
+    level.bulletOn = 1, level.bulletFlags = 1, level.bulletInfo = &info;
+    auto shape = d.TextShape(u"One\rTwo");
+    List list;
+    shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    const auto tags = TextSpriteTags(list);
+    const BulletCounts c = CountInSprite(tags);
+    if (damaged) {
+      // Nothing loads: both paragraphs show the bullet character.
+      EXPECT_EQ(c.bitmaps, 0);
+      EXPECT_EQ(c.shapes, 0);
+      EXPECT_EQ(c.texts, 4);
+      continue;
+    }
+    EXPECT_EQ(c.bitmaps, 1);  // one bitmap for both bullets
+    EXPECT_EQ(c.shapes, 2);
+    EXPECT_EQ(c.texts, 2);  // the two words, no bullet glyphs
+    // Each picture sits at the start of its line, as high as an "M" of the
+    // text's size at 100 %: 10 points x 50/9 master units, in twips.
+    std::vector<swfread::Shape> pictures;
+    std::map<int, swfread::Place> places;
+    for (const auto& [code, body] : tags) {
+      if (code == kDefineShape3) pictures.push_back(swfread::ReadShape(body, true));
+      if (code == kPlaceObject2) {
+        const auto place = swfread::ReadPlace(body);
+        places[place.id] = place;
+      }
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    const int side = int(55 * (25.0 / 9));
+    for (const auto& picture : pictures) {
+      std::vector<std::pair<int, int>> edges;
+      for (const auto& r : picture.records)
+        if (r.kind == 'l') edges.emplace_back(r.x, r.y);
+      EXPECT_EQ(edges, (std::vector<std::pair<int, int>>{{side, 0}, {0, side}, {-side, 0}, {0, -side}}));
+      ASSERT_EQ(picture.fills.size(), 1u);
+      EXPECT_EQ(picture.fills[0].type, 0x41);
+      // The 2-pixel bitmap stretched over the side.
+      EXPECT_NEAR(picture.fills[0].matrix.sx / 65536.0, side / 2.0, 0.01);
+      ASSERT_TRUE(places.count(picture.id));
+      EXPECT_EQ(places[picture.id].matrix.tx, 160);
+    }
+    EXPECT_LT(places[pictures[0].id].matrix.ty, places[pictures[1].id].matrix.ty);
+    // The next shape loads the picture again for its own movie.
+    for (const BulletPicture* b : d.p.bulletPictures.Items<BulletPicture>()) EXPECT_FALSE(b->loaded);
+  }
+}
+
+// In the installed fonts a paragraph end has no glyph of its own: it is
+// drawn and measured as a blank, not as the face's missing-glyph box.
+TEST(StaticTextExport, ParagraphEndsDrawAsBlanksInTheInstalledFonts) {
+  Deck d;
+  SetStaticTextServices({});
+  auto shape = d.TextShape(u"a b\rc");
+  List list;
+  shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  FontSlot* slot = dynamic_cast<SharedFonts&>(*d.p.sharedFonts).Slot(0);
+  ASSERT_NE(slot, nullptr);
+  const CCodeTable::Entry *blank = nullptr, *end = nullptr, *letter = nullptr;
+  for (const auto& e : slot->glyphs.Entries()) {
+    if (e.code == u' ') blank = &e;
+    if (e.code == u'\r') end = &e;
+    if (e.code == u'a') letter = &e;
+  }
+  ASSERT_TRUE(blank && end && letter);
+  auto outline = [](const CCodeTable::Entry& e) {
+    SwfStream s;
+    e.glyph->Write(s);
+    return s.ToBytes();
+  };
+  EXPECT_EQ(end->advance, blank->advance);
+  EXPECT_EQ(outline(*end), outline(*blank));
+  EXPECT_NE(outline(*letter), outline(*blank));
+}
