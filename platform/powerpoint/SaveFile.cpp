@@ -442,8 +442,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     std::optional<Failure> f = Replace(codepage::Utf16ToUtf8(target), target, w.Build());
     if (f) return fail(f->hr, f->text);
   } catch (const storage::StorageError& e) {
-    return fail(com::E_FAIL,
-                u"PowerPoint could not read " + source + u": " + codepage::Utf8ToUtf16(e.what()));
+    return fail(com::E_FAIL, u"A stream of " + source + u" is damaged: " + codepage::Utf8ToUtf16(e.what()));
   } catch (const std::bad_alloc&) {
     return fail(com::E_FAIL, u"Not enough memory to save " + target);
   }
