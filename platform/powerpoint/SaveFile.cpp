@@ -385,6 +385,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       std::vector<std::pair<uint32_t, uint32_t>> placed;  // persist id, offset
       for (auto& [id, bytes] : changed) {
         if (!placed.empty() && placed.back().first == id) continue;
+        if (id > 0xFFFFF) return fail(com::E_FAIL, u"A persist id of " + source + u" is out of range");
         if (doc.size() + bytes.size() > 0xFFFF0000u)
           return fail(com::E_FAIL, source + u" would grow too large");
         placed.emplace_back(id, uint32_t(doc.size()));
