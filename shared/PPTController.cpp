@@ -111,12 +111,15 @@ std::u16string PPTController::GetVersionText() { return Text(GetId(application_,
 
 double PPTController::GetVersionNumber() { return LeadingNumber(GetVersionText()); }
 
-bool PPTController::SavePresentation() {
+bool PPTController::SavePresentation(ErrorInfo* error) {
+  DispatchPtr presentation;
   try {
-    return SavePresentationLocked(GetPresentation());
-  } catch (const ComError&) {
+    presentation = GetPresentation();
+  } catch (const ComError& e) {
+    if (error) error->description = e.Description();
     return false;
   }
+  return SavePresentationLocked(presentation, error);
 }
 
 PPTController::DispatchPtr PPTController::GetSlides() {

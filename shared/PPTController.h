@@ -50,8 +50,8 @@ public:
   std::u16string GetVersionText();
   double GetVersionNumber();
   // Saves between Addin_LockSaveEvents(1) and (0); false when the save
-  // failed (never raises).
-  bool SavePresentation();
+  // failed (never raises), with the reason in error when one is given.
+  bool SavePresentation(platform::com::ErrorInfo* error = nullptr);
 
   // Slides and shapes; indexes are 1-based.
   DispatchPtr GetSlides();                            // null on failure

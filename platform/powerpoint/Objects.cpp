@@ -4,8 +4,10 @@
 // object each.
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/SaveFile.h"
 
 namespace platform::powerpoint {
 
@@ -550,12 +552,22 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
     if (com::Failed(hr)) throw ComError(hr, e.description);
     return Variant();
   });
-  AddMember(2036, u"SaveAs", [](CallKind, Args&) -> Variant {
-    throw ComError(com::E_NOTIMPL, u"Saving under another name is not built yet; nothing was written");
-  });
-  AddMember(2038, u"SaveCopyAs", [](CallKind, Args&) -> Variant {
-    throw ComError(com::E_NOTIMPL, u"Saving a copy is not built yet; nothing was written");
-  });
+  // SaveAs and SaveCopyAs: FileName, FileFormat (only the presentation
+  // format: ppSaveAsPresentation 1 or ppSaveAsDefault 11), EmbedTrueTypeFonts.
+  for (auto [id, name, copy] : {std::tuple{2036, u"SaveAs", false}, std::tuple{2038, u"SaveCopyAs", true}}) {
+    AddMember(id, name, [this, copy = copy](CallKind, Args& args) {
+      std::u16string path = TextArg(args, 0);
+      if (args.size() > 1 && !args[1].IsEmpty()) {
+        int32_t format = LongArg(args, 1);
+        if (format != 1 && format != 11)
+          throw ComError(com::E_NOTIMPL, u"Only .ppt presentations are written; nothing was written");
+      }
+      com::ErrorInfo e;
+      HRESULT hr = copy ? SaveCopyAs(path, &e) : SaveAs(path, &e);
+      if (com::Failed(hr)) throw ComError(hr, e.description);
+      return Variant();
+    });
+  }
   AddMember(2039, u"Close", [this](CallKind, Args&) {
     Lock(application_)->Close(this);
     return Variant();
@@ -607,19 +619,44 @@ void Presentation::Renumber() {
   for (size_t i = 0; i < slides_.size(); ++i) slides_[i]->index_ = int32_t(i + 1);
 }
 
-HRESULT Presentation::Save(com::ErrorInfo* error) {
+HRESULT Presentation::Save(com::ErrorInfo* error) { return SaveTo(fullName_, SaveKind::Save, error); }
+
+HRESULT Presentation::SaveAs(const std::u16string& path, com::ErrorInfo* error) {
+  return SaveTo(path, SaveKind::SaveAs, error);
+}
+
+HRESULT Presentation::SaveCopyAs(const std::u16string& path, com::ErrorInfo* error) {
+  return SaveTo(path, SaveKind::Copy, error);
+}
+
+HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::ErrorInfo* error) {
   auto fail = [&](HRESULT hr, const std::u16string& text) {
     if (error) error->description = text;
     return hr;
   };
   std::shared_ptr<Application> app = application_.lock();
   if (!app) return fail(com::E_FAIL, u"The presentation was closed");
-  if (readOnly) return fail(com::E_ACCESSDENIED, u"The presentation is read-only: " + fullName_);
-  // The event lets handlers prepare the save; a handler may cancel it.
-  Args args{Variant::Object(Self(this)), Variant::Bool(false)};
-  app->Events().Fire(kEventPresentationBeforeSave, args);
-  if (args[1].ToBool().value_or(false)) return fail(com::E_ABORT, u"The save was cancelled");
-  return fail(com::E_NOTIMPL, u"Saving into the .ppt file is not built yet; the file was not changed");
+  if (fullName_.empty())
+    return fail(com::E_NOTIMPL,
+                u"A presentation made here has no .ppt file to save into yet; nothing was written");
+  if (target.empty()) return fail(com::E_INVALIDARG, u"A file name is needed to save the presentation");
+  if (kind == SaveKind::Save && readOnly)
+    return fail(com::E_ACCESSDENIED, u"The presentation is read-only: " + fullName_);
+  std::shared_ptr<Presentation> self = Self(this);  // alive while handlers run
+  if (kind != SaveKind::Copy) {
+    // The event lets handlers prepare the save; a handler may cancel it.
+    Args args{Variant::Object(self), Variant::Bool(false)};
+    app->Events().Fire(kEventPresentationBeforeSave, args);
+    if (args[1].ToBool().value_or(false)) return fail(com::E_ABORT, u"The save was cancelled");
+  }
+  HRESULT hr = WritePresentationFile(*this, fullName_, target, error);
+  if (com::Failed(hr) || kind == SaveKind::Copy) return hr;
+  fullName_ = target;
+  if (kind == SaveKind::SaveAs) readOnly = false;
+  saved = true;
+  Args args{Variant::Object(self)};
+  app->Events().Fire(kEventPresentationSave, args);
+  return com::S_OK;
 }
 
 }  // namespace platform::powerpoint

@@ -11,6 +11,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
+#include "platform/powerpoint/SaveFile.h"
 
 namespace platform::powerpoint {
 
@@ -72,6 +73,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
     if (!s || (s->GetFlags() & (::Shape::kPatriarchFlag | ::Shape::kBackgroundFlag))) continue;
     int32_t type = TypeOf(*s, doc);
     auto shape = slide.AddShape(type, u"Shape " + Digits(s->GetShapeId()));
+    shape->fileShapeId = int32_t(s->GetShapeId());
     const ShapeRect& r = s->GetBounds();
     shape->left = Points(r.left), shape->top = Points(r.top);
     shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
@@ -135,6 +137,10 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   }
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
   ReadProperties(*storage, *p);
+  if (std::unique_ptr<DocStream> stream = storage->ResetDocStr())
+    for (const auto& [name, value] :
+         ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
+      p->GetTags().Set(name, value);
   ::Presentation doc;
   try {
     // The export folder is the file's own: the reader makes it when it is

@@ -78,6 +78,9 @@ public:
   std::u16string movie;
   // A picture's or a media clip's file name, when known.
   std::u16string mediaFile;
+  // The shape's id in the file it was read from; 0 for a shape made here,
+  // which a save does not write (it is not in the file).
+  int32_t fileShapeId = 0;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -146,12 +149,22 @@ public:
   // Slide-show settings by name (StartingSlide, EndingSlide, RangeType,
   // ShowType, LoopUntilStopped, AdvanceMode).
   std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
-  // Saves into the file. Saving is not built yet: the save fails with
-  // E_NOTIMPL after PresentationBeforeSave, and the file stays as it was.
+  // Saves the tags and document properties into the file (see SaveFile.h),
+  // between PresentationBeforeSave (whose handler may cancel) and
+  // PresentationSave. A failure comes back with its description and leaves
+  // the file as it was. A presentation made here, with no file, cannot be
+  // saved yet.
   com::HRESULT Save(com::ErrorInfo* error);
+  // The same into another file, which the presentation then is.
+  com::HRESULT SaveAs(const std::u16string& path, com::ErrorInfo* error);
+  // Writes a copy into another file; the presentation stays with its own
+  // file and saved state, and no save events are raised.
+  com::HRESULT SaveCopyAs(const std::u16string& path, com::ErrorInfo* error);
 
 private:
   void Renumber();
+  enum class SaveKind { Save, SaveAs, Copy };
+  com::HRESULT SaveTo(const std::u16string& target, SaveKind kind, com::ErrorInfo* error);
   std::weak_ptr<Application> application_;
   std::u16string fullName_;
   std::shared_ptr<Tags> tags_;

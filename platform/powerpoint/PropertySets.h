@@ -21,3 +21,19 @@ void ReadDocumentSummaryInformation(const std::vector<uint8_t>& stream,
                                     std::vector<DocumentProperty>& custom);
 
 }  // namespace platform::powerpoint
+
+namespace platform::powerpoint {
+
+// A new SummaryInformation stream: the built-in properties it holds (Title,
+// Author, ...) from builtIn, every other property of the original stream
+// (which may be empty or damaged) kept byte for byte.
+std::vector<uint8_t> WriteSummaryInformation(const std::vector<uint8_t>& original,
+                                             const std::vector<DocumentProperty>& builtIn);
+// A new DocumentSummaryInformation stream: Category, Manager and Company
+// from builtIn, the other properties of its first section kept, and a
+// user-defined section holding exactly the custom properties.
+std::vector<uint8_t> WriteDocumentSummaryInformation(const std::vector<uint8_t>& original,
+                                                     const std::vector<DocumentProperty>& builtIn,
+                                                     const std::vector<DocumentProperty>& custom);
+
+}  // namespace platform::powerpoint

@@ -36,6 +36,7 @@ struct Node {
   uint32_t left = kFree, right = kFree, child = kFree;
   uint32_t start = kEnd;
   uint32_t size = 0;
+  std::array<uint8_t, 16> clsid{};
 };
 
 // Splits "a/b/c" into its parts.
@@ -52,9 +53,14 @@ std::vector<std::u16string> Split(const std::u16string& path) {
 
 class Layout {
 public:
-  explicit Layout(const std::map<std::u16string, std::vector<uint8_t>>& streams) {
-    nodes_.push_back(Node{u"Root Entry", u"", EntryType::Root, {}, kFree, kFree, kFree, kEnd, 0});
+  Layout(const std::map<std::u16string, std::vector<uint8_t>>& streams,
+         const std::map<std::u16string, std::array<uint8_t, 16>>& classIds) {
+    nodes_.push_back(Node{u"Root Entry", u"", EntryType::Root, {}, kFree, kFree, kFree, kEnd, 0, {}});
     for (const auto& [path, bytes] : streams) AddPath(path, uint32_t(bytes.size()));
+    for (const auto& [path, clsid] : classIds) {
+      size_t at = path.empty() ? 0 : AddPath(path, 0, false);
+      if (nodes_[at].type != EntryType::Stream) nodes_[at].clsid = clsid;
+    }
     for (Node& n : nodes_) {
       std::sort(n.children.begin(), n.children.end(),
                 [&](size_t a, size_t b) { return CompareNames(nodes_[a].name, nodes_[b].name) < 0; });
@@ -64,7 +70,9 @@ public:
   std::vector<Node>& Nodes() { return nodes_; }
 
 private:
-  void AddPath(const std::u16string& path, uint32_t size) {
+  // The node of a path, made as needed; the last part is a stream unless
+  // leafIsStream is false. Returns its index.
+  size_t AddPath(const std::u16string& path, uint32_t size, bool leafIsStream = true) {
     std::vector<std::u16string> parts = Split(path);
     size_t parent = 0;
     std::u16string sofar;
@@ -78,7 +86,7 @@ private:
         Node n;
         n.name = parts[i].substr(0, 31);
         n.path = sofar;
-        n.type = leaf ? EntryType::Stream : EntryType::Storage;
+        n.type = leaf && leafIsStream ? EntryType::Stream : EntryType::Storage;
         n.size = leaf ? size : 0;
         nodes_.push_back(n);
         found = nodes_.size() - 1;
@@ -86,6 +94,7 @@ private:
       }
       parent = found;
     }
+    return parent;
   }
   // Makes a balanced tree of the sorted children [lo, hi); returns its root.
   uint32_t Balance(const std::vector<size_t>& kids, size_t lo, size_t hi) {
@@ -106,8 +115,13 @@ void CompoundFileWriter::AddStream(const std::u16string& path, std::vector<uint8
   streams_[path] = std::move(bytes);
 }
 
+void CompoundFileWriter::SetClassId(const std::u16string& storagePath, const uint8_t (&clsid)[16]) {
+  std::array<uint8_t, 16>& c = classIds_[storagePath];
+  std::copy(std::begin(clsid), std::end(clsid), c.begin());
+}
+
 std::vector<uint8_t> CompoundFileWriter::Build() {
-  Layout layout(streams_);
+  Layout layout(streams_, classIds_);
   std::vector<Node>& nodes = layout.Nodes();
   placements_.clear();
 
@@ -186,6 +200,7 @@ std::vector<uint8_t> CompoundFileWriter::Build() {
     Put32(out, at + 68, n.left);
     Put32(out, at + 72, n.right);
     Put32(out, at + 76, n.child);
+    std::memcpy(out.data() + at + 80, n.clsid.data(), 16);
     Put32(out, at + 116, n.type == EntryType::Storage ? 0 : n.start);
     Put32(out, at + 120, n.size);
   }

@@ -163,16 +163,33 @@ TEST(PptDispatch, VariantToText) {
   EXPECT_EQ(VariantToText(Variant::Date(1e300)), u"") << "outside the calendar";
 }
 
-TEST(PptDispatch, AFailedSaveIsReportedAndTheFileStays) {
+TEST(PptDispatch, ASaveWritesTheFileAndAFailedOneIsReportedAndLeavesIt) {
   auto app = std::make_shared<pp::Application>();
   const std::string deck = std::string(FW_SOURCE_DIR) + "/converter/tests/data/one-sound.ppt";
   const std::string copy = std::string(FW_TEST_BINARY_DIR) + "/controller-save.ppt";
-  std::filesystem::copy_file(deck, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(copy);
+  std::filesystem::copy_file(deck, copy);
+  std::filesystem::permissions(copy,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   auto p = app->Open(Utf8ToWide(copy), false, true);
   PPTController c(app);
   EXPECT_TRUE(c.SetCustomProperty(u"_QVCNAME_", u"x"));
-  EXPECT_FALSE(c.SavePresentation()) << "saving into the file is not built: the save must not pass for done";
-  EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(deck));
+  com::ErrorInfo e;
+  EXPECT_TRUE(c.SavePresentation(&e)) << WideToUtf8(e.description);
+  auto reread = std::make_shared<pp::Application>()->Open(Utf8ToWide(copy), true, false);
+  ASSERT_EQ(reread->CustomProperties().size(), 1u);
+  EXPECT_EQ(reread->CustomProperties()[0].value.ToText(), u"x");
+
+  const auto size = std::filesystem::file_size(copy);
+  EXPECT_TRUE(c.SetCustomProperty(u"_QVCNAME_", u"y"));
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(c.SavePresentation(&e));
+  EXPECT_NE(e.description.find(u"read-only"), std::u16string::npos) << WideToUtf8(e.description);
+  EXPECT_EQ(std::filesystem::file_size(copy), size);
+  std::filesystem::permissions(copy,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(PPTController(std::make_shared<pp::Application>()).SavePresentation(&e))
+      << "no presentation to save";
 }
 
 class LockSink : public com::DispatchObject {
@@ -204,11 +221,21 @@ TEST(PptDispatch, EverySaveIsBracketedByTheCoresSaveLock) {
   auto app = std::make_shared<pp::Application>();
   auto sink = std::make_shared<LockSink>();
   app->Events().Advise(sink);
-  auto p = app->Add(true);
+  const std::string copy = dir + "/deck.ppt";
+  std::filesystem::copy_file(std::string(FW_SOURCE_DIR) + "/converter/tests/data/one-sound.ppt", copy);
+  std::filesystem::permissions(copy,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto p = app->Open(Utf8ToWide(copy), false, true);
   PPTController c(app);
-  EXPECT_FALSE(c.SavePresentation());  // saving is not built: the failure comes back
+  EXPECT_TRUE(c.SavePresentation());
   EXPECT_EQ(sink->levelDuringSave, 1) << "the save ran inside the lock";
   EXPECT_EQ(calls() - before, 2);
+  EXPECT_EQ(level(), 0);
+  sink->levelDuringSave = -2;
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(c.SavePresentation());  // the failure comes back
+  EXPECT_EQ(sink->levelDuringSave, 1);
+  EXPECT_EQ(calls() - before, 4);
   EXPECT_EQ(level(), 0) << "a failed save gives the lock back";
 
   unsetenv("FENWRIGHT_HOME");

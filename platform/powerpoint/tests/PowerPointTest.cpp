@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/codepage/CodePage.h"
 #include "platform/com/Classes.h"
 #include "platform/powerpoint/PowerPoint.h"
 
@@ -161,26 +162,36 @@ public:
 
 const std::string kDeck = std::string(FW_SOURCE_DIR) + "/converter/tests/data/one-sound.ppt";
 
-TEST_F(PowerPointTest, ASaveThatIsNotBuiltFailsAndLeavesTheFile) {
+TEST_F(PowerPointTest, SaveRaisesItsEventsAndACancelOrReadOnlyStateLeavesTheFile) {
   std::string copy = std::string(FW_TEST_BINARY_DIR) + "/save.ppt";
   std::filesystem::copy_file(kDeck, copy, std::filesystem::copy_options::overwrite_existing);
   auto p = app_->Open(Widen(copy), false, true);
   auto sink = std::make_shared<SaveSink>(false);
   app_->Events().Advise(sink);
   p->GetTags().Set(u"X", u"1");
+  p->saved = false;
   com::ErrorInfo e;
-  EXPECT_EQ(com::InvokeId(p, 2035, com::CallKind::Method, {}, nullptr, &e), com::E_NOTIMPL);
-  EXPECT_FALSE(e.description.empty());
+  EXPECT_EQ(com::InvokeId(p, 2035, com::CallKind::Method, {}, nullptr, &e), com::S_OK)
+      << platform::codepage::Utf16ToUtf8(e.description);
   EXPECT_EQ(sink->beforeSave, 1);
-  EXPECT_EQ(sink->save, 0) << "nothing was saved";
-  EXPECT_EQ(Bytes(copy), Bytes(kDeck));
-  EXPECT_TRUE(com::Failed(com::InvokeId(p, 2036, com::CallKind::Method, {Variant::Text(u"/tmp/x.ppt")})));
+  EXPECT_EQ(sink->save, 1);
+  EXPECT_TRUE(p->saved);
+  EXPECT_NE(Bytes(copy), Bytes(kDeck));
+  EXPECT_EQ(std::make_shared<Application>()->Open(Widen(copy), true, false)->GetTags().Get(u"x"), u"1");
+  EXPECT_TRUE(com::Failed(
+      com::InvokeId(p, 2036, com::CallKind::Method, {Variant::Text(Widen(copy)), Variant::I4(32)})))
+      << "only the presentation format is written";
 
+  std::vector<char> saved = Bytes(copy);
+  p->GetTags().Set(u"X", u"2");
   auto cancelling = std::make_shared<SaveSink>(true);
   app_->Events().Advise(cancelling);
   EXPECT_EQ(com::InvokeId(p, 2035, com::CallKind::Method, {}), com::E_ABORT);
+  EXPECT_EQ(sink->save, 1);
   p->readOnly = true;
   EXPECT_EQ(com::InvokeId(p, 2035, com::CallKind::Method, {}), com::E_ACCESSDENIED);
+  EXPECT_EQ(Bytes(copy), saved);
+  EXPECT_EQ(app_->Add(false)->Save(&e), com::E_NOTIMPL) << "a presentation made here has no file yet";
 }
 
 TEST_F(PowerPointTest, OpensADeckThroughTheReader) {

@@ -1,0 +1,453 @@
+#include "platform/powerpoint/SaveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "converter/reader/Storage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/PropertySets.h"
+#include "platform/storage/CompoundFile.h"
+#include "platform/storage/CompoundFileWriter.h"
+
+namespace platform::powerpoint {
+
+using com::HRESULT;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// Record types this save reads or writes.
+constexpr uint16_t kDocument = 0x03E8;
+constexpr uint16_t kSlide = 0x03EE;
+constexpr uint16_t kSlidePersist = 0x03F3;
+constexpr uint16_t kDocInfoList = 0x07D0;
+constexpr uint16_t kCString = 0x0FBA;
+constexpr uint16_t kSlideList = 0x0FF0;
+constexpr uint16_t kUserEdit = 0x0FF5;
+constexpr uint16_t kProgTags = 0x1388;
+constexpr uint16_t kProgStringTag = 0x1389;
+constexpr uint16_t kPersistDirectory = 0x1772;
+constexpr uint16_t kShapeContainer = 0xF004;
+constexpr uint16_t kShapeAtom = 0xF00A;
+constexpr uint16_t kClientTextbox = 0xF00D;
+constexpr uint16_t kClientData = 0xF011;
+// Containers nest no deeper than this in any file PowerPoint writes.
+constexpr int kMaxDepth = 64;
+
+std::atomic<int64_t> writeLimit{-1};
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
+void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void Set32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// A record with its children when it is a container; bytes of a container
+// that hold no whole record (damage a reader skips) are kept after its
+// children as they were. Any other record keeps its body as it is.
+struct Rec {
+  uint16_t verInst = 0, type = 0;
+  bool container = false;
+  Bytes body;  // an atom's body, or what follows a container's children
+  std::vector<Rec> kids;
+  uint16_t Instance() const { return uint16_t(verInst >> 4); }
+  Rec* Child(uint16_t t) {
+    for (Rec& k : kids)
+      if (k.type == t) return &k;
+    return nullptr;
+  }
+};
+
+Rec Container(uint16_t type) {
+  Rec r;
+  r.verInst = 0xF, r.type = type, r.container = true;
+  return r;
+}
+
+std::optional<Rec> Parse(const uint8_t* p, size_t avail, size_t& used, int depth) {
+  if (avail < 8) return std::nullopt;
+  Rec r;
+  r.verInst = Le16(p), r.type = Le16(p + 2);
+  uint32_t length = Le32(p + 4);
+  if (length > avail - 8) return std::nullopt;
+  used = 8 + size_t(length);
+  const uint8_t* body = p + 8;
+  if ((r.verInst & 0xF) == 0xF && depth < kMaxDepth) {
+    r.container = true;
+    size_t at = 0;
+    while (at < length) {
+      size_t n = 0;
+      std::optional<Rec> k = Parse(body + at, length - at, n, depth + 1);
+      if (!k) break;
+      r.kids.push_back(std::move(*k));
+      at += n;
+    }
+    r.body.assign(body + at, body + length);
+    return r;
+  }
+  r.body.assign(body, body + length);
+  return r;
+}
+
+std::optional<Rec> ParseAt(const uint8_t* data, size_t size, uint64_t offset) {
+  if (offset >= size) return std::nullopt;
+  size_t used = 0;
+  return Parse(data + offset, size - size_t(offset), used, 0);
+}
+
+void Write(const Rec& r, Bytes& out) {
+  size_t at = out.size();
+  Put16(out, r.verInst), Put16(out, r.type), Put32(out, 0);
+  for (const Rec& k : r.kids) Write(k, out);
+  out.insert(out.end(), r.body.begin(), r.body.end());
+  Set32(out.data() + at + 4, uint32_t(out.size() - at - 8));
+}
+
+std::u16string Upper(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+  return s;
+}
+
+std::u16string Text(const Bytes& body) {
+  std::u16string s;
+  for (size_t i = 0; i + 1 < body.size(); i += 2) s += char16_t(Le16(body.data() + i));
+  return s;
+}
+
+Rec CString(const std::u16string& text, uint16_t instance) {
+  Rec r;
+  r.verInst = uint16_t(instance << 4), r.type = kCString;
+  for (char16_t c : text) Put16(r.body, c);
+  return r;
+}
+
+TagList StringTags(const Rec* progTags) {
+  TagList out;
+  if (!progTags || !progTags->container) return out;
+  for (const Rec& tag : progTags->kids) {
+    if (tag.type != kProgStringTag || !tag.container) continue;
+    std::u16string name, value;
+    for (const Rec& k : tag.kids)
+      if (k.type == kCString) (k.Instance() == 0 ? name : value) = Text(k.body);
+    if (!name.empty()) out.emplace_back(Upper(name), value);
+  }
+  return out;
+}
+
+// Puts the tags into the parent's tags container: string tags as the model
+// holds them, the binary tags of other programs kept. An empty container is
+// left out. insertBefore: the first child the container goes before when
+// there was none (nothing: at the end).
+void PutTags(Rec& parent, const TagList& tags, const std::set<uint16_t>& insertBefore) {
+  Rec fresh = Container(kProgTags);
+  for (const auto& [name, value] : tags) {
+    Rec t = Container(kProgStringTag);
+    t.kids = {CString(name, 0), CString(value, 1)};
+    fresh.kids.push_back(std::move(t));
+  }
+  for (auto it = parent.kids.begin(); it != parent.kids.end(); ++it) {
+    if (it->type != kProgTags) continue;
+    if (it->container) {
+      for (Rec& k : it->kids)
+        if (k.type != kProgStringTag) fresh.kids.push_back(std::move(k));
+      fresh.body = std::move(it->body);
+    }
+    if (fresh.kids.empty() && fresh.body.empty())
+      parent.kids.erase(it);
+    else
+      *it = std::move(fresh);
+    return;
+  }
+  if (fresh.kids.empty()) return;
+  auto at = parent.kids.begin();
+  while (at != parent.kids.end() && !insertBefore.count(at->type)) ++at;
+  parent.kids.insert(at, std::move(fresh));
+}
+
+// The shape containers of a drawing by shape id (the first of an id wins).
+void FindShapes(Rec& r, std::unordered_map<uint32_t, Rec*>& out) {
+  if (!r.container) return;
+  if (r.type == kShapeContainer) {
+    if (Rec* sp = r.Child(kShapeAtom); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+    return;
+  }
+  for (Rec& k : r.kids) FindShapes(k, out);
+}
+
+// Writes the slide's and its shapes' tags into the slide container; true
+// when anything differed from what the file held.
+bool UpdateSlide(Rec& container, Slide& slide) {
+  bool changed = false;
+  std::unordered_map<uint32_t, Rec*> shapes;
+  FindShapes(container, shapes);
+  for (const auto& shape : slide.Shapes()) {
+    auto it = shapes.find(uint32_t(shape->fileShapeId));
+    if (shape->fileShapeId <= 0 || it == shapes.end()) continue;  // not in the file
+    Rec& sp = *it->second;
+    Rec* data = sp.Child(kClientData);
+    if (data && !data->container) continue;  // not a container: left alone
+    const TagList& want = shape->GetTags().Items();
+    if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) continue;
+    changed = true;
+    if (!data) {
+      auto at = sp.kids.begin();
+      while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
+      data = &*sp.kids.insert(at, Container(kClientData));
+    }
+    PutTags(*data, want, {});
+  }
+  const TagList& want = slide.GetTags().Items();
+  if (StringTags(container.Child(kProgTags)) != want) {
+    changed = true;
+    // After the drawing, colour scheme and name; before the round-trip
+    // records of later versions.
+    PutTags(container, want,
+            {0x040E, 0x040F, 0x041D, 0x041E, 0x041F, 0x0420, 0x0423, 0x0424, 0x0427, 0x0428, 0x042B, 0x2B0B});
+  }
+  return changed;
+}
+
+std::u16string Errno(int e) { return codepage::Utf8ToUtf16(std::strerror(e)); }
+
+struct Failure {
+  HRESULT hr;
+  std::u16string text;
+};
+
+// The bytes go to a new file beside the target, which replaces the target
+// once it was written whole and opens as a presentation.
+std::optional<Failure> Replace(const std::string& target, const std::u16string& shown, const Bytes& bytes) {
+  size_t slash = target.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  struct stat st {};
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return Failure{com::E_FAIL, shown + u" is not a file"};
+  // A read-only file or folder refuses the save even where the process
+  // could write it (as the superuser can).
+  if (exists && (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0))
+    return Failure{com::E_ACCESSDENIED, shown + u" is read-only"};
+  struct stat dir {};
+  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+    return Failure{com::E_FAIL, u"The folder of " + shown + u" does not exist"};
+  if (!(dir.st_mode & S_IWUSR) || access(folder.c_str(), W_OK) != 0)
+    return Failure{com::E_ACCESSDENIED, u"The folder of " + shown + u" is read-only"};
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return Failure{com::E_FAIL, u"Cannot write beside " + shown + u": " + Errno(errno)};
+  auto abandon = [&](const std::u16string& why) {
+    close(fd);
+    unlink(temp.c_str());
+    return Failure{com::E_FAIL, u"Writing " + shown + u" failed: " + why};
+  };
+  int64_t limit = writeLimit.load();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t n = bytes.size() - done;
+    if (limit >= 0 && int64_t(done + n) > limit) n = size_t(std::max<int64_t>(0, limit - int64_t(done)));
+    if (n == 0) return abandon(Errno(ENOSPC));
+    ssize_t w = write(fd, bytes.data() + done, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return abandon(Errno(errno));
+    done += size_t(w);
+  }
+  if (fsync(fd) != 0) return abandon(Errno(errno));
+  fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
+  if (close(fd) != 0) {
+    unlink(temp.c_str());
+    return Failure{com::E_FAIL, u"Writing " + shown + u" failed: " + Errno(errno)};
+  }
+  Storage check(codepage::Utf8ToUtf16(temp));
+  if (!check.IsOpened() || !check.IsPowerPoint()) {
+    unlink(temp.c_str());
+    return Failure{com::E_FAIL, u"The file written for " + shown + u" does not read back: " +
+                                    codepage::Utf8ToUtf16(check.GetFailureText())};
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    unlink(temp.c_str());
+    return Failure{com::E_FAIL, u"Cannot replace " + shown + u": " + Errno(e)};
+  }
+  return std::nullopt;
+}
+
+// Copies the storages and streams below a storage into the writer.
+bool CopyTree(const storage::CompoundFile& cf, uint32_t id, const std::u16string& path,
+              storage::CompoundFileWriter& w, std::set<uint32_t>& seen, int depth) {
+  if (depth > kMaxDepth || !seen.insert(id).second) return false;
+  const storage::DirEntry& e = cf.Entry(id);
+  static const uint8_t kNone[16] = {};
+  if (std::memcmp(e.clsid, kNone, 16) != 0) w.SetClassId(path, e.clsid);
+  for (uint32_t c : cf.Children(id)) {
+    const storage::DirEntry& k = cf.Entry(c);
+    if (k.name.find(u'/') != std::u16string::npos) return false;
+    std::u16string sub = path.empty() ? k.name : path + u"/" + k.name;
+    if (k.type == storage::EntryType::Stream) {
+      w.AddStream(sub, cf.ReadStream(c));
+    } else if (k.type == storage::EntryType::Storage) {
+      if (!CopyTree(cf, c, sub, w, seen, depth + 1)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TagList ReadPresentationTags(const uint8_t* document, size_t size, uint64_t offset) {
+  std::optional<Rec> doc = ParseAt(document, size, offset);
+  if (!doc || !doc->container) return {};
+  Rec* info = doc->Child(kDocInfoList);
+  return StringTags(info && info->container ? info->Child(kProgTags) : nullptr);
+}
+
+void SetSaveWriteLimitForTests(int64_t bytes) { writeLimit = bytes; }
+
+HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, const std::u16string& target,
+                              com::ErrorInfo* error) {
+  auto fail = [&](HRESULT hr, const std::u16string& text) {
+    if (error) error->description = text + u"; nothing was written";
+    return hr;
+  };
+  Storage file(source);
+  if (!file.IsOpened() || !file.IsPowerPoint())
+    return fail(com::E_FAIL, u"PowerPoint could not read " + source + u": " +
+                                 codepage::Utf8ToUtf16(file.GetFailureText()));
+  if (file.WasRecovered()) return fail(com::E_FAIL, u"The chain of edits of " + source + u" is damaged");
+  const storage::CompoundFile& cf = *file.GetRoot();
+  try {
+    Bytes doc, user;
+    if (!cf.ReadRootStream(u"PowerPoint Document", doc) || !cf.ReadRootStream(u"Current User", user) ||
+        user.size() < 20)
+      return fail(com::E_FAIL, source + u" lost its document streams");
+    const UserEditAtom& last = file.GetLastUserEdit();
+    uint32_t lastEdit = file.GetCurrentUser().offsetToCurrentEdit;
+    std::optional<Rec> lastEditRec = ParseAt(doc.data(), doc.size(), lastEdit);
+    std::optional<Rec> docRec = ParseAt(doc.data(), doc.size(), file.GetDocumentStreamOffset());
+    if (!lastEditRec || lastEditRec->type != kUserEdit || lastEditRec->body.size() < 24 || !docRec ||
+        docRec->type != kDocument || !docRec->container)
+      return fail(com::E_FAIL, u"The document of " + source + u" cannot be read");
+
+    std::vector<std::pair<uint32_t, Bytes>> changed;  // persist id -> new record
+    // The slides' containers, found through the slide list's persist ids.
+    const PersistDirectory& persist = file.GetPersistDirectory();
+    for (Rec& list : docRec->kids) {
+      if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+      for (const Rec& atom : list.kids) {
+        if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+        uint32_t persistId = Le32(atom.body.data()), slideId = Le32(atom.body.data() + 12);
+        std::shared_ptr<Slide> slide = p.FindSlide(int32_t(slideId));
+        uint32_t offset = 0;
+        if (!slide || !persist.Find(persistId, offset)) continue;
+        std::optional<Rec> container = ParseAt(doc.data(), doc.size(), offset);
+        if (!container || container->type != kSlide)
+          return fail(com::E_FAIL, u"A slide of " + source + u" cannot be read");
+        if (!UpdateSlide(*container, *slide)) continue;
+        Bytes bytes;
+        Write(*container, bytes);
+        changed.emplace_back(persistId, std::move(bytes));
+      }
+    }
+    Rec* info = docRec->Child(kDocInfoList);
+    const TagList& want = p.GetTags().Items();
+    if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
+      if (!info) {
+        // The document's information list follows the master list, before
+        // the headers and footers and the slide list.
+        auto at = docRec->kids.begin();
+        while (at != docRec->kids.end() &&
+               !(at->type == 0x0FD9 || at->type == 0x03EA || (at->type == kSlideList && at->Instance() != 1)))
+          ++at;
+        info = &*docRec->kids.insert(at, Container(kDocInfoList));
+      }
+      PutTags(*info, want, {});
+      Bytes bytes;
+      Write(*docRec, bytes);
+      changed.emplace_back(last.docPersistIdRef, std::move(bytes));
+    }
+
+    if (!changed.empty()) {
+      std::sort(changed.begin(), changed.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<std::pair<uint32_t, uint32_t>> placed;  // persist id, offset
+      for (auto& [id, bytes] : changed) {
+        if (!placed.empty() && placed.back().first == id) continue;
+        if (id > 0xFFFFF) return fail(com::E_FAIL, u"A persist id of " + source + u" is out of range");
+        if (doc.size() + bytes.size() > 0xFFFF0000u)
+          return fail(com::E_FAIL, source + u" would grow too large");
+        placed.emplace_back(id, uint32_t(doc.size()));
+        doc.insert(doc.end(), bytes.begin(), bytes.end());
+      }
+      // Runs of consecutive ids: a word with the first id (20 bits) and the
+      // count (12 bits), then one offset each.
+      Bytes dir;
+      for (size_t i = 0; i < placed.size();) {
+        size_t j = i + 1;
+        while (j < placed.size() && placed[j].first == placed[j - 1].first + 1 && j - i < 4095) ++j;
+        Put32(dir, (placed[i].first & 0xFFFFF) | uint32_t(j - i) << 20);
+        for (size_t k = i; k < j; ++k) Put32(dir, placed[k].second);
+        i = j;
+      }
+      uint32_t dirOffset = uint32_t(doc.size());
+      Put16(doc, 0), Put16(doc, kPersistDirectory), Put32(doc, uint32_t(dir.size()));
+      doc.insert(doc.end(), dir.begin(), dir.end());
+      Rec edit = *lastEditRec;
+      Set32(edit.body.data() + 8, lastEdit);
+      Set32(edit.body.data() + 12, dirOffset);
+      uint32_t editOffset = uint32_t(doc.size());
+      Write(edit, doc);
+      Set32(user.data() + 16, editOffset);
+    }
+
+    Bytes summary, docSummary;
+    try {
+      cf.ReadRootStream(u"\005SummaryInformation", summary);
+    } catch (const storage::StorageError&) {
+      summary.clear();
+    }
+    try {
+      cf.ReadRootStream(u"\005DocumentSummaryInformation", docSummary);
+    } catch (const storage::StorageError&) {
+      docSummary.clear();
+    }
+    storage::CompoundFileWriter w;
+    std::set<uint32_t> seen;
+    if (!CopyTree(cf, cf.RootId(), u"", w, seen, 0))
+      return fail(com::E_FAIL, u"The storages of " + source + u" cannot be copied");
+    // The streams written anew replace the copies, whatever case their names
+    // had in the file.
+    std::vector<std::pair<std::u16string, Bytes>> fresh;
+    fresh.emplace_back(u"PowerPoint Document", std::move(doc));
+    fresh.emplace_back(u"Current User", std::move(user));
+    fresh.emplace_back(u"\005SummaryInformation", WriteSummaryInformation(summary, p.BuiltInProperties()));
+    fresh.emplace_back(
+        u"\005DocumentSummaryInformation",
+        WriteDocumentSummaryInformation(docSummary, p.BuiltInProperties(), p.CustomProperties()));
+    for (auto& [name, bytes] : fresh) {
+      int64_t old = cf.Find(cf.RootId(), name);
+      w.AddStream(old >= 0 ? cf.Entry(uint32_t(old)).name : name, std::move(bytes));
+    }
+    std::optional<Failure> f = Replace(codepage::Utf16ToUtf8(target), target, w.Build());
+    if (f) return fail(f->hr, f->text);
+  } catch (const storage::StorageError& e) {
+    return fail(com::E_FAIL, u"A stream of " + source + u" is damaged: " + codepage::Utf8ToUtf16(e.what()));
+  } catch (const std::bad_alloc&) {
+    return fail(com::E_FAIL, u"Not enough memory to save " + target);
+  }
+  return com::S_OK;
+}
+
+}  // namespace platform::powerpoint
