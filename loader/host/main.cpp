@@ -2,13 +2,19 @@
 // registered to load at start-up, connects them, runs the user's actions
 // and shuts them down, printing what happens and every box shown.
 //
-//   QvHost [--script FILE] [--connect-mode N] [--ui-answer=NAME=ANSWER]... [ACTION]...
+//   QvHost [--register MODULE] [--unregister MODULE] [--script FILE] [--connect-mode N]
+//          [--ui-answer=NAME=ANSWER]... [ACTION]...
 //
+// --register and --unregister run a class server's own registration (its
+// DllRegisterServer or DllUnregisterServer) before anything else, as an
+// installer does; e.g. --register <InstallPath>/bin/QvShim.so.
 // Actions come from the script file, then from the arguments (one action an
 // argument, e.g. "open deck.ppt" "slide 2" quit). The ui clock is the manual
 // one: "wait" moves it on and fires the timers that fall due.
 // Exit status: 0 when every action succeeded, 1 when one failed, 2 for a
 // wrong command line or script.
+#include <dlfcn.h>
+
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -23,8 +29,23 @@ using loader::host::Action;
 
 int Usage(const std::string& why) {
   std::cerr << "QvHost: " << why << "\n"
-            << "usage: QvHost [--script FILE] [--connect-mode N] [--ui-answer=NAME=ANSWER]... [ACTION]...\n";
+            << "usage: QvHost [--register MODULE] [--unregister MODULE] [--script FILE] [--connect-mode N]\n"
+            << "              [--ui-answer=NAME=ANSWER]... [ACTION]...\n";
   return 2;
+}
+
+// Runs the module's registration export; false (reported) when it cannot.
+bool Registration(const std::string& module, const char* exportName) {
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto fn = handle ? reinterpret_cast<platform::com::HRESULT (*)()>(dlsym(handle, exportName)) : nullptr;
+  if (!fn) {
+    std::cout << exportName << " " << module << ": failed: " << (handle ? "no such export" : dlerror())
+              << "\n";
+    return false;
+  }
+  platform::com::HRESULT hr = fn();
+  std::cout << exportName << " " << module << ": " << platform::com::HResultText(hr) << "\n";
+  return platform::com::Succeeded(hr);
 }
 
 bool ReadFile(const char* path, std::string& text) {
@@ -40,12 +61,18 @@ bool ReadFile(const char* path, std::string& text) {
 
 int main(int argc, char** argv) {
   std::vector<Action> actions;
+  std::vector<std::pair<std::string, const char*>> registrations;
   int32_t mode = platform::com::kConnectStartup;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string error;
-    if (arg == "--script" || arg == "--connect-mode") {
+    if (arg == "--script" || arg == "--connect-mode" || arg == "--register" || arg == "--unregister") {
       if (++i >= argc) return Usage(arg + " needs a value");
+      if (arg == "--register" || arg == "--unregister") {
+        registrations.emplace_back(argv[i],
+                                   arg == "--register" ? "DllRegisterServer" : "DllUnregisterServer");
+        continue;
+      }
       if (arg == "--connect-mode") {
         char* end = nullptr;
         long m = std::strtol(argv[i], &end, 10);
@@ -70,11 +97,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  bool ok = true;
+  for (const auto& [module, exportName] : registrations) ok = Registration(module, exportName) && ok;
+  if (!ok) return 1;
+
   platform::ui::UseManualClock(true);
   auto driver = std::make_unique<loader::host::ReportingDriver>(std::cout);
   driver->Answers().AddAnswersFromArguments(argc, argv);
   platform::ui::ScopedDriver scoped(std::move(driver));
-  bool ok = true;
   {
     loader::host::AddInHost host(std::cout);
     if (host.LoadStartupAddIns() == 0) std::cout << "no add-in to load at start-up\n";

@@ -184,20 +184,19 @@ TEST_F(HostTest, ModulesLoadedBesideTheHostShareItsApplicationClockDriverAndSett
 }
 
 TEST_F(HostTest, TheHostProgramRunsTheAddInOverADeck) {
-  ASSERT_EQ(reinterpret_cast<com::HRESULT (*)()>(
-                dlsym(dlopen(FW_TEST_TREE "/bin/QvShim.so", RTLD_NOW), "DllRegisterServer"))(),
-            com::S_OK);
   fs::path script = home_ / "script.txt";
   std::ofstream(script) << "open " << platform::ui::ToUtf8(SampleCopy()) << "\nslide 2\nshape 1\nwait 1000\n"
                         << "saveas " << (home_ / "no-folder" / "x.ppt").string()
                         << "\nclose\nquit\nslide 1\n";
-  platform::process::RunResult r =
-      platform::process::Run({FW_TEST_TREE "/bin/QvHost", "--script", script.string()}, {}, 60000);
+  platform::process::RunResult r = platform::process::Run(
+      {FW_TEST_TREE "/bin/QvHost", "--register", FW_TEST_TREE "/bin/QvShim.so", "--script", script.string()},
+      {}, 60000);
   ASSERT_TRUE(r.started) << r.error;
   // Save As is refused by the stand-in, or fails for the missing folder:
   // either way the host reports it and exits with 1.
   EXPECT_EQ(r.exitCode, 1) << r.output;
   const std::vector<std::string> expected = {
+      "DllRegisterServer " FW_TEST_TREE "/bin/QvShim.so: 0x00000000",
       "add-in Vandrelite.QVAddin: loaded",
       "core: AddinLauncherInit (starts)",
       "add-in Vandrelite.QVAddin: connection in mode 1 0x00000000",
