@@ -26,6 +26,11 @@ Variant Result(HRESULT hr) {
   return Variant::I4(hr);
 }
 
+void ShowStartFailed() {
+  platform::ui::SystemMessageBox(nullptr, StartFailedText(), u"Fenwright",
+                                 platform::ui::kMbOk | platform::ui::kMbIconHand);
+}
+
 }  // namespace
 
 std::u16string StartFailedText() {
@@ -82,15 +87,17 @@ HRESULT QVAddin::OnDisconnection(int32_t removeMode, Args& custom) {
 HRESULT QVAddin::OnAddInsUpdate(Args&) { return com::S_OK; }
 
 HRESULT QVAddin::OnStartupComplete(Args&) {
-  // A missing core or export starts nothing and is not an error to the host.
+  // A missing core or export starts nothing and is not an error to the
+  // host, but the user is told once that the installation is incomplete.
   auto init = CoreExport<CoreInitFn>(kCoreInitExport);
-  if (!init) return com::S_OK;
+  if (!init) {
+    if (!toldCoreMissing_) ShowStartFailed();
+    toldCoreMissing_ = true;
+    return com::S_OK;
+  }
   DispatchPtr application = application_.lock();
   int result = init(application.get());
-  if (result != 0) {
-    platform::ui::SystemMessageBox(nullptr, StartFailedText(), u"Fenwright",
-                                   platform::ui::kMbOk | platform::ui::kMbIconHand);
-  }
+  if (result != 0) ShowStartFailed();
   return result;
 }
 

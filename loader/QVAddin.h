@@ -42,6 +42,7 @@ private:
   // Borrowed: PowerPoint's application outlives its add-ins.
   std::weak_ptr<platform::com::Dispatch> application_;
   bool connected_ = false;
+  bool toldCoreMissing_ = false;
 };
 
 // The module's class factory and its count of live objects and locks.
@@ -53,7 +54,7 @@ QVAddinFactory& TheFactory();
 // Objects of the module alive now.
 int LiveObjects();
 
-// The text of the box shown when the core fails to start.
+// The text of the box shown when the core is missing or fails to start.
 std::u16string StartFailedText();
 
 }  // namespace loader

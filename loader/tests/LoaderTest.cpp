@@ -132,19 +132,28 @@ TEST_F(LoaderTest, AFailedCoreStartShowsTheErrorBoxAndIsNeverStopped) {
   EXPECT_EQ(CoreCount("TestCoreShutdownCalls"), 0);
 }
 
-TEST_F(LoaderTest, AMissingCoreIsNoErrorAndShowsNothing) {
+TEST_F(LoaderTest, AMissingCoreOrExportIsToldOnceAndIsNoErrorToTheHost) {
   fs::create_directories(home_ / "install" / "bin");
-  UseInstallPath((home_ / "install").string());
-  auto addIn = NewAddIn();
-  ASSERT_TRUE(addIn);
-  com::Args custom;
-  EXPECT_EQ(
-      addIn->OnConnection(platform::powerpoint::TheApplication(), com::kConnectStartup, nullptr, custom),
-      com::S_OK);
-  EXPECT_EQ(addIn->OnBeginShutdown(custom), com::S_OK);
-  EXPECT_EQ(addIn->OnDisconnection(com::kDisconnectHostShutdown, custom), com::S_OK);
+  for (const std::string& tree :
+       {(home_ / "install").string(), std::string(LOADER_TEST_TREE "-without-exports")}) {
+    UseInstallPath(tree);
+    out_.str("");
+    {
+      AddInHost host(out_);
+      ASSERT_EQ(host.LoadStartupAddIns(), 1);
+      host.Connect(com::kConnectStartup);
+      host.Shutdown();
+    }
+    const std::string text = out_.str();
+    EXPECT_NE(text.find("connection in mode 1 0x00000000"), std::string::npos) << text;
+    EXPECT_NE(text.find("start-up complete 0x00000000"), std::string::npos) << text;
+    // Both start-up steps find no core; the box shows once.
+    size_t box = text.find("shown: Fenwright: Fenwright could not start.");
+    EXPECT_NE(box, std::string::npos) << text;
+    EXPECT_EQ(text.find("shown:", box + 1), std::string::npos) << text;
+  }
   EXPECT_EQ(CoreCount("TestCoreInitCalls"), 0);
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(CoreCount("TestCoreShutdownCalls"), 0);
 }
 
 TEST_F(LoaderTest, TheDispatchSideAnswersTheSameCalls) {

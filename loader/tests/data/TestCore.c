@@ -1,7 +1,8 @@
 /* A core library for the loader's tests. It keeps an application object as
    the real core does: the first start creates it, a start while it exists
    does nothing, a stop deletes it and a stop without it does nothing.
-   Every call is counted and printed, so a run of the host shows them too. */
+   Every call is counted and printed, so a run of the host shows them too.
+   Built with TEST_CORE_WITHOUT_EXPORTS it is a core that lacks both exports. */
 #include <stdio.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -9,6 +10,7 @@
 static int initCalls, shutdownCalls, created, deleted, exists, initResult;
 static void* lastApplication;
 
+#ifndef TEST_CORE_WITHOUT_EXPORTS
 EXPORT int AddinLauncherInit(void* application) {
   ++initCalls;
   lastApplication = application;
@@ -30,6 +32,8 @@ EXPORT int AddinLauncherShutdown(void) {
   ++deleted;
   return 0;
 }
+
+#endif
 
 /* For the tests: counters, the pointer last given, the result of a start. */
 EXPORT int TestCoreInitCalls(void) { return initCalls; }
