@@ -1,9 +1,16 @@
 # Build helpers shared by every folder.
 #
 # The build lays out a tree shaped like an installation in ${FW_TREE_DIR}:
-#   bin/            the libraries (<Name>.so, no "lib" prefix) and QvBrowse
+#   bin/            the libraries (<Name>.so, no "lib" prefix) and QvBrowse,
+#                   with the libraries every deliverable shares: QvPlatform.so
+#                   (the platform layers), QvShared.so (the foundation) and
+#                   QvPowerPoint.so (the PowerPoint stand-in and the reader
+#                   it opens files with)
 #   pptconversion/  the converter QvSwfMaker
-# Tests point InstallPath at it.
+# Tests point InstallPath at it. Modules and programs find the shared
+# libraries through a run path relative to their own folder, so the tree in
+# the build and the installed tree both run where they lie; test programs
+# keep the build's run path.
 
 set(FW_TREE_DIR ${CMAKE_BINARY_DIR}/tree)
 # The corpus of real files beside the project. Tests that need it skip where
@@ -22,6 +29,19 @@ if(FW_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Run paths: a file in bin/ finds its siblings beside it, a program in
+# pptconversion/ finds them in ../bin. RUNPATH (not RPATH), so that
+# LD_LIBRARY_PATH still wins where someone sets it.
+function(fw_run_path target dest)
+  if(dest STREQUAL "bin")
+    set(rp "$ORIGIN")
+  else()
+    set(rp "$ORIGIN/../bin")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rp}" BUILD_WITH_INSTALL_RPATH ON)
+  target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
+endfunction()
 
 # A static library of one folder.
 function(fw_library name)
@@ -44,7 +64,52 @@ function(fw_module name)
   target_compile_options(${name} PRIVATE ${FW_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  fw_run_path(${name} bin)
   install(TARGETS ${name} LIBRARY DESTINATION bin)
+endfunction()
+
+# A library that every deliverable of a process shares: <tree>/bin/<Name>.so,
+# made of the folders that name it with fw_folder(... PART_OF <Name>) between
+# fw_shared_library(<Name>) and fw_shared_library_done(<Name>). Its symbols
+# stay visible, for the modules and programs that link it. One copy in the
+# process holds the state the folders keep (the settings store's caches, the
+# ui driver and clock, the PowerPoint application).
+function(fw_shared_library name)
+  add_library(${name} SHARED)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${FW_TREE_DIR}/bin)
+  target_compile_options(${name} PRIVATE ${FW_WARNINGS})
+  # clang's sanitizers leave their runtime to the program that loads the
+  # library, so only builds without them check for undefined symbols here.
+  if(NOT FW_FUZZ AND NOT (FW_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  fw_run_path(${name} bin)
+  install(TARGETS ${name} LIBRARY DESTINATION bin)
+endfunction()
+
+# Links what the folders of a shared library asked for by target name, now
+# that every target is known; the folders of the library itself drop out.
+function(fw_shared_library_done name)
+  get_property(libs GLOBAL PROPERTY FW_PART_${name}_LIBS)
+  get_property(members GLOBAL PROPERTY FW_PART_${name}_MEMBERS)
+  if(libs)
+    list(REMOVE_DUPLICATES libs)
+  endif()
+  foreach(m ${members})
+    list(REMOVE_ITEM libs ${m})
+  endforeach()
+  # A static library goes inside; those who link this one do not link it again.
+  foreach(l ${libs})
+    set(scope PUBLIC)
+    if(TARGET ${l})
+      get_target_property(type ${l} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        set(scope PRIVATE)
+      endif()
+    endif()
+    target_link_libraries(${name} ${scope} ${l})
+  endforeach()
 endfunction()
 
 # A program of the suite: DEST is bin or pptconversion.
@@ -54,6 +119,7 @@ function(fw_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FW_TREE_DIR}/${A_DEST})
   target_compile_options(${name} PRIVATE ${FW_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  fw_run_path(${name} ${A_DEST})
   install(TARGETS ${name} RUNTIME DESTINATION ${A_DEST})
 endfunction()
 
@@ -104,8 +170,11 @@ endfunction()
 # tests/, fuzz/ and the names in EXCLUDE) makes one static library; every
 # tests/*.cpp makes one test binary per tests folder; every fuzz/fuzz_*.cpp
 # is a fuzz target. New files are picked up without editing CMake files.
+# With PART_OF <Name> the folder's sources go into the shared library <Name>
+# (made by fw_shared_library once every folder of it is read), and the
+# folder's target links that library.
 function(fw_folder name)
-  cmake_parse_arguments(A "" "" "LIBS;EXCLUDE;TEST_LIBS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "PART_OF" "LIBS;EXCLUDE;TEST_LIBS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources)
   set(test_dirs)
@@ -126,7 +195,21 @@ function(fw_folder name)
       list(APPEND lib_sources ${f})
     endif()
   endforeach()
-  if(lib_sources)
+  if(A_PART_OF)
+    target_sources(${A_PART_OF} PRIVATE ${lib_sources})
+    # Imported targets are known in this folder only: linked here. Targets
+    # of the project may not exist yet: fw_shared_library_done links them.
+    foreach(l ${A_LIBS})
+      if(l MATCHES "::")
+        target_link_libraries(${A_PART_OF} PUBLIC ${l})
+      else()
+        set_property(GLOBAL APPEND PROPERTY FW_PART_${A_PART_OF}_LIBS ${l})
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY FW_PART_${A_PART_OF}_MEMBERS ${name})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${A_PART_OF})
+  elseif(lib_sources)
     fw_library(${name} SOURCES ${lib_sources} LIBS ${A_LIBS})
   else()
     add_library(${name} INTERFACE)

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
+
 #include "upload/QvUpload.h"
 #include "upload/tests/UploadTestSupport.h"
 
@@ -64,9 +67,14 @@ TEST_F(ExportsTest, TheReplyReachesUtf16And8BitCallersCutTo1024WithItsTerminator
   std::vector<char16_t> wideReply(1100, u'#');
   setenv("FENWRIGHT_HTTP_TRACE", "1", 1);
   ::testing::internal::CaptureStderr();
+  // The library shares the process's ui driver: a command-line run's, which
+  // reports each dialog on standard error.
+  std::optional<platform::ui::ScopedDriver> commandLine(
+      std::in_place, std::make_unique<platform::ui::CommandLineDriver>(&std::cerr));
   const int wideStatus = startUpload_(w[0].c_str(), w[1].c_str(), w[2].c_str(), w[3].c_str(), w[4].c_str(),
                                       w[5].c_str(), w[6].c_str(), w[7].c_str(), w[8].c_str(), w[9].c_str(), 3,
                                       5, 1, 0, server.Port(), 1, wideReply.data());
+  commandLine.reset();
   const std::string output = ::testing::internal::GetCapturedStderr();
   unsetenv("FENWRIGHT_HTTP_TRACE");
   EXPECT_EQ(wideStatus, 0);
@@ -113,13 +121,13 @@ TEST_F(ExportsTest, DownloadsAndTheHostCheck) {
   EXPECT_EQ(download2_(url.c_str(), path.c_str(), error, 64, 1), 1);
   EXPECT_EQ(std::u16string(error), u"HTTP status 404");
   EXPECT_FALSE(fs::exists(scratch_ / "nothing.xml"));
-  // httpDownload has no buffer: the library's message box shows the reason.
-  ::testing::internal::CaptureStderr();
+  // httpDownload has no buffer: the library's message box shows the reason,
+  // through the process's one ui driver (the test's).
+  Driver().boxes.clear();
   EXPECT_EQ(download_("ftp://127.0.0.1/topic.xml", target.c_str(), 0), 1);
-  const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("\"Vandrelite Fenwright\": Only http and https addresses can be downloaded."),
-            std::string::npos)
-      << report;
+  ASSERT_EQ(Driver().boxes.size(), 1u);
+  EXPECT_EQ(Driver().boxes[0].caption, u"Vandrelite Fenwright");
+  EXPECT_EQ(Driver().boxes[0].text, u"Only http and https addresses can be downloaded.");
 
   EXPECT_EQ(touchHost_("127.0.0.1", server.Port(), "/zeph/control/main", 0), 0);
   EXPECT_EQ(touchHost_("127.0.0.1", http_test::ClosedLoopbackPort(), "/zeph/control/main", 0), 1);

@@ -1,0 +1,34 @@
+// The host's script: what a user does in PowerPoint, one action a line.
+//   open <path>        open a presentation with a window and make it active
+//   slide <n>          show slide n (1-based) of the active presentation
+//   shape <name|n>     select a shape of the shown slide by name, else by number
+//   save               save the active presentation
+//   saveas <path>      save it under another name
+//   wait <ms>          let the clock run on
+//   close              close the active presentation
+//   quit               leave PowerPoint (the rest of the script is not run)
+// Blank lines and lines starting with "#" are skipped. Paths are the rest
+// of the line as written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loader::host {
+
+struct Action {
+  enum class Kind { kOpen, kSlide, kShape, kSave, kSaveAs, kWait, kClose, kQuit };
+  Kind kind = Kind::kQuit;
+  std::u16string text;  // path or shape name
+  int64_t number = 0;   // slide number, milliseconds
+  int line = 0;         // 1-based line of the script
+};
+
+// One line; false with the reason in error when it is not an action.
+bool ParseAction(std::u16string_view line, Action& action, std::string& error);
+// A whole script; false at the first bad line, whose number the error names.
+bool ParseScript(std::u16string_view text, std::vector<Action>& actions, std::string& error);
+
+}  // namespace loader::host

@@ -1,0 +1,228 @@
+// The host: its script, its actions on the stand-in application, the
+// platform state it shares with the modules it loads, and the QvHost
+// program run over a deck with the add-in and a counting core.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "loader/host/Host.h"
+#include "platform/process/Process.h"
+#include "platform/ui/Clock.h"
+#include "shared/Settings.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace ppt = platform::powerpoint;
+namespace fs = std::filesystem;
+using loader::host::Action;
+using loader::host::AddInHost;
+using Kind = Action::Kind;
+
+TEST(HostScript, ParsesEachActionAndRefusesWhatIsNone) {
+  struct Row {
+    std::u16string line;
+    bool ok;
+    Kind kind;
+    std::u16string text;
+    int64_t number;
+  };
+  const Row rows[] = {
+      {u"open /tmp/a deck.ppt", true, Kind::kOpen, u"/tmp/a deck.ppt", 0},
+      {u"  slide 12 \r", true, Kind::kSlide, u"", 12},
+      {u"shape Title 1", true, Kind::kShape, u"Title 1", 0},
+      {u"save", true, Kind::kSave, u"", 0},
+      {u"saveas /tmp/b.ppt", true, Kind::kSaveAs, u"/tmp/b.ppt", 0},
+      {u"wait 0", true, Kind::kWait, u"", 0},
+      {u"wait 2147483647", true, Kind::kWait, u"", 2147483647},
+      {u"close", true, Kind::kClose, u"", 0},
+      {u"quit", true, Kind::kQuit, u"", 0},
+      {u"open", false, Kind::kQuit, u"", 0},
+      {u"save now", false, Kind::kQuit, u"", 0},
+      {u"wait -5", false, Kind::kQuit, u"", 0},
+      {u"wait 2147483648", false, Kind::kQuit, u"", 0},
+      {u"wait 5s", false, Kind::kQuit, u"", 0},
+      {u"slide two", false, Kind::kQuit, u"", 0},
+      {u"Open a.ppt", false, Kind::kQuit, u"", 0},
+      {u"click File", false, Kind::kQuit, u"", 0},
+  };
+  for (const Row& r : rows) {
+    Action a;
+    std::string error;
+    bool ok = loader::host::ParseAction(r.line, a, error);
+    EXPECT_EQ(ok, r.ok) << platform::ui::ToUtf8(r.line) << ": " << error;
+    if (!ok || !r.ok) continue;
+    EXPECT_EQ(a.kind, r.kind);
+    EXPECT_EQ(a.text, r.text);
+    EXPECT_EQ(a.number, r.number);
+  }
+
+  std::vector<Action> actions;
+  std::string error;
+  ASSERT_TRUE(
+      loader::host::ParseScript(u"# a comment\r\n\r\nopen x.ppt\r\n  \nwait 10\nquit", actions, error));
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0].line, 3);
+  EXPECT_EQ(actions[2].line, 6);
+  EXPECT_FALSE(loader::host::ParseScript(u"open x.ppt\nslide\n", actions, error));
+  EXPECT_EQ(error, "line 2: slide needs an argument");
+}
+
+class HostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    setenv("FENWRIGHT_HOME", home_.c_str(), 1);
+    WriteAddInSetting(u"InstallPath", u"" LOADER_TEST_TREE);
+    ResetSettingsCaches();
+    platform::ui::UseManualClock(true);
+    platform::ui::ResetTimers();
+  }
+  void TearDown() override {
+    while (!app_->Presentations().empty()) app_->Close(app_->Presentations().back().get());
+    app_->currentSlide = 0;
+    app_->selectedShapes.clear();
+  }
+  bool Run(const std::u16string& line) {
+    Action a;
+    std::string error;
+    EXPECT_TRUE(loader::host::ParseAction(line, a, error)) << error;
+    return host_.Run(a);
+  }
+  // A copy of the committed sample deck (three slides), so a save never
+  // touches the original.
+  std::u16string SampleCopy() {
+    fs::path copy = home_ / "sample.ppt";
+    fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", copy,
+                  fs::copy_options::overwrite_existing);
+    return platform::ui::FromUtf8(copy.string());
+  }
+
+  fs::path home_;
+  std::ostringstream out_;
+  AddInHost host_{out_};
+  std::shared_ptr<ppt::Application> app_ = ppt::TheApplication();
+};
+
+TEST_F(HostTest, ActionsChangeTheApplicationAndFailuresAreReported) {
+  EXPECT_FALSE(Run(u"slide 1"));
+  EXPECT_FALSE(Run(u"open " + platform::ui::FromUtf8((home_ / "missing.ppt").string())));
+  EXPECT_EQ(app_->ActivePresentation(), nullptr);
+
+  ASSERT_TRUE(Run(u"open " + SampleCopy())) << out_.str();
+  auto p = app_->ActivePresentation();
+  ASSERT_TRUE(p);
+  ASSERT_GE(p->Slides().size(), 2u);
+  EXPECT_EQ(app_->currentSlide, 1);
+  ASSERT_TRUE(Run(u"slide 2"));
+  EXPECT_EQ(app_->currentSlide, 2);
+  EXPECT_FALSE(Run(u"slide " + platform::ui::FromUtf8(std::to_string(p->Slides().size() + 1))));
+  EXPECT_EQ(app_->currentSlide, 2);
+
+  const auto& shapes = p->Slides()[1]->Shapes();
+  ASSERT_FALSE(shapes.empty());
+  ASSERT_TRUE(Run(u"shape 1"));
+  ASSERT_EQ(app_->selectedShapes.size(), 1u);
+  EXPECT_EQ(app_->selectedShapes[0], shapes[0]);
+  ASSERT_TRUE(Run(u"shape " + shapes.back()->Name()));
+  EXPECT_EQ(app_->selectedShapes[0], shapes.back());
+  EXPECT_FALSE(Run(u"shape no such shape"));
+  EXPECT_FALSE(Run(u"shape 0"));
+
+  // A save that fails is told, with the presentation's reason.
+  p->FailMember(u"Save", com::E_ACCESSDENIED, u"The file is locked");
+  EXPECT_FALSE(Run(u"save"));
+  EXPECT_NE(out_.str().find("save: failed (0x80070005): The file is locked"), std::string::npos)
+      << out_.str();
+
+  platform::ui::AdvanceClock(5);
+  ASSERT_TRUE(Run(u"wait 1500"));
+  EXPECT_EQ(platform::ui::NowMs(), 1505);
+
+  ASSERT_TRUE(Run(u"close"));
+  EXPECT_EQ(app_->ActivePresentation(), nullptr);
+  EXPECT_FALSE(Run(u"close"));
+  EXPECT_FALSE(Run(u"save"));
+}
+
+TEST_F(HostTest, ModulesLoadedBesideTheHostShareItsApplicationClockDriverAndSettings) {
+  void* a = LoadBinLibrary(u"StateModuleA.so");
+  void* b = LoadBinLibrary(u"StateModuleB.so");
+  ASSERT_TRUE(a && b) << dlerror();
+  ASSERT_NE(a, b);
+  auto seen = [](void* m, const char* name) { return reinterpret_cast<const void* (*)()>(dlsym(m, name))(); };
+  for (void* m : {a, b}) {
+    EXPECT_EQ(seen(m, "SeenApplication"), app_.get());
+    EXPECT_EQ(seen(m, "SeenDriver"), &platform::ui::CurrentDriver());
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(seen(m, "SeenInstallPath"))), GetInstallPath());
+  }
+
+  // A module's timer runs on the host's clock; the other module's count is its own.
+  auto start = reinterpret_cast<int (*)(int)>(dlsym(a, "StartTicking"));
+  auto ticksA = reinterpret_cast<int (*)()>(dlsym(a, "Ticks"));
+  auto ticksB = reinterpret_cast<int (*)()>(dlsym(b, "Ticks"));
+  ASSERT_GT(start(100), 0);
+  ASSERT_TRUE(Run(u"wait 350"));
+  EXPECT_EQ(ticksA(), 3);
+  EXPECT_EQ(ticksB(), 0);
+  for (void* m : {a, b})
+    EXPECT_EQ(reinterpret_cast<int64_t (*)()>(dlsym(m, "SeenClock"))(), platform::ui::NowMs());
+
+  // What the user selects through the host, the modules see.
+  auto p = app_->Add(true);
+  p->AddSlide(1, 1);
+  p->AddSlide(2, 1);
+  app_->Activate(p.get());
+  ASSERT_TRUE(Run(u"slide 2"));
+  for (void* m : {a, b}) EXPECT_EQ(reinterpret_cast<int32_t (*)()>(dlsym(m, "SeenCurrentSlide"))(), 2);
+}
+
+TEST_F(HostTest, TheHostProgramRunsTheAddInOverADeck) {
+  fs::path script = home_ / "script.txt";
+  std::ofstream(script) << "open " << platform::ui::ToUtf8(SampleCopy()) << "\nslide 2\nshape 1\nwait 1000\n"
+                        << "saveas " << (home_ / "no-folder" / "x.ppt").string()
+                        << "\nclose\nquit\nslide 1\n";
+  platform::process::RunResult r = platform::process::Run(
+      {FW_TEST_TREE "/bin/QvHost", "--register", FW_TEST_TREE "/bin/QvShim.so", "--script", script.string()},
+      {}, 60000);
+  ASSERT_TRUE(r.started) << r.error;
+  // Save As is refused by the stand-in, or fails for the missing folder:
+  // either way the host reports it and exits with 1.
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  const std::vector<std::string> expected = {
+      "DllRegisterServer " FW_TEST_TREE "/bin/QvShim.so: 0x00000000",
+      "add-in Vandrelite.QVAddin: loaded",
+      "core: AddinLauncherInit (starts)",
+      "add-in Vandrelite.QVAddin: connection in mode 1 0x00000000",
+      "core: AddinLauncherInit (running)",
+      "add-in Vandrelite.QVAddin: start-up complete 0x00000000",
+      "open: sample.ppt",
+      "slide: 2",
+      "shape: ",
+      "wait: 1000 ms",
+      "saveas: failed",
+      "close: sample.ppt",
+      "quit",
+      "core: AddinLauncherShutdown (stops)",
+      "add-in Vandrelite.QVAddin: begin shutdown 0x00000000",
+      "core: AddinLauncherShutdown (not running)",
+      "add-in Vandrelite.QVAddin: disconnection 0x00000000",
+  };
+  std::istringstream lines(r.output);
+  std::string line;
+  size_t next = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(next, expected.size()) << "unexpected: " << line << "\n" << r.output;
+    EXPECT_EQ(line.rfind(expected[next], 0), 0u) << "line " << next << ": " << line << "\n" << r.output;
+    ++next;
+  }
+  EXPECT_EQ(next, expected.size()) << r.output;
+}
+
+}  // namespace
