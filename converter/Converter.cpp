@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "converter/base/ConversionLog.h"
 #include "converter/export/ConversionModel.h"
 #include "converter/base/LogText.h"
@@ -124,6 +126,12 @@ void Converter::Convert() {
     throw WException("File not imported properly. Conversion can't continue...",
                      "Error with output directory.", "Converter::normalMode", 2);
   }
+  // Every movie and file of the export would be lost in a folder the run
+  // cannot write in: the run stops after the import instead.
+  const std::string folder = model->GetExportFolder();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec) || access(folder.c_str(), W_OK | X_OK) != 0)
+    throw WException("The export folder cannot be written in", folder, "Converter::Convert", 2);
   Publish(*model);
   Finish(*model);
 }

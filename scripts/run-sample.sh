@@ -8,9 +8,5 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)" --target QvSwfMaker qvconvert
 rm -rf build/sample-out && mkdir -p build/sample-out
-# qvconvert exits 3 when the converter ran and its log reports errors: the
-# run itself worked, and its log says what went wrong.
-rc=0
-build/tree/pptconversion/qvconvert samples/sample.ppt build/sample-out || rc=$?
-echo "output: build/sample-out (convertLog.html, Statistics.xml)"
-[ "$rc" -eq 0 ] || [ "$rc" -eq 3 ]
+build/tree/pptconversion/qvconvert samples/sample.ppt build/sample-out
+echo "output: build/sample-out (presentation.xml, slide movies, convertLog.html, Statistics.xml)"

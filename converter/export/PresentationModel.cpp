@@ -24,12 +24,6 @@
 
 namespace {
 
-// The export steps that this converter does not have yet.
-[[noreturn]] void Missing(const char* location) {
-  throw WException("This part of the conversion is not available in this converter",
-                   "Missing converter part.", location, 2);
-}
-
 // The SWF character ids of the run start behind the ids the presentation
 // keeps for its pictures and fonts; a deck that needs more than SWF has
 // would make ids collide.

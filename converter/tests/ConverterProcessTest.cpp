@@ -74,18 +74,37 @@ std::string Backslashed(std::string path) {
 
 const std::string kDeck = std::string(FW_TEST_DATA_DIR) + "/one-sound.ppt";
 
-// The first export step this converter lacks, as the log shows its error.
-const std::string kMissingSlideExport =
-    " Stack=Converter::normalMode-&gt;Presentation::PublishSeparately:This part of the conversion is not "
-    "available in this converter. Reason=Missing converter part.";
+// A run into a folder it cannot write in stops after the import.
+const std::string kUnwritableExport =
+    " Stack=Converter::normalMode-&gt;Converter::Convert:The export folder cannot be written in. Reason=";
 
-// The log's messages without the lines that announce the export steps a run
-// went through before it stopped.
+// The log's messages at the information level: the start, the errors and the
+// final message, without the lines that announce the export steps.
 std::vector<std::string> WithoutStepLines(std::vector<std::string> m) {
   std::erase_if(m, [](const std::string& line) {
-    return line == " INFO:Publishing Master Slides :" || line == " INFO:Publishing Elements :";
+    return line.rfind(" INFO:", 0) == 0 && line.rfind(" INFO:Debug level", 0) != 0 &&
+           line.rfind(" INFO:Conversion ", 0) != 0;
   });
   return m;
+}
+
+// What the converter writes for a deck of the given slide ids, beside the
+// log and the statistics.
+void ExpectWholeExport(const std::string& out, const std::vector<int>& slideIds) {
+  for (const char* name : {"presentation.xml", "Statistics.xml"}) {
+    const std::string path = out + "/" + name;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
+  }
+  for (size_t k = 1; k <= slideIds.size(); ++k) {
+    EXPECT_TRUE(fs::exists(out + "/slide_" + std::to_string(k) + ".xml")) << k;
+    char movie[32];
+    std::snprintf(movie, sizeof movie, "/slide_%08d.swf", slideIds[k - 1]);
+    EXPECT_TRUE(fs::exists(out + movie)) << movie;
+  }
+  bool fontMovie = false;
+  for (const auto& e : fs::directory_iterator(out + "/fonts")) fontMovie |= e.path().extension() == ".swf";
+  EXPECT_TRUE(fontMovie);
 }
 
 // The two arguments for a parameter text.
@@ -260,46 +279,49 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
   }
 }
 
-TEST_F(ConverterProcessTest, ARealPresentationIsImportedAndTheRunStopsAtItsFirstExportStep) {
+TEST_F(ConverterProcessTest, ARealPresentationIsConvertedWhole) {
   FW_REQUIRE_CORPUS();
   std::string input = (fw_test::CorpusFolder() / "38256.ppt").string();
   ASSERT_TRUE(fs::exists(input)) << input;
   std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
-  EXPECT_EQ(r.out, kStart + kDone);
-  std::vector<std::string> m = Messages(ReadAll(out + "/convertLog.html"));
-  ASSERT_GE(m.size(), 2u);
-  // The import ran, the masters were published without an error, and the
-  // run stopped at the slides, the first export step that is not there.
-  EXPECT_EQ(m[m.size() - 2], "<b>ERROR (major):[0]</b>" + kMissingSlideExport);
-  EXPECT_EQ(m.back(), " INFO:Conversion finished with errors! Number of errors=1.");
+  EXPECT_EQ(r.out.rfind(kStart + ":wstart:converter:numofshapes:", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - kDone.size()), kDone);
+  std::vector<std::string> m = WithoutStepLines(Messages(ReadAll(out + "/convertLog.html")));
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m.back(), " INFO:Conversion successfully done.");
   std::string xml = ReadAll(out + "/Statistics.xml");
   EXPECT_NE(xml.find("<filename><![CDATA[38256.ppt]]></filename>\r\n<filesize>62</filesize>"),
             std::string::npos);
   EXPECT_EQ(xml.find("(including hidden slides)\" value=\"0\""), std::string::npos) << xml;
+  EXPECT_TRUE(fs::exists(out + "/presentation.xml"));
   EXPECT_EQ(std::system(("xmllint --noout '" + out + "/Statistics.xml'").c_str()), 0);
 }
 
-// No run gets as far as the sounds and embedded movies yet: the slide
-// export before them is not built. The
-// deck's sound is counted and not converted, and no sound or multimedia
-// progress line is written.
-TEST_F(ConverterProcessTest, NoRunExportsSoundsYet) {
+// The deck's sound is converted by the run: its progress lines come between
+// the slides' and the multimedia's, and the statistics count it.
+TEST_F(ConverterProcessTest, TheDecksSoundIsConvertedWithTheSlides) {
   const pptfix::Bytes built = driverdecks::OneSoundDeck();
   ASSERT_EQ(ReadAll(kDeck), std::string(built.begin(), built.end())) << "run make_driver_decks";
   std::string out = root_ + "/out";
   Result r = RunConverter(Enciphered(Parameters(kDeck, out)), root_ + "/cwd");
-  EXPECT_EQ(r.out, kStart + kDone);
-  ExpectFailedRun(out, kDeck, "one-sound.ppt", 4);
+  EXPECT_EQ(r.out, kStart +
+                       ":wstart:converter:numofshapes:1:wend:\n:wstart:converter:nextshape:wend:\n"
+                       ":wstart:converter:numofsounds:1:wend:\n:wstart:converter:nextsound:wend:\n"
+                       ":wstart:converter:numofmultimedia:0:wend:\n"
+                       ":wstart:converter:startedinstances:wend:\n:wstart:converter:nextinstance:wend:\n"
+                       ":wstart:converter:startedelements:wend:\n:wstart:converter:nextelement:wend:\n" +
+                       kDone);
   std::string page = ReadAll(out + "/convertLog.html");
-  EXPECT_EQ(WithoutStepLines(Messages(page))[2], "<b>ERROR (major):[0]</b>" + kMissingSlideExport);
+  EXPECT_EQ(WithoutStepLines(Messages(page)).back(), " INFO:Conversion successfully done.");
   EXPECT_NE(page.find(">Total number of sounds = 1<"), std::string::npos);
-  EXPECT_NE(page.find(">Number of processed sounds = 0<"), std::string::npos);
+  EXPECT_NE(page.find(">Number of processed sounds = 1<"), std::string::npos);
   std::string xml = ReadAll(out + "/Statistics.xml");
-  EXPECT_NE(xml.find("<attribute name=\"Converted sounds\" value=\"0\"/>\r\n"
+  EXPECT_NE(xml.find("<attribute name=\"Converted sounds\" value=\"1\"/>\r\n"
                      "<attribute name=\"Total number of sounds\" value=\"1\"/>"),
             std::string::npos)
       << xml;
+  ExpectWholeExport(out, {256});
 }
 
 // Folder and file names the active code page cannot hold (here Cyrillic)
@@ -313,18 +335,18 @@ TEST_F(ConverterProcessTest, CyrillicFolderAndFileNames) {
   const std::string out = folder + "/Результат";  // made by the run
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kStart + kDone);
-  ExpectFailedRun(out, input, "Звук и текст.ppt", 4);
-  EXPECT_EQ(WithoutStepLines(Messages(ReadAll(out + "/convertLog.html")))[2],
-            "<b>ERROR (major):[0]</b>" + kMissingSlideExport);
+  EXPECT_EQ(r.out.substr(r.out.size() - kDone.size()), kDone);
+  std::vector<std::string> m = WithoutStepLines(Messages(ReadAll(out + "/convertLog.html")));
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[1], " INFO:Conversion of the file=<B>" + input + "</B> started...");
+  EXPECT_EQ(m[2], " INFO:Conversion successfully done.");
+  ExpectWholeExport(out, {256});
   EXPECT_TRUE(fs::is_empty(root_ + "/cwd"));
 
   const std::string qvOut = folder + "/Выход";
   Result q = RunProgram("qvconvert", {input, qvOut}, root_ + "/cwd");
-  EXPECT_EQ(q.status, 3) << q.out;  // the converter ran and logged an error
-  EXPECT_NE(q.out.find("qvconvert: Conversion finished with errors! Number of errors=1.\n"),
-            std::string::npos)
-      << q.out;
+  EXPECT_EQ(q.status, 0) << q.out;
+  EXPECT_NE(q.out.find("qvconvert: Conversion successfully done.\n"), std::string::npos) << q.out;
   EXPECT_NE(ReadAll(qvOut + "/Statistics.xml").find("<filename><![CDATA[Звук и текст.ppt]]></filename>"),
             std::string::npos);
 }
@@ -347,7 +369,7 @@ TEST_F(ConverterProcessTest, PathsTheRunCannotUseAreLoggedErrors) {
     return std::vector<std::string>{
         "The output folder '" + shown + "' cannot be used: " + why +
             ". The log is written in the current folder.",
-        "Statistics.xml cannot be written in the folder '" + shown + "': " + why + ".", kMissingSlideExport};
+        "Statistics.xml cannot be written in the folder '" + shown + "': " + why + ".", kUnwritableExport};
   };
   const Case cases[] = {
       {kDeck, root_ + "/a file/out", cwd, unusable(root_ + "/a file/out", "Not a directory")},
