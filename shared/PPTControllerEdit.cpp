@@ -4,6 +4,7 @@
 // Windows, selections, views, tags and transitions are called by member
 // name: the names are the same in every PowerPoint version and in the
 // stand-in application, which numbers some of these members its own way.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,9 +169,11 @@ void PPTController::SetObjectTagByName(const DispatchPtr& object, const std::u16
 }
 
 bool PPTController::SetSlideAdvanceTime(long index, float seconds) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", double(seconds));
-  return SetSlideTag(index, 18, Ascii(b));
+  // Six decimals with a point, whatever the process's locale.
+  char b[400];
+  auto [end, ec] = std::to_chars(b, b + sizeof b, double(seconds), std::chars_format::fixed, 6);
+  if (ec != std::errc()) return false;
+  return SetSlideTag(index, 18, Ascii(std::string(b, end)));
 }
 
 bool PPTController::SetSlideAutoAdvance(long index, bool autoAdvance) {
@@ -203,7 +206,12 @@ float PPTController::GetSlideAdvanceTime(long index, float fallback) {
       if (c > 0x7F) break;
       a += char(c);
     }
-    double v = std::strtod(a.c_str(), nullptr);
+    // The leading decimal number, read with a point whatever the locale.
+    size_t skip = a.find_first_not_of(" \t");
+    if (skip == std::string::npos) return 0;
+    if (a[skip] == '+') ++skip;
+    double v = 0;
+    std::from_chars(a.data() + skip, a.data() + a.size(), v);
     return std::isfinite(v) ? float(v) : 0.0f;
   }
   float t = GetSlideTransitionTime(index);
