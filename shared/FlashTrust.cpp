@@ -37,6 +37,29 @@ bool IsRoot(const std::u16string& folder) {
   return false;
 }
 
+// A "." or ".." step would let "/courses/.." stand for the root and
+// "<home>/." for the home folder: such names are refused outright.
+bool HasDotStep(const std::u16string& folder) {
+  size_t start = 0;
+  while (start <= folder.size()) {
+    size_t end = start;
+    while (end < folder.size() && !IsSeparator(folder[end])) ++end;
+    std::u16string step = folder.substr(start, end - start);
+    if (step == u"." || step == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Runs of separators as one ("/home//me" is "/home/me"); a leading pair,
+// which starts a network path, is kept.
+std::u16string CollapseSeparators(const std::u16string& folder) {
+  std::u16string out;
+  for (size_t i = 0; i < folder.size(); ++i)
+    if (!(i > 1 && IsSeparator(folder[i]) && IsSeparator(folder[i - 1]))) out += folder[i];
+  return out;
+}
+
 bool IsAbsolute(const std::u16string& folder) {
   return (!folder.empty() && IsSeparator(folder[0])) ||
          (folder.size() >= 3 && folder[1] == u':' && IsSeparator(folder[2]));
@@ -73,11 +96,13 @@ bool IsFlashPathTrusted(const std::u16string& folder) {
 
 bool IsTrustableFolder(const std::u16string& folder) {
   std::u16string f = Trim(folder);
-  if (f.empty() || f != folder || !IsAbsolute(f) || IsRoot(f)) return false;
+  if (f.empty() || f != folder || !IsAbsolute(f) || IsRoot(f) || HasDotStep(f)) return false;
   for (char16_t c : f)
     if (c < 0x20) return false;
   std::string home = fs::HomeFolder();
-  if (!home.empty() && SamePath(StripTrailing(f), StripTrailing(WidePathFromNative(home)))) return false;
+  if (!home.empty() && SamePath(StripTrailing(CollapseSeparators(f)),
+                                StripTrailing(CollapseSeparators(WidePathFromNative(home)))))
+    return false;
   return true;
 }
 

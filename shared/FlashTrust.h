@@ -13,8 +13,9 @@ std::u16string GetFlashTrustFileFolder();
 bool IsFlashPathTrusted(const std::u16string& folder);
 // Lists the folder unless it is listed already, making the trust folder
 // and the file with its header when missing. Refused, with nothing
-// written: a folder that is empty or relative, holds a line break, is a
-// file-system root (/, C:\, \\server\share) or the home folder itself.
+// written: a folder that is empty or relative, holds a line break or a
+// "." or ".." step, is a file-system root (/, C:\, \\server\share) or the
+// home folder itself.
 // True when the folder is listed afterwards.
 bool AddFlashTrustPath(const std::u16string& folder);
 // Whether AddFlashTrustPath would take the folder.

@@ -93,8 +93,85 @@ public:
   long GetTopicCount();
   std::u16string GetSlideTocName(long index);
 
+  // A slide picture (scaled to fit the maximum size, the slide's aspect
+  // kept) in the format the file's extension names; true when the file
+  // exists afterwards.
+  bool ExportSlideThumbnail(const std::u16string& path, long index, long maxWidth, long maxHeight);
+  // The full name without ".pptx" or else ".ppt" (raises).
+  std::u16string GetPresentationPathNoExt();
+  // Course values under names the caller builds (custom properties).
+  std::u16string GetPresentationTagByName(const std::u16string& name) { return GetCustomProperty(name); }
+  bool SetPresentationTagByName(const std::u16string& name, const std::u16string& value) {
+    return SetCustomProperty(name, value);
+  }
+
+  // ---- Smart objects: Flash display controls whose movie address carries
+  // "testdata", numbered per slide from 0 in shape order
+  // (PPTControllerSmart.cpp). Reads never raise.
+  bool IsFlashControlShape(const DispatchPtr& shape);
+  std::u16string GetShapeMovieUrl(const DispatchPtr& shape);
+  bool IsSmartObjectShape(const DispatchPtr& shape);
+  bool IsSmartObjectShapeAt(long slide, long shape);
+  long CountSmartObjects(long slide);
+  long CountFlashShapes(long slide);
+  // Smart object n of the slide, or null.
+  DispatchPtr GetSmartObjectShape(long slide, long n);
+  // One field (kinds 0-12, SmartObjects.h) with its default; ordinal is
+  // the object's number on its slide (for the default id).
+  std::u16string ReadShapeField(const DispatchPtr& shape, long ordinal, int kind);
+  std::u16string GetSmartObjectField(long slide, long n, int kind);
+  std::u16string GetShapeSmartObjectField(const DispatchPtr& shape, int kind) {
+    return ReadShapeField(shape, 0, kind);
+  }
+  // Writes one field: kind 2 on the shape's slide, kinds 9 and 10 given as
+  // course positions and stored as slide ids (-1 for none). Errors of the
+  // kind-2 path are dropped, others raise.
+  void WriteShapeField(const DispatchPtr& shape, int kind, const std::u16string& text);
+  void WriteShapeFieldNumber(const DispatchPtr& shape, int kind, long value);
+  void SetSmartObjectField(long slide, long n, int kind, const std::u16string& text);
+  // Copies <source>/odassets/<id> to <target>/odassets/<id> for every
+  // on-demand id that a slide's first smart object names. An id that is
+  // not a plain folder name, or whose folder would lie outside either
+  // odassets folder, is skipped. The number of folders copied.
+  long CopyOnDemandAssets(const std::u16string& targetFolder, const std::u16string& sourceFolder);
+
+  // ---- Selection, tags by name, timing and media (PPTControllerEdit.cpp).
+  // Object results are null when they cannot be reached; nothing raises
+  // unless said.
+  DispatchPtr GetActiveWindow();
+  DispatchPtr GetActiveSelection();
+  DispatchPtr GetSelectionSlideRange();
+  DispatchPtr GetSelectionShapeRange();
+  DispatchPtr GetSelectionTextRange();
+  DispatchPtr GetFirstSelectedShape();
+  // The slide the author works on: the selected slides' first, the first
+  // selected shape's slide, the slide of the text cursor, or the slide the
+  // view shows.
+  DispatchPtr GetCurrentSlide();
+  long GetCurrentSlideIndex();  // -1 without one
+  void SelectShape(const DispatchPtr& shape);
+  DispatchPtr AddOLEObjectToCurrentSlide(float left, float top, float width, float height,
+                                         const std::u16string& className);
+  // Tags.Add on a slide or on any object with tags (raise).
+  void SetSlideTagByName(long index, const std::u16string& name, const std::u16string& value);
+  void SetObjectTagByName(const DispatchPtr& object, const std::u16string& name, const std::u16string& value);
+  bool SetSlideAdvanceTime(long index, float seconds);
+  bool SetSlideAutoAdvance(long index, bool autoAdvance);
+  bool GetSlideAutoAdvance(long index, bool fallback);
+  bool SlideHasNarration(long index);
+  float GetSlideTransitionTime(long index);
+  float GetSlideAdvanceTime(long index, float fallback);
+  bool IsAutoPlayMedia(const DispatchPtr& shape);
+  bool SlideHasAutoPlayMedia(long index);
+  // Per slide index the first shape found to play media by itself (0 for
+  // none), as a scan filled it; empty when no scan ran.
+  void SetAutoPlayTable(std::vector<long> table) { autoPlay_ = std::move(table); }
+  static std::u16string GetFileName(const std::u16string& path);
+  static std::u16string MakeUniqueFileName(const std::u16string& folder, const std::u16string& name);
+
 private:
   DispatchPtr application_, working_;
   double version_ = 0;
   bool version10_ = false;
+  std::vector<long> autoPlay_;
 };

@@ -1,6 +1,9 @@
 #include "shared/PptDispatch.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -78,4 +81,110 @@ bool SavePresentationLocked(const DispatchPtr& presentation, ErrorInfo* error) {
   HRESULT hr = InvokeId(presentation, 2035, CallKind::Method, {}, nullptr, error);
   LockSaveEvents(0);
   return Succeeded(hr);
+}
+
+HRESULT InvokeWithFormat(const DispatchPtr& object, CallKind kind, Variant* result, ErrorInfo* error,
+                         unsigned* argError, const std::u16string& name, const char* format, ...) {
+  if (argError) *argError = 0;
+  if (!object) return E_INVALIDARG;
+  Args args;
+  std::vector<std::pair<size_t, Variant*>> byRef;
+  va_list list;
+  va_start(list, format);
+  for (const char* f = format ? format : ""; *f; ++f) {
+    bool ref = *f == '&';
+    if (ref) ++f;
+    if (ref) {
+      // By reference: the value travels in the list and comes back.
+      if (!std::strchr("bcdeiIrRsvDU", *f) || !*f) break;
+      Variant* v = va_arg(list, Variant*);
+      if (*f == 'b' && v) *v = Variant::Bool(false);
+      byRef.emplace_back(args.size(), v);
+      args.push_back(v ? *v : Variant());
+      continue;
+    }
+    switch (*f) {
+      case 'b':
+        args.push_back(Variant::Bool(va_arg(list, int) != 0));
+        continue;
+      case 'c':
+        args.push_back(Variant::R8(double(va_arg(list, int64_t)) / 10000.0));
+        continue;
+      case 'd':
+        args.push_back(Variant::Date(va_arg(list, double)));
+        continue;
+      case 'e':
+        args.push_back(Variant::Error(HRESULT(va_arg(list, int32_t))));
+        continue;
+      case 'i':
+        args.push_back(Variant::I2(int16_t(va_arg(list, int) & 0xFFFF)));
+        continue;
+      case 'I':
+        args.push_back(Variant::I4(va_arg(list, int32_t)));
+        continue;
+      case 'r':
+        args.push_back(Variant::R4(float(va_arg(list, double))));
+        continue;
+      case 'R':
+        args.push_back(Variant::R8(va_arg(list, double)));
+        continue;
+      case 's': {
+        const char16_t* s = va_arg(list, const char16_t*);
+        args.push_back(Variant::Text(s ? std::u16string(s) : std::u16string()));
+        continue;
+      }
+      case 'v': {
+        const Variant* v = va_arg(list, const Variant*);
+        args.push_back(v ? *v : Variant());
+        continue;
+      }
+      case 'D':
+      case 'U': {
+        const DispatchPtr* p = va_arg(list, const DispatchPtr*);
+        args.push_back(Variant::Object(p ? *p : nullptr));
+        continue;
+      }
+      default:
+        break;
+    }
+    break;  // the first character that is not a letter of the list ends the format
+  }
+  va_end(list);
+  if (kind == CallKind::PropertyPut && args.empty()) return E_INVALIDARG;
+  DISPID id = 0;
+  HRESULT hr = object->GetIDOfName(name, id);
+  if (Failed(hr)) return hr;
+  Variant local;
+  hr = object->Invoke(id, kind, args, result ? result : &local, error);
+  for (const auto& [at, v] : byRef)
+    if (v && at < args.size()) *v = args[at];
+  return hr;
+}
+
+std::u16string FlashWrapper::GetMovie() {
+  Variant v;
+  if (Failed(InvokeWithFormat(object_, CallKind::PropertyGet, &v, nullptr, nullptr, u"Movie", "")) ||
+      v.Type() != VarType::Bstr)
+    return u"";
+  return v.TextValue();
+}
+
+bool FlashWrapper::SetMovie(const std::u16string& url) {
+  return Succeeded(InvokeWithFormat(object_, CallKind::PropertyPut, nullptr, nullptr, nullptr, u"Movie", "s",
+                                    url.c_str()));
+}
+
+bool FlashWrapper::SetEmbedMovie(bool embed) {
+  return Succeeded(InvokeWithFormat(object_, CallKind::PropertyPut, nullptr, nullptr, nullptr, u"EmbedMovie",
+                                    "b", int(embed)));
+}
+
+bool FlashWrapper::SetScaleMode(int32_t mode) {
+  return Succeeded(
+      InvokeWithFormat(object_, CallKind::PropertyPut, nullptr, nullptr, nullptr, u"ScaleMode", "I", mode));
+}
+
+bool FlashWrapper::TGotoLabel(const std::u16string& target, const std::u16string& label) {
+  return Succeeded(InvokeWithFormat(object_, CallKind::Method, nullptr, nullptr, nullptr, u"TGotoLabel", "ss",
+                                    target.c_str(), label.c_str()));
 }

@@ -112,3 +112,5 @@ long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh) 
     if (order[i] == slideIndex) return long(i + 1);
   return -1;
 }
+
+void ClearSlideOrderCache() { RememberedOrder().clear(); }

@@ -55,3 +55,5 @@ TOCItem BuildTOC(PPTController& controller);
 std::vector<long> GetSlideOrder(PPTController& controller, bool refresh);
 // The 1-based place of a slide in the course order, or -1.
 long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh);
+// Forgets the remembered order.
+void ClearSlideOrderCache();

@@ -71,11 +71,26 @@ TEST_F(FlashTrustTest, ListedFoldersCompareAsPathsAndCommentsListNothing) {
 
 TEST_F(FlashTrustTest, RootsTheHomeFolderAndOddNamesAreNeverTrusted) {
   const std::u16string home = WidePathFromNative(root_ + "/home");
-  for (const std::u16string& folder :
-       {std::u16string(u"/"), std::u16string(u"//"), std::u16string(u"\\"), std::u16string(u"C:"),
-        std::u16string(u"C:\\"), std::u16string(u"c:/"), std::u16string(u"\\\\server\\share"),
-        std::u16string(u"\\\\server"), std::u16string(u""), std::u16string(u"relative/out"), home,
-        home + u"/", std::u16string(u"/courses/out\r\n/etc"), std::u16string(u" /courses/out")}) {
+  for (const std::u16string& folder : {std::u16string(u"/"),
+                                       std::u16string(u"//"),
+                                       std::u16string(u"\\"),
+                                       std::u16string(u"C:"),
+                                       std::u16string(u"C:\\"),
+                                       std::u16string(u"c:/"),
+                                       std::u16string(u"\\\\server\\share"),
+                                       std::u16string(u"\\\\server"),
+                                       std::u16string(u""),
+                                       std::u16string(u"relative/out"),
+                                       home,
+                                       home + u"/",
+                                       std::u16string(u"/courses/out\r\n/etc"),
+                                       std::u16string(u" /courses/out"),
+                                       std::u16string(u"/courses/.."),
+                                       std::u16string(u"C:\\courses\\..\\"),
+                                       home + u"/.",
+                                       home + u"/courses/..",
+                                       std::u16string(u"/courses/../etc"),
+                                       WidePathFromNative(root_ + "//home//")}) {
     EXPECT_FALSE(AddFlashTrustPath(folder)) << NativePath(folder);
   }
   EXPECT_FALSE(fs::Exists(File())) << "nothing was written";

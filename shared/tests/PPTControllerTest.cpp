@@ -15,6 +15,7 @@
 #include "shared/PresentationTagTable.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
+#include "shared/TOCItem.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -354,6 +355,91 @@ TEST(ControllerCorpus, SlideCountsIdsTitlesAndTagsAgreeWithPoiAndTheStandIn) {
   EXPECT_GT(decks, 50);
   EXPECT_GT(slides, 400);
   RecordProperty("slide_tags", tagged);
+}
+
+// The POI dump of the stand-in's tests: per file the built-in title and the
+// custom properties whose values are texts or whole numbers.
+std::map<std::string, std::map<std::string, std::string>> ReadPoiProperties() {
+  std::map<std::string, std::map<std::string, std::string>> decks;
+  std::ifstream in(std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/data/poi_properties.txt");
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("file ", 0) == 0) {
+      current = line.substr(5);
+      decks[current];
+    } else if (line.rfind("Title ", 0) == 0) {
+      decks[current]["Title"] = line.substr(6);
+    } else if (line.rfind("custom ", 0) == 0) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) decks[current]["custom " + line.substr(7, eq - 7)] = line.substr(eq + 1);
+    }
+  }
+  return decks;
+}
+
+std::string Escaped(const std::u16string& t) {
+  std::string out;
+  for (unsigned char ch : WideToUtf8(t)) {
+    if (ch == '\\') {
+      out += "\\\\";
+    } else if (ch < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", ch);
+      out += b;
+    } else {
+      out += char(ch);
+    }
+  }
+  return out;
+}
+
+TEST(ControllerCorpus, DocumentPropertiesAgreeWithPoiAndTheOrderHoldsEveryVisibleSlide) {
+  std::filesystem::path dir = std::filesystem::path(FW_CORPUS_DIR) / "ppt";
+  bool fail = false;
+  if (!CorpusPresent(dir, fail)) {
+    if (fail)
+      FAIL() << "no corpus at " << dir << ": under CI (CI=true) a corpus test fails rather than skips";
+    GTEST_SKIP() << "no corpus at " << dir;
+  }
+  auto poi = ReadPoiProperties();
+  ASSERT_FALSE(poi.empty());
+  auto app = std::make_shared<pp::Application>();
+  PPTController c(app);
+  int decks = 0, values = 0;
+  for (const auto& [name, props] : poi) {
+    std::shared_ptr<pp::Presentation> p;
+    try {
+      p = app->Open(Utf8ToWide((dir / name).string()), true, false);
+    } catch (const com::ComError&) {
+      continue;  // the reader's own corpus test accounts for refused decks
+    }
+    SCOPED_TRACE(name);
+    c.SetPresentation(p);
+    ++decks;
+    for (const auto& [key, value] : props) {
+      ++values;
+      if (key == "Title")
+        EXPECT_EQ(Escaped(c.GetTitleProperty()), value);
+      else
+        EXPECT_EQ(Escaped(c.GetCustomProperty(Utf8ToWide(key.substr(7)))), value) << key;
+    }
+    // No course tags in these decks: one topic per visible slide, or every
+    // slide when all are hidden.
+    std::vector<long> visible;
+    for (long i = 1; i <= c.GetSlideCount(); ++i)
+      if (!c.IsSlideHidden(i)) visible.push_back(i);
+    if (c.GetTopicCount() == 0) {
+      std::vector<long> order = GetSlideOrder(c, true);
+      if (visible.empty())
+        EXPECT_EQ(order.size(), size_t(c.GetSlideCount()));
+      else
+        EXPECT_EQ(order, visible);
+    }
+    c.SetPresentation(nullptr);
+    app->Close(p.get());
+  }
+  EXPECT_GT(decks, 50);
+  RecordProperty("property_values", values);
 }
 
 }  // namespace
