@@ -51,7 +51,7 @@ const std::map<std::string, std::string> kReaderRefuses = {
 constexpr auto kTimeLimit = std::chrono::minutes(5);  // per file, generous
 constexpr int kParallel = 3;
 
-struct Run {
+struct DeckRun {
   fs::path deck;
   fs::path root;  // the run's own tree: out/ (export) and cfg/ (configuration)
   pid_t pid = -1;
@@ -59,7 +59,7 @@ struct Run {
   std::string problem;  // empty when the run ended as it should
 };
 
-bool Start(Run& run) {
+bool Start(DeckRun& run) {
   fs::remove_all(run.root);
   fs::create_directories(run.root / "cfg");
   WriteAll((run.root / "cfg/pptconversion_config.xml").string(), "<xml><mode>normal</mode></xml>");
@@ -92,7 +92,7 @@ std::string FinalMessage(const std::string& page) {
 }
 
 // What is wrong with a run that ended with this wait status.
-std::string Judge(const Run& run, int status) {
+std::string Judge(const DeckRun& run, int status) {
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   std::set<std::string> beside;
   for (const auto& e : fs::directory_iterator(run.root)) beside.insert(e.path().filename().string());
@@ -101,7 +101,8 @@ std::string Judge(const Run& run, int status) {
     for (const auto& n : beside) names += " " + n;
     return "files beside the export folder:" + names;
   }
-  const std::string page = ReadAll((run.root / "out/convertLog.html").string());
+  std::string page = ReadAll((run.root / "out/convertLog.html").string());
+  for (size_t p = 0; (p = page.find("&quot;", p)) != std::string::npos;) page.replace(p, 6, "\"");
   const std::string message = FinalMessage(page);
   // The import logs before the first export step: what comes after it is
   // the export's own, and the export of a deck that imported logs no error.
@@ -127,25 +128,24 @@ TEST(CorpusConversion, EveryDeckConvertsOrStopsWithTheReadersError) {
   FW_REQUIRE_CORPUS();
   const fs::path scratch = fs::path(Scratch("corpus-conversion"));
   fs::remove_all(scratch);
-  std::vector<Run> runs;
+  std::vector<DeckRun> runs;
   for (const auto& e : fs::directory_iterator(fw_test::CorpusFolder()))
-    if (e.is_regular_file() && e.path().extension() == ".ppt")
-      runs.push_back({e.path(), scratch / std::to_string(runs.size())});
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.deck < b.deck; });
+    if (e.is_regular_file() && e.path().extension() == ".ppt") runs.emplace_back().deck = e.path();
+  std::sort(runs.begin(), runs.end(), [](const DeckRun& a, const DeckRun& b) { return a.deck < b.deck; });
   for (size_t i = 0; i < runs.size(); ++i) runs[i].root = scratch / std::to_string(i);
   ASSERT_FALSE(runs.empty());
 
   size_t next = 0;
-  std::map<pid_t, Run*> running;
+  std::map<pid_t, DeckRun*> running;
   while (next < runs.size() || !running.empty()) {
     while (next < runs.size() && running.size() < kParallel) {
-      Run& run = runs[next++];
+      DeckRun& run = runs[next++];
       if (Start(run)) running[run.pid] = &run;
     }
     int status = 0;
     pid_t pid = waitpid(-1, &status, WNOHANG);
     if (pid > 0 && running.count(pid)) {
-      Run* run = running[pid];
+      DeckRun* run = running[pid];
       running.erase(pid);
       if (run->problem.empty()) run->problem = Judge(*run, status);
       if (run->problem.empty()) fs::remove_all(run->root);
@@ -158,7 +158,7 @@ TEST(CorpusConversion, EveryDeckConvertsOrStopsWithTheReadersError) {
       }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  for (const Run& run : runs)
+  for (const DeckRun& run : runs)
     EXPECT_EQ(run.problem, "") << run.deck.filename() << " (files in " << run.root << ")";
 }
 
