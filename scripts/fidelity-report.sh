@@ -63,7 +63,8 @@ for deck in "${decks[@]}"; do
   fi
   pdftoppm -png -scale-to-x 720 -scale-to-y 540 "$work/pdf/$name.pdf" "$out/$name-lo"
   count=$(python3 -c "import sys,xml.etree.ElementTree as E; print(len(E.parse(sys.argv[1]).findall('./slides/slide')))" \
-    "$export/presentation.xml")
+    "$export/presentation.xml" 2>"$work/count.log") ||
+    { echo "fidelity: $name: presentation.xml unreadable: $(tail -1 "$work/count.log")"; continue; }
   for k in $(seq 1 "$count"); do
     [ "$k" -le "$max_slides" ] || break
     lo=$(ls "$out/$name-lo-"*.png 2>/dev/null | sed -n "${k}p")
