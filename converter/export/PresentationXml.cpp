@@ -72,7 +72,18 @@ bool NameNeedsTitleMovie(const char* name) { return name && HasCharsAboveLatin1(
 
 }  // namespace
 
-void SetCDataText(XMLElement& element, const std::string& text) {
+void SetCDataText(XMLElement& element, const std::string& given) {
+  // XML carries no control characters but tab, line feed and carriage
+  // return: a vertical tab (a line break inside a paragraph) becomes a line
+  // feed, the others are left out.
+  std::string text;
+  text.reserve(given.size());
+  for (char c : given) {
+    if (c == '\x0B')
+      text += '\n';
+    else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+      text += c;
+  }
   element.SetText(text.c_str());
   if (text.find("]]>") == std::string::npos) element.FirstChild()->ToText()->SetCData(true);
 }

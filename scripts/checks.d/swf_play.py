@@ -22,6 +22,14 @@ waits until the movie is loaded, then takes screenshots until every point
 matches or the time runs out (--timeout seconds); it exits 0 when all points
 match, 1 when some do not, 2 when the movie could not be played at all.
 
+With --frame N the copy played gets a stop action on its N-th frame, so
+the screenshots show that frame of the main timeline once it is reached (the
+frames before it play, with their actions, at the movie's rate).
+--wait S waits S seconds after the load before the first screenshot (for a
+screenshot without points, once loaded movies have come in).
+--networking sets the player's allowNetworking ("internal" lets a movie load
+others by loadMovie; the default "none" does not).
+
 Reused by the checks of every helper that writes movies: see swf.sh beside it.
 """
 
@@ -62,7 +70,7 @@ window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "off",
   contextMenu: "off", showSwfDownload: false, warnOnUnsupportedContent: false,
   logLevel: %(log_level)s, publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
-  allowNetworking: "none", scale: "exactFit", base: %(base)s
+  allowNetworking: %(networking)s, scale: "exactFit", base: %(base)s
 };
 window.addEventListener("error", e => window.__fwLog.push(String(e.message)));
 window.addEventListener("DOMContentLoaded", () => {
@@ -257,6 +265,57 @@ def page_socket(profile, deadline):
     raise Failure("Chromium did not open its DevTools port")
 
 
+# ------------------------------------------------------------ movie rewriting
+
+def swf_tags(data):
+    """(version, frame header bytes, [(code, body)]) of an FWS or CWS movie."""
+    if data[:3] == b"CWS":
+        body = zlib.decompress(data[8:])
+    elif data[:3] == b"FWS":
+        body = data[8:]
+    else:
+        raise Failure("not an SWF movie")
+    nbits = body[0] >> 3
+    pos = (5 + 4 * nbits + 7) // 8 + 4
+    header, tags = body[:pos], []
+    while pos + 2 <= len(body):
+        code_len = struct.unpack("<H", body[pos:pos + 2])[0]
+        pos += 2
+        code, length = code_len >> 6, code_len & 0x3F
+        if length == 0x3F:
+            length = struct.unpack("<I", body[pos:pos + 4])[0]
+            pos += 4
+        if pos + length > len(body):
+            raise Failure("tag %d runs past the end of the movie" % code)
+        tags.append((code, body[pos:pos + length]))
+        pos += length
+        if code == 0:
+            break
+    return data[3], header, tags
+
+
+def tag_bytes(code, body):
+    if len(body) < 0x3F:
+        return struct.pack("<H", code << 6 | len(body)) + body
+    return struct.pack("<HI", code << 6 | 0x3F, len(body)) + body
+
+
+def with_frame_actions(data, actions):
+    """The movie (uncompressed) with a DoAction of the given action bytes
+    before the ShowFrame of each frame (1-based) that `actions` names."""
+    version, header, tags = swf_tags(data)
+    out, frame = [header], 1
+    for code, body in tags:
+        if code in (1, 0) and frame in actions:
+            out.append(tag_bytes(12, actions.pop(frame) + b"\x00"))
+        out.append(tag_bytes(code, body))
+        frame += code == 1
+    if actions:
+        raise Failure("the movie has no frame %s" % ", ".join(str(f) for f in sorted(actions)))
+    body = b"".join(out)
+    return b"FWS" + bytes([version]) + struct.pack("<I", 8 + len(body)) + body
+
+
 # ---------------------------------------------------------------------- checks
 
 def parse_point(text):
@@ -312,13 +371,21 @@ def movie_site(opts, site):
     """Lays the movie out in the served folder; the url the player loads."""
     if not opts.folder:
         shutil.copyfile(opts.swf, os.path.join(site, "movie.swf"))
-        return "movie.swf"
-    folder = os.path.realpath(opts.folder)
-    movie = os.path.realpath(os.path.join(folder, opts.swf))
-    if os.path.commonpath([folder, movie]) != folder or not os.path.isfile(movie):
-        raise Failure("%s is not a movie inside %s" % (opts.swf, opts.folder))
-    shutil.copytree(folder, os.path.join(site, "export"), symlinks=False)
-    return "export/" + "/".join(os.path.relpath(movie, folder).split(os.sep))
+        url = "movie.swf"
+    else:
+        folder = os.path.realpath(opts.folder)
+        movie = os.path.realpath(os.path.join(folder, opts.swf))
+        if os.path.commonpath([folder, movie]) != folder or not os.path.isfile(movie):
+            raise Failure("%s is not a movie inside %s" % (opts.swf, opts.folder))
+        shutil.copytree(folder, os.path.join(site, "export"), symlinks=False)
+        url = "export/" + "/".join(os.path.relpath(movie, folder).split(os.sep))
+    if opts.frame:
+        copy = os.path.join(site, *url.split("/"))
+        with open(copy, "rb") as f:
+            data = f.read()
+        with open(copy, "wb") as f:
+            f.write(with_frame_actions(data, {opts.frame: b"\x07"}))  # ActionStop
+    return url
 
 
 def hexc(c):
@@ -343,6 +410,7 @@ def run(opts):
         with open(os.path.join(site, "index.html"), "w") as f:
             f.write(PAGE % {"w": width, "h": height, "url": json.dumps(url),
                             "log_level": json.dumps(opts.log_level),
+                            "networking": json.dumps(opts.networking),
                             # What the movie loads by relative name (imports)
                             # resolves beside it, not beside the page.
                             "base": json.dumps(url.rsplit("/", 1)[0] + "/" if "/" in url else "./")})
@@ -364,6 +432,8 @@ def run(opts):
         if state != "loaded":
             log = tools.evaluate("JSON.stringify(window.__fwLog || [])")
             raise Failure("movie did not load (state %s) %s" % (state, log))
+        if opts.wait:
+            time.sleep(min(opts.wait, max(0, deadline - time.time())))
         bad, boxes, shot = points, [], None
         while True:
             shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
@@ -405,6 +475,10 @@ def main():
     parser.add_argument("--folder", help="export folder the movie (--swf, inside it) is played from")
     parser.add_argument("--dark-box", action="append", default=[], help="x0,y0,x1,y1 holding a dark pixel")
     parser.add_argument("--clear-box", action="append", default=[], help="x0,y0,x1,y1 without dark pixels")
+    parser.add_argument("--frame", type=int, help="stop the main timeline on this frame (1-based)")
+    parser.add_argument("--wait", type=float, default=0,
+                        help="seconds to wait after the movie loads before the first screenshot")
+    parser.add_argument("--networking", default="none", choices=["none", "internal", "all"])
     parser.add_argument("--log-level", default="warn")
     parser.add_argument("--show-log", action="store_true")
     parser.add_argument("--dark", type=int, default=96, help="a pixel is dark when every channel is below")
