@@ -93,8 +93,57 @@ public:
   long GetTopicCount();
   std::u16string GetSlideTocName(long index);
 
+  // ---- the core's members (PPTControllerCore.cpp) ----
+
+  // The Application's object 2037 (raises).
+  DispatchPtr GetApplicationObject2037();
+  // Saved to a file and no changes since: the folder (2026) is not empty
+  // and the saved flag (2027) is -1 (raises).
+  bool IsPresentationSaved();
+  // The slide selected in the active window: the selection's slide, else
+  // the slide of the first selected shape, else of the selected text, else
+  // the slide the view shows; null when none (never raises).
+  DispatchPtr GetSelectedSlide();
+  long GetSelectedSlideIndex();                // -1 when none
+  DispatchPtr GetSelectedShape();              // null when none
+  void SelectShape(const DispatchPtr& shape);  // errors swallowed
+  // The Movie of the shape's OLE object; empty when none.
+  std::u16string GetShapeMovieURL(const DispatchPtr& shape);
+  // An OLE control (type 12) of a Flash control class whose movie carries
+  // the "testdata" parameter.
+  bool IsSmartObjectShape(const DispatchPtr& shape);
+  long CountSmartObjects(long slide);                   // 0
+  DispatchPtr GetSmartObjectShape(long slide, long n);  // null
+  // Field kinds 0-12 are the shape tags from _QVSOUID_ on; an empty
+  // identifier (kind 0) reads "so<slide>_<n>" (three digits each), an
+  // empty type (kind 1) "unknown".
+  std::u16string GetSmartObjectField(long slide, long n, int kind);
+  long CountQuizzes(long slide);
+  long CountSurveys(long slide);
+  bool SlideHasSmartObjects(long slide) { return CountSmartObjects(slide) > 0; }
+  bool SlideHasQuizzes(long slide) { return CountQuizzes(slide) > 0; }
+  bool SlideHasSurveys(long slide) { return CountSurveys(slide) > 0; }
+  // The field of a shape read as smart object 0 of its slide.
+  std::u16string GetShapeSmartObjectField(const DispatchPtr& shape, int kind);
+  // The reference an editor of the interaction is given: the movie URL;
+  // with a configuration value (kind 7) that value followed by the URL's
+  // testdata parameter and what follows it.
+  std::u16string GetSmartObjectEditRef(const DispatchPtr& shape);
+
 private:
   DispatchPtr application_, working_;
   double version_ = 0;
   bool version10_ = false;
 };
+
+// The class names of the Flash display controls, matched without regard
+// to case.
+extern const char16_t* const FlashControlClassNames[6];
+bool IsFlashControlClassName(const std::u16string& name);
+// The shape is an OLE control (type 12) whose object's class is one of
+// FlashControlClassNames; false on any error.
+bool IsFlashControlShape(PPTController& controller, const PPTController::DispatchPtr& shape);
+// Looks for "?<name>=", else "&<name>=" in the URL. start: the place of the
+// "?" or "&"; valueStart: just after the "="; both -1 when absent.
+bool HasUrlParam(const std::u16string& url, const std::u16string& name, long* start = nullptr,
+                 long* valueStart = nullptr);
