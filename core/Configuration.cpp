@@ -147,6 +147,8 @@ bool Configuration::Load() {
   return true;
 }
 
+void ResetConfigurationForTesting() { TheConfiguration() = Configuration(); }
+
 bool Configuration::Reload() {
   loaded = false;
   return Load();

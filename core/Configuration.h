@@ -62,6 +62,8 @@ std::u16string ChooseSettingsFile();
 
 // The process's configuration.
 Configuration& TheConfiguration();
+// Back to the values before the first load (tests).
+void ResetConfigurationForTesting();
 
 inline constexpr char16_t kVersionText[] = u"4.7.1.326";
 
