@@ -102,9 +102,10 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
 
 TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
   std::vector<std::string> lines = RunHost(SampleCopy(), "click Vandrelite/Options...\nmenu\n");
+  EXPECT_EQ(CountPrefix(lines, "shown: Vandrelite Fenwright (XMessageBox)"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines,
-                        "shown: Vandrelite Fenwright: Fenwright Addin cannot start due to an error in "
-                        "configuration."),
+                        "Message box \"Vandrelite Fenwright\": Fenwright Addin cannot start due to an error "
+                        "in configuration."),
             1u)
       << output_;
   EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
