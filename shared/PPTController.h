@@ -168,6 +168,32 @@ public:
   void SetAutoPlayTable(std::vector<long> table) { autoPlay_ = std::move(table); }
   static std::u16string GetFileName(const std::u16string& path);
   static std::u16string MakeUniqueFileName(const std::u16string& folder, const std::u16string& name);
+  // ---- the core's members (PPTControllerCore.cpp) ----
+
+  // The Application's object 2037 (raises).
+  DispatchPtr GetApplicationObject2037();
+  // Saved to a file and no changes since: the folder (2026) is not empty
+  // and the saved flag (2027) is -1 (raises).
+  bool IsPresentationSaved();
+  // The slide selected in the active window: the selection's slide, else
+  // the slide of the first selected shape, else of the selected text, else
+  // the slide the view shows; null when none (never raises).
+  DispatchPtr GetSelectedSlide();
+  long GetSelectedSlideIndex();    // -1 when none
+  DispatchPtr GetSelectedShape();  // null when none
+  // The Movie of the shape's OLE object; empty when none.
+  std::u16string GetShapeMovieURL(const DispatchPtr& shape);
+  long CountQuizzes(long slide);
+  long CountSurveys(long slide);
+  bool SlideHasSmartObjects(long slide) { return CountSmartObjects(slide) > 0; }
+  bool SlideHasQuizzes(long slide) { return CountQuizzes(slide) > 0; }
+  bool SlideHasSurveys(long slide) { return CountSurveys(slide) > 0; }
+  // The field of a shape read as smart object 0 of its slide.
+  std::u16string GetShapeSmartObjectField(const DispatchPtr& shape, int kind);
+  // The reference an editor of the interaction is given: the movie URL;
+  // with a configuration value (kind 7) that value followed by the URL's
+  // testdata parameter and what follows it.
+  std::u16string GetSmartObjectEditRef(const DispatchPtr& shape);
 
 private:
   DispatchPtr application_, working_;
@@ -175,3 +201,15 @@ private:
   bool version10_ = false;
   std::vector<long> autoPlay_;
 };
+
+// The class names of the Flash display controls, matched without regard
+// to case.
+extern const char16_t* const FlashControlClassNames[6];
+bool IsFlashControlClassName(const std::u16string& name);
+// The shape is an OLE control (type 12) whose object's class is one of
+// FlashControlClassNames; false on any error.
+bool IsFlashControlShape(PPTController& controller, const PPTController::DispatchPtr& shape);
+// Looks for "?<name>=", else "&<name>=" in the URL. start: the place of the
+// "?" or "&"; valueStart: just after the "="; both -1 when absent.
+bool HasUrlParam(const std::u16string& url, const std::u16string& name, long* start = nullptr,
+                 long* valueStart = nullptr);

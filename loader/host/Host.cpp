@@ -1,7 +1,9 @@
 #include "loader/host/Host.h"
 
 #include <set>
+#include <sstream>
 
+#include "platform/powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
@@ -235,6 +237,20 @@ bool AddInHost::Run(const Action& action) {
     case Kind::kQuit:
       out_ << "quit\n";
       return true;
+    case Kind::kClick: {
+      ppt::ClickResult r = ppt::ClickMenuPath(*app_->GetCommandBars(), action.text);
+      if (r != ppt::ClickResult::kClicked) {
+        out_ << "click: failed: " << ppt::ClickResultText(r) << ": " << U8(action.text) << "\n";
+        return false;
+      }
+      out_ << "click: " << U8(action.text) << "\n";
+      return true;
+    }
+    case Kind::kMenu: {
+      std::istringstream lines(ppt::MenuText(*app_->GetCommandBars()));
+      for (std::string line; std::getline(lines, line);) out_ << "menu: " << line << "\n";
+      return true;
+    }
   }
   return false;
 }

@@ -21,6 +21,7 @@ constexpr Verb kVerbs[] = {
     {u"shape", Kind::kShape, Verb::kText},   {u"save", Kind::kSave, Verb::kNone},
     {u"saveas", Kind::kSaveAs, Verb::kText}, {u"wait", Kind::kWait, Verb::kNumber},
     {u"close", Kind::kClose, Verb::kNone},   {u"quit", Kind::kQuit, Verb::kNone},
+    {u"click", Kind::kClick, Verb::kText},   {u"menu", Kind::kMenu, Verb::kNone},
 };
 
 // Slides and waits fit in 31 bits; a day of waiting is plenty.

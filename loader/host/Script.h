@@ -5,6 +5,9 @@
 //   save               save the active presentation
 //   saveas <path>      save it under another name
 //   wait <ms>          let the clock run on
+//   click <menu path>  click a button of the menu bar: captions separated by
+//                      "/", with or without their "&" marks
+//   menu               print the menu bar
 //   close              close the active presentation
 //   quit               leave PowerPoint (the rest of the script is not run)
 // Blank lines and lines starting with "#" are skipped. Paths are the rest
@@ -19,9 +22,9 @@
 namespace loader::host {
 
 struct Action {
-  enum class Kind { kOpen, kSlide, kShape, kSave, kSaveAs, kWait, kClose, kQuit };
+  enum class Kind { kOpen, kSlide, kShape, kSave, kSaveAs, kWait, kClose, kQuit, kClick, kMenu };
   Kind kind = Kind::kQuit;
-  std::u16string text;  // path or shape name
+  std::u16string text;  // path, shape name or menu path
   int64_t number = 0;   // slide number, milliseconds
   int line = 0;         // 1-based line of the script
 };

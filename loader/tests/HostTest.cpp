@@ -48,7 +48,11 @@ TEST(HostScript, ParsesEachActionAndRefusesWhatIsNone) {
       {u"wait 5s", false, Kind::kQuit, u"", 0},
       {u"slide two", false, Kind::kQuit, u"", 0},
       {u"Open a.ppt", false, Kind::kQuit, u"", 0},
-      {u"click File", false, Kind::kQuit, u"", 0},
+      {u"click &Vandrelite/&Publish...", true, Kind::kClick, u"&Vandrelite/&Publish...", 0},
+      {u"menu", true, Kind::kMenu, u"", 0},
+      {u"click", false, Kind::kQuit, u"", 0},
+      {u"menu bar", false, Kind::kQuit, u"", 0},
+      {u"press File", false, Kind::kQuit, u"", 0},
   };
   for (const Row& r : rows) {
     Action a;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/com/Classes.h"
+#include "platform/powerpoint/CommandBars.h"
 #include "platform/powerpoint/PowerPoint.h"
 
 namespace platform::powerpoint {
@@ -138,6 +139,10 @@ Application::Application() : DispatchObject(u"Application") {
     if (!p) throw ComError(com::E_FAIL, u"No presentation is open in a window");
     return Variant::Object(p);
   });
+  AddMember(2007, u"CommandBars", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Variant::Object(GetCommandBars());
+  });
   AddMember(2014, u"Version", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Variant::Text(version_);
@@ -154,6 +159,11 @@ Application::Application() : DispatchObject(u"Application") {
 }
 
 Application::~Application() = default;
+
+std::shared_ptr<CommandBars> Application::GetCommandBars() {
+  if (!commandBars_) commandBars_ = std::make_shared<CommandBars>();
+  return commandBars_;
+}
 
 std::shared_ptr<Presentation> Application::Add(bool withWindow) {
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), u"");

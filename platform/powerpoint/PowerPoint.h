@@ -40,6 +40,7 @@ enum ShapeType : int32_t {
 };
 
 class Application;
+class CommandBars;
 class Presentation;
 class Slide;
 
@@ -199,12 +200,15 @@ public:
   int32_t currentSlide = 0;
   std::vector<std::shared_ptr<Shape>> selectedShapes;
   com::ConnectionPoint& Events() { return events_; }
+  // The Office command bars (member 2007), made on first use.
+  std::shared_ptr<CommandBars> GetCommandBars();
 
 private:
   std::u16string version_ = u"11.0";
   std::vector<std::shared_ptr<Presentation>> presentations_;
   Presentation* active_ = nullptr;
   com::ConnectionPoint events_;
+  std::shared_ptr<CommandBars> commandBars_;
 };
 
 // The process's application: "PowerPoint.Application" created through

@@ -1,0 +1,53 @@
+#include "core/FixedTables.h"
+
+namespace core {
+
+const char16_t* const ServerUrlPrefixes[4] = {u"http://", u"https://", u"file://", u"file:///"};
+
+const char16_t* FindServerUrlPrefix(const std::u16string& address) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+  for (const char16_t* prefix : ServerUrlPrefixes) {
+    std::u16string_view p(prefix);
+    if (address.size() < p.size()) continue;
+    size_t i = 0;
+    while (i < p.size() && lower(address[i]) == p[i]) ++i;
+    if (i == p.size()) return prefix;
+  }
+  return nullptr;
+}
+
+const char16_t* const PlayerControlNames[kPlayerControlCount] = {u"Play/Pause Button",
+                                                                 u"Next Slide Button",
+                                                                 u"Previous Slide Button",
+                                                                 u"Slide Indicator",
+                                                                 u"Progress Bar",
+                                                                 u"View Progress",
+                                                                 u"View Notes",
+                                                                 u"Mute Audio",
+                                                                 u"Mute Audio With Background",
+                                                                 u"Audio Settings",
+                                                                 u"Student Name (LMS only)",
+                                                                 u"Session Time",
+                                                                 u"Exit Button",
+                                                                 u"Headshot",
+                                                                 u"Toggle Window Mode"};
+
+const char16_t* const PlayerControlIds[kPlayerControlCount] = {
+    u"playpause",    u"nextslide",   u"prevslide",  u"slideindicator",     u"progressbar",
+    u"viewprogress", u"viewnotes",   u"muteaudio",  u"mutewithbackground", u"audiosettings",
+    u"studentname",  u"sessiontime", u"exitbutton", u"headshot",           u"togglemode"};
+
+const uint8_t PlayerControlAvailability[kPlayerControlCount * 2] = {
+    1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1};
+
+const char16_t* const WindowModeNames[6] = {
+    u"Normal (slide navigation mode)", u"Maximized (view mode)", u"normal", u"maximized", u"norm", u"max"};
+
+const char16_t* GetPlayerControlName(int control) { return PlayerControlNames[control]; }
+const char16_t* GetWindowModeName(int index) { return WindowModeNames[index]; }
+uint8_t IsPlayerControlAvailable(int windowMode, int control) {
+  return PlayerControlAvailability[control * 2 + windowMode];
+}
+bool CanHidePlayerControl(int, int control) { return control != 14; }
+
+}  // namespace core

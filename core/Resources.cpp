@@ -1,0 +1,135 @@
+#include "core/Resources.h"
+
+#include <cstdlib>
+
+namespace core {
+
+namespace {
+
+struct Caption {
+  unsigned id;
+  const char16_t* text;
+};
+
+const Caption kStrings[] = {
+    {kStringConfigError, u"Fenwright Addin cannot start due to an error in configuration."},
+    {kStringOwnJava, u"/jre/bin/java"},
+    {kStringJava, u"java"},
+    {301, u"&Publish..."},
+    {302, u"Publish to &Server..."},
+    {303, u"Organize Table of &Contents..."},
+    {304, u"&View Presentation"},
+    {305, u"&Record Audio..."},
+    {306, u"&Edit Audio..."},
+    {307, u"Import A&udio..."},
+    {308, u"Set Audio &Timings..."},
+    {310, u"Insert &Quiz or Survey..."},
+    {314, u"E&dit Quiz or Survey..."},
+    {315, u"Insert &Flash Movie..."},
+    {316, u"Import I&mages..."},
+    {317, u"&Options..."},
+    {318, u"&Login to Server"},
+    {319, u"&Help"},
+    {320, u"&About"},
+    {321, u"Presentatio&n Properties..."},
+};
+
+constexpr uint32_t kBlue = 0x2050C0, kRed = 0xD02020, kGreen = 0x30A030, kDark = 0x303030, kYellow = 0xF0C020,
+                   kWhite = 0xFFFFFF;
+
+bool InCircle(int x, int y, int cx, int cy, int r) {
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
+// Each face drawn from a few shapes on a magenta ground.
+uint32_t FacePixel(int id, int x, int y) {
+  switch (id) {
+    case 226:  // publish: a globe
+      if (InCircle(x, y, 7, 7, 6))
+        return (x == 7 || y == 7 || InCircle(x, y, 7, 7, 3) != InCircle(x, y, 7, 7, 2)) ? kWhite : kBlue;
+      return kMagenta;
+    case 227:  // table of contents: bullet lines
+      if (y % 4 == 2 && x >= 2 && x <= 3) return kBlue;
+      if (y % 4 == 2 && x >= 5 && x <= 13) return kDark;
+      return kMagenta;
+    case 228:  // record: a red dot
+      return InCircle(x, y, 7, 7, 5) ? kRed : kMagenta;
+    case 236:  // images: a framed hill and sun
+      if (x == 1 || x == 14 || y == 2 || y == 13)
+        return x >= 1 && x <= 14 && y >= 2 && y <= 13 ? kDark : kMagenta;
+      if (x > 1 && x < 14 && y > 2 && y < 13) {
+        if (InCircle(x, y, 10, 5, 1)) return kYellow;
+        return y > 13 - (x < 7 ? x : 14 - x) ? kGreen : kWhite;
+      }
+      return kMagenta;
+    case 237:  // timings: a clock
+      if (!InCircle(x, y, 7, 7, 6)) return kMagenta;
+      if ((x == 7 && y >= 3 && y <= 7) || (y == 7 && x >= 7 && x <= 10)) return kDark;
+      return InCircle(x, y, 7, 7, 5) ? kWhite : kDark;
+    case 239:  // options: a cog
+      if (InCircle(x, y, 7, 7, 2)) return kMagenta;
+      if (InCircle(x, y, 7, 7, 5) || ((x == 7 || x == 8 || y == 7 || y == 8) && InCircle(x, y, 7, 7, 7)))
+        return kDark;
+      return kMagenta;
+    case 240:  // view: a play triangle
+      return x >= 4 && x <= 12 && std::abs(y - 7) <= (12 - x) / 2 ? kGreen : kMagenta;
+    case 241:  // quiz: a ticked box
+      if (x >= 2 && x <= 13 && y >= 2 && y <= 13) {
+        if (x == 2 || x == 13 || y == 2 || y == 13) return kDark;
+        if ((y == x + 2 && x >= 4 && x <= 7) || (y == 16 - x && x >= 7 && x <= 11)) return kRed;
+        return kWhite;
+      }
+      return kMagenta;
+  }
+  return kMagenta;
+}
+
+}  // namespace
+
+platform::ui::Module& CoreModule() {
+  static platform::ui::Module& module = []() -> platform::ui::Module& {
+    platform::ui::Module& m = platform::ui::NamedModule(u"QvHub");
+    for (const Caption& c : kStrings) m.AddString(c.id, c.text);
+    if (!m.HasIcon(kIconId)) m.AddIcon(kIconId);
+    return m;
+  }();
+  return module;
+}
+
+std::u16string LoadCoreString(unsigned id) {
+  std::u16string text;
+  CoreModule().LoadString(id, text);
+  return text;
+}
+
+bool LoadFaceBitmap(int id, FaceBitmap& out) {
+  switch (id) {
+    case 226:
+    case 227:
+    case 228:
+    case 236:
+    case 237:
+    case 239:
+    case 240:
+    case 241:
+      break;
+    default:
+      return false;
+  }
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) out[size_t(y * 16 + x)] = FacePixel(id, x, y);
+  return true;
+}
+
+FacePicture::FacePicture(const FaceBitmap& bitmap) : DispatchObject(u"Picture"), pixels_(bitmap) {
+  for (uint32_t& p : pixels_)
+    if (p == kMagenta) p = kButtonFace;
+  AddMember(2, u"Width",
+            [](platform::com::CallKind, platform::com::Args&) { return platform::com::Variant::I4(16); });
+  AddMember(3, u"Height",
+            [](platform::com::CallKind, platform::com::Args&) { return platform::com::Variant::I4(16); });
+  AddMember(5, u"Type",
+            [](platform::com::CallKind, platform::com::Args&) { return platform::com::Variant::I4(1); });
+}
+
+}  // namespace core
