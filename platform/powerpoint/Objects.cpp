@@ -3,6 +3,7 @@
 // hold their owner weakly; presentations, slides, shapes and tags are one
 // object each.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 
@@ -265,6 +266,25 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
         if (shape->isTitle) return Variant::Object(shape);
       throw ComError(com::E_FAIL, u"The slide has no title placeholder");
     });
+    // AddShape(Type, Left, Top, Width, Height) and AddTextbox(Orientation,
+    // Left, Top, Width, Height): an auto shape or a text box saved with the
+    // slide's drawing.
+    for (auto [id, name, textBox] :
+         {std::tuple{2005, u"AddShape", false}, std::tuple{2011, u"AddTextbox", true}}) {
+      shapes->Member(id, name, [weak, textBox = textBox](CallKind, Args& args) {
+        std::shared_ptr<Slide> s = Lock(weak);
+        Facade::LongArg(args, 0);
+        double l = Facade::DoubleArg(args, 1), t = Facade::DoubleArg(args, 2);
+        double w = Facade::DoubleArg(args, 3), h = Facade::DoubleArg(args, 4);
+        if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(w) || !std::isfinite(h) || w < 0 ||
+            h < 0)
+          throw ComError(com::E_INVALIDARG, u"The shape's position or size is out of range");
+        auto shape = s->AddShape(textBox ? kTextBox : kAutoShape, u"");
+        shape->madeHere = true;
+        shape->left = l, shape->top = t, shape->width = w, shape->height = h;
+        return Variant::Object(shape);
+      });
+    }
     shapes->Member(2008, u"AddOLEObject", [weak](CallKind, Args& args) {
       // Left, Top, Width, Height, ClassName (further arguments are taken
       // as given: no file, not linked, not as an icon).
@@ -375,6 +395,18 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
     return Variant::Object(page);
   });
+  AddMember(2030, u"Delete", [this](CallKind, Args&) {
+    Lock(presentation_)->RemoveSlide(this);
+    return Variant();
+  });
+  AddMember(2031, u"MoveTo", [this](CallKind, Args& args) {
+    std::shared_ptr<Presentation> p = Lock(presentation_);
+    int32_t to = LongArg(args, 0);
+    if (to < 1 || size_t(to) > p->Slides().size())
+      throw ComError(com::E_INVALIDARG, u"The index is out of range");
+    p->MoveSlide(this, to);
+    return Variant();
+  });
   AddMember(2025, u"Export", [](CallKind, Args&) -> Variant {
     throw ComError(com::E_NOTIMPL, u"Slide pictures are not made by this application");
   });
@@ -401,6 +433,7 @@ std::shared_ptr<Shape> Slide::AddShape(int32_t type, const std::u16string& name)
 bool Slide::RemoveShape(const Shape* shape) {
   auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const auto& s) { return s.get() == shape; });
   if (it == shapes_.end()) return false;
+  if ((*it)->fileShapeId > 0) deletedFileShapes.insert((*it)->fileShapeId);
   shapes_.erase(it);
   if (auto p = presentation_.lock()) p->saved = false;
   return true;
@@ -601,7 +634,38 @@ std::shared_ptr<Slide> Presentation::AddSlide(int32_t index, int32_t layout) {
   byId_[id] = slide.get();
   Renumber();
   saved = false;
+  if (layout == 11) {
+    // Title only: the title placeholder across the top of the slide.
+    auto title = slide->AddShape(kPlaceholder, u"Title 1");
+    title->isTitle = title->madeHere = true;
+    title->left = slideWidth * 0.05, title->top = slideHeight * 0.04;
+    title->width = slideWidth * 0.9, title->height = slideHeight * 0.17;
+  }
   return slide;
+}
+
+bool Presentation::RemoveSlide(const Slide* slide) {
+  auto it = std::find_if(slides_.begin(), slides_.end(), [&](const auto& s) { return s.get() == slide; });
+  if (it == slides_.end()) return false;
+  deletedSlides_.insert((*it)->slideId_);
+  byId_.erase((*it)->slideId_);
+  (*it)->presentation_.reset();
+  slides_.erase(it);
+  Renumber();
+  saved = false;
+  return true;
+}
+
+bool Presentation::MoveSlide(const Slide* slide, int32_t index) {
+  auto it = std::find_if(slides_.begin(), slides_.end(), [&](const auto& s) { return s.get() == slide; });
+  if (it == slides_.end()) return false;
+  std::shared_ptr<Slide> keep = *it;
+  slides_.erase(it);
+  size_t at = index < 1 ? 0 : std::min(size_t(index - 1), slides_.size());
+  slides_.insert(slides_.begin() + ptrdiff_t(at), keep);
+  Renumber();
+  saved = false;
+  return true;
 }
 
 std::shared_ptr<Slide> Presentation::AddSlideWithId(int32_t slideId) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,9 @@ public:
   // The shape's id in the file it was read from; 0 for a shape made here,
   // which a save does not write (it is not in the file).
   int32_t fileShapeId = 0;
+  // Made through the object model (not read from the file): a save writes
+  // it into the slide's drawing when the drawing does not hold it yet.
+  bool madeHere = false;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -105,6 +109,8 @@ public:
   double advanceTime = 0;  // seconds
   int32_t entryEffect = 0;
   std::u16string notes;
+  // File shape ids of the shapes deleted since the file was read.
+  std::set<int32_t> deletedFileShapes;
 
 private:
   friend class Presentation;
@@ -146,6 +152,12 @@ public:
   std::shared_ptr<Slide> AddSlide(int32_t index, int32_t layout);
   // Appends a slide with the id a file gives it; null when the id is taken.
   std::shared_ptr<Slide> AddSlideWithId(int32_t slideId);
+  // Deletes a slide; a save drops it from the file's slide list.
+  bool RemoveSlide(const Slide* slide);
+  // Moves a slide to a 1-based index (clamped to the ends).
+  bool MoveSlide(const Slide* slide, int32_t index);
+  // Ids of the slides deleted since the file was read.
+  const std::set<int32_t>& DeletedSlideIds() const { return deletedSlides_; }
   // Slide-show settings by name (StartingSlide, EndingSlide, RangeType,
   // ShowType, LoopUntilStopped, AdvanceMode).
   std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
@@ -173,6 +185,7 @@ private:
   std::unordered_map<int32_t, Slide*> byId_;
   std::map<std::u16string, Variant> showSettings_;
   int32_t nextSlideId_ = 256;
+  std::set<int32_t> deletedSlides_;
 };
 
 class Application : public DispatchObject {
