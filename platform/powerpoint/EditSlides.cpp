@@ -138,7 +138,8 @@ constexpr uint16_t kManualAdvance = 0x0001, kHiddenSlide = 0x0004, kAutoAdvance 
 
 bool EditTransition(Node& slide, const Slide& model) {
   Node* info = slide.Child(kSlideShowInfo);
-  if (!info && !model.hidden && !model.advanceOnTime && model.entryEffect == 0) return false;
+  if (!info && !model.hidden && !model.advanceOnTime && model.entryEffect == 0 && !(model.advanceTime > 0))
+    return false;
   Bytes want = info ? info->body : Bytes(16, 0);
   if (want.size() < 16) want.resize(16, 0);
   if (!info) Set16(want.data() + 10, kManualAdvance);
@@ -377,6 +378,7 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
   }
   // The list's records by slide: each slide's persist atom with the text
   // records after it.
+  Bytes before = Serialize(*list);
   std::vector<Node> prefix;
   std::vector<std::vector<Node>> groups;
   for (Node& k : list->kids) {
@@ -388,7 +390,6 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
     }
     groups.back().push_back(std::move(k));
   }
-  Bytes before = Serialize(*list);
   std::unordered_map<uint32_t, size_t> byId;
   for (size_t i = 0; i < groups.size(); ++i)
     if (groups[i][0].body.size() >= 16) byId.emplace(Le32(groups[i][0].body.data() + 12), i);
@@ -403,8 +404,11 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
     }
     if (it != byId.end()) continue;  // a second slide of the same id
     // A slide made here: a new slide container under a free persist id.
+    // Without a drawing group to count drawings (or with all its ids
+    // taken) the id follows the slides the list holds.
     uint32_t drawingId = TakeDrawingId(*root);
-    if (drawingId == 0) throw std::runtime_error("no drawing id is left for a new slide");
+    if (drawingId == 0)
+      drawingId = uint32_t(std::min<size_t>(0xFFF, groups.size() + added.objects.size() + 2));
     uint32_t persistId = added.maxPersistId + 1;
     while (persistId <= 0xFFFFF && added.taken && added.taken(persistId)) ++persistId;
     if (persistId > 0xFFFFF) throw std::runtime_error("no persist id is left for a new slide");
