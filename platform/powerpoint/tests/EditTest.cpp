@@ -401,4 +401,114 @@ TEST(EditCorpus, EditedDecksReadBackThroughTheReader) {
   EXPECT_GT(saved, 60);
 }
 
+// ---- Other readers of edited decks, where they are installed.
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string PoiClassPath() {
+  std::string cp;
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) return "";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  return cp;
+}
+
+// A title-only slide first with its title, a text box on the deck's first
+// slide and its last slide deleted; the ids to look for come back. False
+// when the deck was not saved.
+struct Edited {
+  int32_t newSlideId = 0;
+  size_t slides = 0;
+};
+bool EditForReaders(const std::string& deck, const std::string& copy, Edited& out) {
+  fs::copy_file(deck, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+  std::shared_ptr<pp::Presentation> p;
+  try {
+    p = App()->Open(Utf8ToUtf16(copy), false, false);
+  } catch (const platform::com::ComError&) {
+    return false;
+  }
+  if (p->Slides().empty()) return App()->Close(p.get()), false;
+  auto box = p->Slides()[0]->AddShape(pp::kTextBox, u"");
+  box->madeHere = true, box->text = u"Checked box";
+  box->left = 100, box->top = 60, box->width = 200, box->height = 80;
+  if (p->Slides().size() > 2) p->RemoveSlide(p->Slides().back().get());
+  auto added = p->AddSlide(1, 11);
+  added->Shapes()[0]->text = u"Added title";
+  out.newSlideId = added->SlideId();
+  out.slides = p->Slides().size();
+  platform::com::ErrorInfo e;
+  bool saved = p->Save(&e) == platform::com::S_OK;
+  App()->Close(p.get());
+  return saved;
+}
+
+TEST(EditCorpus, ApachePoiReadsEditedSlidesAndShapes) {
+  std::vector<std::string> decks = CorpusDecks();
+  std::string cp = PoiClassPath();
+  if (decks.empty() && UnderCi()) FAIL() << "no corpus under CI";
+  if (decks.empty() || cp.empty() || !Installed("java") || !Installed("javac"))
+    GTEST_SKIP() << "needs the corpus, java and Apache POI";
+  std::string dir = Dir("poi");
+  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptEditCheck.java";
+  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
+  std::string run = "java -cp " + Quote(dir) + ":" + cp + " PptEditCheck ";
+  int checked = 0;
+  for (size_t i = 0; i < decks.size() && checked < 6; ++i) {
+    SCOPED_TRACE(decks[i]);
+    std::string copy = dir + "/deck.ppt", out = dir + "/out.txt";
+    // Decks POI itself cannot read are left out.
+    if (std::system((run + Quote(decks[i]) + " >/dev/null 2>&1").c_str()) != 0) continue;
+    Edited edited;
+    if (!EditForReaders(decks[i], copy, edited)) continue;
+    ASSERT_EQ(std::system((run + Quote(copy) + " >" + Quote(out) + " 2>&1").c_str()), 0) << ReadText(out);
+    std::string s = ReadText(out);
+    EXPECT_EQ(s.rfind("slide 1 " + std::to_string(edited.newSlideId) + "\n", 0), 0u) << s;
+    EXPECT_NE(s.find("slide " + std::to_string(edited.slides) + " "), std::string::npos) << s;
+    EXPECT_EQ(s.find("slide " + std::to_string(edited.slides + 1) + " "), std::string::npos) << s;
+    EXPECT_NE(s.find(" Added title\n"), std::string::npos) << s;
+    EXPECT_NE(s.find(" 100.0 60.0 200.0 80.0 Checked box\n"), std::string::npos) << s;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+}
+
+TEST(EditCorpus, LibreOfficeShowsTheEditedSlides) {
+  std::vector<std::string> decks = CorpusDecks();
+  if (decks.empty() && UnderCi()) FAIL() << "no corpus under CI";
+  if (decks.empty() || !Installed("soffice")) GTEST_SKIP() << "needs the corpus and LibreOffice";
+  std::string dir = Dir("office");
+  int converted = 0;
+  for (size_t i = 0; i < decks.size() && converted < 2; ++i) {
+    std::string copy = dir + "/deck.ppt";
+    Edited edited;
+    if (!EditForReaders(decks[i], copy, edited)) continue;
+    SCOPED_TRACE(decks[i]);
+    fs::remove(dir + "/deck.fodp");
+    // The flat document format: its text shows what the slides hold.
+    std::string cmd = "soffice -env:UserInstallation=file://" + dir +
+                      "/profile --headless --convert-to fodp --outdir " + Quote(dir) + " " + Quote(copy) +
+                      " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::string xml = ReadText(dir + "/deck.fodp");
+    EXPECT_NE(xml.find("Added title"), std::string::npos);
+    EXPECT_NE(xml.find("Checked box"), std::string::npos);
+    size_t pages = 0;
+    for (size_t at = xml.find("<draw:page "); at != std::string::npos; at = xml.find("<draw:page ", at + 1))
+      ++pages;
+    EXPECT_EQ(pages, edited.slides);
+    ++converted;
+  }
+  EXPECT_EQ(converted, 2);
+}
+
 }  // namespace
