@@ -213,6 +213,63 @@ Bytes AnchorOf(const Shape& s) {
   return b;
 }
 
+// The simple properties of a property table: id, value; complex data
+// after the entries is kept as it was.
+bool SetProperty(Node& opt, uint16_t id, uint32_t value) {
+  size_t count = std::min<size_t>(opt.Instance(), opt.body.size() / 6);
+  Bytes& b = opt.body;
+  size_t at = 0;
+  for (; at < count; ++at) {
+    uint16_t opid = Le16(b.data() + 6 * at);
+    if ((opid & 0x3FFF) == id) {
+      if (opid & 0x8000) return false;  // complex: not a flag or a colour
+      if (Le32(b.data() + 6 * at + 2) == value) return false;
+      Set32(b.data() + 6 * at + 2, value);
+      return true;
+    }
+    if ((opid & 0x3FFF) > id) break;
+  }
+  if (count != opt.Instance() || count >= 0xFFF) return false;  // a table that lies about its size
+  Bytes entry;
+  Put16(entry, id), Put32(entry, value);
+  b.insert(b.begin() + ptrdiff_t(6 * at), entry.begin(), entry.end());
+  opt.verInst = uint16_t((count + 1) << 4 | (opt.verInst & 0xF));
+  return true;
+}
+
+// A flag word's flag and its "use" bit set to the value, the word's other
+// bits kept.
+bool SetFlag(Node& opt, uint16_t id, uint32_t bit, bool on) {
+  uint32_t old = 0;
+  size_t count = std::min<size_t>(opt.Instance(), opt.body.size() / 6);
+  for (size_t i = 0; i < count; ++i)
+    if ((Le16(opt.body.data() + 6 * i) & 0x3FFF) == id) old = Le32(opt.body.data() + 6 * i + 2);
+  return SetProperty(opt, id, (old & ~bit) | (bit << 16) | (on ? bit : 0));
+}
+
+bool EditFormat(Node& sp, const Shape& s) {
+  if (!s.fillVisible && !s.lineVisible && !s.shadowVisible && !s.threeDVisible && !s.fillColor && !s.fillType)
+    return false;
+  Node* opt = sp.Child(kFopt);
+  Node fresh = Atom(kFopt, {}, 0, 3);
+  Node& table = opt && !opt->container ? *opt : fresh;
+  bool changed = false;
+  if (s.fillType) changed |= SetProperty(table, 0x0180, uint32_t(*s.fillType));
+  if (s.fillColor) changed |= SetProperty(table, 0x0181, *s.fillColor);
+  if (s.fillVisible) changed |= SetFlag(table, 0x01BF, 0x10, *s.fillVisible);
+  if (s.lineVisible) changed |= SetFlag(table, 0x01FF, 0x08, *s.lineVisible);
+  if (s.shadowVisible) changed |= SetFlag(table, 0x023F, 0x02, *s.shadowVisible);
+  if (s.threeDVisible) changed |= SetFlag(table, 0x02BC, 0x08, *s.threeDVisible);
+  if (changed && &table == &fresh) {
+    if (opt) return false;  // a container where the table belongs: left alone
+    auto at = sp.kids.begin();
+    while (at != sp.kids.end() && at->type != kSp) ++at;
+    if (at != sp.kids.end()) ++at;
+    sp.kids.insert(at, std::move(fresh));
+  }
+  return changed;
+}
+
 bool EditAnchor(Node& sp, const Shape& s) {
   Node* anchor = sp.Child(kClientAnchor);
   if (!anchor || anchor->container || anchor->body.size() != 8) return false;
@@ -279,11 +336,13 @@ bool EditShapes(Node& slide, Slide& model) {
     auto it = shape->fileShapeId > 0 ? shapes.find(uint32_t(shape->fileShapeId)) : shapes.end();
     if (it != shapes.end()) {
       changed |= EditAnchor(*it->second, *shape);
+      changed |= EditFormat(*it->second, *shape);
       continue;
     }
     if (!shape->madeHere || !group || !group->container || maxId >= 0xFFFFFFF0u) continue;
     uint32_t id = ++maxId;
     group->kids.push_back(NewShape(*shape, id));
+    EditFormat(group->kids.back(), *shape);
     shape->fileShapeId = int32_t(id);
     changed = true;
     if (dgAtom && dgAtom->body.size() >= 8) {

@@ -163,6 +163,69 @@ DispatchPtr ControlOf(const std::weak_ptr<Shape>& weak, const std::u16string& cl
   return control;
 }
 
+void Touch(const std::shared_ptr<Shape>& s) {
+  if (auto slide = s->GetSlide())
+    if (auto p = slide->GetPresentation()) p->saved = false;
+}
+
+// A format object with a Visible property over one of the shape's flags;
+// unset flags answer the default (lines shown, shadow and 3-D not).
+DispatchPtr VisibleFormat(const std::weak_ptr<Shape>& weak, const std::u16string& className,
+                          std::optional<bool> Shape::*flag, bool shownByDefault) {
+  auto format = std::make_shared<Facade>(className);
+  format->Member(100, u"Visible", [weak, flag, shownByDefault](CallKind kind, Args& args) {
+    std::shared_ptr<Shape> s = Lock(weak);
+    if (kind == CallKind::PropertyPut) {
+      (*s).*flag = Facade::BoolArg(args, 0);
+      Touch(s);
+      return Variant();
+    }
+    return MsoBool(((*s).*flag).value_or(shownByDefault));
+  });
+  return format;
+}
+
+// The Office fill type of a file's fill type: solid, patterned, textured,
+// picture, the gradients and the background.
+int32_t OfficeFillType(int32_t fileType) {
+  static const int32_t kTypes[] = {1, 2, 4, 6, 3, 3, 3, 3, 3, 5};
+  return fileType >= 0 && fileType < 10 ? kTypes[fileType] : -2;  // mixed
+}
+
+DispatchPtr FillOf(const std::weak_ptr<Shape>& weak) {
+  auto fill = VisibleFormat(weak, u"FillFormat", &Shape::fillVisible, true);
+  auto& facade = static_cast<Facade&>(*fill);
+  facade.Member(101, u"Solid", [weak](CallKind, Args&) {
+    std::shared_ptr<Shape> s = Lock(weak);
+    s->fillType = 0, s->fillVisible = true;
+    Touch(s);
+    return Variant();
+  });
+  facade.Member(102, u"Type", [weak](CallKind kind, Args&) {
+    Facade::OnlyGet(kind);
+    std::shared_ptr<Shape> s = Lock(weak);
+    if (!s->fillVisible.value_or(true)) return Long(-2);  // no fill: mixed, as Office answers
+    return Long(OfficeFillType(s->fillType.value_or(0)));
+  });
+  facade.Member(103, u"ForeColor", [weak](CallKind kind, Args&) {
+    Facade::OnlyGet(kind);
+    auto color = std::make_shared<Facade>(u"ColorFormat");
+    color->Member(0, u"RGB", [weak](CallKind kind, Args& args) {
+      std::shared_ptr<Shape> s = Lock(weak);
+      if (kind == CallKind::PropertyPut) {
+        int32_t rgb = Facade::LongArg(args, 0);
+        if (rgb < 0 || rgb > 0xFFFFFF) throw ComError(com::E_INVALIDARG, u"The colour is out of range");
+        s->fillColor = uint32_t(rgb);
+        Touch(s);
+        return Variant();
+      }
+      return Long(int32_t(s->fillColor.value_or(0xFFFFFF) & 0xFFFFFF));
+    });
+    return Variant::Object(color);
+  });
+  return fill;
+}
+
 }  // namespace
 
 Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16string name)
@@ -226,6 +289,19 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     app->selectedShapes = {Self(this)};
     return Variant();
   });
+  AddMember(130, u"Fill", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Variant::Object(FillOf(Self(this)));
+  });
+  for (auto [id, name, which] :
+       {std::tuple{131, u"Line", &Shape::lineVisible}, std::tuple{132, u"Shadow", &Shape::shadowVisible},
+        std::tuple{133, u"ThreeD", &Shape::threeDVisible}}) {
+    AddMember(id, name, [this, name = name, which = which](CallKind kind, Args&) {
+      OnlyGet(kind);
+      return Variant::Object(
+          VisibleFormat(Self(this), std::u16string(name) + u"Format", which, which == &Shape::lineVisible));
+    });
+  }
   AddMember(2012, u"Delete", [this](CallKind, Args&) {
     Lock(slide_)->RemoveShape(this);
     return Variant();

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -85,6 +86,12 @@ public:
   // Made through the object model (not read from the file): a save writes
   // it into the slide's drawing when the drawing does not hold it yet.
   bool madeHere = false;
+  // Fill, line, shadow and 3-D as the shape's property table holds them;
+  // unset where the file leaves them to their defaults. Colours as Office
+  // gives them (0x00BBGGRR); fill types the Office fill-type numbers.
+  std::optional<bool> fillVisible, lineVisible, shadowVisible, threeDVisible;
+  std::optional<uint32_t> fillColor;
+  std::optional<int32_t> fillType;
 
 private:
   std::weak_ptr<Slide> slide_;

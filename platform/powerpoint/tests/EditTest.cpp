@@ -260,6 +260,69 @@ TEST(Edit, ShapesAreMovedResizedDeletedAndAdded) {
   EXPECT_EQ(ShapeCount(*ReadSlides(*third)[1]), ShapeCount(*read[1]));
 }
 
+TEST(Edit, FillLineShadowAndThreeDAreWrittenIntoThePropertyTable) {
+  std::string dir = Dir("format");
+  std::string path = Deck(dir);
+  auto p = App()->Open(Utf8ToUtf16(path), false, false);
+  std::shared_ptr<pp::Shape> shape = ShapeById(*p->FindSlide(256), 1025);
+  ASSERT_NE(shape, nullptr);
+  DispatchPtr fill = Obj(Member(shape, u"Fill", {}, CallKind::PropertyGet));
+  Member(fill, u"Solid");
+  Member(Obj(Member(fill, u"ForeColor", {}, CallKind::PropertyGet)), u"RGB", {Variant::I4(0x3366FF)},
+         CallKind::PropertyPut);
+  EXPECT_THROW(Member(Obj(Member(fill, u"ForeColor", {}, CallKind::PropertyGet)), u"RGB", {Variant::I4(-1)},
+                      CallKind::PropertyPut),
+               platform::com::ComError);
+  struct Case {
+    const char16_t* member;
+    bool visible;
+  };
+  for (Case c : {Case{u"Line", false}, Case{u"Shadow", true}, Case{u"ThreeD", true}})
+    Member(Obj(Member(shape, c.member, {}, CallKind::PropertyGet)), u"Visible", {Variant::Bool(c.visible)},
+           CallKind::PropertyPut);
+  // A text box made here: no fill until it is given one.
+  auto box = p->FindSlide(257)->AddShape(pp::kTextBox, u"");
+  box->madeHere = true, box->width = box->height = 10;
+  box->shadowVisible = true;
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+
+  auto doc = ReadBack(path, dir);
+  std::vector<::Slide*> read = ReadSlides(*doc);
+  ::Shape* r = ReaderShape(*read[0], 1025);
+  ASSERT_NE(r, nullptr);
+  uint32_t v = 0;
+  EXPECT_TRUE(r->GetProperty(0x0180, v) && v == 0);
+  EXPECT_TRUE(r->GetProperty(0x0181, v) && v == 0x3366FF);
+  // Each flag with its "use" bit: fill on, line off, shadow on, 3-D on.
+  for (auto [id, mask, want] :
+       {std::tuple{0x01BF, 0x100010u, 0x100010u}, std::tuple{0x01FF, 0x80008u, 0x80000u},
+        std::tuple{0x023F, 0x20002u, 0x20002u}, std::tuple{0x02BC, 0x80008u, 0x80008u}}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(r->GetProperty(uint16_t(id), v));
+    EXPECT_EQ(v & mask, want);
+  }
+  ::Shape* made = ReaderShape(*read[1], 2050);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->GetProperty(0x01BF, v) && (v & 0x100010) == 0x100000);
+  EXPECT_TRUE(made->GetProperty(0x023F, v) && (v & 0x20002) == 0x20002);
+
+  auto again = App()->Open(Utf8ToUtf16(path), true, false);
+  std::shared_ptr<pp::Shape> back = ShapeById(*again->FindSlide(256), 1025);
+  DispatchPtr backFill = Obj(Member(back, u"Fill", {}, CallKind::PropertyGet));
+  EXPECT_EQ(Member(backFill, u"Type", {}, CallKind::PropertyGet).ToLong(), 1);
+  EXPECT_EQ(Member(Obj(Member(backFill, u"ForeColor", {}, CallKind::PropertyGet)), u"RGB", {},
+                   CallKind::PropertyGet)
+                .ToLong(),
+            0x3366FF);
+  EXPECT_EQ(
+      Member(Obj(Member(back, u"Line", {}, CallKind::PropertyGet)), u"Visible", {}, CallKind::PropertyGet)
+          .ToLong(),
+      0);
+  EXPECT_EQ(back->threeDVisible, std::optional<bool>(true));
+  App()->Close(again.get());
+}
+
 TEST(Edit, TwentySavesGrowTheDocumentByTheirEditsOnly) {
   std::string dir = Dir("twenty");
   std::string path = Deck(dir);
