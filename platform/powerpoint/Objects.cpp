@@ -289,6 +289,44 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     app->selectedShapes = {Self(this)};
     return Variant();
   });
+  AddMember(134, u"LockAspectRatio", [this](CallKind kind, Args& args) {
+    if (kind == CallKind::PropertyPut) {
+      lockAspectRatio = BoolArg(args, 0);
+      return Variant();
+    }
+    return MsoBool(lockAspectRatio);
+  });
+  // ScaleHeight and ScaleWidth: Factor, RelativeToOriginalSize (a shape
+  // that is no picture has no original size), Scale (0 from the top left
+  // corner, 1 from the middle, 2 from the bottom right).
+  for (auto [id, name, height] :
+       {std::tuple{135, u"ScaleHeight", true}, std::tuple{136, u"ScaleWidth", false}}) {
+    AddMember(id, name, [this, height = height](CallKind, Args& args) {
+      double factor = DoubleArg(args, 0);
+      if (!std::isfinite(factor) || factor < 0 || factor > 1e4)
+        throw ComError(com::E_INVALIDARG, u"The scale factor is out of range");
+      if (args.size() > 1 && !args[1].IsEmpty() && BoolArg(args, 1))
+        throw ComError(com::E_INVALIDARG, u"Only a picture can be scaled to its original size");
+      int32_t from = args.size() > 2 && !args[2].IsEmpty() ? LongArg(args, 2) : 0;
+      if (from < 0 || from > 2) throw ComError(com::E_INVALIDARG, u"The scale origin is out of range");
+      auto scale = [from](double& start, double& size, double f) {
+        double grown = size * f;
+        start -= (grown - size) * (from / 2.0);
+        size = grown;
+      };
+      double f = factor;
+      if (height) {
+        scale(top, this->height, f);
+        if (lockAspectRatio) scale(left, width, f);
+      } else {
+        scale(left, width, f);
+        if (lockAspectRatio) scale(top, this->height, f);
+      }
+      if (auto s = slide_.lock())
+        if (auto p = s->GetPresentation()) p->saved = false;
+      return Variant();
+    });
+  }
   AddMember(130, u"Fill", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Variant::Object(FillOf(Self(this)));

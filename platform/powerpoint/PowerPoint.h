@@ -92,6 +92,8 @@ public:
   std::optional<bool> fillVisible, lineVisible, shadowVisible, threeDVisible;
   std::optional<uint32_t> fillColor;
   std::optional<int32_t> fillType;
+  // ScaleHeight and ScaleWidth scale the other side too.
+  bool lockAspectRatio = false;
 
 private:
   std::weak_ptr<Slide> slide_;

@@ -323,6 +323,38 @@ TEST(Edit, FillLineShadowAndThreeDAreWrittenIntoThePropertyTable) {
   App()->Close(again.get());
 }
 
+TEST(Edit, ScalingKeepsTheAspectRatioWhenLockedAndTheChosenCornerInPlace) {
+  struct Case {
+    const char16_t* member;
+    double factor;
+    bool locked;
+    int32_t from;
+    double left, top, width, height;
+  };
+  auto p = App()->Add(false);
+  auto slide = p->AddSlide(1, 12);
+  for (Case c : {Case{u"ScaleHeight", 2, false, 0, 10, 20, 100, 100},
+                 Case{u"ScaleHeight", 2, true, 1, -40, -5, 200, 100},
+                 Case{u"ScaleWidth", 0.5, true, 2, 60, 45, 50, 25},
+                 Case{u"ScaleWidth", 1.5, false, 1, -15, 20, 150, 50}}) {
+    SCOPED_TRACE(Utf16ToUtf8(c.member) + " " + std::to_string(c.factor));
+    auto shape = slide->AddShape(pp::kAutoShape, u"");
+    shape->left = 10, shape->top = 20, shape->width = 100, shape->height = 50;
+    Member(shape, u"LockAspectRatio", {Variant::Bool(c.locked)}, CallKind::PropertyPut);
+    Member(shape, c.member, {Variant::R8(c.factor), Variant::Bool(false), Variant::I4(c.from)});
+    EXPECT_DOUBLE_EQ(shape->left, c.left);
+    EXPECT_DOUBLE_EQ(shape->top, c.top);
+    EXPECT_DOUBLE_EQ(shape->width, c.width);
+    EXPECT_DOUBLE_EQ(shape->height, c.height);
+  }
+  auto shape = slide->Shapes()[0];
+  for (Args bad : {Args{Variant::R8(-1)}, Args{Variant::R8(1), Variant::Bool(true)},
+                   Args{Variant::R8(1), Variant::Bool(false), Variant::I4(3)}})
+    EXPECT_THROW(Member(shape, u"ScaleHeight", bad), platform::com::ComError);
+  EXPECT_DOUBLE_EQ(shape->height, 100);
+  App()->Close(p.get());
+}
+
 TEST(Edit, TwentySavesGrowTheDocumentByTheirEditsOnly) {
   std::string dir = Dir("twenty");
   std::string path = Deck(dir);
