@@ -677,6 +677,13 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
         return PropertyBag(Lock(weak)->ShowSettings(), n, kind, args);
       });
     }
+    settings->Member(2010, u"Run", [weak](CallKind, Args&) {
+      std::shared_ptr<Presentation> p = Lock(weak);
+      std::shared_ptr<Application> app = Lock(std::weak_ptr<Application>(p->GetApplication()));
+      auto window = std::make_shared<SlideShowWindow>(p);
+      app->slideShows.push_back(window);
+      return Variant::Object(window);
+    });
     return Variant::Object(settings);
   });
   AddMember(2023, u"ReadOnly", [this](CallKind kind, Args&) {

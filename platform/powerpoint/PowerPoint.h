@@ -118,6 +118,8 @@ public:
   double advanceTime = 0;  // seconds
   int32_t entryEffect = 0;
   std::u16string notes;
+  // Clicks a show spends on the slide before it moves on (its builds).
+  int32_t clickSteps = 0;
   // File shape ids of the shapes deleted since the file was read.
   std::set<int32_t> deletedFileShapes;
 
@@ -197,6 +199,29 @@ private:
   std::set<int32_t> deletedSlides_;
 };
 
+// A running slide show: its window and view in one object. The show runs
+// through the slides of its range, skipping hidden ones, click step by
+// click step; past the last it is done (state 5), until it is exited.
+class SlideShowWindow : public DispatchObject {
+public:
+  // Starts at the first slide of the presentation's show range.
+  explicit SlideShowWindow(std::shared_ptr<Presentation> presentation);
+  std::shared_ptr<Presentation> GetPresentation() const { return presentation_.lock(); }
+  int32_t Position() const { return position_; }  // slide index, 1-based; 0 when there is none
+  int32_t ClickIndex() const { return click_; }
+  int32_t State() const { return state_; }
+  void GoToSlide(int32_t index);
+  void Next();
+  void Previous();
+  void Exit();
+
+private:
+  std::shared_ptr<Slide> Current() const;
+  bool Shown(int32_t index) const;
+  std::weak_ptr<Presentation> presentation_;
+  int32_t first_ = 1, last_ = 0, position_ = 0, click_ = 0, state_ = 1;
+};
+
 class Application : public DispatchObject {
 public:
   Application();
@@ -221,6 +246,8 @@ public:
   int32_t currentSlide = 0;
   std::vector<std::shared_ptr<Shape>> selectedShapes;
   com::ConnectionPoint& Events() { return events_; }
+  // The running slide shows, newest last; Exit removes one.
+  std::vector<std::shared_ptr<SlideShowWindow>> slideShows;
 
 private:
   std::u16string version_ = u"11.0";

@@ -355,6 +355,43 @@ TEST(Edit, ScalingKeepsTheAspectRatioWhenLockedAndTheChosenCornerInPlace) {
   App()->Close(p.get());
 }
 
+TEST(Edit, ASlideShowStepsThroughClicksAndSkipsHiddenSlides) {
+  auto p = App()->Add(false);
+  for (int i = 1; i <= 5; ++i) p->AddSlide(i, 12);
+  p->Slides()[1]->clickSteps = 2;
+  p->Slides()[2]->hidden = true;
+  DispatchPtr settings = Obj(Member(p, u"SlideShowSettings", {}, CallKind::PropertyGet));
+  Member(settings, u"RangeType", {Variant::I4(2)}, CallKind::PropertyPut);
+  Member(settings, u"EndingSlide", {Variant::I4(4)}, CallKind::PropertyPut);
+  DispatchPtr window = Obj(Member(settings, u"Run"));
+  ASSERT_EQ(Member(Obj(Member(App(), u"SlideShowWindows", {}, CallKind::PropertyGet)), u"Count").ToLong(), 1);
+  DispatchPtr view = Obj(Member(window, u"View", {}, CallKind::PropertyGet));
+  auto where = [&] {
+    return std::tuple{Member(view, u"CurrentShowPosition", {}, CallKind::PropertyGet).ToLong().value_or(-1),
+                      Member(view, u"GetClickIndex").ToLong().value_or(-1),
+                      Member(view, u"State", {}, CallKind::PropertyGet).ToLong().value_or(-1)};
+  };
+  using W = std::tuple<int32_t, int32_t, int32_t>;
+  EXPECT_EQ(where(), (W{1, 0, 1}));
+  // Slide 2 takes two clicks, slide 3 is hidden, slide 4 ends the range.
+  for (W want : {W{2, 0, 1}, W{2, 1, 1}, W{2, 2, 1}, W{4, 0, 1}, W{4, 0, 5}}) {
+    Member(view, u"Next");
+    EXPECT_EQ(where(), want);
+  }
+  for (W want : {W{4, 0, 1}, W{2, 2, 1}, W{2, 1, 1}}) {
+    Member(view, u"Previous");
+    EXPECT_EQ(where(), want);
+  }
+  Member(view, u"GotoSlide", {Variant::I4(3)});  // a hidden slide is shown when gone to
+  EXPECT_EQ(where(), (W{3, 0, 1}));
+  EXPECT_EQ(std::static_pointer_cast<pp::Slide>(Obj(Member(view, u"Slide", {}, CallKind::PropertyGet))).get(),
+            p->Slides()[2].get());
+  EXPECT_THROW(Member(view, u"GotoSlide", {Variant::I4(6)}), platform::com::ComError);
+  Member(view, u"Exit");
+  EXPECT_EQ(Member(Obj(Member(App(), u"SlideShowWindows", {}, CallKind::PropertyGet)), u"Count").ToLong(), 0);
+  App()->Close(p.get());
+}
+
 TEST(Edit, TwentySavesGrowTheDocumentByTheirEditsOnly) {
   std::string dir = Dir("twenty");
   std::string path = Deck(dir);
