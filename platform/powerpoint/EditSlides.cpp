@@ -271,6 +271,7 @@ bool EditFormat(Node& sp, const Shape& s) {
 }
 
 bool EditAnchor(Node& sp, const Shape& s) {
+  if (s.boundsRead && *s.boundsRead == std::array<double, 4>{s.left, s.top, s.width, s.height}) return false;
   Node* anchor = sp.Child(kClientAnchor);
   if (!anchor || anchor->container || anchor->body.size() != 8) return false;
   Bytes want = AnchorOf(s);

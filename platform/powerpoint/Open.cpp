@@ -95,6 +95,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
     const ShapeRect& r = s->GetBounds();
     shape->left = Points(r.left), shape->top = Points(r.top);
     shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
+    shape->boundsRead = std::array<double, 4>{shape->left, shape->top, shape->width, shape->height};
     if (s == title) {
       shape->isTitle = true;
       shape->text = titleText;

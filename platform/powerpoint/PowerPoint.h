@@ -7,6 +7,7 @@
 // shape: a change made through one reference is seen through every other.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,9 @@ public:
   std::optional<bool> fillVisible, lineVisible, shadowVisible, threeDVisible;
   std::optional<uint32_t> fillColor;
   std::optional<int32_t> fillType;
+  // The position and size the file gave (left, top, width, height): a
+  // save moves the shape in the file only when they changed.
+  std::optional<std::array<double, 4>> boundsRead;
   // ScaleHeight and ScaleWidth scale the other side too.
   bool lockAspectRatio = false;
 
