@@ -143,6 +143,23 @@ Application::Application() : DispatchObject(u"Application") {
     OnlyGet(kind);
     return Variant::Object(GetCommandBars());
   });
+  AddMember(2016, u"SlideShowWindows", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+    auto list = std::make_shared<Facade>(u"SlideShowWindows");
+    list->Member(2, u"Count", [weak](CallKind, Args&) {
+      std::shared_ptr<Application> app = weak.lock();
+      return Variant::I4(app ? int32_t(app->slideShows.size()) : 0);
+    });
+    list->Member(0, u"Item", [weak](CallKind, Args& args) {
+      std::shared_ptr<Application> app = weak.lock();
+      int32_t i = Facade::LongArg(args, 0);
+      if (!app || i < 1 || size_t(i) > app->slideShows.size())
+        throw com::ComError(com::DISP_E_BADINDEX, u"The index is out of range");
+      return Variant::Object(app->slideShows[size_t(i - 1)]);
+    });
+    return Variant::Object(list);
+  });
   AddMember(2014, u"Version", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Variant::Text(version_);

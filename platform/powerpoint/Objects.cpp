@@ -3,6 +3,7 @@
 // hold their owner weakly; presentations, slides, shapes and tags are one
 // object each.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 
@@ -162,6 +163,69 @@ DispatchPtr ControlOf(const std::weak_ptr<Shape>& weak, const std::u16string& cl
   return control;
 }
 
+void Touch(const std::shared_ptr<Shape>& s) {
+  if (auto slide = s->GetSlide())
+    if (auto p = slide->GetPresentation()) p->saved = false;
+}
+
+// A format object with a Visible property over one of the shape's flags;
+// unset flags answer the default (lines shown, shadow and 3-D not).
+DispatchPtr VisibleFormat(const std::weak_ptr<Shape>& weak, const std::u16string& className,
+                          std::optional<bool> Shape::*flag, bool shownByDefault) {
+  auto format = std::make_shared<Facade>(className);
+  format->Member(100, u"Visible", [weak, flag, shownByDefault](CallKind kind, Args& args) {
+    std::shared_ptr<Shape> s = Lock(weak);
+    if (kind == CallKind::PropertyPut) {
+      (*s).*flag = Facade::BoolArg(args, 0);
+      Touch(s);
+      return Variant();
+    }
+    return MsoBool(((*s).*flag).value_or(shownByDefault));
+  });
+  return format;
+}
+
+// The Office fill type of a file's fill type: solid, patterned, textured,
+// picture, the gradients and the background.
+int32_t OfficeFillType(int32_t fileType) {
+  static const int32_t kTypes[] = {1, 2, 4, 6, 3, 3, 3, 3, 3, 5};
+  return fileType >= 0 && fileType < 10 ? kTypes[fileType] : -2;  // mixed
+}
+
+DispatchPtr FillOf(const std::weak_ptr<Shape>& weak) {
+  auto fill = VisibleFormat(weak, u"FillFormat", &Shape::fillVisible, true);
+  auto& facade = static_cast<Facade&>(*fill);
+  facade.Member(101, u"Solid", [weak](CallKind, Args&) {
+    std::shared_ptr<Shape> s = Lock(weak);
+    s->fillType = 0, s->fillVisible = true;
+    Touch(s);
+    return Variant();
+  });
+  facade.Member(102, u"Type", [weak](CallKind kind, Args&) {
+    Facade::OnlyGet(kind);
+    std::shared_ptr<Shape> s = Lock(weak);
+    if (!s->fillVisible.value_or(true)) return Long(-2);  // no fill: mixed, as Office answers
+    return Long(OfficeFillType(s->fillType.value_or(0)));
+  });
+  facade.Member(103, u"ForeColor", [weak](CallKind kind, Args&) {
+    Facade::OnlyGet(kind);
+    auto color = std::make_shared<Facade>(u"ColorFormat");
+    color->Member(0, u"RGB", [weak](CallKind kind, Args& args) {
+      std::shared_ptr<Shape> s = Lock(weak);
+      if (kind == CallKind::PropertyPut) {
+        int32_t rgb = Facade::LongArg(args, 0);
+        if (rgb < 0 || rgb > 0xFFFFFF) throw ComError(com::E_INVALIDARG, u"The colour is out of range");
+        s->fillColor = uint32_t(rgb);
+        Touch(s);
+        return Variant();
+      }
+      return Long(int32_t(s->fillColor.value_or(0xFFFFFF) & 0xFFFFFF));
+    });
+    return Variant::Object(color);
+  });
+  return fill;
+}
+
 }  // namespace
 
 Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16string name)
@@ -225,6 +289,57 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     app->selectedShapes = {Self(this)};
     return Variant();
   });
+  AddMember(134, u"LockAspectRatio", [this](CallKind kind, Args& args) {
+    if (kind == CallKind::PropertyPut) {
+      lockAspectRatio = BoolArg(args, 0);
+      return Variant();
+    }
+    return MsoBool(lockAspectRatio);
+  });
+  // ScaleHeight and ScaleWidth: Factor, RelativeToOriginalSize (a shape
+  // that is no picture has no original size), Scale (0 from the top left
+  // corner, 1 from the middle, 2 from the bottom right).
+  for (auto [id, name, height] :
+       {std::tuple{135, u"ScaleHeight", true}, std::tuple{136, u"ScaleWidth", false}}) {
+    AddMember(id, name, [this, height = height](CallKind, Args& args) {
+      double factor = DoubleArg(args, 0);
+      if (!std::isfinite(factor) || factor < 0 || factor > 1e4)
+        throw ComError(com::E_INVALIDARG, u"The scale factor is out of range");
+      if (args.size() > 1 && !args[1].IsEmpty() && BoolArg(args, 1))
+        throw ComError(com::E_INVALIDARG, u"Only a picture can be scaled to its original size");
+      int32_t from = args.size() > 2 && !args[2].IsEmpty() ? LongArg(args, 2) : 0;
+      if (from < 0 || from > 2) throw ComError(com::E_INVALIDARG, u"The scale origin is out of range");
+      auto scale = [from](double& start, double& size, double f) {
+        double grown = size * f;
+        start -= (grown - size) * (from / 2.0);
+        size = grown;
+      };
+      double f = factor;
+      if (height) {
+        scale(top, this->height, f);
+        if (lockAspectRatio) scale(left, width, f);
+      } else {
+        scale(left, width, f);
+        if (lockAspectRatio) scale(top, this->height, f);
+      }
+      if (auto s = slide_.lock())
+        if (auto p = s->GetPresentation()) p->saved = false;
+      return Variant();
+    });
+  }
+  AddMember(130, u"Fill", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return Variant::Object(FillOf(Self(this)));
+  });
+  for (auto [id, name, which] :
+       {std::tuple{131, u"Line", &Shape::lineVisible}, std::tuple{132, u"Shadow", &Shape::shadowVisible},
+        std::tuple{133, u"ThreeD", &Shape::threeDVisible}}) {
+    AddMember(id, name, [this, name = name, which = which](CallKind kind, Args&) {
+      OnlyGet(kind);
+      return Variant::Object(
+          VisibleFormat(Self(this), std::u16string(name) + u"Format", which, which == &Shape::lineVisible));
+    });
+  }
   AddMember(2012, u"Delete", [this](CallKind, Args&) {
     Lock(slide_)->RemoveShape(this);
     return Variant();
@@ -265,6 +380,25 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
         if (shape->isTitle) return Variant::Object(shape);
       throw ComError(com::E_FAIL, u"The slide has no title placeholder");
     });
+    // AddShape(Type, Left, Top, Width, Height) and AddTextbox(Orientation,
+    // Left, Top, Width, Height): an auto shape or a text box saved with the
+    // slide's drawing.
+    for (auto [id, name, textBox] :
+         {std::tuple{2005, u"AddShape", false}, std::tuple{2011, u"AddTextbox", true}}) {
+      shapes->Member(id, name, [weak, textBox = textBox](CallKind, Args& args) {
+        std::shared_ptr<Slide> s = Lock(weak);
+        Facade::LongArg(args, 0);
+        double l = Facade::DoubleArg(args, 1), t = Facade::DoubleArg(args, 2);
+        double w = Facade::DoubleArg(args, 3), h = Facade::DoubleArg(args, 4);
+        if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(w) || !std::isfinite(h) || w < 0 ||
+            h < 0)
+          throw ComError(com::E_INVALIDARG, u"The shape's position or size is out of range");
+        auto shape = s->AddShape(textBox ? kTextBox : kAutoShape, u"");
+        shape->madeHere = true;
+        shape->left = l, shape->top = t, shape->width = w, shape->height = h;
+        return Variant::Object(shape);
+      });
+    }
     shapes->Member(2008, u"AddOLEObject", [weak](CallKind, Args& args) {
       // Left, Top, Width, Height, ClassName (further arguments are taken
       // as given: no file, not linked, not as an icon).
@@ -375,6 +509,18 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
     return Variant::Object(page);
   });
+  AddMember(2030, u"Delete", [this](CallKind, Args&) {
+    Lock(presentation_)->RemoveSlide(this);
+    return Variant();
+  });
+  AddMember(2031, u"MoveTo", [this](CallKind, Args& args) {
+    std::shared_ptr<Presentation> p = Lock(presentation_);
+    int32_t to = LongArg(args, 0);
+    if (to < 1 || size_t(to) > p->Slides().size())
+      throw ComError(com::E_INVALIDARG, u"The index is out of range");
+    p->MoveSlide(this, to);
+    return Variant();
+  });
   AddMember(2025, u"Export", [](CallKind, Args&) -> Variant {
     throw ComError(com::E_NOTIMPL, u"Slide pictures are not made by this application");
   });
@@ -401,6 +547,7 @@ std::shared_ptr<Shape> Slide::AddShape(int32_t type, const std::u16string& name)
 bool Slide::RemoveShape(const Shape* shape) {
   auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const auto& s) { return s.get() == shape; });
   if (it == shapes_.end()) return false;
+  if ((*it)->fileShapeId > 0) deletedFileShapes.insert((*it)->fileShapeId);
   shapes_.erase(it);
   if (auto p = presentation_.lock()) p->saved = false;
   return true;
@@ -530,6 +677,13 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
         return PropertyBag(Lock(weak)->ShowSettings(), n, kind, args);
       });
     }
+    settings->Member(2010, u"Run", [weak](CallKind, Args&) {
+      std::shared_ptr<Presentation> p = Lock(weak);
+      std::shared_ptr<Application> app = Lock(std::weak_ptr<Application>(p->GetApplication()));
+      auto window = std::make_shared<SlideShowWindow>(p);
+      app->slideShows.push_back(window);
+      return Variant::Object(window);
+    });
     return Variant::Object(settings);
   });
   AddMember(2023, u"ReadOnly", [this](CallKind kind, Args&) {
@@ -601,7 +755,38 @@ std::shared_ptr<Slide> Presentation::AddSlide(int32_t index, int32_t layout) {
   byId_[id] = slide.get();
   Renumber();
   saved = false;
+  if (layout == 11) {
+    // Title only: the title placeholder across the top of the slide.
+    auto title = slide->AddShape(kPlaceholder, u"Title 1");
+    title->isTitle = title->madeHere = true;
+    title->left = slideWidth * 0.05, title->top = slideHeight * 0.04;
+    title->width = slideWidth * 0.9, title->height = slideHeight * 0.17;
+  }
   return slide;
+}
+
+bool Presentation::RemoveSlide(const Slide* slide) {
+  auto it = std::find_if(slides_.begin(), slides_.end(), [&](const auto& s) { return s.get() == slide; });
+  if (it == slides_.end()) return false;
+  deletedSlides_.insert((*it)->slideId_);
+  byId_.erase((*it)->slideId_);
+  (*it)->presentation_.reset();
+  slides_.erase(it);
+  Renumber();
+  saved = false;
+  return true;
+}
+
+bool Presentation::MoveSlide(const Slide* slide, int32_t index) {
+  auto it = std::find_if(slides_.begin(), slides_.end(), [&](const auto& s) { return s.get() == slide; });
+  if (it == slides_.end()) return false;
+  std::shared_ptr<Slide> keep = *it;
+  slides_.erase(it);
+  size_t at = index < 1 ? 0 : std::min(size_t(index - 1), slides_.size());
+  slides_.insert(slides_.begin() + ptrdiff_t(at), keep);
+  Renumber();
+  saved = false;
+  return true;
 }
 
 std::shared_ptr<Slide> Presentation::AddSlideWithId(int32_t slideId) {

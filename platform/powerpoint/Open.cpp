@@ -46,6 +46,24 @@ std::u16string Digits(int64_t n) {
   return std::u16string(s.begin(), s.end());
 }
 
+// A boolean of a property-table flag word: the flag where its "use" bit
+// (sixteen bits above it) says the word sets it.
+std::optional<bool> Flag(const ::Shape& s, uint16_t property, uint32_t bit) {
+  uint32_t v = 0;
+  if (!s.GetProperty(property, v) || !(v & (bit << 16))) return std::nullopt;
+  return (v & bit) != 0;
+}
+
+void ReadFormat(Shape& shape, const ::Shape& s) {
+  shape.fillVisible = Flag(s, 0x01BF, 0x10);
+  shape.lineVisible = Flag(s, 0x01FF, 0x08);
+  shape.shadowVisible = Flag(s, 0x023F, 0x02);
+  shape.threeDVisible = Flag(s, 0x02BC, 0x08);
+  uint32_t v = 0;
+  if (s.GetProperty(0x0181, v)) shape.fillColor = v;
+  if (s.GetProperty(0x0180, v)) shape.fillType = int32_t(v);
+}
+
 void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
   slide.layout = int32_t(from.GetLayout());
   slide.hidden = from.IsHidden();
@@ -77,12 +95,14 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
     const ShapeRect& r = s->GetBounds();
     shape->left = Points(r.left), shape->top = Points(r.top);
     shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
+    shape->boundsRead = std::array<double, 4>{shape->left, shape->top, shape->width, shape->height};
     if (s == title) {
       shape->isTitle = true;
       shape->text = titleText;
     } else if (const TextBox* box = s->GetTextBox()) {
       shape->text = box->GetText();
     }
+    ReadFormat(*shape, *s);
     made[s] = shape.get();
   }
   if (!title && !titleText.empty()) {

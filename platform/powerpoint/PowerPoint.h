@@ -7,8 +7,11 @@
 // shape: a change made through one reference is seen through every other.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +85,20 @@ public:
   // The shape's id in the file it was read from; 0 for a shape made here,
   // which a save does not write (it is not in the file).
   int32_t fileShapeId = 0;
+  // Made through the object model (not read from the file): a save writes
+  // it into the slide's drawing when the drawing does not hold it yet.
+  bool madeHere = false;
+  // Fill, line, shadow and 3-D as the shape's property table holds them;
+  // unset where the file leaves them to their defaults. Colours as Office
+  // gives them (0x00BBGGRR); fill types the Office fill-type numbers.
+  std::optional<bool> fillVisible, lineVisible, shadowVisible, threeDVisible;
+  std::optional<uint32_t> fillColor;
+  std::optional<int32_t> fillType;
+  // The position and size the file gave (left, top, width, height): a
+  // save moves the shape in the file only when they changed.
+  std::optional<std::array<double, 4>> boundsRead;
+  // ScaleHeight and ScaleWidth scale the other side too.
+  bool lockAspectRatio = false;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -106,6 +123,10 @@ public:
   double advanceTime = 0;  // seconds
   int32_t entryEffect = 0;
   std::u16string notes;
+  // Clicks a show spends on the slide before it moves on (its builds).
+  int32_t clickSteps = 0;
+  // File shape ids of the shapes deleted since the file was read.
+  std::set<int32_t> deletedFileShapes;
 
 private:
   friend class Presentation;
@@ -147,6 +168,12 @@ public:
   std::shared_ptr<Slide> AddSlide(int32_t index, int32_t layout);
   // Appends a slide with the id a file gives it; null when the id is taken.
   std::shared_ptr<Slide> AddSlideWithId(int32_t slideId);
+  // Deletes a slide; a save drops it from the file's slide list.
+  bool RemoveSlide(const Slide* slide);
+  // Moves a slide to a 1-based index (clamped to the ends).
+  bool MoveSlide(const Slide* slide, int32_t index);
+  // Ids of the slides deleted since the file was read.
+  const std::set<int32_t>& DeletedSlideIds() const { return deletedSlides_; }
   // Slide-show settings by name (StartingSlide, EndingSlide, RangeType,
   // ShowType, LoopUntilStopped, AdvanceMode).
   std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
@@ -174,6 +201,30 @@ private:
   std::unordered_map<int32_t, Slide*> byId_;
   std::map<std::u16string, Variant> showSettings_;
   int32_t nextSlideId_ = 256;
+  std::set<int32_t> deletedSlides_;
+};
+
+// A running slide show: its window and view in one object. The show runs
+// through the slides of its range, skipping hidden ones, click step by
+// click step; past the last it is done (state 5), until it is exited.
+class SlideShowWindow : public DispatchObject {
+public:
+  // Starts at the first slide of the presentation's show range.
+  explicit SlideShowWindow(std::shared_ptr<Presentation> presentation);
+  std::shared_ptr<Presentation> GetPresentation() const { return presentation_.lock(); }
+  int32_t Position() const { return position_; }  // slide index, 1-based; 0 when there is none
+  int32_t ClickIndex() const { return click_; }
+  int32_t State() const { return state_; }
+  void GoToSlide(int32_t index);
+  void Next();
+  void Previous();
+  void Exit();
+
+private:
+  std::shared_ptr<Slide> Current() const;
+  bool Shown(int32_t index) const;
+  std::weak_ptr<Presentation> presentation_;
+  int32_t first_ = 1, last_ = 0, position_ = 0, click_ = 0, state_ = 1;
 };
 
 class Application : public DispatchObject {
@@ -202,6 +253,8 @@ public:
   com::ConnectionPoint& Events() { return events_; }
   // The Office command bars (member 2007), made on first use.
   std::shared_ptr<CommandBars> GetCommandBars();
+  // The running slide shows, newest last; Exit removes one.
+  std::vector<std::shared_ptr<SlideShowWindow>> slideShows;
 
 private:
   std::u16string version_ = u"11.0";

@@ -14,6 +14,7 @@
 
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
@@ -355,14 +356,16 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         std::optional<Rec> container = ParseAt(doc.data(), doc.size(), offset);
         if (!container || container->type != kSlide)
           return fail(com::E_FAIL, u"A slide of " + source + u" cannot be read");
-        if (!UpdateSlide(*container, *slide)) continue;
+        bool tagsChanged = UpdateSlide(*container, *slide);
         Bytes bytes;
         Write(*container, bytes);
+        if (!ApplySlideEdits(bytes, *slide) && !tagsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
     Rec* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
+    bool docChanged = false;
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before
@@ -374,10 +377,20 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         info = &*docRec->kids.insert(at, Container(kDocInfoList));
       }
       PutTags(*info, want, {});
-      Bytes bytes;
-      Write(*docRec, bytes);
-      changed.emplace_back(last.docPersistIdRef, std::move(bytes));
+      docChanged = true;
     }
+    // The slide list's order, deleted and new slides.
+    NewPersistObjects added;
+    added.maxPersistId = last.persistIdSeed;
+    added.taken = [&persist](uint32_t id) {
+      uint32_t at = 0;
+      return persist.Find(id, at);
+    };
+    Bytes docBytes;
+    Write(*docRec, docBytes);
+    if (ApplyDocumentEdits(docBytes, p, added) || docChanged)
+      changed.emplace_back(last.docPersistIdRef, std::move(docBytes));
+    for (auto& object : added.objects) changed.push_back(std::move(object));
 
     if (!changed.empty()) {
       std::sort(changed.begin(), changed.end(),
@@ -407,6 +420,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       Rec edit = *lastEditRec;
       Set32(edit.body.data() + 8, lastEdit);
       Set32(edit.body.data() + 12, dirOffset);
+      if (added.maxPersistId > last.persistIdSeed) Set32(edit.body.data() + 20, added.maxPersistId);
       uint32_t editOffset = uint32_t(doc.size());
       Write(edit, doc);
       Set32(user.data() + 16, editOffset);
@@ -446,6 +460,10 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     return fail(com::E_FAIL, u"A stream of " + source + u" is damaged: " + codepage::Utf8ToUtf16(e.what()));
   } catch (const std::bad_alloc&) {
     return fail(com::E_FAIL, u"Not enough memory to save " + target);
+  } catch (const std::length_error& e) {
+    return fail(com::E_FAIL, target + u" cannot hold the edits: " + codepage::Utf8ToUtf16(e.what()));
+  } catch (const std::runtime_error& e) {
+    return fail(com::E_FAIL, target + u" cannot hold the edits: " + codepage::Utf8ToUtf16(e.what()));
   }
   return com::S_OK;
 }

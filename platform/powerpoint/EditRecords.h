@@ -1,0 +1,40 @@
+// The record writers behind the object model's edits: each takes one record
+// container as the file holds it, brings it in line with the model and says
+// whether anything changed. Records they do not know are kept byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "platform/powerpoint/PowerPoint.h"
+
+namespace platform::powerpoint {
+
+using RecordBytes = std::vector<uint8_t>;
+
+// Brings a slide container (0x03EE) in line with the slide: its transition,
+// advance timing and hidden state, the position and size of the shapes read
+// from the file and the removal of those deleted since. True when the bytes
+// changed.
+// Shapes made here are written into the drawing and take their file ids.
+bool ApplySlideEdits(RecordBytes& container, Slide& slide);
+
+// What a save adds besides the document container: new persist objects
+// (slides made since the file was read) under ids above the file's highest.
+struct NewPersistObjects {
+  uint32_t maxPersistId = 0;  // in: the file's highest; out: the new highest
+  // Whether the file already holds an object under an id (a new object
+  // never takes such an id, whatever the file's highest claims).
+  std::function<bool(uint32_t)> taken;
+  std::vector<std::pair<uint32_t, RecordBytes>> objects;
+};
+
+// Brings the document container (0x03E8) in line with the presentation's
+// slides: their order, those deleted and those added (blank or with a title
+// placeholder), and the drawing group's clusters for new drawings. Slides
+// the file holds and the model never read keep their place at the end.
+bool ApplyDocumentEdits(RecordBytes& container, Presentation& presentation, NewPersistObjects& added);
+
+}  // namespace platform::powerpoint

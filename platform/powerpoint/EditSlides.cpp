@@ -1,0 +1,497 @@
+// Record writers for slide edits: transitions, hidden state and advance
+// timing in the slide show information atom; shape anchors, deleted shapes
+// and shapes made here in the slide's drawing; the slide list's order, new
+// slides and the drawing group's clusters in the document container.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/powerpoint/EditRecords.h"
+
+namespace platform::powerpoint {
+
+namespace {
+
+using Bytes = RecordBytes;
+
+constexpr uint16_t kSlide = 0x03EE;
+constexpr uint16_t kSlideAtom = 0x03EF;
+constexpr uint16_t kSlidePersist = 0x03F3;
+constexpr uint16_t kSlideShowInfo = 0x03F9;
+constexpr uint16_t kDrawingGroup = 0x040B;
+constexpr uint16_t kDrawing = 0x040C;
+constexpr uint16_t kPlaceholderAtom = 0x0BC3;
+constexpr uint16_t kTextHeader = 0x0F9F;
+constexpr uint16_t kTextChars = 0x0FA0;
+constexpr uint16_t kStyleTextProp = 0x0FA1;
+constexpr uint16_t kSlideList = 0x0FF0;
+constexpr uint16_t kDggContainer = 0xF000;
+constexpr uint16_t kDgContainer = 0xF002;
+constexpr uint16_t kSpgrContainer = 0xF003;
+constexpr uint16_t kSpContainer = 0xF004;
+constexpr uint16_t kDgg = 0xF006;
+constexpr uint16_t kDg = 0xF008;
+constexpr uint16_t kSpgr = 0xF009;
+constexpr uint16_t kSp = 0xF00A;
+constexpr uint16_t kFopt = 0xF00B;
+constexpr uint16_t kClientTextbox = 0xF00D;
+constexpr uint16_t kClientAnchor = 0xF010;
+constexpr uint16_t kClientData = 0xF011;
+constexpr int kMaxDepth = 64;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
+void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void Set16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void Set32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// A record: a container with its children (bytes after them that hold no
+// whole record kept as they were), or an atom with its body.
+struct Node {
+  uint16_t verInst = 0, type = 0;
+  bool container = false;
+  Bytes body;
+  std::vector<Node> kids;
+  uint16_t Instance() const { return uint16_t(verInst >> 4); }
+  Node* Child(uint16_t t) {
+    for (Node& k : kids)
+      if (k.type == t) return &k;
+    return nullptr;
+  }
+};
+
+Node Atom(uint16_t type, Bytes body, uint16_t instance = 0, uint8_t version = 0) {
+  Node n;
+  n.verInst = uint16_t(instance << 4 | version), n.type = type, n.body = std::move(body);
+  return n;
+}
+Node Box(uint16_t type, std::vector<Node> kids, uint16_t instance = 0) {
+  Node n;
+  n.verInst = uint16_t(instance << 4 | 0xF), n.type = type, n.container = true, n.kids = std::move(kids);
+  return n;
+}
+
+std::optional<Node> Parse(const uint8_t* p, size_t avail, size_t& used, int depth) {
+  if (avail < 8) return std::nullopt;
+  Node r;
+  r.verInst = Le16(p), r.type = Le16(p + 2);
+  uint32_t length = Le32(p + 4);
+  if (length > avail - 8) return std::nullopt;
+  used = 8 + size_t(length);
+  const uint8_t* body = p + 8;
+  if ((r.verInst & 0xF) == 0xF && depth < kMaxDepth) {
+    r.container = true;
+    size_t at = 0;
+    while (at < length) {
+      size_t n = 0;
+      std::optional<Node> k = Parse(body + at, length - at, n, depth + 1);
+      if (!k) break;
+      r.kids.push_back(std::move(*k));
+      at += n;
+    }
+    r.body.assign(body + at, body + length);
+    return r;
+  }
+  r.body.assign(body, body + length);
+  return r;
+}
+
+std::optional<Node> ParseWhole(const Bytes& bytes) {
+  size_t used = 0;
+  std::optional<Node> n = Parse(bytes.data(), bytes.size(), used, 0);
+  if (!n || !n->container || used != bytes.size()) return std::nullopt;
+  return n;
+}
+
+void Write(const Node& r, Bytes& out) {
+  size_t at = out.size();
+  Put16(out, r.verInst), Put16(out, r.type), Put32(out, 0);
+  for (const Node& k : r.kids) Write(k, out);
+  out.insert(out.end(), r.body.begin(), r.body.end());
+  uint64_t length = out.size() - at - 8;
+  if (length > 0xFFFFFFFFu) throw std::length_error("record too long");
+  Set32(out.data() + at + 4, uint32_t(length));
+}
+
+Bytes Serialize(const Node& r) {
+  Bytes b;
+  Write(r, b);
+  return b;
+}
+
+int32_t ClampedRound(double v, int32_t lo, int32_t hi) {
+  if (!std::isfinite(v)) return 0;
+  return int32_t(std::clamp<int64_t>(std::llround(std::clamp(v, double(lo), double(hi))), lo, hi));
+}
+
+// ---- the slide show information atom
+
+// Flags of the atom's flag word.
+constexpr uint16_t kManualAdvance = 0x0001, kHiddenSlide = 0x0004, kAutoAdvance = 0x0400;
+
+bool EditTransition(Node& slide, const Slide& model) {
+  Node* info = slide.Child(kSlideShowInfo);
+  if (!info && !model.hidden && !model.advanceOnTime && model.entryEffect == 0 && !(model.advanceTime > 0))
+    return false;
+  Bytes want = info ? info->body : Bytes(16, 0);
+  if (want.size() < 16) want.resize(16, 0);
+  if (!info) Set16(want.data() + 10, kManualAdvance);
+  int32_t ms = ClampedRound(model.advanceTime * 1000.0, 0, INT32_MAX);
+  uint16_t flags = Le16(want.data() + 10);
+  flags = uint16_t((flags & ~(kHiddenSlide | kAutoAdvance)) | (model.hidden ? kHiddenSlide : 0) |
+                   (model.advanceOnTime ? kAutoAdvance : 0));
+  // The time is kept as the file had it unless the model's differs: a
+  // file may hold a time while advancing on click.
+  if (int32_t(Le32(want.data())) != ms) Set32(want.data(), uint32_t(ms));
+  want[9] = uint8_t(model.entryEffect);
+  Set16(want.data() + 10, flags);
+  if (info && info->body == want) return false;
+  if (info) {
+    info->body = std::move(want);
+    return true;
+  }
+  // After the slide atom, where the file puts it.
+  auto at = slide.kids.begin();
+  while (at != slide.kids.end() && at->type != kSlideAtom) ++at;
+  if (at != slide.kids.end()) ++at;
+  slide.kids.insert(at, Atom(kSlideShowInfo, std::move(want)));
+  return true;
+}
+
+// ---- shapes
+
+uint32_t ShapeIdOf(Node& sp) {
+  Node* atom = sp.type == kSpContainer ? sp.Child(kSp) : nullptr;
+  return atom && atom->body.size() >= 8 ? Le32(atom->body.data()) : 0;
+}
+uint32_t ShapeFlagsOf(Node& sp) {
+  Node* atom = sp.Child(kSp);
+  return atom && atom->body.size() >= 8 ? Le32(atom->body.data() + 4) : 0;
+}
+
+// The shape containers below a record by id (the first of an id wins), and
+// the highest shape id seen.
+void IndexShapes(Node& r, std::unordered_map<uint32_t, Node*>& out, uint32_t& maxId) {
+  if (!r.container) return;
+  if (r.type == kSpContainer) {
+    uint32_t id = ShapeIdOf(r);
+    if (id) out.emplace(id, &r), maxId = std::max(maxId, id);
+    return;
+  }
+  for (Node& k : r.kids) IndexShapes(k, out, maxId);
+}
+
+// Removes the shape container of an id below a record; the drawing's own
+// patriarch and background shapes are never removed.
+bool RemoveShape(Node& r, uint32_t id) {
+  if (!r.container) return false;
+  for (auto it = r.kids.begin(); it != r.kids.end(); ++it) {
+    if (it->type == kSpContainer && it->container && ShapeIdOf(*it) == id) {
+      if (ShapeFlagsOf(*it) & (0x4 | 0x400)) return false;
+      r.kids.erase(it);
+      return true;
+    }
+    if (it->type == kSpgrContainer || it->type == kDgContainer || it->type == kDrawing)
+      if (RemoveShape(*it, id)) return true;
+  }
+  return false;
+}
+
+// Top, left, right and bottom in master units (eight to a point) as the
+// eight-byte client anchor holds them.
+Bytes AnchorOf(const Shape& s) {
+  Bytes b;
+  for (double v : {s.top, s.left, s.left + s.width, s.top + s.height})
+    Put16(b, uint16_t(int16_t(ClampedRound(v * 8.0, INT16_MIN, INT16_MAX))));
+  return b;
+}
+
+// The simple properties of a property table: id, value; complex data
+// after the entries is kept as it was.
+bool SetProperty(Node& opt, uint16_t id, uint32_t value) {
+  size_t count = std::min<size_t>(opt.Instance(), opt.body.size() / 6);
+  Bytes& b = opt.body;
+  size_t at = 0;
+  for (; at < count; ++at) {
+    uint16_t opid = Le16(b.data() + 6 * at);
+    if ((opid & 0x3FFF) == id) {
+      if (opid & 0x8000) return false;  // complex: not a flag or a colour
+      if (Le32(b.data() + 6 * at + 2) == value) return false;
+      Set32(b.data() + 6 * at + 2, value);
+      return true;
+    }
+    if ((opid & 0x3FFF) > id) break;
+  }
+  if (count != opt.Instance() || count >= 0xFFF) return false;  // a table that lies about its size
+  Bytes entry;
+  Put16(entry, id), Put32(entry, value);
+  b.insert(b.begin() + ptrdiff_t(6 * at), entry.begin(), entry.end());
+  opt.verInst = uint16_t((count + 1) << 4 | (opt.verInst & 0xF));
+  return true;
+}
+
+// A flag word's flag and its "use" bit set to the value, the word's other
+// bits kept.
+bool SetFlag(Node& opt, uint16_t id, uint32_t bit, bool on) {
+  uint32_t old = 0;
+  size_t count = std::min<size_t>(opt.Instance(), opt.body.size() / 6);
+  for (size_t i = 0; i < count; ++i)
+    if ((Le16(opt.body.data() + 6 * i) & 0x3FFF) == id) old = Le32(opt.body.data() + 6 * i + 2);
+  return SetProperty(opt, id, (old & ~bit) | (bit << 16) | (on ? bit : 0));
+}
+
+bool EditFormat(Node& sp, const Shape& s) {
+  if (!s.fillVisible && !s.lineVisible && !s.shadowVisible && !s.threeDVisible && !s.fillColor && !s.fillType)
+    return false;
+  Node* opt = sp.Child(kFopt);
+  Node fresh = Atom(kFopt, {}, 0, 3);
+  Node& table = opt && !opt->container ? *opt : fresh;
+  bool changed = false;
+  if (s.fillType) changed |= SetProperty(table, 0x0180, uint32_t(*s.fillType));
+  if (s.fillColor) changed |= SetProperty(table, 0x0181, *s.fillColor);
+  if (s.fillVisible) changed |= SetFlag(table, 0x01BF, 0x10, *s.fillVisible);
+  if (s.lineVisible) changed |= SetFlag(table, 0x01FF, 0x08, *s.lineVisible);
+  if (s.shadowVisible) changed |= SetFlag(table, 0x023F, 0x02, *s.shadowVisible);
+  if (s.threeDVisible) changed |= SetFlag(table, 0x02BC, 0x08, *s.threeDVisible);
+  if (changed && &table == &fresh) {
+    if (opt) return false;  // a container where the table belongs: left alone
+    auto at = sp.kids.begin();
+    while (at != sp.kids.end() && at->type != kSp) ++at;
+    if (at != sp.kids.end()) ++at;
+    sp.kids.insert(at, std::move(fresh));
+  }
+  return changed;
+}
+
+bool EditAnchor(Node& sp, const Shape& s) {
+  if (s.boundsRead && *s.boundsRead == std::array<double, 4>{s.left, s.top, s.width, s.height}) return false;
+  Node* anchor = sp.Child(kClientAnchor);
+  if (!anchor || anchor->container || anchor->body.size() != 8) return false;
+  Bytes want = AnchorOf(s);
+  if (anchor->body == want) return false;
+  anchor->body = std::move(want);
+  return true;
+}
+
+Bytes Utf16Text(const std::u16string& text) {
+  Bytes b;
+  for (char16_t c : text) Put16(b, c == u'\n' ? u'\r' : c);
+  return b;
+}
+
+// A shape container for a shape made here: an auto shape, a text box or
+// the title placeholder, with its anchor and text.
+Node NewShape(const Shape& s, uint32_t id) {
+  const bool textBox = s.Type() == kTextBox, title = s.isTitle;
+  uint16_t shapeType = textBox ? 202 : 1;
+  Bytes sp;
+  Put32(sp, id), Put32(sp, 0x0A00);  // has an anchor and a shape type
+  std::vector<Node> kids{Atom(kSp, std::move(sp), shapeType, 2)};
+  if (textBox) {
+    // No fill and no line, as a text box is made.
+    Bytes opt;
+    Put16(opt, 0x01BF), Put32(opt, 0x00100000);
+    Put16(opt, 0x01FF), Put32(opt, 0x00080000);
+    kids.push_back(Atom(kFopt, std::move(opt), 2, 3));
+  }
+  kids.push_back(Atom(kClientAnchor, AnchorOf(s)));
+  if (title) {
+    Bytes ph;
+    Put32(ph, 0), ph.push_back(0x0D), ph.push_back(0), Put16(ph, 0);
+    kids.push_back(Box(kClientData, {Atom(kPlaceholderAtom, std::move(ph))}));
+  }
+  if (title || textBox || !s.text.empty()) {
+    Bytes header, style;
+    Put32(header, title ? 0 : 4);
+    uint32_t runs = uint32_t(std::min<size_t>(s.text.size(), 0x7FFFFFFE) + 1);
+    Put32(style, runs), Put16(style, 0), Put32(style, 0);
+    Put32(style, runs), Put32(style, 0);
+    std::vector<Node> text{Atom(kTextHeader, std::move(header))};
+    if (!s.text.empty()) text.push_back(Atom(kTextChars, Utf16Text(s.text)));
+    text.push_back(Atom(kStyleTextProp, std::move(style)));
+    kids.push_back(Box(kClientTextbox, std::move(text)));
+  }
+  return Box(kSpContainer, std::move(kids));
+}
+
+bool EditShapes(Node& slide, Slide& model) {
+  Node* drawing = slide.Child(kDrawing);
+  Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
+  if (!dg || !dg->container) return false;
+  bool changed = false;
+  for (int32_t id : model.deletedFileShapes)
+    if (id > 0) changed |= RemoveShape(*dg, uint32_t(id));
+  std::unordered_map<uint32_t, Node*> shapes;
+  uint32_t maxId = 0;
+  IndexShapes(*dg, shapes, maxId);
+  Node* group = dg->Child(kSpgrContainer);
+  Node* dgAtom = dg->Child(kDg);
+  for (const auto& shape : model.Shapes()) {
+    auto it = shape->fileShapeId > 0 ? shapes.find(uint32_t(shape->fileShapeId)) : shapes.end();
+    if (it != shapes.end()) {
+      changed |= EditAnchor(*it->second, *shape);
+      changed |= EditFormat(*it->second, *shape);
+      continue;
+    }
+    if (!shape->madeHere || !group || !group->container || maxId >= 0xFFFFFFF0u) continue;
+    uint32_t id = ++maxId;
+    group->kids.push_back(NewShape(*shape, id));
+    EditFormat(group->kids.back(), *shape);
+    shape->fileShapeId = int32_t(id);
+    changed = true;
+    if (dgAtom && dgAtom->body.size() >= 8) {
+      Set32(dgAtom->body.data(), Le32(dgAtom->body.data()) + 1);
+      Set32(dgAtom->body.data() + 4, std::max(Le32(dgAtom->body.data() + 4), id));
+    }
+  }
+  return changed;
+}
+
+// ---- the document
+
+// The geometry and placeholder of a new slide's layout: title only, or
+// blank for any other layout.
+Bytes NewSlideAtom(int32_t layout, uint32_t masterId) {
+  Bytes b;
+  bool titleOnly = layout == 11;
+  Put32(b, titleOnly ? 7 : 16);
+  b.push_back(titleOnly ? 0x0D : 0);
+  b.insert(b.end(), 7, 0);
+  Put32(b, masterId), Put32(b, 0);
+  Put16(b, 0x0007), Put16(b, 0);  // master objects, scheme and background
+  return b;
+}
+
+Node NewSlide(int32_t layout, uint32_t masterId, uint32_t drawingId) {
+  uint32_t patriarchId = drawingId << 10;
+  Bytes dg, spgr(16, 0), sp;
+  Put32(dg, 1), Put32(dg, patriarchId);
+  Put32(sp, patriarchId), Put32(sp, 0x5);  // group, patriarch
+  Node patriarch = Box(kSpContainer, {Atom(kSpgr, std::move(spgr), 0, 1), Atom(kSp, std::move(sp), 0, 2)});
+  Node drawing = Box(kDgContainer, {Atom(kDg, std::move(dg), uint16_t(drawingId)),
+                                    Box(kSpgrContainer, {std::move(patriarch)})});
+  return Box(kSlide,
+             {Atom(kSlideAtom, NewSlideAtom(layout, masterId), 0, 2), Box(kDrawing, {std::move(drawing)})});
+}
+
+// The next drawing id from the drawing group's clusters, which gain one for
+// it. Zero when none is left.
+uint32_t TakeDrawingId(Node& doc) {
+  Node* group = doc.Child(kDrawingGroup);
+  Node* dggc = group && group->container ? group->Child(kDggContainer) : nullptr;
+  Node* dgg = dggc && dggc->container ? dggc->Child(kDgg) : nullptr;
+  if (!dgg || dgg->body.size() < 16) return 0;
+  Bytes& b = dgg->body;
+  uint32_t clusters = std::min<uint64_t>(Le32(b.data() + 4), (b.size() - 16) / 8 + 1);
+  uint32_t maxDg = 0;
+  for (uint32_t i = 0; i + 1 < clusters; ++i) maxDg = std::max(maxDg, Le32(b.data() + 16 + 8 * i));
+  uint32_t id = maxDg + 1;
+  if (id > 0xFFF) return 0;
+  b.resize(16 + 8 * size_t(clusters - 1));
+  Put32(b, id), Put32(b, 2);
+  Set32(b.data() + 4, clusters + 1);
+  Set32(b.data() + 8, Le32(b.data() + 8) + 1);
+  Set32(b.data() + 12, Le32(b.data() + 12) + 1);
+  Set32(b.data(), std::max(Le32(b.data()), (id << 10) + 2));
+  return id;
+}
+
+uint32_t FirstMasterId(Node& doc) {
+  for (Node& list : doc.kids)
+    if (list.type == kSlideList && list.Instance() == 1 && list.container)
+      for (Node& atom : list.kids)
+        if (atom.type == kSlidePersist && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
+  return 0x80000000u;
+}
+
+}  // namespace
+
+bool ApplySlideEdits(RecordBytes& container, Slide& slide) {
+  std::optional<Node> root = ParseWhole(container);
+  if (!root || root->type != kSlide) return false;
+  bool changed = EditTransition(*root, slide);
+  changed |= EditShapes(*root, slide);
+  if (changed) container = Serialize(*root);
+  return changed;
+}
+
+bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjects& added) {
+  std::optional<Node> root = ParseWhole(container);
+  if (!root) return false;
+  Node* list = nullptr;
+  for (Node& k : root->kids)
+    if (k.type == kSlideList && k.Instance() == 0 && k.container) list = &k;
+  if (!list) {
+    if (p.Slides().empty()) return false;
+    // The slide list follows the master list and what comes before it.
+    auto at = root->kids.begin();
+    for (auto it = root->kids.begin(); it != root->kids.end(); ++it)
+      if (it->type == kSlideList && it->Instance() == 1) at = it + 1;
+    list = &*root->kids.insert(at, Box(kSlideList, {}));
+  }
+  // The list's records by slide: each slide's persist atom with the text
+  // records after it.
+  Bytes before = Serialize(*list);
+  std::vector<Node> prefix;
+  std::vector<std::vector<Node>> groups;
+  for (Node& k : list->kids) {
+    if (k.type == kSlidePersist)
+      groups.emplace_back();
+    else if (groups.empty()) {
+      prefix.push_back(std::move(k));
+      continue;
+    }
+    groups.back().push_back(std::move(k));
+  }
+  std::unordered_map<uint32_t, size_t> byId;
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (groups[i][0].body.size() >= 16) byId.emplace(Le32(groups[i][0].body.data() + 12), i);
+  std::vector<bool> used(groups.size(), false);
+  std::vector<Node> kids = std::move(prefix);
+  for (const auto& slide : p.Slides()) {
+    auto it = byId.find(uint32_t(slide->SlideId()));
+    if (it != byId.end() && !used[it->second]) {
+      used[it->second] = true;
+      for (Node& n : groups[it->second]) kids.push_back(std::move(n));
+      continue;
+    }
+    if (it != byId.end()) continue;  // a second slide of the same id
+    // A slide made here: a new slide container under a free persist id.
+    // Without a drawing group to count drawings (or with all its ids
+    // taken) the id follows the slides the list holds.
+    uint32_t drawingId = TakeDrawingId(*root);
+    if (drawingId == 0)
+      drawingId = uint32_t(std::min<size_t>(0xFFF, groups.size() + added.objects.size() + 2));
+    uint32_t persistId = added.maxPersistId + 1;
+    while (persistId <= 0xFFFFF && added.taken && added.taken(persistId)) ++persistId;
+    if (persistId > 0xFFFFF) throw std::runtime_error("no persist id is left for a new slide");
+    added.maxPersistId = persistId;
+    Bytes slideBytes = Serialize(NewSlide(slide->layout, FirstMasterId(*root), drawingId));
+    ApplySlideEdits(slideBytes, *slide);
+    added.objects.emplace_back(persistId, std::move(slideBytes));
+    Bytes atom;
+    Put32(atom, persistId), Put32(atom, 0), Put32(atom, 0), Put32(atom, uint32_t(slide->SlideId())),
+        Put32(atom, 0);
+    kids.push_back(Atom(kSlidePersist, std::move(atom)));
+  }
+  const std::set<int32_t>& deleted = p.DeletedSlideIds();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (used[i]) continue;
+    uint32_t id = groups[i][0].body.size() >= 16 ? Le32(groups[i][0].body.data() + 12) : 0;
+    if (deleted.count(int32_t(id)) && !p.FindSlide(int32_t(id))) continue;
+    for (Node& n : groups[i]) kids.push_back(std::move(n));
+  }
+  list->kids = std::move(kids);
+  if (Serialize(*list) == before && added.objects.empty()) return false;
+  container = Serialize(*root);
+  return true;
+}
+
+}  // namespace platform::powerpoint
