@@ -214,6 +214,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     return Variant::Text(name_);
   });
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
+  AddAnimationSettingsMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(100, u"Left", [this](CallKind kind, Args& args) { return DoubleProperty(left, kind, args); });
   AddMember(101, u"Top", [this](CallKind kind, Args& args) { return DoubleProperty(top, kind, args); });
   AddMember(102, u"Width", [this](CallKind kind, Args& args) { return DoubleProperty(width, kind, args); });
@@ -312,6 +314,8 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     });
     return Variant::Object(t);
   });
+  AddTimeLineMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(2009, u"SlideID", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Long(slideId_);

@@ -9,6 +9,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/SaveFile.h"
@@ -46,7 +47,8 @@ std::u16string Digits(int64_t n) {
   return std::u16string(s.begin(), s.end());
 }
 
-void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
+void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
+               const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
   slide.hidden = from.IsHidden();
   if (const SlideTransition* t = from.GetTransition()) {
@@ -100,6 +102,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
       it->second->GetTags().Set(name, value);
     }
   }
+  LoadAnimations(slide, from, made, layout);
 }
 
 // The document properties of the file's property-set streams. A damaged
@@ -137,10 +140,14 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   }
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
   ReadProperties(*storage, *p);
-  if (std::unique_ptr<DocStream> stream = storage->ResetDocStr())
+  std::unordered_map<uint32_t, std::vector<SequenceLayout>> sequences;
+  if (std::unique_ptr<DocStream> stream = storage->ResetDocStr()) {
     for (const auto& [name, value] :
          ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
       p->GetTags().Set(name, value);
+    sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
+                                storage->GetPersistDirectory());
+  }
   ::Presentation doc;
   try {
     // The export folder is the file's own: the reader makes it when it is
@@ -159,7 +166,8 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     if (!s) continue;
     auto slide = p->AddSlideWithId(s->GetId());
     if (!slide) continue;  // a second slide with the same id
-    FillSlide(*slide, *s, doc);
+    auto layout = sequences.find(uint32_t(s->GetId()));
+    FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
   p->readOnly = readOnly;

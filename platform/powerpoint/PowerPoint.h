@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/com/Dispatch.h"
+#include "platform/powerpoint/Animations.h"
 
 namespace platform::powerpoint {
 
@@ -81,6 +82,8 @@ public:
   // The shape's id in the file it was read from; 0 for a shape made here,
   // which a save does not write (it is not in the file).
   int32_t fileShapeId = 0;
+  // The shape's build settings (AnimationSettings).
+  BuildSettings build;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -105,6 +108,8 @@ public:
   double advanceTime = 0;  // seconds
   int32_t entryEffect = 0;
   std::u16string notes;
+  // The slide's effects (TimeLine).
+  SlideTiming timing;
 
 private:
   friend class Presentation;

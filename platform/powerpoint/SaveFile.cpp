@@ -355,9 +355,11 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         std::optional<Rec> container = ParseAt(doc.data(), doc.size(), offset);
         if (!container || container->type != kSlide)
           return fail(com::E_FAIL, u"A slide of " + source + u" cannot be read");
-        if (!UpdateSlide(*container, *slide)) continue;
+        bool tagsChanged = UpdateSlide(*container, *slide);
         Bytes bytes;
         Write(*container, bytes);
+        bool animationsChanged = WriteSlideAnimations(bytes, *slide);
+        if (!tagsChanged && !animationsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
