@@ -16,6 +16,7 @@
 
 namespace platform::powerpoint {
 
+class Presentation;
 class Shape;
 class Slide;
 
@@ -77,6 +78,10 @@ std::shared_ptr<TimingEffect> EffectOf(const std::shared_ptr<Shape>& shape);
 using MemberAdder = std::function<void(com::DISPID, const std::u16string&, com::DispatchObject::Handler)>;
 void AddAnimationSettingsMember(Shape& shape, const MemberAdder& add);
 void AddTimeLineMember(Slide& slide, const MemberAdder& add);
+
+// After a save into the presentation's own file: what the animations hold
+// is in the file now, and the next save writes only what changes after it.
+void MarkAnimationsSaved(Presentation& presentation);
 
 // The timing records of a slide (one timing root node container), as a
 // reader of the file finds them in the slide's "___PPT10" binary tag.

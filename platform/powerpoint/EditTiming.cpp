@@ -557,4 +557,16 @@ bool WriteSlideAnimations(Bytes& slideRecord, Slide& slide) {
   return true;
 }
 
+void MarkAnimationsSaved(Presentation& presentation) {
+  for (const auto& slide : presentation.Slides()) {
+    bool builds = false;
+    for (const auto& s : slide->Shapes()) {
+      builds = builds || s->build.changed;
+      s->build.changed = false;
+    }
+    if (slide->timing.changed || builds) slide->timing.fromFile = true;
+    slide->timing.changed = false;
+  }
+}
+
 }  // namespace platform::powerpoint

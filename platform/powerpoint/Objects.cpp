@@ -658,6 +658,7 @@ HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::E
   fullName_ = target;
   if (kind == SaveKind::SaveAs) readOnly = false;
   saved = true;
+  MarkAnimationsSaved(*this);
   Args args{Variant::Object(self)};
   app->Events().Fire(kEventPresentationSave, args);
   return com::S_OK;

@@ -15,6 +15,7 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
 using namespace pptfix;
@@ -115,6 +116,12 @@ std::vector<Read> ReadSlideEffects(const std::string& path, const std::string& d
   return nullptr;
 }
 
+size_t DocumentSize(const std::string& path) {
+  Bytes doc;
+  platform::storage::CompoundFile::Open(path)->ReadRootStream(u"PowerPoint Document", doc);
+  return doc.size();
+}
+
 }  // namespace
 
 TEST(TimingRecords, TheReaderReadsEveryKindOfEffectAsWritten) {
@@ -198,6 +205,11 @@ TEST(EditTiming, EffectsAddedThroughTheTimeLineAreSavedAndReadBack) {
 
   com::ErrorInfo error;
   ASSERT_EQ(p->Save(&error), com::S_OK) << Utf16ToUtf8(error.description);
+
+  // A second save with nothing changed adds nothing to the document.
+  size_t written = DocumentSize(path);
+  ASSERT_EQ(p->Save(&error), com::S_OK) << Utf16ToUtf8(error.description);
+  EXPECT_EQ(DocumentSize(path), written);
 
   ::Presentation doc;
   EXPECT_EQ(ReadSlideEffects(path, dir, doc),
