@@ -8,6 +8,7 @@
 
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
+#include "platform/powerpoint/SlideExport.h"
 
 namespace platform::powerpoint {
 
@@ -379,8 +380,11 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
     return Variant::Object(page);
   });
-  AddMember(2025, u"Export", [](CallKind, Args&) -> Variant {
-    throw ComError(com::E_NOTIMPL, u"Slide pictures are not made by this application");
+  AddMember(2025, u"Export", [this](CallKind, Args& args) {
+    // FileName, FilterName, ScaleWidth, ScaleHeight.
+    ExportSlide(*this, TextArg(args, 0), TextArg(args, 1), args.size() > 2 ? LongArg(args, 2) : 0,
+                args.size() > 3 ? LongArg(args, 3) : 0);
+    return Variant();
   });
 }
 
