@@ -185,10 +185,10 @@ Node EffectNode(const TimingEffect& e, uint32_t shapeId) {
   Node main = e.presetClass == 5   ? Behavior(0xF132, 0xF13B, 8, d, shapeId)
               : e.presetClass == 1 ? Behavior(0xF12D, 0xF136, 8, d, shapeId)
                                    : Behavior(0xF12B, 0xF134, 12, d, shapeId);
-  // Entrances and media show the shape first and run the effect second
-  // (the second node's length is the effect's); the others run the effect
-  // first. Entrance preset 11 counts its first node as well.
-  bool setFirst = (e.presetClass == 1 && e.presetId != 11) || e.presetClass == 5;
+  // Exits, emphasis and paths run the effect first (a reader takes the
+  // first node's length as the effect's), as does entrance preset 11; the
+  // others show the shape first and run the effect second.
+  bool setFirst = !(e.presetClass >= 2 && e.presetClass <= 4) && !(e.presetClass == 1 && e.presetId == 11);
   if (setFirst) {
     node.kids.push_back(std::move(set));
     node.kids.push_back(std::move(main));

@@ -3,6 +3,9 @@
 // build settings of shapes saved beside them, and both models kept in step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +150,7 @@ TEST(TimingRecords, TheReaderReadsEveryKindOfEffectAsWritten) {
       {5, 1, 0, 2, 0, 1.25, shapes[3]},    // media play
       {1, 11, 0, 3, 0.125, 3, shapes[0]},  // entrance preset 11 (its first node)
       {4, 0, 0, 1, 0, 2, shapes[1]},       // motion path
+      {6, 1, 0, 3, 0, 1, shapes[2]},       // a class of its own (a media call of later versions)
   };
   std::vector<Read> want;
   for (const Case& c : cases) {
@@ -311,4 +315,96 @@ TEST(EditTiming, BadArgumentsAreRefused) {
   EXPECT_EQ(com::InvokeId(settings, 2008, com::CallKind::PropertyPut, {Variant::I4(3)}), com::E_INVALIDARG);
   EXPECT_EQ(com::InvokeId(settings, 2011, com::CallKind::PropertyPut, {Variant::I4(6)}), com::E_INVALIDARG);
   EXPECT_EQ(com::Get(main, u"Count").LongValue(), 1) << "nothing was added";
+}
+
+namespace {
+
+std::vector<std::string> CorpusDecks() {
+  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec))
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".ppt") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Read OfModel(const pp::TimingEffect& e) {
+  return {e.trigger,
+          e.presetClass,
+          e.presetId,
+          e.subType,
+          e.shape.lock() ? e.shape.lock()->fileShapeId : 0,
+          int32_t(std::lround(e.delay * 1000)),
+          int32_t(std::lround(e.duration * 1000))};
+}
+
+}  // namespace
+
+// Real decks, with and without timing records of their own: an effect
+// added on the first slide that has a shape is saved, and the reader finds
+// the slide's effects as the stand-in holds them, the old ones kept.
+TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
+  std::vector<std::string> decks = CorpusDecks();
+  if (decks.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::strcmp(ci, "true") == 0) FAIL() << "no corpus under CI";
+    GTEST_SKIP() << "no corpus";
+  }
+  std::string dir = Dir("corpus");
+  int edited = 0, hadTiming = 0;
+  for (const std::string& deck : decks) {
+    SCOPED_TRACE(deck);
+    std::string copy = dir + "/deck.ppt";
+    fs::copy_file(deck, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    auto app = std::make_shared<pp::Application>();
+    std::shared_ptr<pp::Presentation> p;
+    try {
+      p = app->Open(Utf8ToUtf16(copy), false, false);
+    } catch (const com::ComError&) {
+      continue;  // the reader refuses it
+    }
+    std::shared_ptr<pp::Slide> slide;
+    std::shared_ptr<pp::Shape> target;
+    for (const auto& s : p->Slides()) {
+      for (const auto& sh : s->Shapes())
+        if (sh->fileShapeId > 0) {
+          target = sh;
+          break;
+        }
+      if (target) {
+        slide = s;
+        break;
+      }
+    }
+    if (!slide) continue;
+    if (slide->timing.fromFile) ++hadTiming;
+    auto main = com::Get(com::Get(slide, u"TimeLine").ToObject(), u"MainSequence").ToObject();
+    auto added = com::Call(main, u"AddEffect",
+                           {Variant::Object(target), Variant::I4(10), Variant::I4(0), Variant::I4(3)})
+                     .ToObject();
+    com::Put(com::Get(added, u"Timing").ToObject(), u"TriggerDelayTime", Variant::R4(0.5f));
+    std::vector<Read> want;
+    for (const auto& e : slide->timing.main) want.push_back(OfModel(*e));
+    for (const auto& seq : slide->timing.interactive)
+      if (auto t = seq.trigger.lock(); t && t->fileShapeId > 0)
+        for (const auto& e : seq.effects) want.push_back(OfModel(*e));
+    com::ErrorInfo error;
+    if (p->Save(&error) != com::S_OK) {
+      EXPECT_NE(error.description.find(u"damaged"), std::u16string::npos) << Utf16ToUtf8(error.description);
+      continue;
+    }
+    ++edited;
+    ::Presentation doc;
+    ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(copy)), Utf8ToUtf16(dir)));
+    std::vector<Read> got;
+    for (::Slide* s : doc.slides.Items<::Slide>())
+      if (s && s->GetId() == slide->SlideId())
+        for (const auto& e : s->GetEffects()) got.push_back(Of(*e));
+    EXPECT_EQ(got, want);
+  }
+  EXPECT_GT(edited, 60);
+  EXPECT_GT(hadTiming, 0);
 }
