@@ -188,8 +188,6 @@ public:
   bool SlideHasSmartObjects(long slide) { return CountSmartObjects(slide) > 0; }
   bool SlideHasQuizzes(long slide) { return CountQuizzes(slide) > 0; }
   bool SlideHasSurveys(long slide) { return CountSurveys(slide) > 0; }
-  // The field of a shape read as smart object 0 of its slide.
-  std::u16string GetShapeSmartObjectField(const DispatchPtr& shape, int kind);
   // The reference an editor of the interaction is given: the movie URL;
   // with a configuration value (kind 7) that value followed by the URL's
   // testdata parameter and what follows it.
@@ -209,7 +207,3 @@ bool IsFlashControlClassName(const std::u16string& name);
 // The shape is an OLE control (type 12) whose object's class is one of
 // FlashControlClassNames; false on any error.
 bool IsFlashControlShape(PPTController& controller, const PPTController::DispatchPtr& shape);
-// Looks for "?<name>=", else "&<name>=" in the URL. start: the place of the
-// "?" or "&"; valueStart: just after the "="; both -1 when absent.
-bool HasUrlParam(const std::u16string& url, const std::u16string& name, long* start = nullptr,
-                 long* valueStart = nullptr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shared/PPTController.h"
+#include "shared/SmartObjects.h"
 #include "shared/PresentationTagTable.h"
 
 using namespace platform::com;
@@ -56,15 +57,6 @@ bool IsFlashControlShape(PPTController&, const PPTController::DispatchPtr& shape
   } catch (const ComError&) {
     return false;
   }
-}
-
-bool HasUrlParam(const std::u16string& url, const std::u16string& name, long* start, long* valueStart) {
-  size_t at = url.find(u"?" + name + u"=");
-  if (at == std::u16string::npos) at = url.find(u"&" + name + u"=");
-  bool found = at != std::u16string::npos;
-  if (start) *start = found ? long(at) : -1;
-  if (valueStart) *valueStart = found ? long(at + name.size() + 2) : -1;
-  return found;
 }
 
 PPTController::DispatchPtr PPTController::GetApplicationObject2037() {
@@ -139,14 +131,6 @@ long PPTController::CountSurveys(long slide) {
   for (long n = 0, count = CountSmartObjects(slide); n < count; ++n)
     if (EqualNoCase(GetSmartObjectField(slide, n, 1), u"survey")) ++found;
   return found;
-}
-
-std::u16string PPTController::GetShapeSmartObjectField(const DispatchPtr& shape, int kind) {
-  long slide = 0;
-  try {
-    slide = GetId(GetId(shape, 1).ToObject(), 2018).ToLong().value_or(0);
-  } catch (const ComError&) {}
-  return FieldOf(*this, shape, slide, 0, kind);
 }
 
 std::u16string PPTController::GetSmartObjectEditRef(const DispatchPtr& shape) {

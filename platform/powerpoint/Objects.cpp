@@ -9,6 +9,7 @@
 
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
+#include "platform/powerpoint/SlideExport.h"
 
 namespace platform::powerpoint {
 
@@ -278,6 +279,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     return Variant::Text(name_);
   });
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
+  AddAnimationSettingsMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(100, u"Left", [this](CallKind kind, Args& args) { return DoubleProperty(left, kind, args); });
   AddMember(101, u"Top", [this](CallKind kind, Args& args) { return DoubleProperty(top, kind, args); });
   AddMember(102, u"Width", [this](CallKind kind, Args& args) { return DoubleProperty(width, kind, args); });
@@ -446,6 +449,8 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     });
     return Variant::Object(t);
   });
+  AddTimeLineMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(2009, u"SlideID", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Long(slideId_);
@@ -521,8 +526,11 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     p->MoveSlide(this, to);
     return Variant();
   });
-  AddMember(2025, u"Export", [](CallKind, Args&) -> Variant {
-    throw ComError(com::E_NOTIMPL, u"Slide pictures are not made by this application");
+  AddMember(2025, u"Export", [this](CallKind, Args& args) {
+    // FileName, FilterName, ScaleWidth, ScaleHeight.
+    ExportSlide(*this, TextArg(args, 0), TextArg(args, 1), args.size() > 2 ? LongArg(args, 2) : 0,
+                args.size() > 3 ? LongArg(args, 3) : 0);
+    return Variant();
   });
 }
 
@@ -839,6 +847,7 @@ HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::E
   fullName_ = target;
   if (kind == SaveKind::SaveAs) readOnly = false;
   saved = true;
+  MarkAnimationsSaved(*this);
   Args args{Variant::Object(self)};
   app->Events().Fire(kEventPresentationSave, args);
   return com::S_OK;

@@ -9,6 +9,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/SaveFile.h"
@@ -64,7 +65,8 @@ void ReadFormat(Shape& shape, const ::Shape& s) {
   if (s.GetProperty(0x0180, v)) shape.fillType = int32_t(v);
 }
 
-void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
+void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
+               const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
   slide.hidden = from.IsHidden();
   if (const SlideTransition* t = from.GetTransition()) {
@@ -120,6 +122,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc) {
       it->second->GetTags().Set(name, value);
     }
   }
+  LoadAnimations(slide, from, made, layout);
 }
 
 // The document properties of the file's property-set streams. A damaged
@@ -157,10 +160,14 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   }
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
   ReadProperties(*storage, *p);
-  if (std::unique_ptr<DocStream> stream = storage->ResetDocStr())
+  std::unordered_map<uint32_t, std::vector<SequenceLayout>> sequences;
+  if (std::unique_ptr<DocStream> stream = storage->ResetDocStr()) {
     for (const auto& [name, value] :
          ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
       p->GetTags().Set(name, value);
+    sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
+                                storage->GetPersistDirectory());
+  }
   ::Presentation doc;
   try {
     // The export folder is the file's own: the reader makes it when it is
@@ -179,7 +186,8 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     if (!s) continue;
     auto slide = p->AddSlideWithId(s->GetId());
     if (!slide) continue;  // a second slide with the same id
-    FillSlide(*slide, *s, doc);
+    auto layout = sequences.find(uint32_t(s->GetId()));
+    FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
   p->readOnly = readOnly;

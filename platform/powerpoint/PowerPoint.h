@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/com/Dispatch.h"
+#include "platform/powerpoint/Animations.h"
 
 namespace platform::powerpoint {
 
@@ -99,6 +100,8 @@ public:
   std::optional<std::array<double, 4>> boundsRead;
   // ScaleHeight and ScaleWidth scale the other side too.
   bool lockAspectRatio = false;
+  // The shape's build settings (AnimationSettings).
+  BuildSettings build;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -127,6 +130,8 @@ public:
   int32_t clickSteps = 0;
   // File shape ids of the shapes deleted since the file was read.
   std::set<int32_t> deletedFileShapes;
+  // The slide's effects (TimeLine).
+  SlideTiming timing;
 
 private:
   friend class Presentation;

@@ -45,6 +45,8 @@ constexpr uint16_t kClientData = 0xF011;
 constexpr int kMaxDepth = 64;
 
 std::atomic<int64_t> writeLimit{-1};
+// The one slide a copy keeps; 0 for a whole presentation.
+thread_local int32_t onlySlide = 0;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -343,6 +345,22 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       return fail(com::E_FAIL, u"The document of " + source + u" cannot be read");
 
     std::vector<std::pair<uint32_t, Bytes>> changed;  // persist id -> new record
+    // A one-slide copy: the slide list keeps the slide's persist atom and
+    // the text records that follow it.
+    bool slideListChanged = false;
+    if (onlySlide != 0)
+      for (Rec& list : docRec->kids) {
+        if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+        std::vector<Rec> kept;
+        bool keep = false;
+        for (Rec& atom : list.kids) {
+          if (atom.type == kSlidePersist)
+            keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == onlySlide;
+          if (keep) kept.push_back(std::move(atom));
+        }
+        list.kids = std::move(kept);
+        slideListChanged = true;
+      }
     // The slides' containers, found through the slide list's persist ids.
     const PersistDirectory& persist = file.GetPersistDirectory();
     for (Rec& list : docRec->kids) {
@@ -359,7 +377,9 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         bool tagsChanged = UpdateSlide(*container, *slide);
         Bytes bytes;
         Write(*container, bytes);
-        if (!ApplySlideEdits(bytes, *slide) && !tagsChanged) continue;
+        bool edited = ApplySlideEdits(bytes, *slide);
+        bool animationsChanged = WriteSlideAnimations(bytes, *slide);
+        if (!edited && !tagsChanged && !animationsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
@@ -392,6 +412,12 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       changed.emplace_back(last.docPersistIdRef, std::move(docBytes));
     for (auto& object : added.objects) changed.push_back(std::move(object));
 
+    if (slideListChanged && std::none_of(changed.begin(), changed.end(),
+                                         [&](const auto& c) { return c.first == last.docPersistIdRef; })) {
+      Bytes bytes;
+      Write(*docRec, bytes);
+      changed.emplace_back(last.docPersistIdRef, std::move(bytes));
+    }
     if (!changed.empty()) {
       std::sort(changed.begin(), changed.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -466,6 +492,14 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     return fail(com::E_FAIL, target + u" cannot hold the edits: " + codepage::Utf8ToUtf16(e.what()));
   }
   return com::S_OK;
+}
+
+HRESULT WriteOneSlideCopy(Presentation& p, const std::u16string& source, const std::u16string& target,
+                          int32_t slideId, com::ErrorInfo* error) {
+  onlySlide = slideId;
+  HRESULT hr = WritePresentationFile(p, source, target, error);
+  onlySlide = 0;
+  return hr;
 }
 
 }  // namespace platform::powerpoint

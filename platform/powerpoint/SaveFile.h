@@ -26,6 +26,12 @@ using TagList = std::vector<std::pair<std::u16string, std::u16string>>;
 com::HRESULT WritePresentationFile(Presentation& presentation, const std::u16string& source,
                                    const std::u16string& target, com::ErrorInfo* error);
 
+// The same as a copy that holds only the slide with the given id (the
+// other slides are left out of the slide list): what slide pictures are
+// made from.
+com::HRESULT WriteOneSlideCopy(Presentation& presentation, const std::u16string& source,
+                               const std::u16string& target, int32_t slideId, com::ErrorInfo* error);
+
 // The string tags of the presentation itself: those of the document
 // container at the offset of a "PowerPoint Document" stream. Names in upper
 // case. Nothing when the container cannot be read.

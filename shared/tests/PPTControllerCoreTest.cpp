@@ -8,6 +8,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "shared/CmdBarDispatch.h"
 #include "shared/PPTController.h"
+#include "shared/SmartObjects.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 
