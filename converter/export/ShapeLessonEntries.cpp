@@ -12,6 +12,7 @@
 #include "converter/export/LessonRecords.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
+#include "converter/media/PictureColorTransform.h"
 #include "converter/reader/ExOleControl.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr double K = 0.1388888888888889;
 constexpr uint32_t kPictureFrame = 75;
 constexpr uint16_t kCropTop = 256, kCropBottom = 257, kCropLeft = 258, kCropRight = 259;
-constexpr uint16_t kBlipBooleans = 319;
+constexpr uint16_t kBlipBooleans = 319, kContrast = 264, kBrightness = 265;
 constexpr uint16_t kShadowColor = 513, kShadowOpacity = 516, kShadowSecondX = 519, kShadowSecondY = 520;
 constexpr double kEmuPerPixel = 11430.0;
 
@@ -180,11 +181,33 @@ public:
   void RotateAlphaAndTint(InstanceInfo& r) {
     w_.AddDoubleAttribute("double", "rotate", r.rotation);
     w_.AddDoubleAttribute("double", "alpha", r.alpha);
-    if (!placement_) return;
-    const InstancePlacement& pl = *placement_;
-    const double mult[4] = {pl.multR, pl.multG, pl.multB, pl.multA};
-    const int32_t add[4] = {TruncToInt32Guarded(pl.addR), TruncToInt32Guarded(pl.addG),
-                            TruncToInt32Guarded(pl.addB), TruncToInt32Guarded(pl.addA)};
+    if (placement_) {
+      const InstancePlacement& pl = *placement_;
+      const double mult[4] = {pl.multR, pl.multG, pl.multB, pl.multA};
+      const int32_t add[4] = {TruncToInt32Guarded(pl.addR), TruncToInt32Guarded(pl.addG),
+                              TruncToInt32Guarded(pl.addB), TruncToInt32Guarded(pl.addA)};
+      Tint(r, mult, add);
+    } else if (const std::unique_ptr<SwfCxform> colour = ColourPictureTint()) {
+      // A colour picture's movie is shared: the shape's brightness and
+      // contrast go with its instance.
+      const double mult[4] = {colour->mult[0] / 256.0, colour->mult[1] / 256.0, colour->mult[2] / 256.0,
+                              colour->mult[3] / 256.0};
+      Tint(r, mult, colour->add);
+    }
+  }
+
+  // The brightness and contrast of a colour-mode picture frame; null for
+  // any other shape and for settings that change nothing.
+  std::unique_ptr<SwfCxform> ColourPictureTint() const {
+    if (!s_.IsPicture(p_) || s_.IsLinkedPicture(p_) || HasLinkAction(s_)) return nullptr;
+    uint32_t booleans = 0, brightness = 0, contrast = 0x10000;
+    if (s_.GetProperty(kBlipBooleans, booleans) && (booleans & 0x6)) return nullptr;
+    s_.GetProperty(kBrightness, brightness);
+    s_.GetProperty(kContrast, contrast);
+    return PictureColorTransform(int32_t(brightness), int32_t(contrast));
+  }
+
+  void Tint(InstanceInfo& r, const double (&mult)[4], const int32_t (&add)[4]) {
     static const char* const kMult[] = {"multR", "multG", "multB", "multA"};
     static const char* const kAdd[] = {"addR", "addG", "addB", "addA"};
     for (int i = 0; i < 4; ++i) w_.AddDoubleAttribute("double", kMult[i], mult[i]);
@@ -597,7 +620,7 @@ void Shape::ExportElement2XML(XMLFenwright* writer, Presentation* presentation, 
         const std::string name = base + LessonFormat("_%04d", i);
         const std::string file = ParagraphMovieName(sl.GetId(), shapeId_, i);
         ElementEntry(w, name, file, "", true, id);
-        Tie(w, p, sl, name, file, false);
+        Tie(w, p, sl, name, file, true);
       }
       return;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
   // const picture of the document still carries it.
   struct ExportState {
     bool exported = false;  // its picture movie has been written
+    // The picture movies written so far (names in the export folder): the
+    // shared colour movie and each grey or own-named copy is written once.
+    std::set<std::string> writtenFiles;
     int32_t optimumWidth = 0, optimumHeight = 0;
     int32_t exportedWidth = 0, exportedHeight = 0;
     uint16_t characterId = 0;         // the picture's bitmap or drawing

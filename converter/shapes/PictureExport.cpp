@@ -8,6 +8,12 @@
 // defined-pictures list. Brightness and contrast of colour pictures travel
 // as the placement's colour transform; grey and black-and-white pictures
 // are converted in their pixels.
+//
+// Picture movies (no list) are tracked per file: the colour movie is
+// shared by every colour-mode shape of the picture and so carries none of
+// a shape's brightness, contrast or frame line (the lesson entries give
+// them to the shape's instance and frame), while each grey or
+// black-and-white shape gets a copy of its own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -260,6 +266,23 @@ std::string PictureFileName(const Presentation& p, uint16_t number, const Look& 
   return NativePath(CombinePath(p.GetExportFolder(), Utf8ToWide(name)));
 }
 
+// The file name without its folder.
+std::string BareName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Crops that leave nothing across or down, or a picture without a size:
+// nothing to scale the picture to.
+void LogEmptyPicture(const Presentation& p, uint32_t shapeId, int64_t place) {
+  ConversionLog* log = p.GetLog();
+  if (!log) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "Picture %lld of shape %u has no size to be shown at; it is skipped",
+                static_cast<long long>(place), unsigned(shapeId));
+  log->AddWarning("Picture", text);
+}
+
 void LogBrokenPicture(const Presentation& p, uint32_t shapeId, int64_t place, const char* why) {
   ConversionLog* log = p.GetLog();
   if (!log) return;
@@ -279,6 +302,7 @@ struct PictureJob {
   uint16_t number;  // the picture's character id
   Look look;
   SwfMovie movie;
+  std::string fileName;  // the picture movie to write (no list)
   void Emit(std::unique_ptr<SwfTag> tag) { EmitTag(elements, &movie, std::move(tag)); }
 };
 
@@ -292,9 +316,9 @@ static bool MakePictureBitmap(PictureJob& job, List* defined, bool& animated) {
   if (!blip || !blip->IsLoaded()) return false;
   const Look& l = job.look;
   if (l.transparent) blip->SetTransparentColor(l.transparent->red, l.transparent->green, l.transparent->blue);
-  if (blip->HasEmbeddedGif() && !job.elements) {
-    const std::string out = PictureFileName(job.p, job.number, Look{}, 0);
-    if (AnimatedGIF2SWF(blip->GetEmbeddedGif(), out.c_str(), job.p.GetLog())) {
+  // Grey and black-and-white copies show the still image, converted.
+  if (blip->HasEmbeddedGif() && !job.elements && l.ColourMode()) {
+    if (AnimatedGIF2SWF(blip->GetEmbeddedGif(), job.fileName.c_str(), job.p.GetLog())) {
       state.exportedWidth = blip->GetWidth(), state.exportedHeight = blip->GetHeight();
       animated = true;
       return true;
@@ -331,8 +355,9 @@ static bool MakeMetafileDrawing(PictureJob& job, List* defined) {
   if (data.size() <= ids) return false;
   const uint8_t* bytes = data.data() + ids;
   const size_t count = data.size() - ids;
-  const Look& l = job.look;
+  Look l = job.look;
   const bool line = job.elements && l.lineOn;
+  if (!job.elements && l.ColourMode()) l.brightness = 0, l.contrast = 0x10000;  // the shared movie
   const auto w = float(state.optimumWidth), h = float(state.optimumHeight);
   std::unique_ptr<SwfDefineSprite> drawing;
   try {
@@ -371,6 +396,7 @@ static void PlacePictureBitmap(Shape& shape, PictureJob& job) {
     matrix = FrameMatrix(shape, frame, job.p.slideMovieMode);
   } else {
     look.cropTop = look.cropBottom = look.cropLeft = look.cropRight = 0;
+    look.lineOn = false;
     frame = {0, 0, TruncToInt32Guarded(state.exportedWidth * 20.0),
              TruncToInt32Guarded(state.exportedHeight * 20.0)};
     matrix = SwfMatrix();
@@ -382,7 +408,8 @@ static void PlacePictureBitmap(Shape& shape, PictureJob& job) {
   if (job.elements)
     for (auto& shadow : shape.CreateShadowPlacements(id, &job.p, job.slide, matrix.value_or(SwfMatrix())))
       job.Emit(std::move(shadow));
-  job.Emit(Place(shape.GetDepth(), id, matrix, ColourTransform(job.look)));
+  const std::optional<SwfCxform> tint = job.elements ? ColourTransform(job.look) : std::nullopt;
+  job.Emit(Place(shape.GetDepth(), id, matrix, tint));
   const SwfRect shown = matrix ? TransformRect(bounds, *matrix) : bounds;
   shape.ExtendSwfBounds(TwipsRect{shown.xmin, shown.xmax, shown.ymin, shown.ymax});
 }
@@ -439,7 +466,7 @@ static void PlaceMetafilePicture(Shape& shape, PictureJob& job) {
 // Writes the picture movie: shared by every colour-mode shape of the
 // picture, per shape for grey and black-and-white ones, whose pixels carry
 // that shape's settings.
-static void SavePictureMovie(Shape& shape, PictureJob& job, bool animated, bool ownName) {
+static void SavePictureMovie(Shape& shape, PictureJob& job, bool animated) {
   Picture::ExportState& state = job.picture.GetExportState();
   state.characterId = job.number;
   if (animated) {
@@ -449,12 +476,11 @@ static void SavePictureMovie(Shape& shape, PictureJob& job, bool animated, bool 
   const TwipsRect bounds = shape.GetSwfBounds();
   shape.ExtendBoundsForLineAndShadow(&job.movie, &job.p, &bounds);
   job.movie.AddTag(std::make_unique<SwfShowFrame>());
-  const std::string name = ownName ? shape.GenerateFileName(&job.p, job.slide, 4)
-                                   : PictureFileName(job.p, job.number, job.look, shape.GetShapeId());
-  SaveElementMovie(job.movie, name, TruncToInt32Guarded(state.exportedWidth * 20.0),
+  SaveElementMovie(job.movie, job.fileName, TruncToInt32Guarded(state.exportedWidth * 20.0),
                    TruncToInt32Guarded(state.exportedHeight * 20.0), job.p.GetLog());
   state.optimumWidth = state.exportedWidth, state.optimumHeight = state.exportedHeight;
   state.exported = true;
+  state.writtenFiles.insert(BareName(job.fileName));
 }
 
 void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t ownName) {
@@ -481,10 +507,17 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
     const int64_t place = PicturePlace(*this);
     const Picture* picture = p->FindPictureAt(place);
     if (!picture || picture->GetData().empty() || place > 0xFFFF) return;
-    PictureJob job{*p, s, elements, *picture, uint16_t(place), ReadLook(*this, placeholder, p, s), {}};
+    PictureJob job{*p, s, elements, *picture, uint16_t(place), ReadLook(*this, placeholder, p, s), {}, {}};
     Picture::ExportState& state = picture->GetExportState();
-    if (!elements && state.exported) return;  // its movie exists
-    RaiseOptimumSize(state, anchor_, job.look);
+    if (!elements) {
+      job.fileName =
+          ownName ? GenerateFileName(p, s, 4) : PictureFileName(*p, job.number, job.look, shapeId_);
+      if (state.writtenFiles.count(BareName(job.fileName))) return;  // that movie exists
+    }
+    if (!RaiseOptimumSize(state, anchor_, job.look) || state.optimumWidth <= 0 || state.optimumHeight <= 0) {
+      LogEmptyPicture(*p, shapeId_, place);
+      return;
+    }
 
     const uint16_t type = picture->GetBlipType();
     if (ConversionLog* log = p->GetLog(); log && log->IsLevelOn(3)) {
@@ -509,7 +542,7 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
       PlaceMetafilePicture(*this, job);
     else if (IsBitmapType(type) && !animated)
       PlacePictureBitmap(*this, job);
-    if (!elements) SavePictureMovie(*this, job, animated, ownName != 0);
+    if (!elements) SavePictureMovie(*this, job, animated);
   });
 }
 

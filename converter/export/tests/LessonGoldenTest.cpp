@@ -159,11 +159,8 @@ struct GoldenDeck {
 };
 
 // The slide loops write the element movies, the lesson pass describes them
-// and the clean-up keeps one file of identical ones. The lesson file matches
-// the committed one (FW_UPDATE_GOLDEN=1 writes it anew).
-TEST(LessonGolden, DeckOfEveryKindMatchesItsLessonFile) {
-  GoldenDeck d;
-  ProgressLines progress;
+// and the clean-up keeps one file of identical ones.
+void PublishAndDescribe(GoldenDeck& d) {
   PublishSlidesSeparately(d.p);
   d.WriteMediaMovies();
   XMLFenwright writer(&d.p, &d.records);
@@ -171,6 +168,26 @@ TEST(LessonGolden, DeckOfEveryKindMatchesItsLessonFile) {
   writer.CreateNarationXML();
   d.records.CleanUp().ProcessFileList(d.p);
   d.records.CleanUp().RemoveDuplicateFiles(d.p, d.records);
+}
+
+// Every file a shape's instance names is there after the clean-up: all
+// records but the page records, whose movies the master and background
+// export writes.
+void ExpectEveryInstanceFile(const GoldenDeck& d) {
+  for (Slide* s : {d.first, d.second})
+    for (const auto& [name, record] : s->instances) {
+      if (record->depth <= 2 && record->name.size() == 11 && record->name[2] == '_') continue;
+      EXPECT_FALSE(record->elementFile.empty()) << name;
+      EXPECT_TRUE(fs::exists(d.folder + "/" + record->elementFile)) << name << ": " << record->elementFile;
+    }
+}
+
+// The lesson file matches the committed one (FW_UPDATE_GOLDEN=1 writes it
+// anew).
+TEST(LessonGolden, DeckOfEveryKindMatchesItsLessonFile) {
+  GoldenDeck d;
+  ProgressLines progress;
+  PublishAndDescribe(d);
 
   // One progress line per shape in each loop; the effect sound's companion
   // joins the first slide's list after its element movies.
@@ -205,28 +222,60 @@ TEST(LessonGolden, DeckOfEveryKindMatchesItsLessonFile) {
   EXPECT_EQ(flash->elementFile, "exobj_012.swf");
 
   // After the clean-up the three rectangles show one file, and every file
-  // a shape's instance names is there: all but the page records, whose
-  // movies the master and background export writes, and the paragraph
-  // pieces, whose movies the paragraph export writes.
+  // an instance names is there, the paragraph pieces' included.
   const InstanceInfo* a = FindInstance(*d.first, "0000000090");
   const InstanceInfo* b = FindInstance(*d.first, "0000000091");
   const InstanceInfo* c = FindInstance(*d.second, "0000000092");
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(b->elementFile, a->elementFile);
   EXPECT_EQ(c->elementFile, a->elementFile);
-  for (Slide* s : {d.first, d.second})
-    for (const auto& [name, record] : s->instances) {
-      if (record->depth <= 2 && record->name.size() == 11 && record->name[2] == '_') continue;
-      if (record->HasRange()) continue;
-      EXPECT_FALSE(record->elementFile.empty()) << name;
-      EXPECT_TRUE(fs::exists(d.folder + "/" + record->elementFile)) << name << ": " << record->elementFile;
-    }
+  const InstanceInfo* third = FindInstance(*d.first, PieceName(77, 2));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->elementFile, "shape_256_90000077_0002.swf");
+  ExpectEveryInstanceFile(d);
 
   // Without the keep setting the lesson file is gone after the pass.
   d.records.keepLessonFile = false;
   XMLFenwright again(&d.p, &d.records);
   ASSERT_TRUE(again.Create());
   EXPECT_FALSE(fs::exists(XMLFenwright::LessonFilePath(d.p)));
+}
+
+// One picture shown in colour and in grey, and in grey by two shapes: each
+// grey shape has its own copy, the colour shapes share one movie whatever
+// their brightness (which goes with the instance), and every file an
+// instance names is there.
+TEST(LessonGolden, PictureInColourAndGreyFindsEveryFile) {
+  GoldenDeck d;
+  constexpr uint16_t kBooleans = 319, kBrightness = 265;
+  auto picture = [&](Slide& s, uint32_t id, uint32_t booleans, uint32_t brightness) {
+    Shape& shape = d.Add(s, id, 75, {720, 720, 1080, 900});
+    shape.SetProperty(Shape::kPictureProperty, 1);
+    shape.SetProperty(kLineBooleans, 0x80000);
+    shape.SetProperty(kFillBooleans, 0x100000);
+    if (booleans) shape.SetProperty(kBooleans, booleans);
+    if (brightness) shape.SetProperty(kBrightness, brightness);
+  };
+  picture(*d.second, 42, 0x4, 0);
+  picture(*d.second, 43, 0x4, 0x2000);
+  picture(*d.second, 44, 0, 0x4000);
+  picture(*d.second, 45, 0x2, 0);
+  PublishAndDescribe(d);
+  ExpectEveryInstanceFile(d);
+  const InstanceInfo* grey = FindInstance(*d.second, "p000000042");
+  const InstanceInfo* greyToo = FindInstance(*d.second, "p000000043");
+  const InstanceInfo* bright = FindInstance(*d.second, "p000000044");
+  const InstanceInfo* biLevel = FindInstance(*d.second, "p000000045");
+  ASSERT_TRUE(grey && greyToo && bright && biLevel);
+  EXPECT_EQ(grey->elementFile, "picture_00001_0000000042.swf");
+  EXPECT_EQ(greyToo->elementFile, "picture_00001_0000000043.swf");
+  EXPECT_EQ(biLevel->elementFile, "picture_00001_0000000045.swf");
+  EXPECT_EQ(bright->elementFile, "picture_00001.swf");
+  EXPECT_EQ(FindInstance(*d.first, "p000000040")->elementFile, "picture_00001.swf");
+  ASSERT_TRUE(bright->cxform);
+  EXPECT_TRUE(bright->cxform->hasAdd);
+  EXPECT_GT(bright->cxform->add[0], 0);
+  EXPECT_FALSE(grey->cxform);
 }
 
 }  // namespace

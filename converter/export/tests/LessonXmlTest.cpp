@@ -254,8 +254,8 @@ TEST(LessonWriter, SmallPresentationIsWellFormedAndComplete) {
                        Value(e->FirstChildElement("file"), "filename"));
   }
   EXPECT_EQ(elements, (std::vector<std::string>{"0000000011_back 11 shape_256_90000011_back.swf",
-                                                "0000000011_0000 11 shape_256_22500011_0000.swf",
-                                                "0000000011_0001 11 shape_256_22500011_0001.swf"}));
+                                                "0000000011_0000 11 shape_256_90000011_0000.swf",
+                                                "0000000011_0001 11 shape_256_90000011_0001.swf"}));
 
   const SlideLessonRecords& r = d.records.Of(first);
   ASSERT_TRUE(r.Find("mb_00000007"));
@@ -263,7 +263,7 @@ TEST(LessonWriter, SmallPresentationIsWellFormedAndComplete) {
   EXPECT_EQ(r.Find("mo_00000007")->depth, 2);
   EXPECT_EQ(r.Find("0000000010")->elementFile, "shape_256_22500010.swf");
   EXPECT_EQ(r.Find("0000000012")->elementFile, "shape_256_00000012.swf");
-  EXPECT_EQ(r.Find("0000000011_0001")->elementFile, "shape_256_22500011_0001.swf");
+  EXPECT_EQ(r.Find("0000000011_0001")->elementFile, "shape_256_90000011_0001.swf");
   EXPECT_TRUE(r.Find("0000000011_0001")->range);
   EXPECT_EQ(r.Animations().size(), 3u);
   EXPECT_EQ(d.records.Of(second).Find("sb_00000101")->elementFile, "slide_background_257.swf");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,15 @@ std::vector<std::pair<int, Bytes>> OfCode(const std::vector<std::pair<int, Bytes
   for (const auto& t : tags)
     if (t.first == code) out.push_back(t);
   return out;
+}
+
+// The tags of a saved (uncompressed) movie.
+std::vector<std::pair<int, Bytes>> MovieTags(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (movie.size() < 9) return {};
+  const int bits = movie[8] >> 3;  // the stage rectangle's field width
+  return SplitTags(movie, 8 + (5 + 4 * bits + 7) / 8 + 4);
 }
 
 // A PNG picture in a list: a bitmap of the picture's id at its own size
@@ -257,6 +268,93 @@ TEST(PictureExport, PictureMovieWrittenOnce) {
   auto second = PictureShape(6, {0, 0, 576, 432});
   second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Picture movies are written once per file: a grey shape after a colour
+// one (or after another grey one) still gets its own copy, named with its
+// shape id, and a shape whose file exists writes nothing.
+TEST(PictureExport, PictureMovieWrittenOncePerFile) {
+  struct Case {
+    const char* name;
+    uint32_t firstBooleans, secondBooleans;  // property 319
+    const char *firstFile, *secondFile;
+  } cases[] = {
+      {"colour then grey", 0, 0x4, "picture_00001.swf", "picture_00001_0000000006.swf"},
+      {"grey then black and white", 0x4, 0x2, "picture_00001_0000000005.swf", "picture_00001_0000000006.swf"},
+      {"grey then colour", 0x4, 0, "picture_00001_0000000005.swf", "picture_00001.swf"},
+  };
+  const std::filesystem::path folder = fw_test::ScratchFolder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deck d;
+    d.AddPicture(0x6E0, RedPng());
+    for (const char* f : {c.firstFile, c.secondFile}) std::filesystem::remove(folder / f);
+    auto first = PictureShape(5, {0, 0, 576, 432}, {{319, c.firstBooleans}});
+    auto second = PictureShape(6, {0, 0, 576, 432}, {{319, c.secondBooleans}});
+    first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / c.firstFile));
+    EXPECT_TRUE(std::filesystem::exists(folder / c.secondFile));
+    std::filesystem::remove(folder / c.secondFile);
+    second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / c.secondFile));
+  }
+}
+
+// The colour movie is shared by every colour-mode shape of the picture, so
+// it is the same whatever brightness, contrast or frame line the shape that
+// wrote it has: its placement carries no colour transform and its picture
+// no outline.
+TEST(PictureExport, SharedColourMovieCarriesNoShapeSettings) {
+  const std::filesystem::path file = fw_test::ScratchFolder() / "picture_00001.swf";
+  auto write = [&](std::vector<std::pair<uint16_t, uint32_t>> props) {
+    Deck d;
+    d.AddPicture(0x6E0, RedPng());
+    std::filesystem::remove(file);
+    PictureShape(5, {0, 0, 576, 432}, std::move(props))
+        ->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    const auto tags = MovieTags(file);
+    EXPECT_FALSE(OfCode(tags, kPlaceObject2).empty());
+    for (const auto& [code, body] : OfCode(tags, kPlaceObject2)) EXPECT_FALSE(body[0] & 0x08);
+    for (const auto& [code, body] : OfCode(tags, kDefineShape3))
+      EXPECT_EQ(swfread::ReadShape(body, true).Edges(), 4);
+    return tags;
+  };
+  const auto plain = write({});
+  const auto adjusted = write({{265, 0x4000}, {264, 0x20000}, {511, 0x80008}, {459, 25400}, {448, 0xFF}});
+  EXPECT_EQ(OfCode(adjusted, kLossless2), OfCode(plain, kLossless2));
+  EXPECT_EQ(OfCode(adjusted, kLossless), OfCode(plain, kLossless));
+}
+
+// Crops that leave nothing across or down give the picture no size to be
+// scaled to: it is skipped with a warning, in a movie being built and as a
+// movie of its own, and the export goes on.
+TEST(PictureExport, CropsLeavingNothingSkipThePicture) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint16_t, uint32_t>> crops;  // 16.16
+  } cases[] = {
+      {"left and right halves", {{258, 0x8000}, {259, 0x8000}}},
+      {"more than the whole width", {{258, 0xC000}, {259, 0x8000}}},
+      {"the whole height from the top", {{256, 0x10000}}},
+  };
+  const std::filesystem::path file = fw_test::ScratchFolder() / "picture_00001.swf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deck d;
+    d.AddPicture(0x6E0, RedPng());
+    auto shape = PictureShape(5, {0, 0, 576, 432}, c.crops);
+    List list;
+    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    const auto tags = ListTags(list);
+    EXPECT_TRUE(OfCode(tags, kLossless).empty() && OfCode(tags, kLossless2).empty());
+    EXPECT_TRUE(OfCode(tags, kPlaceObject2).empty());
+    std::filesystem::remove(file);
+    shape->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(d.log.GetWarnings().size(), 2u);
+    EXPECT_EQ(d.log.GetErrorCount(), 0);
+  }
 }
 
 // A texture fill repeats the picture's bitmap at its own size; a picture
