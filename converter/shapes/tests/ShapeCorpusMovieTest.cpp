@@ -44,6 +44,7 @@ struct SlideCase {
   std::map<uint32_t, int> counts;        // types and how many the slide draws
   int textType = 2;                      // 1 static, 2 dynamic
   std::vector<std::string> points = {};  // further points "x,y,rrggbb,tolerance"
+  int texts = 0;                         // static texts (DefineText2) the slide places
 };
 
 bool HoldsDrawn(Shape* s, const SlideCase& c) {
@@ -225,6 +226,7 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
     Leaves(s, drawn);
   }
   const std::vector<TwipBox> texts = TextBoxes(elements);
+  EXPECT_EQ(int(texts.size()), c.texts);  // the shapes keep their texts
   std::map<uint32_t, int> counts;
   std::ofstream points(out + "/points.txt");
   int listed = 0;
@@ -306,7 +308,7 @@ TEST(ShapeCorpusMovie, PresetShapesOfRealSlides) {
       // A moon and bevels.
       {"moon-bevels", kDeck, 6, {84, 184}, {84}, {{84, 2}, {184, 1}}},
       // Rounded rectangles and bevels.
-      {"rounded-bevels", kDeck, 9, {2, 84}, {2, 84}, {{2, 1}, {84, 4}}},
+      {"rounded-bevels", kDeck, 9, {2, 84}, {2, 84}, {{2, 1}, {84, 4}}, 2, {}, 10},
       // Cans.
       {"cans", kDeck, 14, {22}, {22}, {{22, 5}}},
       // Irregular seals, curved arrows and moons.
@@ -316,4 +318,26 @@ TEST(ShapeCorpusMovie, PresetShapesOfRealSlides) {
       {"wordart", kRetreat, 15, {136}, {}, {{136, 4}}, 1, {"538,495,187534,24", "576,523,ef1f1d,60"}},
   };
   for (const SlideCase& c : cases) DrawSlide(c, folder);
+}
+
+// A probe point under a text moves along the face off it, and is refused
+// where every candidate is covered.
+TEST(ShapeCorpusMovie, ProbePointsMoveOffTexts) {
+  const ShapeRect box{0, 0, 1440, 720};  // master units: 200 x 100 pixels
+  const auto free = [](int32_t, int32_t) { return true; };
+  int32_t px = 0, py = 0;
+  ASSERT_TRUE(PointOffTexts(box, {}, free, px, py));
+  EXPECT_EQ(px, 100);
+  EXPECT_EQ(py, 50);
+  // A line of text across the middle (pixels 20..180 by 40..60).
+  const std::vector<TwipBox> line = {{400, 800, 3600, 1200}};
+  ASSERT_TRUE(PointOffTexts(box, line, free, px, py));
+  EXPECT_EQ(px, 100);
+  EXPECT_TRUE(py < 40 || py > 60) << py;
+  // A later shape over the lower half: the point goes up.
+  const auto upperOnly = [](int32_t, int32_t y) { return y < 360; };
+  ASSERT_TRUE(PointOffTexts(box, line, upperOnly, px, py));
+  EXPECT_LT(py, 40);
+  // Text over the whole face.
+  EXPECT_FALSE(PointOffTexts(box, {{-100, -100, 5000, 3000}}, free, px, py));
 }
