@@ -37,17 +37,3 @@ void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPi
           static_cast<std::uint8_t>(AdjustChannel(p[first + c], alpha, brightness, contrast, blackAndWhite));
   }
 }
-
-void SetStaticStrWH(StaticTextItem& item, int textHeightTwips) {
-  Guarded("Shape::SetStaticStrWH", [&] {
-    if (!item.font) throw WException("The text has no font", "", "Shape::SetStaticStrWH", 0);
-    FontSpec spec = *item.font;
-    spec.height = -1024;  // measured at the em of the glyph outlines
-    spec.escapement = spec.orientation = 0;
-    std::u16string text = item.text;
-    CFlashFontObj font;
-    font.GetTextBounds(spec, text.c_str(), nullptr, true);
-    item.width = font.GetTotalAdvance() * textHeightTwips / 1024.0;
-    item.height = font.GetCapHeight() * textHeightTwips / 1024.0;
-  });
-}

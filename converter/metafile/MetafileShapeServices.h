@@ -1,8 +1,8 @@
 #pragma once
-// The few services of the shape and text export that the metafile
-// interpreter needs and that nothing else provides yet: the picture colour
-// adjustment and the static-text item with its measurement. Its SWF
-// characters travel in a List as SwfObjectItem.
+// The picture colour adjustment of the shape export, which the metafile
+// interpreter needs below the shape layer. Its SWF characters travel in a
+// List as SwfObjectItem; its texts are measured as static text is
+// (Shape::SetStaticStrWH, converter/fonts/StaticTextMeasure.cpp).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,11 +18,3 @@
 // for ARGB).
 void AdjustPictureColors(std::uint8_t* pixels, std::size_t count, int bytesPerPixel, int brightness,
                          int contrast, int alphaIndex, bool greyScale, bool blackAndWhite);
-
-// Measures the item's text with its font at a text height in twips (the
-// metafile's own measure: static text of shapes is measured by
-// Shape::SetStaticStrWH): the
-// width is the sum of the glyph advances, the height the cap height of the
-// face. Errors are thrown as WException with "Shape::SetStaticStrWH" in the
-// stack.
-void SetStaticStrWH(StaticTextItem& item, int textHeightTwips);

@@ -8,6 +8,7 @@
 #include "converter/fonts/CFlashFontObj.h"
 #include "converter/metafile/MetafilePainter.h"
 #include "converter/metafile/MetafileShapeServices.h"
+#include "converter/reader/Shape.h"
 #include "converter/swf/SwfFontTags.h"
 #include "converter/swf/SwfTextTags.h"
 #include "platform/codepage/CodePage.h"
@@ -138,9 +139,14 @@ void MetafilePainter::Text(const std::u16string& wide, double x, double y, bool 
   double h = item.font->height == 0 ? 12 : item.font->height;
   if (h > 0) h -= tm.internalLeading;
   int height = static_cast<int>(std::min(std::fabs(h * sy_), 65535.0));
+  // Measured as static text is, at the height in whole points. Upright: a
+  // turned font would give the box of the turned text, and the alignment
+  // below works along the text before the placement turns it.
   item.font->height = static_cast<std::int16_t>(height * 0.045);
   item.font->width = 0;
-  SetStaticStrWH(item, height);
+  double theta = item.font->escapement * 0.1 * 0.017453292519943295;
+  item.font->escapement = item.font->orientation = 0;
+  Shape::SetStaticStrWH(&item, 0);
 
   MfPoint ref{x, y};
   if (textAlign_ & 1) {  // TA_UPDATECP: the current position, which moves on by the width
@@ -159,8 +165,6 @@ void MetafilePainter::Text(const std::u16string& wide, double x, double y, bool 
     xi -= item.width / 2;
   else if (textAlign_ & 2)
     xi -= item.width;
-  double theta = item.font->escapement * 0.1 * 0.017453292519943295;
-  item.font->escapement = item.font->orientation = 0;
 
   CCodeTable table;
   auto font = std::make_unique<SwfDefineFont2>();

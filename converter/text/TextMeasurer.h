@@ -6,10 +6,7 @@
 #include <string_view>
 
 #include "converter/fonts/FontSpec.h"
-
-struct TextSize {
-  double width = 0, height = 0;  // twips
-};
+#include "converter/fonts/StaticTextMeasure.h"
 
 class TextMeasurer {
 public:
@@ -17,10 +14,6 @@ public:
   virtual TextSize Measure(const FontSpec& spec, std::u16string_view text) const = 0;
   virtual bool Covers(const FontSpec& spec, char16_t code) const = 0;
 };
-
-// Twips per point and em unit of a measurement at an em height of 4096:
-// 200/9 twips per point over 4096.
-inline constexpr double kTwipsPerPointPerEm4096 = 0.005425347222222222;
 
 // The installed fonts through the font object of converter/fonts: the box
 // of the text's outlines at an em of 4096, scaled to the FontSpec's size.

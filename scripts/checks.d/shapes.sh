@@ -43,8 +43,10 @@ python3 "$here/swf_play.py" --swf "$work/shapes.swf" --size 720x540 --timeout 90
 echo "shapes check: drawn shapes play with the expected colours"
 
 # Preset shapes of real slides (53446.ppt and the Jankovic deck of the
-# corpus): the test writes one folder per slide with its movie, its stage
-# size and the points and colours its shapes must show.
+# corpus), with their texts: the test writes one folder per slide with its
+# movie, the font movie its texts import (fonts/<name>.swf), its stage size
+# and the points and colours its shapes must show, moved off the texts. Each
+# movie is played from its folder so that the import resolves.
 mkdir -p "$work/corpus"
 FW_SHAPES_CORPUS_OUT="$work/corpus" "$tests" --gtest_filter='ShapeCorpusMovie.*' >"$work/corpus.log" 2>&1 ||
   { cat "$work/corpus.log"; exit 1; }
@@ -58,7 +60,9 @@ for swf in $slides; do
   dir=$(dirname "$swf")
   args=()
   while read -r p; do args+=(--point "$p"); done <"$dir/points.txt"
-  python3 "$here/swf_play.py" --swf "$swf" --size "$(cat "$dir/size.txt")" --timeout 90 \
+  [ -n "$(find "$dir/fonts" -name '*.swf' 2>/dev/null)" ] ||
+    { echo "shapes check: no font movie beside $swf" >&2; exit 1; }
+  python3 "$here/swf_play.py" --folder "$dir" --swf slide.swf --size "$(cat "$dir/size.txt")" --timeout 90 \
     --screenshot "$build/shapes-$(basename "$dir").png" "${args[@]}"
 done
-echo "shapes check: the preset shapes of real slides play in their fill colours"
+echo "shapes check: the preset shapes of real slides play in their fill colours, beside their texts"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/base/WException.h"
+#include "converter/fonts/StaticTextMeasure.h"
 #include "converter/metafile/MetafileShapeServices.h"
 #include "converter/metafile/MetafileVector.h"
 #include "converter/swf/SwfCharacterIds.h"
@@ -363,6 +364,33 @@ TEST(WmfTest, LongTextSplitsIntoRunsOf127AndEscapementRotates) {
   EXPECT_EQ(p->matrix.r1, 65536);
   int h = res.texts[0].height;
   EXPECT_GT(h, 0);
+}
+
+// Metafile text is measured as static text is: at its height in whole points
+// (400 twips: 18 points), upright even when the font turns it, and aligned
+// by that measure about its reference point.
+TEST(WmfTest, TextAlignsByTheStaticTextMeasureUpright) {
+  FontSpec arial;
+  arial.height = 18, arial.weight = 400, arial.faceName = "Arial", arial.faceNameW = u"Arial";
+  const TextSize item = MeasureStaticText(arial, u"Xg");  // what Shape::SetStaticStrWH stores
+  ASSERT_GT(item.width, item.height);                     // the text runs wider than it is tall
+  for (int escapement : {0, 900}) {
+    SCOPED_TRACE(escapement);
+    WmfWriter w = Scaled();
+    w.Raw(kCreateFont, WmfFont(-40, escapement, 400, 0, "Arial")).Rec(kSelectObject, {0});
+    w.Rec(0x012E, {24 | 2});  // TA_BASELINE | TA_RIGHT
+    w.Raw(kTextOut, TextOutParams("Xg", 100, 100));
+    Result res = RunWmf(w.Build());
+    ASSERT_EQ(res.texts.size(), 1u);
+    const Place* p = PlaceOf(res, res.texts[0].id);
+    ASSERT_TRUE(p && p->hasMatrix);
+    // Unturned the box's corner is (1000 - width, 1000 - height); a quarter
+    // turn about (1000, 1000) takes it to (1000 - height, 1000 + width).
+    const double x = escapement ? 1000 - item.height : 1000 - item.width;
+    const double y = escapement ? 1000 + item.width : 1000 - item.height;
+    EXPECT_NEAR(p->matrix.tx, x, 1.0);
+    EXPECT_NEAR(p->matrix.ty, y, 1.0);
+  }
 }
 
 TEST(WmfTest, TextWithoutFontOrCharactersDrawsNothing) {
