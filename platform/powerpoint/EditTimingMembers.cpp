@@ -335,7 +335,7 @@ void AddAnimationSettingsMember(Shape& shape, const MemberAdder& add) {
 
 void AddTimeLineMember(Slide& slide, const MemberAdder& add) {
   Slide* self = &slide;
-  add(2031, u"TimeLine", [self](CallKind, Args&) {
+  add(2034, u"TimeLine", [self](CallKind, Args&) {
     return Variant::Object(TimeLineObject(std::static_pointer_cast<Slide>(self->shared_from_this())));
   });
 }
