@@ -9,12 +9,18 @@
 #include <unordered_map>
 
 #include "platform/powerpoint/EditRecords.h"
+#include "platform/powerpoint/RecordTree.h"
 
 namespace platform::powerpoint {
 
 namespace {
 
 using Bytes = RecordBytes;
+using records::Atom;
+using records::Box;
+using records::Node;
+using records::Parse;
+using records::Write;
 
 constexpr uint16_t kSlide = 0x03EE;
 constexpr uint16_t kSlideAtom = 0x03EF;
@@ -39,7 +45,6 @@ constexpr uint16_t kFopt = 0xF00B;
 constexpr uint16_t kClientTextbox = 0xF00D;
 constexpr uint16_t kClientAnchor = 0xF010;
 constexpr uint16_t kClientData = 0xF011;
-constexpr int kMaxDepth = 64;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -52,72 +57,11 @@ void Set32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// A record: a container with its children (bytes after them that hold no
-// whole record kept as they were), or an atom with its body.
-struct Node {
-  uint16_t verInst = 0, type = 0;
-  bool container = false;
-  Bytes body;
-  std::vector<Node> kids;
-  uint16_t Instance() const { return uint16_t(verInst >> 4); }
-  Node* Child(uint16_t t) {
-    for (Node& k : kids)
-      if (k.type == t) return &k;
-    return nullptr;
-  }
-};
-
-Node Atom(uint16_t type, Bytes body, uint16_t instance = 0, uint8_t version = 0) {
-  Node n;
-  n.verInst = uint16_t(instance << 4 | version), n.type = type, n.body = std::move(body);
-  return n;
-}
-Node Box(uint16_t type, std::vector<Node> kids, uint16_t instance = 0) {
-  Node n;
-  n.verInst = uint16_t(instance << 4 | 0xF), n.type = type, n.container = true, n.kids = std::move(kids);
-  return n;
-}
-
-std::optional<Node> Parse(const uint8_t* p, size_t avail, size_t& used, int depth) {
-  if (avail < 8) return std::nullopt;
-  Node r;
-  r.verInst = Le16(p), r.type = Le16(p + 2);
-  uint32_t length = Le32(p + 4);
-  if (length > avail - 8) return std::nullopt;
-  used = 8 + size_t(length);
-  const uint8_t* body = p + 8;
-  if ((r.verInst & 0xF) == 0xF && depth < kMaxDepth) {
-    r.container = true;
-    size_t at = 0;
-    while (at < length) {
-      size_t n = 0;
-      std::optional<Node> k = Parse(body + at, length - at, n, depth + 1);
-      if (!k) break;
-      r.kids.push_back(std::move(*k));
-      at += n;
-    }
-    r.body.assign(body + at, body + length);
-    return r;
-  }
-  r.body.assign(body, body + length);
-  return r;
-}
-
 std::optional<Node> ParseWhole(const Bytes& bytes) {
   size_t used = 0;
   std::optional<Node> n = Parse(bytes.data(), bytes.size(), used, 0);
   if (!n || !n->container || used != bytes.size()) return std::nullopt;
   return n;
-}
-
-void Write(const Node& r, Bytes& out) {
-  size_t at = out.size();
-  Put16(out, r.verInst), Put16(out, r.type), Put32(out, 0);
-  for (const Node& k : r.kids) Write(k, out);
-  out.insert(out.end(), r.body.begin(), r.body.end());
-  uint64_t length = out.size() - at - 8;
-  if (length > 0xFFFFFFFFu) throw std::length_error("record too long");
-  Set32(out.data() + at + 4, uint32_t(length));
 }
 
 Bytes Serialize(const Node& r) {

@@ -13,6 +13,7 @@
 #include "platform/powerpoint/Animations.h"
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/RecordTree.h"
 
 namespace platform::powerpoint {
 
@@ -23,6 +24,12 @@ namespace {
 
 // ---- Records
 
+using records::Atom;
+using records::Box;
+using records::Node;
+using records::Parse;
+using records::Write;
+
 constexpr uint16_t kShapeContainer = 0xF004, kShapeAtom = 0xF00A, kClientData = 0xF011,
                    kClientTextbox = 0xF00D, kAnimationInfo = 0x1014, kAnimationInfoAtom = 0x0FF1,
                    kInteractiveInfo = 0x0FF2, kProgTags = 0x1388, kProgBinaryTag = 0x138A,
@@ -30,7 +37,6 @@ constexpr uint16_t kShapeContainer = 0xF004, kShapeAtom = 0xF00A, kClientData = 
 constexpr uint16_t kExtTimeNode = 0xF144, kTimeNodeAtom = 0xF127, kPropertyList = 0xF13F, kVariant = 0xF142,
                    kCondition = 0xF125, kConditionAtom = 0xF128, kBehavior = 0xF12A, kBehaviorAtom = 0xF133,
                    kVisualElement = 0xF13C, kVisualShapeAtom = 0x2AFB;
-constexpr int kMaxDepth = 64;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -42,46 +48,6 @@ Bytes U32s(std::initializer_list<uint32_t> vs) {
   Bytes b;
   for (uint32_t v : vs) Put32(b, v);
   return b;
-}
-
-// A record with its children when it is a container; what follows a
-// container's last whole child is kept as it was.
-struct Node {
-  uint16_t verInst = 0, type = 0;
-  bool container = false;
-  Bytes body;
-  std::vector<Node> kids;
-  uint16_t Instance() const { return uint16_t(verInst >> 4); }
-  Node* Child(uint16_t t) {
-    for (Node& k : kids)
-      if (k.type == t) return &k;
-    return nullptr;
-  }
-};
-
-std::optional<Node> Parse(const uint8_t* p, size_t avail, size_t& used, int depth) {
-  if (avail < 8) return std::nullopt;
-  Node r;
-  r.verInst = Le16(p), r.type = Le16(p + 2);
-  uint32_t length = Le32(p + 4);
-  if (length > avail - 8) return std::nullopt;
-  used = 8 + size_t(length);
-  const uint8_t* body = p + 8;
-  if ((r.verInst & 0xF) == 0xF && depth < kMaxDepth) {
-    r.container = true;
-    size_t at = 0;
-    while (at < length) {
-      size_t n = 0;
-      std::optional<Node> k = Parse(body + at, length - at, n, depth + 1);
-      if (!k) break;
-      r.kids.push_back(std::move(*k));
-      at += n;
-    }
-    r.body.assign(body + at, body + length);
-    return r;
-  }
-  r.body.assign(body, body + length);
-  return r;
 }
 
 // Whole records one after another (the body of a binary tag); what does
@@ -98,26 +64,6 @@ std::vector<Node> ParseList(const Bytes& b, Bytes& rest) {
   }
   rest.assign(b.begin() + ptrdiff_t(at), b.end());
   return out;
-}
-
-void Write(const Node& r, Bytes& out) {
-  size_t at = out.size();
-  Put16(out, r.verInst), Put16(out, r.type), Put32(out, 0);
-  for (const Node& k : r.kids) Write(k, out);
-  out.insert(out.end(), r.body.begin(), r.body.end());
-  uint32_t n = uint32_t(out.size() - at - 8);
-  for (int i = 0; i < 4; ++i) out[at + 4 + size_t(i)] = uint8_t(n >> (8 * i));
-}
-
-Node Atom(uint16_t type, Bytes body, uint16_t instance = 0, uint8_t version = 0) {
-  Node r;
-  r.verInst = uint16_t(instance << 4 | version), r.type = type, r.body = std::move(body);
-  return r;
-}
-Node Box(uint16_t type, std::vector<Node> kids, uint16_t instance = 0) {
-  Node r;
-  r.verInst = uint16_t(instance << 4 | 0xF), r.type = type, r.container = true, r.kids = std::move(kids);
-  return r;
 }
 
 void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {

@@ -16,6 +16,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
+#include "platform/powerpoint/RecordTree.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -44,6 +45,11 @@ constexpr uint16_t kClientData = 0xF011;
 // Containers nest no deeper than this in any file PowerPoint writes.
 constexpr int kMaxDepth = 64;
 
+using records::Box;
+using records::Node;
+using records::Parse;
+using records::Write;
+
 std::atomic<int64_t> writeLimit{-1};
 // The one slide a copy keeps; 0 for a whole presentation.
 thread_local int32_t onlySlide = 0;
@@ -58,65 +64,10 @@ void Set32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// A record with its children when it is a container; bytes of a container
-// that hold no whole record (damage a reader skips) are kept after its
-// children as they were. Any other record keeps its body as it is.
-struct Rec {
-  uint16_t verInst = 0, type = 0;
-  bool container = false;
-  Bytes body;  // an atom's body, or what follows a container's children
-  std::vector<Rec> kids;
-  uint16_t Instance() const { return uint16_t(verInst >> 4); }
-  Rec* Child(uint16_t t) {
-    for (Rec& k : kids)
-      if (k.type == t) return &k;
-    return nullptr;
-  }
-};
-
-Rec Container(uint16_t type) {
-  Rec r;
-  r.verInst = 0xF, r.type = type, r.container = true;
-  return r;
-}
-
-std::optional<Rec> Parse(const uint8_t* p, size_t avail, size_t& used, int depth) {
-  if (avail < 8) return std::nullopt;
-  Rec r;
-  r.verInst = Le16(p), r.type = Le16(p + 2);
-  uint32_t length = Le32(p + 4);
-  if (length > avail - 8) return std::nullopt;
-  used = 8 + size_t(length);
-  const uint8_t* body = p + 8;
-  if ((r.verInst & 0xF) == 0xF && depth < kMaxDepth) {
-    r.container = true;
-    size_t at = 0;
-    while (at < length) {
-      size_t n = 0;
-      std::optional<Rec> k = Parse(body + at, length - at, n, depth + 1);
-      if (!k) break;
-      r.kids.push_back(std::move(*k));
-      at += n;
-    }
-    r.body.assign(body + at, body + length);
-    return r;
-  }
-  r.body.assign(body, body + length);
-  return r;
-}
-
-std::optional<Rec> ParseAt(const uint8_t* data, size_t size, uint64_t offset) {
+std::optional<Node> ParseAt(const uint8_t* data, size_t size, uint64_t offset) {
   if (offset >= size) return std::nullopt;
   size_t used = 0;
   return Parse(data + offset, size - size_t(offset), used, 0);
-}
-
-void Write(const Rec& r, Bytes& out) {
-  size_t at = out.size();
-  Put16(out, r.verInst), Put16(out, r.type), Put32(out, 0);
-  for (const Rec& k : r.kids) Write(k, out);
-  out.insert(out.end(), r.body.begin(), r.body.end());
-  Set32(out.data() + at + 4, uint32_t(out.size() - at - 8));
 }
 
 std::u16string Upper(std::u16string s) {
@@ -131,20 +82,20 @@ std::u16string Text(const Bytes& body) {
   return s;
 }
 
-Rec CString(const std::u16string& text, uint16_t instance) {
-  Rec r;
+Node CString(const std::u16string& text, uint16_t instance) {
+  Node r;
   r.verInst = uint16_t(instance << 4), r.type = kCString;
   for (char16_t c : text) Put16(r.body, c);
   return r;
 }
 
-TagList StringTags(const Rec* progTags) {
+TagList StringTags(const Node* progTags) {
   TagList out;
   if (!progTags || !progTags->container) return out;
-  for (const Rec& tag : progTags->kids) {
+  for (const Node& tag : progTags->kids) {
     if (tag.type != kProgStringTag || !tag.container) continue;
     std::u16string name, value;
-    for (const Rec& k : tag.kids)
+    for (const Node& k : tag.kids)
       if (k.type == kCString) (k.Instance() == 0 ? name : value) = Text(k.body);
     if (!name.empty()) out.emplace_back(Upper(name), value);
   }
@@ -155,17 +106,17 @@ TagList StringTags(const Rec* progTags) {
 // holds them, the binary tags of other programs kept. An empty container is
 // left out. insertBefore: the first child the container goes before when
 // there was none (nothing: at the end).
-void PutTags(Rec& parent, const TagList& tags, const std::set<uint16_t>& insertBefore) {
-  Rec fresh = Container(kProgTags);
+void PutTags(Node& parent, const TagList& tags, const std::set<uint16_t>& insertBefore) {
+  Node fresh = Box(kProgTags, {});
   for (const auto& [name, value] : tags) {
-    Rec t = Container(kProgStringTag);
+    Node t = Box(kProgStringTag, {});
     t.kids = {CString(name, 0), CString(value, 1)};
     fresh.kids.push_back(std::move(t));
   }
   for (auto it = parent.kids.begin(); it != parent.kids.end(); ++it) {
     if (it->type != kProgTags) continue;
     if (it->container) {
-      for (Rec& k : it->kids)
+      for (Node& k : it->kids)
         if (k.type != kProgStringTag) fresh.kids.push_back(std::move(k));
       fresh.body = std::move(it->body);
     }
@@ -182,26 +133,26 @@ void PutTags(Rec& parent, const TagList& tags, const std::set<uint16_t>& insertB
 }
 
 // The shape containers of a drawing by shape id (the first of an id wins).
-void FindShapes(Rec& r, std::unordered_map<uint32_t, Rec*>& out) {
+void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {
   if (!r.container) return;
   if (r.type == kShapeContainer) {
-    if (Rec* sp = r.Child(kShapeAtom); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+    if (Node* sp = r.Child(kShapeAtom); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
     return;
   }
-  for (Rec& k : r.kids) FindShapes(k, out);
+  for (Node& k : r.kids) FindShapes(k, out);
 }
 
 // Writes the slide's and its shapes' tags into the slide container; true
 // when anything differed from what the file held.
-bool UpdateSlide(Rec& container, Slide& slide) {
+bool UpdateSlide(Node& container, Slide& slide) {
   bool changed = false;
-  std::unordered_map<uint32_t, Rec*> shapes;
+  std::unordered_map<uint32_t, Node*> shapes;
   FindShapes(container, shapes);
   for (const auto& shape : slide.Shapes()) {
     auto it = shapes.find(uint32_t(shape->fileShapeId));
     if (shape->fileShapeId <= 0 || it == shapes.end()) continue;  // not in the file
-    Rec& sp = *it->second;
-    Rec* data = sp.Child(kClientData);
+    Node& sp = *it->second;
+    Node* data = sp.Child(kClientData);
     if (data && !data->container) continue;  // not a container: left alone
     const TagList& want = shape->GetTags().Items();
     if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) continue;
@@ -209,7 +160,7 @@ bool UpdateSlide(Rec& container, Slide& slide) {
     if (!data) {
       auto at = sp.kids.begin();
       while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
-      data = &*sp.kids.insert(at, Container(kClientData));
+      data = &*sp.kids.insert(at, Box(kClientData, {}));
     }
     PutTags(*data, want, {});
   }
@@ -311,9 +262,9 @@ bool CopyTree(const storage::CompoundFile& cf, uint32_t id, const std::u16string
 }  // namespace
 
 TagList ReadPresentationTags(const uint8_t* document, size_t size, uint64_t offset) {
-  std::optional<Rec> doc = ParseAt(document, size, offset);
+  std::optional<Node> doc = ParseAt(document, size, offset);
   if (!doc || !doc->container) return {};
-  Rec* info = doc->Child(kDocInfoList);
+  Node* info = doc->Child(kDocInfoList);
   return StringTags(info && info->container ? info->Child(kProgTags) : nullptr);
 }
 
@@ -338,8 +289,8 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       return fail(com::E_FAIL, source + u" lost its document streams");
     const UserEditAtom& last = file.GetLastUserEdit();
     uint32_t lastEdit = file.GetCurrentUser().offsetToCurrentEdit;
-    std::optional<Rec> lastEditRec = ParseAt(doc.data(), doc.size(), lastEdit);
-    std::optional<Rec> docRec = ParseAt(doc.data(), doc.size(), file.GetDocumentStreamOffset());
+    std::optional<Node> lastEditRec = ParseAt(doc.data(), doc.size(), lastEdit);
+    std::optional<Node> docRec = ParseAt(doc.data(), doc.size(), file.GetDocumentStreamOffset());
     if (!lastEditRec || lastEditRec->type != kUserEdit || lastEditRec->body.size() < 24 || !docRec ||
         docRec->type != kDocument || !docRec->container)
       return fail(com::E_FAIL, u"The document of " + source + u" cannot be read");
@@ -349,11 +300,11 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     // the text records that follow it.
     bool slideListChanged = false;
     if (onlySlide != 0)
-      for (Rec& list : docRec->kids) {
+      for (Node& list : docRec->kids) {
         if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
-        std::vector<Rec> kept;
+        std::vector<Node> kept;
         bool keep = false;
-        for (Rec& atom : list.kids) {
+        for (Node& atom : list.kids) {
           if (atom.type == kSlidePersist)
             keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == onlySlide;
           if (keep) kept.push_back(std::move(atom));
@@ -363,15 +314,15 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       }
     // The slides' containers, found through the slide list's persist ids.
     const PersistDirectory& persist = file.GetPersistDirectory();
-    for (Rec& list : docRec->kids) {
+    for (Node& list : docRec->kids) {
       if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
-      for (const Rec& atom : list.kids) {
+      for (const Node& atom : list.kids) {
         if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
         uint32_t persistId = Le32(atom.body.data()), slideId = Le32(atom.body.data() + 12);
         std::shared_ptr<Slide> slide = p.FindSlide(int32_t(slideId));
         uint32_t offset = 0;
         if (!slide || !persist.Find(persistId, offset)) continue;
-        std::optional<Rec> container = ParseAt(doc.data(), doc.size(), offset);
+        std::optional<Node> container = ParseAt(doc.data(), doc.size(), offset);
         if (!container || container->type != kSlide)
           return fail(com::E_FAIL, u"A slide of " + source + u" cannot be read");
         bool tagsChanged = UpdateSlide(*container, *slide);
@@ -383,7 +334,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
-    Rec* info = docRec->Child(kDocInfoList);
+    Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
     bool docChanged = false;
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
@@ -394,7 +345,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         while (at != docRec->kids.end() &&
                !(at->type == 0x0FD9 || at->type == 0x03EA || (at->type == kSlideList && at->Instance() != 1)))
           ++at;
-        info = &*docRec->kids.insert(at, Container(kDocInfoList));
+        info = &*docRec->kids.insert(at, Box(kDocInfoList, {}));
       }
       PutTags(*info, want, {});
       docChanged = true;
@@ -443,7 +394,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       uint32_t dirOffset = uint32_t(doc.size());
       Put16(doc, 0), Put16(doc, kPersistDirectory), Put32(doc, uint32_t(dir.size()));
       doc.insert(doc.end(), dir.begin(), dir.end());
-      Rec edit = *lastEditRec;
+      Node edit = *lastEditRec;
       Set32(edit.body.data() + 8, lastEdit);
       Set32(edit.body.data() + 12, dirOffset);
       if (added.maxPersistId > last.persistIdSeed) Set32(edit.body.data() + 20, added.maxPersistId);
