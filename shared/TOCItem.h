@@ -57,3 +57,7 @@ std::vector<long> GetSlideOrder(PPTController& controller, bool refresh);
 long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh);
 // Forgets the remembered order.
 void ClearSlideOrderCache();
+
+// The slide index at a 1-based position of the course order; -1 outside it.
+long GetSlideAtOrderPosition(PPTController& controller, bool refresh, long position);
+long GetSlideOrderCount(PPTController& controller, bool refresh);
