@@ -24,6 +24,7 @@
 
 #include "platform/com/Classes.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/OleControl.h"
 #include "platform/flash/SwfMovie.h"
 
 namespace platform::flash {
@@ -57,7 +58,7 @@ void ClearScripts();
 const std::vector<std::u16string>& CallLog();
 void ClearCallLog();
 
-class Player : public com::DispatchObject {
+class Player : public com::DispatchObject, public com::EventSource {
 public:
   Player();
   ~Player() override;
@@ -78,6 +79,7 @@ public:
   // Sends FSCommand(command, args) to the hosts that listen.
   void SendFSCommand(const std::u16string& command, const std::u16string& args);
   com::ConnectionPoint& Events() { return events_; }
+  com::ConnectionPoint& EventPoint() override { return events_; }
   // A display property as last written (empty when never written).
   com::Variant Property(com::DISPID id) const;
 
