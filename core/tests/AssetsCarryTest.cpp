@@ -3,6 +3,7 @@
 // prompt with its Save As picker, over decks opened in the stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,74 @@ TEST_F(AssetsCarryTest, PowerPointsSaveAsCarriesTheReferredFilesAndAPlainSaveNot
   // The saved deck reads back with its tags.
   auto reread = std::make_shared<ppt::Application>()->Open(W(root_ / "B" / "Talk2.ppt"), true, false);
   EXPECT_EQ(reread->Slides()[1]->GetTags().Get(u"_QVSLNARR_"), u"n2.wav");
+}
+
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string PoiClassPath() {
+  std::string cp;
+  for (const char* jar : {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) return "";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  return cp;
+}
+
+TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
+  std::vector<fs::path> decks;
+  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
+  if (fs::is_directory(corpus))
+    for (const auto& e : fs::directory_iterator(corpus))
+      if (e.path().extension() == ".ppt") decks.push_back(e.path());
+  if (decks.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "the corpus is missing under CI";
+    GTEST_SKIP() << "no corpus at " << corpus;
+  }
+  std::sort(decks.begin(), decks.end());
+  AddinLauncherInit(app_.get());
+  const fs::path saved = root_ / "B" / "Talk2.ppt";
+  fs::create_directories(saved.parent_path());
+  fs::path used;
+  for (const fs::path& deck : decks) {
+    fs::remove_all(root_ / "A");
+    fs::remove_all(root_ / "B" / "Talk2_assets");
+    std::shared_ptr<ppt::Presentation> p;
+    try {
+      p = MakeTalk(deck);
+      SaveAs(p, saved);  // a deck the save refuses (damaged edits) is passed over
+    } catch (const com::ComError&) {
+      if (p) app_->Close(p.get());
+      continue;
+    }
+    used = deck;
+    app_->Close(p.get());
+    break;
+  }
+  ASSERT_FALSE(used.empty()) << "no corpus deck could be saved";
+  SCOPED_TRACE(used.string());
+  EXPECT_EQ(Tree(root_ / "B" / "Talk2_assets"), Referred());
+  auto reread = std::make_shared<ppt::Application>()->Open(W(saved), true, false);
+  EXPECT_EQ(reread->Slides()[0]->GetTags().Get(u"_QVSLNARR_"), u"n1.wav");
+
+  const std::string cp = PoiClassPath();
+  if (cp.empty() || !Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java and Apache POI";
+  const fs::path classes = root_ / "poi";
+  fs::create_directories(classes);
+  const std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
+  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" + tool + "'").c_str()), 0);
+  const fs::path out = root_ / "poi.txt";
+  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PptTagCheck '" + saved.string() + "' >'" +
+                         out.string() + "' 2>&1")
+                            .c_str()),
+            0)
+      << ReadAll(out);
+  const std::string text = ReadAll(out);
+  EXPECT_NE(text.find("slide 1 _QVSLNARR_=n1.wav\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("custom _QVCBAUDFILE_=bg.wav\n"), std::string::npos) << text;
 }
 
 // Takes the lock at PresentationBeforeSave and gives it back at
