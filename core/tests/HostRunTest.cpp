@@ -114,7 +114,6 @@ TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
   EXPECT_EQ(CountPrefix(lines, "menu: &Vandrelite"), 1u) << output_;
 }
 
-
 TEST_F(HostRunTest, PowerPointsSaveAsTakesTheAssetsFolderAlong) {
   WriteConfig();
   const fs::path talk = home_ / "A" / "Talk.ppt";
@@ -133,7 +132,8 @@ TEST_F(HostRunTest, PowerPointsSaveAsTakesTheAssetsFolderAlong) {
   fs::create_directories(a / "xoassets");
   for (const char* f : {"n1.wav", "bg.wav", "stray.wav", "xoassets/q.xml"}) std::ofstream(a / f) << f;
   fs::create_directories(home_ / "B");
-  std::vector<std::string> lines = RunHost(talk.string(), "saveas " + (home_ / "B" / "Talk2.ppt").string() + "\n");
+  std::vector<std::string> lines =
+      RunHost(talk.string(), "saveas " + (home_ / "B" / "Talk2.ppt").string() + "\n");
   EXPECT_EQ(CountPrefix(lines, "shown:"), 0u) << output_;
   std::vector<std::string> copied;
   for (const auto& e : fs::recursive_directory_iterator(home_ / "B" / "Talk2_assets"))
