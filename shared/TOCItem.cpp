@@ -124,3 +124,9 @@ long GetSlideAtOrderPosition(PPTController& controller, bool refresh, long posit
 long GetSlideOrderCount(PPTController& controller, bool refresh) {
   return long(GetSlideOrder(controller, refresh).size());
 }
+
+long GetSectionCount(PPTController& controller) { return controller.GetTopicCount(); }
+
+std::u16string GetSlideTocName(PPTController& controller, long slideIndex) {
+  return controller.GetSlideTocName(slideIndex);
+}
