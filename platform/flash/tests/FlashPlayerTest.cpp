@@ -103,7 +103,7 @@ TEST(SwfMovie, DamagedMoviesAreReadAsFarAsTheyHold) {
 class PlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / "flashplayer";
+    dir_ = fs::path(FW_TEST_BINARY_DIR) / "flashplayer" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     setenv("FENWRIGHT_HOME", (dir_ / "home").c_str(), 1);
