@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/RecordTree.h"
 
@@ -285,8 +286,10 @@ bool EditShapes(Node& slide, Slide& model) {
       continue;
     }
     if (!shape->madeHere || !group || !group->container || maxId >= 0xFFFFFFF0u) continue;
+    const bool control = shape->Type() == kOleControl;
+    if (control && shape->exObjId <= 0) continue;  // its entry is not written
     uint32_t id = ++maxId;
-    group->kids.push_back(NewShape(*shape, id));
+    group->kids.push_back(control ? NewControlShape(*shape, id) : NewShape(*shape, id));
     EditFormat(group->kids.back(), *shape);
     shape->fileShapeId = int32_t(id);
     changed = true;

@@ -106,6 +106,14 @@ public:
   bool lockAspectRatio = false;
   // The shape's build settings (AnimationSettings).
   BuildSettings build;
+  // An OLE control's object, made by its ProgID through the class
+  // registry (null when its class is not registered), with the external
+  // object id and the persist id of its storage in the file (0 until a
+  // save writes it).
+  DispatchPtr control;
+  std::u16string progId;
+  int32_t exObjId = 0;
+  uint32_t controlPersistId = 0;
 
 private:
   std::weak_ptr<Slide> slide_;
