@@ -203,12 +203,26 @@ std::vector<uint8_t> ControlStorageRecordBody(const std::u16string& progId, cons
 bool ReadControlStorageRecordBody(std::span<const uint8_t> body, std::u16string& progId,
                                   std::vector<uint8_t>& contents) {
   if (body.size() < 5) return false;
-  const uint32_t stated = Le32(body.data());
-  if (stated > kMaxStorage) return false;
-  Bytes storage(stated);
-  uLongf size = uLongf(stated);
-  if (uncompress(storage.data(), &size, body.data() + 4, uLong(body.size() - 4)) != Z_OK) return false;
-  storage.resize(size);
+  // Inflated step by step up to the size the record states (at most
+  // kMaxStorage): the buffer grows with what the data really gives.
+  const uint32_t stated = std::min(Le32(body.data()), kMaxStorage);
+  Bytes storage;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(body.data() + 4);
+  z.avail_in = uInt(std::min<size_t>(body.size() - 4, UINT32_MAX));
+  int rc = Z_OK;
+  while (rc == Z_OK && storage.size() < stated) {
+    const size_t before = storage.size();
+    storage.resize(std::min<size_t>(stated, before + 65536));
+    z.next_out = storage.data() + before;
+    z.avail_out = uInt(storage.size() - before);
+    rc = inflate(&z, Z_NO_FLUSH);
+    storage.resize(storage.size() - z.avail_out);
+    if (rc == Z_BUF_ERROR) break;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END && !(rc == Z_OK && storage.size() == stated)) return false;
   try {
     auto file = storage::CompoundFile::FromBytes(std::move(storage));
     int64_t contentsId = file->Find(file->RootId(), u"Contents");
