@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/ui/Window.h"
+#include "shared/Settings.h"
 #include "shared/PPTController.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
@@ -406,6 +409,46 @@ TEST(PptDispatch, InvokeWithFormatPassesTheArgumentsItsFormatNames) {
   EXPECT_EQ(InvokeWithFormat(nullptr, com::CallKind::Method, nullptr, nullptr, nullptr, u"Take", ""),
             com::E_INVALIDARG);
   EXPECT_EQ(FlashWrapper(object).GetMovie(), u"") << "no Movie member";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmartObjectPictures, CaptureWritesABmpOfTheClientSizeAndHandOverNamesIt) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "capture";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  setenv("FENWRIGHT_HOME", (dir / "home").c_str(), 1);
+  platform::ui::Window window;
+  window.SetWindowRect({10, 10, 10 + 40, 10 + 30});
+  const platform::ui::Rect client = window.ClientRect();
+  ASSERT_FALSE(client.IsEmpty());
+  const std::u16string path = Utf8ToWide((dir / "shot.bmp").string());
+  EXPECT_FALSE(CaptureWindowToBmp(nullptr, path));
+  EXPECT_FALSE(CaptureWindowToBmp(&window, u""));
+  EXPECT_FALSE(CaptureWindowToBmp(&window, Utf8ToWide((dir / "no" / "such" / "x.bmp").string())));
+  ASSERT_TRUE(CaptureWindowToBmp(&window, path, [](platform::imaging::Image& img) {
+    img.SetPixel(0, 0, 0xFF102030u);
+  }));
+  auto shot = platform::imaging::LoadImageFile((dir / "shot.bmp").string());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->Width(), client.Width());
+  EXPECT_EQ(shot->Height(), client.Height());
+  uint32_t px = 0;
+  shot->GetPixel(0, 0, px);
+  EXPECT_EQ(px & 0xFFFFFF, 0x102030u) << "the painted top-left pixel, not mirrored";
+  shot->GetPixel(1, 1, px);
+  EXPECT_EQ(px & 0xFFFFFF, 0xFFFFFFu);
+  platform::ui::Window empty;
+  EXPECT_FALSE(CaptureWindowToBmp(&empty, path));
+
+  SetFlashControlImage(path, true);
+  EXPECT_EQ(ReadSmartObjectsSetting(u"FlashControlImage"), path);
+  EXPECT_EQ(ReadSmartObjectsSetting(u"FlashControlImageDelete"), u"true");
+  SetFlashControlImage(u"", false);
+  EXPECT_EQ(ReadSmartObjectsSetting(u"FlashControlImageDelete"), u"false");
+  unsetenv("FENWRIGHT_HOME");
 }
 
 }  // namespace
