@@ -22,6 +22,7 @@
 #include "shared/PathUtil.h"
 #include "shared/PptDispatch.h"
 #include "shared/Settings.h"
+#include "shared/ShockwaveFlash.h"
 #include "shared/SmartObjectInfo.h"
 #include "shared/SwfViewContents.h"
 #include "shared/TextConversion.h"
@@ -62,7 +63,9 @@ protected:
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    EXPECT_FALSE(IsFlashPlayerInstalled());
     ASSERT_TRUE(fl::RegisterPlayerModule(Utf8ToWide(FW_FLASH_PLAYER_MODULE)));
+    EXPECT_TRUE(IsFlashPlayerInstalled());
     module_ = dlopen(FW_SWFVIEW_MODULE, RTLD_NOW);
     ASSERT_NE(module_, nullptr) << dlerror();
     auto reg = reinterpret_cast<com::HRESULT (*)()>(dlsym(module_, "DllRegisterServer"));
