@@ -246,6 +246,33 @@ TEST_F(DeckControlsTest, ControlsOnTheProjectsDeckSurviveASaveAndReachTheConvert
       << "the data file's text";
 }
 
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
+  std::string cp;
+  for (const char* jar : {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    const std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) GTEST_SKIP() << "needs Apache POI";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  if (!Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java";
+  PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
+  const fs::path classes = dir_ / "classes", out = dir_ / "poi.txt";
+  fs::create_directories(classes);
+  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" FW_SOURCE_DIR
+                         "/swfview/tests/tools/PoiControlCheck.java'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PoiControlCheck '" +
+                         (dir_ / "Deck.ppt").string() + "' > '" + out.string() + "' 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReadText(out), "control 1 objid 1 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=quiz\n"
+                           "control 1 objid 2 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=survey\n");
+}
+
 TEST_F(DeckControlsTest, TheConvertedControlPlaysInThePlayerEmulator) {
   const fs::path ruffle = fs::path(FW_SOURCE_DIR) / ".cache/ruffle/node_modules/@ruffle-rs/ruffle";
   if (!fs::exists(ruffle) || std::system("command -v chromium > /dev/null 2>&1") != 0)
