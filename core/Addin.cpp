@@ -1,6 +1,8 @@
 #include "core/Addin.h"
 
+#include "core/Commands.h"
 #include "core/Configuration.h"
+#include "core/JavaProbe.h"
 #include "core/Resources.h"
 #include "platform/powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
@@ -29,16 +31,16 @@ std::function<void(int)> g_commandHook;
 // text every installation has shipped with.
 constexpr char16_t kDefaultSupportCaption[] = u"Fenwright Support!";
 
+com::Variant Missing() { return com::Variant::Error(int32_t(0x80020004u)); }
+
+}  // namespace
+
 std::u16string ReadSupportCaption() {
   std::optional<platform::registry::Value> v = platform::registry::ReadValue(
       platform::registry::Hive::LocalMachine, u"Software\\Vandrelite\\Fenwright\\AddIn", u"SupportCaption");
   if (v && v->type == platform::registry::ValueType::String && !v->text.empty()) return v->text;
   return kDefaultSupportCaption;
 }
-
-com::Variant Missing() { return com::Variant::Error(int32_t(0x80020004u)); }
-
-}  // namespace
 
 ModuleScope::ModuleScope() : saved_(ui::ResourceModule()) { ui::SetResourceModule(&CoreModule()); }
 ModuleScope::~ModuleScope() { ui::SetResourceModule(saved_); }
@@ -113,10 +115,11 @@ std::u16string CommandCaption(const CommandRow& row) {
 }
 
 void RunCommand(int number) {
-  if (g_commandHook) g_commandHook(number);
-  // The commands' work (publishing, narration, interactions, options and
-  // the server) is added with their libraries; until then a click is heard
-  // and nothing more happens.
+  if (g_commandHook) {
+    g_commandHook(number);
+    return;
+  }
+  ExecuteCommand(number);
 }
 
 void SetCommandHookForTesting(std::function<void(int)> hook) { g_commandHook = std::move(hook); }
@@ -258,10 +261,10 @@ int CZRAddin::Connect(com::Dispatch* application) {
   }
   g_controller = std::make_unique<PPTController>(app);
   g_supportCaption = ReadSupportCaption();
-  if (!TheConfiguration().Load())
+  if (TheConfiguration().Load())
+    RunJavaProbe(TheConfiguration().installPath);
+  else
     ShowCoreMessage(LoadCoreString(kStringConfigError), ui::kMbOk | ui::kMbIconHand);
-  // The runtime probe of the configured installation comes with the
-  // commands that use it.
   BuildAddinMenu();
   containmentReady_ = true;
   return 0;
@@ -347,7 +350,9 @@ extern "C" CORE_EXPORT int AddinLauncherShutdown() {
 
 extern "C" CORE_EXPORT void StartPublishOptions() {
   core::ModuleScope scope;
-  // The options dialog comes with the commands' issue.
+  try {
+    core::OpenOptionsDialog(3);
+  } catch (...) {}
 }
 
 extern "C" CORE_EXPORT void StartSOEdit() {
