@@ -126,7 +126,7 @@ TEST_F(CommandsTest, TheSaveCheckDependsOnTheCommand) {
   }
   ExpectScriptUsedUp();
   // A cancelled publish leaves no work folder behind.
-  EXPECT_FALSE(fs::exists(fs::path(platform::ui::ToUtf8(GetWorkFolderParent())) / "Talk"));
+  EXPECT_FALSE(fs::exists(fs::path(platform::ui::ToUtf8(GetTempFolder())) / "Vandrelite_Fenwright" / "Talk"));
 }
 
 TEST_F(CommandsTest, EachCommandPassesItsArgumentsOnASavedPresentation) {
@@ -175,7 +175,7 @@ TEST_F(CommandsTest, MissingLibrariesAndExports) {
   Run(13);
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(Calls().empty());
-  EXPECT_FALSE(fs::exists(fs::path(platform::ui::ToUtf8(GetWorkFolderParent())) / "Talk"));
+  EXPECT_FALSE(fs::exists(fs::path(platform::ui::ToUtf8(GetTempFolder())) / "Vandrelite_Fenwright" / "Talk"));
 }
 
 TEST_F(CommandsTest, InsertQuizChecksTheSelectedSlide) {
