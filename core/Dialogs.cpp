@@ -134,6 +134,7 @@ void ViewPresentation() {
 
 WAboutDlg::WAboutDlg() : DDialog(kTemplateId, nullptr) {
   SetName(u"About");
+  SetText(u"About Vandrelite Fenwright");
   PlaceDialog(*this, 420, 360);
   Place(AddStatic(kProductId, u"<VERSION_PRODUCT_PROPERNAME> <PRODUCT_EDITION>"), 60, 10, 340, 12);
   Place(AddStatic(kVersionId, u""), 60, 24, 340, 12);
@@ -209,6 +210,7 @@ void WAboutDlg::ShowLicenseAgreement() { WLicenseDlg().DoModal(); }
 
 WLicenseDlg::WLicenseDlg() : DDialog(kTemplateId, nullptr) {
   SetName(u"License");
+  SetText(u"End-User License Agreement");
   PlaceDialog(*this, 374, 220);
   ui::Edit& text = AddEdit(kTextId);
   text.readOnly = true;
