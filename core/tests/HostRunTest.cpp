@@ -201,8 +201,29 @@ const char kAllCommands[] =
     "click Vandrelite/Insert Flash Movie...\n"
     "click Vandrelite/Import Images...\n";
 
+// A corpus deck whose file names its author, so that the author is seen to
+// travel; the first deck when none of the first twenty does.
+fs::path CorpusDeckWithAuthor() {
+  fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
+  std::vector<fs::path> decks;
+  if (fs::is_directory(corpus))
+    for (const auto& e : fs::directory_iterator(corpus))
+      if (e.path().extension() == ".ppt") decks.push_back(e.path());
+  std::sort(decks.begin(), decks.end());
+  auto app = std::make_shared<platform::powerpoint::Application>();
+  for (size_t i = 0; i < decks.size() && i < 20; ++i) {
+    try {
+      auto p = app->Open(platform::ui::FromUtf8(decks[i].string()), true, false);
+      for (const auto& prop : p->BuiltInProperties())
+        if (prop.name == u"Author" && !prop.value.ToText().value_or(u"").empty()) return decks[i];
+    } catch (...) {
+    }
+  }
+  return decks.empty() ? fs::path() : decks.front();
+}
+
 TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
-  fs::path first = FirstCorpusDeck();
+  fs::path first = CorpusDeckWithAuthor();
   if (first.empty()) {
     if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
     GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
@@ -251,6 +272,7 @@ TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
   EXPECT_EQ(calls[0], "InsertFlashMovie|" + install_.string() + "/SmartObjects|1");
   const std::string publish = calls[1];
   EXPECT_EQ(publish.substr(0, 17), "StartPublish|0|0|") << publish;
+  EXPECT_FALSE(author.empty()) << "no deck of the corpus names its author";
   EXPECT_NE(publish.find(work + d + "|" + author + "|" + comments + "|Vandrelite Fenwright|||1|0|1|0|1|"),
             std::string::npos)
       << publish;
