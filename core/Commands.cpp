@@ -7,6 +7,7 @@
 #include "core/Dialogs.h"
 #include "core/Publish.h"
 #include "core/Resources.h"
+#include "core/SavePrompt.h"
 #include "core/ServerFunctions.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"

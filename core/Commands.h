@@ -19,12 +19,6 @@ constexpr unsigned kStringAccount = 161;
 constexpr unsigned kStringSelectSlide = 323;
 constexpr unsigned kStringHasInteraction = 324;
 
-// The save checks: the presentation saved to a file with no changes since
-// (asking the author to save when not), or only saved to a file once.
-// True when the command may go on.
-bool EnsureSavedAndUnchanged();
-bool EnsureSavedToFile();
-
 // A presentation is open (else string 134) / the presentation has slides
 // (else string 135).
 bool CheckPresentationOpen();

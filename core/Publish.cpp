@@ -4,6 +4,7 @@
 #include "core/Commands.h"
 #include "core/Configuration.h"
 #include "core/Resources.h"
+#include "core/SavePrompt.h"
 #include "core/ServerFunctions.h"
 #include "platform/com/ComError.h"
 #include "shared/FileUtil.h"

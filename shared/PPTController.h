@@ -193,12 +193,51 @@ public:
   // testdata parameter and what follows it.
   std::u16string GetSmartObjectEditRef(const DispatchPtr& shape);
 
+  // ---- The assets folder follows the presentation to a new name
+  // (PPTControllerAssets.cpp). It is copied, never moved: the old folder
+  // stays as it was and files already in the new one are replaced. Only
+  // what the presentation refers to is copied (slide narration, background
+  // audio, on-demand content in use) and every file directly in xoassets.
+  // Names taken from tags are bare names kept inside the folders; symbolic
+  // links are never followed.
+
+  // Saves the presentation under a new name with the core's save events
+  // locked, the alert setting (Application object 2037, member 2011) set to
+  // -1 or 0 by optionValue and restored, format 1 (presentationFormat) or
+  // 11, and FileName, format and 0 as arguments when thirdArgument is set.
+  // Then the assets follow (narration and background audio with
+  // copyAudio). False, with PowerPoint's reason in error, when the save
+  // failed: then nothing is copied.
+  bool SaveAsWithAssets(const std::u16string& fileName, int copyAudio, int optionValue, int thirdArgument,
+                        int presentationFormat, platform::com::ErrorInfo* error = nullptr);
+  // After PowerPoint saved the presentation: oldFullPath is its full path
+  // from before the save; the assets follow when the folder name changed.
+  void CarryAssetsAfterSave(const std::u16string& oldFullPath);
+  void CarryAssetsForPresentation(DispatchPtr presentation, const std::u16string& oldFullPath);
+  void CarryAssets(const std::u16string& newFolder, const std::u16string& oldFolder, int copyAudio);
+  void CopyAudioAssets(const std::u16string& newFolder, const std::u16string& oldFolder);
+  void CopyXoAssets(const std::u16string& newFolder, const std::u16string& oldFolder);
+  // The regular files directly in the folder (default: the presentation's
+  // <assets>/xoassets), in the order the file system lists them.
+  std::vector<std::u16string> ListXoAssetFiles(const std::u16string& folder = u"");
+  // folder/<file-name part of fileName>; empty when fileName is empty or
+  // its name part is no bare name. An empty folder is the assets folder.
+  std::u16string ResolveAssetPath(const std::u16string& fileName, const std::u16string& folder = u"");
+  // The slide's narration file (tag _QVSLNARR_) and the background audio
+  // (_QVCBAUDFILE_) in a folder; empty when there is none.
+  std::u16string GetSlideNarration(long index, const std::u16string& folder = u"");
+  std::u16string GetBackgroundAudioPath(const std::u16string& folder = u"");
+
 private:
   DispatchPtr application_, working_;
   double version_ = 0;
   bool version10_ = false;
   std::vector<long> autoPlay_;
 };
+
+// The assets folder of a presentation's full path: the path without a
+// trailing ".pptx" or ".ppt" (any case), then "_assets".
+std::u16string AssetsFolderOfPath(const std::u16string& fullPath);
 
 // The class names of the Flash display controls, matched without regard
 // to case.

@@ -117,6 +117,7 @@ protected:
   std::vector<std::u16string> Messages() const {
     std::vector<std::u16string> texts;
     for (const auto& s : driver_->snapshots) {
+      if (s.name != u"XMessageBox") continue;
       auto it = s.texts.find(kIdXmbText);
       if (it != s.texts.end()) texts.push_back(it->second);
     }
