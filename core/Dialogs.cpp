@@ -138,16 +138,18 @@ WAboutDlg::WAboutDlg() : DDialog(kTemplateId, nullptr) {
   PlaceDialog(*this, 420, 360);
   Place(AddStatic(kProductId, u"<VERSION_PRODUCT_PROPERNAME> <PRODUCT_EDITION>"), 60, 10, 340, 12);
   Place(AddStatic(kVersionId, u""), 60, 24, 340, 12);
-  Place(AddStatic(6041, u"Vandrelite and its products are not sponsored by or affiliated with the makers of "
-                        u"PowerPoint or of Flash."),
+  Place(AddStatic(6041,
+                  u"Vandrelite and its products are not sponsored by or affiliated with the makers of "
+                  u"PowerPoint or of Flash."),
         60, 44, 340, 24);
-  Place(AddStatic(6034, u"This product uses the media technology of the operating system and a sound tool "
-                        u"for resampling."),
+  Place(AddStatic(6034,
+                  u"This product uses the media technology of the operating system and a sound tool "
+                  u"for resampling."),
         60, 72, 340, 24);
   Place(AddStatic(6035, u"Trademark Notice:"), 60, 100, 340, 10);
   Place(AddStatic(6036, u"Vandrelite and Fenwright are trademarks of Vandrelite."), 60, 112, 340, 12);
-  Place(AddStatic(6037, u"Flash, Microsoft and PowerPoint are trademarks of their respective owners."), 60, 126,
-        340, 12);
+  Place(AddStatic(6037, u"Flash, Microsoft and PowerPoint are trademarks of their respective owners."), 60,
+        126, 340, 12);
   Place(AddStatic(kLinkId, u"View the End-User License Agreement"), 60, 150, 340, 12);
   Place(AddStatic(6039, u"Warning:"), 60, 170, 340, 10);
   Place(AddButton(kOkId, u"&OK", true), 350, 336, 60, 16);

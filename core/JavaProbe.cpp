@@ -40,8 +40,7 @@ std::string FindJavaOnPath() {
 
 void RunJavaProbe(const std::u16string& installPath) {
   bool dedicated = false;
-  if (!installPath.empty())
-    dedicated = ProbeJava(WideToUtf8(installPath + LoadCoreString(kStringOwnJava)));
+  if (!installPath.empty()) dedicated = ProbeJava(WideToUtf8(installPath + LoadCoreString(kStringOwnJava)));
   bool any = dedicated || ProbeJava(FindJavaOnPath());
   WriteAddInBool(u"DedicatedJava", dedicated);
   WriteAddInBool(u"Java", any);

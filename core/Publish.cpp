@@ -20,8 +20,9 @@ namespace com = platform::com;
 
 namespace {
 
-using StartPublishExport = int (*)(const void*, const void*, const void*, const void*, const void*, const void*,
-                                   const void*, const void*, const void*, int, int, int, int, int);
+using StartPublishExport = int (*)(const void*, const void*, const void*, const void*, const void*,
+                                   const void*, const void*, const void*, const void*, int, int, int, int,
+                                   int);
 
 constexpr int kPublishCancelled = 2;
 constexpr int kUploadAttempts = 4;
@@ -102,8 +103,9 @@ void Fenwright::RunPublish(int kind) {
   const std::u16string workingCopy = workFolder + u"/" + fileName;
   const std::u16string product = TheVersionInfo().GetProductName();
   const std::u16string outputFolder = kind == kPublishToServer ? uploadFolder : u"";
-  int result = start(zero.c_str(), quality.c_str(), workingCopy.c_str(), fullPath.c_str(), author.c_str(),
-                     comments.c_str(), product.c_str(), outputFolder.c_str(), unattended_.c_str(), 1, 0, 1, 0, 1);
+  int result =
+      start(zero.c_str(), quality.c_str(), workingCopy.c_str(), fullPath.c_str(), author.c_str(),
+            comments.c_str(), product.c_str(), outputFolder.c_str(), unattended_.c_str(), 1, 0, 1, 0, 1);
   if (result == kPublishCancelled) return;
   if (kind == kPublishToServer) Upload(workFolder, uploadFolder, fileName, credential);
 }
@@ -162,9 +164,9 @@ void Fenwright::Upload(const std::u16string& workFolder, const std::u16string& u
     auto upload = reinterpret_cast<StartUploadFunction>(GetBinProcAddress(u"QvUpload.dll", "startUpload"));
     if (!upload) return;
     status = upload(proxy.c_str(), config.serverAddress.c_str(), path.c_str(), version.c_str(),
-                    config.userName.c_str(), credential.c_str(), title.c_str(), empty.c_str(), archive.c_str(),
-                    fileName.c_str(), config.soundQuality, 5, 1, attempt == 0 ? 0 : 1, config.serverPort, 1,
-                    buffer);
+                    config.userName.c_str(), credential.c_str(), title.c_str(), empty.c_str(),
+                    archive.c_str(), fileName.c_str(), config.soundQuality, 5, 1, attempt == 0 ? 0 : 1,
+                    config.serverPort, 1, buffer);
     buffer[kReplyChars - 1] = 0;
     reply = buffer;
     if (status != kUploadOk && status != kUploadNoTransfer) break;

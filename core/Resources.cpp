@@ -15,24 +15,28 @@ const Caption kStrings[] = {
     {kStringConfigError, u"Fenwright Addin cannot start due to an error in configuration."},
     {kStringOwnJava, u"/jre/bin/java"},
     {kStringJava, u"java"},
-    {129, u"This option is reserved for users with valid Server accounts. Make sure the Server and account "
-          u"fields are set properly in preferences."},
+    {129,
+     u"This option is reserved for users with valid Server accounts. Make sure the Server and account "
+     u"fields are set properly in preferences."},
     {130, u"/zeph/control/main"},
     {134, u"Please load a presentation first."},
     {135, u"Presentation does not have any slides."},
-    {140, u"One or more files needed for correct operation of Fenwright is missing or invalid. Please "
-          u"reinstall the Fenwright Add-In."},
+    {140,
+     u"One or more files needed for correct operation of Fenwright is missing or invalid. Please "
+     u"reinstall the Fenwright Add-In."},
     {141, u"A Slide containing an Interaction must be selected first."},
     {149, u"Upgrade Fenwright Plug-In"},
     {150, u"Your Fenwright plug-in is outdated. Please download a newer version from our server."},
     {151, u"Visit"},
     {153, u"Upgrade Available"},
-    {154, u"Presentation published successfully.\n\nThere is a newer version of plug-in available on the "
-          u"Fenwright website."},
+    {154,
+     u"Presentation published successfully.\n\nThere is a newer version of plug-in available on the "
+     u"Fenwright website."},
     {155, u"Download plug-in"},
     {156, u"Skip"},
-    {160, u"Presentation is opened in read-only mode. In order to record or edit narration, presentation must "
-          u"be opened in read-write mode."},
+    {160,
+     u"Presentation is opened in read-only mode. In order to record or edit narration, presentation must "
+     u"be opened in read-write mode."},
     {161, u"The server account information is not configured correctly.  Would you like to update it now?"},
     {323, u"You must first select a slide."},
     {324, u"This slide already contains 1 interaction."},

@@ -106,7 +106,8 @@ std::string RunAndCaptureOutput(const std::vector<std::string>& arguments) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
   std::string output;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       info.process->Kill();
       return "";
@@ -144,8 +145,9 @@ int RecreateFolder(const std::u16string& folder) {
 // ---- password cipher ----
 
 std::u16string DefaultPasswordKey() {
-  std::optional<platform::registry::Value> v = platform::registry::ReadValue(
-      platform::registry::Hive::LocalMachine, u"Software\\Vandrelite\\Fenwright\\AddIn", u"DefaultPasswordKey");
+  std::optional<platform::registry::Value> v =
+      platform::registry::ReadValue(platform::registry::Hive::LocalMachine,
+                                    u"Software\\Vandrelite\\Fenwright\\AddIn", u"DefaultPasswordKey");
   if (v && v->type == platform::registry::ValueType::String && !v->text.empty()) return v->text;
   std::u16string support = SupportCaption().empty() ? ReadSupportCaption() : SupportCaption();
   return support.substr(0, 14);

@@ -62,7 +62,8 @@ protected:
     platform::ui::ResetTimers();
     core::ResetConfigurationForTesting();
     fs::path opener = data_ / "opener.sh";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (data_ / "opened.log").string() << "'\n";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (data_ / "opened.log").string()
+                          << "'\n";
     fs::permissions(opener, fs::perms::owner_all);
     platform::process::SetShellOpenProgram(opener.string());
     Install("QvTools.so", FW_TEST_TREE "/bin");
@@ -71,8 +72,8 @@ protected:
     AddinLauncherShutdown();
     platform::process::SetShellOpenProgram("");
     setenv("PATH", savedPath_.c_str(), 1);
-    for (const char* v : {"FW_FAKE_LOG", "FW_FAKE_COURSE_TITLE", "FW_FAKE_PUBLISH_RESULT", "FW_FAKE_UPLOAD_SCRIPT",
-                          "FW_FAKE_NO_ARCHIVE", "FW_FAKE_TOUCH_ANSWER"})
+    for (const char* v : {"FW_FAKE_LOG", "FW_FAKE_COURSE_TITLE", "FW_FAKE_PUBLISH_RESULT",
+                          "FW_FAKE_UPLOAD_SCRIPT", "FW_FAKE_NO_ARCHIVE", "FW_FAKE_TOUCH_ANSWER"})
       unsetenv(v);
     platform::ui::ResetTimers();
     UiTest::TearDown();
@@ -83,8 +84,8 @@ protected:
     fs::create_symlink(fs::path(from) / file, install_ / "bin" / file);
   }
   void InstallAll() {
-    for (const char* lib : {"QvVoice.so", "QvInteract.so", "QvCourse.so", "QvMedia.so", "QvOutput.so",
-                            "QvUpload.so"})
+    for (const char* lib :
+         {"QvVoice.so", "QvInteract.so", "QvCourse.so", "QvMedia.so", "QvOutput.so", "QvUpload.so"})
       Install(lib);
   }
   // The settings file; keys as "<key>value</key>" lines.
@@ -101,7 +102,8 @@ protected:
   std::shared_ptr<ppt::Presentation> OpenSample(bool readOnly = false, const std::string& name = "Talk.ppt") {
     fs::path copy = data_ / "decks" / name;
     fs::create_directories(copy.parent_path());
-    fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", copy,
+                  fs::copy_options::overwrite_existing);
     auto p = app_->Open(Utf8ToWide(copy.string()), readOnly, true);
     app_->Activate(p.get());
     app_->currentSlide = 1;

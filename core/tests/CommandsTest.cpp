@@ -91,10 +91,14 @@ TEST_F(CommandsTest, TheSaveCheckDependsOnTheCommand) {
     const char* call;
   };
   const Row rows[] = {
-      {13, false, true, nullptr},       {0, false, true, nullptr},
-      {17, false, false, "InsertSmartObjects"}, {23, false, false, "InsertFlashMovie"},
-      {24, true, false, "StartImageImport"},    {15, true, true, nullptr},
-      {4, true, true, nullptr},         {15, false, false, "StartAudioImport"},
+      {13, false, true, nullptr},
+      {0, false, true, nullptr},
+      {17, false, false, "InsertSmartObjects"},
+      {23, false, false, "InsertFlashMovie"},
+      {24, true, false, "StartImageImport"},
+      {15, true, true, nullptr},
+      {4, true, true, nullptr},
+      {15, false, false, "StartAudioImport"},
       {17, true, true, nullptr},
   };
   for (const Row& row : rows) {
@@ -160,8 +164,8 @@ TEST_F(CommandsTest, MissingLibrariesAndExports) {
   Start();
   OpenSample();
   const std::u16string missing = String(core::kStringFilesMissing);
-  const std::pair<int, bool> rows[] = {{13, true},  {14, true},  {17, true}, {23, true}, {0, true},
-                                       {3, false},  {4, false},  {15, false}, {24, false}};
+  const std::pair<int, bool> rows[] = {{13, true}, {14, true}, {17, true},  {23, true}, {0, true},
+                                       {3, false}, {4, false}, {15, false}, {24, false}};
   for (const auto& [number, says] : rows) {
     SCOPED_TRACE(number);
     Run(number);
@@ -315,8 +319,7 @@ TEST_F(CommandsTest, AboutShowsTheVersionAndTheAgreementBehindItsLink) {
     EXPECT_EQ(about.texts.at(core::WAboutDlg::kProductId), u"Vandrelite\u2122 Fenwright ");
     const uitest::Snapshot& license = driver_->snapshots[1];
     EXPECT_EQ(license.caption, u"End-User License Agreement");
-    EXPECT_EQ(license.texts.at(core::WLicenseDlg::kTextId),
-              withLicense ? u"{\\rtf1 The agreement.}" : u"");
+    EXPECT_EQ(license.texts.at(core::WLicenseDlg::kTextId), withLicense ? u"{\\rtf1 The agreement.}" : u"");
   }
   const std::pair<std::u16string, std::u16string> versions[] = {
       {u"5", u"Version 0.0 (5)"}, {u"3.2", u"Version 3.0 (3.2)"}, {u"10.12.1", u"Version 10.12 (10.12.1)"}};

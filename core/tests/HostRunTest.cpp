@@ -48,7 +48,8 @@ protected:
     std::ofstream(f) << "<xml>\n\t<serverIP>localhost</serverIP>\n</xml>\n";
   }
   std::vector<std::string> RunHost(const std::string& deck, const std::string& actions,
-                                   std::vector<std::string> extra = {}, std::vector<std::string> environment = {}) {
+                                   std::vector<std::string> extra = {},
+                                   std::vector<std::string> environment = {}) {
     fs::path script = home_ / "script.txt";
     std::ofstream(script) << (deck.empty() ? "" : "open " + deck + "\n") << actions << "quit\n";
     std::vector<std::string> argv = {FW_TEST_TREE "/bin/QvHost", "--register", FW_TEST_TREE "/bin/QvShim.so",
@@ -102,7 +103,8 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
               "click &Vandrelite/&Publish...\n");
   // Publish ran on the clean deck and found no publishing library.
   EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
-  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": One or more files needed"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": One or more files needed"), 1u)
+      << output_;
   auto slideShow = std::find(lines.begin(), lines.end(), "menu: Sli&de Show");
   ASSERT_NE(slideShow, lines.end()) << output_;
   ASSERT_GT(lines.end() - slideShow, 19) << output_;
@@ -130,7 +132,6 @@ TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
   EXPECT_EQ(CountPrefix(lines, "menu: &Vandrelite"), 1u) << output_;
 }
 
-
 TEST_F(HostRunTest, PowerPointsSaveAsTakesTheAssetsFolderAlong) {
   WriteConfig();
   const fs::path talk = home_ / "A" / "Talk.ppt";
@@ -149,7 +150,8 @@ TEST_F(HostRunTest, PowerPointsSaveAsTakesTheAssetsFolderAlong) {
   fs::create_directories(a / "xoassets");
   for (const char* f : {"n1.wav", "bg.wav", "stray.wav", "xoassets/q.xml"}) std::ofstream(a / f) << f;
   fs::create_directories(home_ / "B");
-  std::vector<std::string> lines = RunHost(talk.string(), "saveas " + (home_ / "B" / "Talk2.ppt").string() + "\n");
+  std::vector<std::string> lines =
+      RunHost(talk.string(), "saveas " + (home_ / "B" / "Talk2.ppt").string() + "\n");
   EXPECT_EQ(CountPrefix(lines, "shown:"), 0u) << output_;
   std::vector<std::string> copied;
   for (const auto& e : fs::recursive_directory_iterator(home_ / "B" / "Talk2_assets"))
@@ -179,8 +181,8 @@ protected:
     WriteConfig();
   }
   void InstallTestLibraries() {
-    for (const char* lib : {"QvVoice.so", "QvInteract.so", "QvCourse.so", "QvMedia.so", "QvOutput.so",
-                            "QvUpload.so"}) {
+    for (const char* lib :
+         {"QvVoice.so", "QvInteract.so", "QvCourse.so", "QvMedia.so", "QvOutput.so", "QvUpload.so"}) {
       fs::remove(install_ / "bin" / lib);
       fs::create_symlink(fs::path(FW_FAKE_BIN) / lib, install_ / "bin" / lib);
     }
@@ -244,8 +246,7 @@ fs::path CorpusDeckWithAuthor() {
       auto p = app->Open(platform::ui::FromUtf8(decks[i].string()), true, false);
       for (const auto& prop : p->BuiltInProperties())
         if (prop.name == u"Author" && !prop.value.ToText().value_or(u"").empty()) return decks[i];
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return decks.empty() ? fs::path() : decks.front();
 }
@@ -264,10 +265,16 @@ TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
       Run(std::string("# no presentation\n") + kAllCommands + "click Vandrelite/View Presentation\n" +
           "# never saved, no slides\nnew\nclick Vandrelite/Publish...\nclick Vandrelite/Record Audio...\n"
           "click Vandrelite/Organize Table of Contents...\nclick Vandrelite/Insert Quiz or Survey...\nclose\n"
-          "# read-only\nopenro " + d + "\nclick Vandrelite/Record Audio...\nclick Vandrelite/Set Audio Timings...\nclose\n"
-          "# changed\nopen " + d + "\nchange\nclick Vandrelite/Publish...\nclick Vandrelite/Record Audio...\n"
+          "# read-only\nopenro " +
+          d +
+          "\nclick Vandrelite/Record Audio...\nclick Vandrelite/Set Audio Timings...\nclose\n"
+          "# changed\nopen " +
+          d +
+          "\nchange\nclick Vandrelite/Publish...\nclick Vandrelite/Record Audio...\n"
           "click Vandrelite/Insert Flash Movie...\nclose\n"
-          "# clean\nopen " + d + "\nslide 1\n" + kAllCommands + "call StartPublishOptions\n"
+          "# clean\nopen " +
+          d + "\nslide 1\n" + kAllCommands +
+          "call StartPublishOptions\n"
           "click Vandrelite/About Fenwright\nclick Vandrelite/Options...\n");
   const std::string noPresentation = "Please load a presentation first.";
   const std::string noSlides = "Presentation does not have any slides.";
@@ -307,9 +314,9 @@ TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
   std::vector<std::string> names;
   for (const std::string& c : calls) names.push_back(c.substr(0, c.find('|')));
   const std::vector<std::string> expectedNames = {
-      "InsertFlashMovie",  "StartPublish",      "StartCourseBuilder", "StartCourseProperties",
-      "RecordNarration",   "EditNarration",     "StartAudioImport", "SetNarrationTimings", "InsertSmartObjects",
-      "InsertFlashMovie",  "StartImageImport"};
+      "InsertFlashMovie",   "StartPublish",     "StartCourseBuilder", "StartCourseProperties",
+      "RecordNarration",    "EditNarration",    "StartAudioImport",   "SetNarrationTimings",
+      "InsertSmartObjects", "InsertFlashMovie", "StartImageImport"};
   EXPECT_EQ(names, expectedNames) << output_;
   // Publish to Server found no account (the Options it offered were left
   // as they were); StartSOEdit found no interaction; the exports and
@@ -333,7 +340,8 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
   fs::copy_file(first, deck);
   std::vector<std::string> lines = Run("open " + deck.string() + "\nslide 1\n" + kAllCommands);
   const std::string missing =
-      "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall the "
+      "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall "
+      "the "
       "Fenwright Add-In.";
   // Publish, the three narration commands, Insert Quiz and Insert Flash
   // Movie say so; Publish to Server finds no host; course and media

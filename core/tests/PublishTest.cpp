@@ -38,12 +38,13 @@ protected:
     server_.Stop();
     CommandTest::TearDown();
   }
-  void Account(const std::string& user, const std::u16string& password, const std::string& server = "127.0.0.1",
-               int port = -1) {
+  void Account(const std::string& user, const std::u16string& password,
+               const std::string& server = "127.0.0.1", int port = -1) {
     WriteConfig("\t<serverIP>" + server + "</serverIP>\n\t<serverPort>" +
                 std::to_string(port < 0 ? server_.Port() : port) + "</serverPort>\n\t<username>" + user +
                 "</username>\n\t<password>" + platform::ui::ToUtf8(password) +
-                "</password>\n\t<soundQuality>3</soundQuality>\n\t<lendingSite>http://help.example/site</lendingSite>\n");
+                "</password>\n\t<soundQuality>3</soundQuality>\n\t<lendingSite>http://help.example/site</"
+                "lendingSite>\n");
   }
   void Replies(const std::string& lines) { std::ofstream(data_ / "upload.txt") << lines; }
   std::vector<std::vector<std::string>> CallsOf(const std::string& name) const {
@@ -177,9 +178,17 @@ TEST_F(PublishTest, TheServersReplyDecidesWhatOpens) {
   };
   const std::string published = ServerUrl() + "/c/1?versionWarning=1";
   const Row rows[] = {
-      {"0 /c/1?versionWarning=1\n", {UiStep::Click(platform::ui::kIdOk)}, 1, {ServerUrl(), published}, {},
+      {"0 /c/1?versionWarning=1\n",
+       {UiStep::Click(platform::ui::kIdOk)},
+       1,
+       {ServerUrl(), published},
+       {},
        core::kStringNewerCaption},
-      {"0 /c/1?versionWarning=1\n", {UiStep::Click(platform::ui::kIdCancel)}, 1, {published}, {},
+      {"0 /c/1?versionWarning=1\n",
+       {UiStep::Click(platform::ui::kIdCancel)},
+       1,
+       {published},
+       {},
        core::kStringNewerCaption},
       {"11 600\n", {UiStep::Click(platform::ui::kIdCancel)}, 1, {}, {}, core::kStringOutdatedCaption},
       {"11 600\n", {UiStep::Click(platform::ui::kIdOk)}, 1, {ServerUrl()}, {}, core::kStringOutdatedCaption},
@@ -202,7 +211,8 @@ TEST_F(PublishTest, TheServersReplyDecidesWhatOpens) {
     std::vector<std::u16string> notices;
     for (const auto& shot : driver_->snapshots)
       if (shot.name == u"Upgrade") notices.push_back(shot.caption);
-    EXPECT_EQ(notices, row.notice ? std::vector<std::u16string>{String(row.notice)} : std::vector<std::u16string>{});
+    EXPECT_EQ(notices,
+              row.notice ? std::vector<std::u16string>{String(row.notice)} : std::vector<std::u16string>{});
     EXPECT_FALSE(fs::exists(WorkFolder()));
   }
   EXPECT_EQ(driver_->Remaining(), 0u);
@@ -271,8 +281,10 @@ TEST_F(PublishTest, NothingIsSentWithoutAUsableArchive) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     setenv("FW_FAKE_COURSE_TITLE", row.title, 1);
-    row.noArchive ? (void)setenv("FW_FAKE_NO_ARCHIVE", row.noArchive, 1) : (void)unsetenv("FW_FAKE_NO_ARCHIVE");
-    row.result ? (void)setenv("FW_FAKE_PUBLISH_RESULT", row.result, 1) : (void)unsetenv("FW_FAKE_PUBLISH_RESULT");
+    row.noArchive ? (void)setenv("FW_FAKE_NO_ARCHIVE", row.noArchive, 1)
+                  : (void)unsetenv("FW_FAKE_NO_ARCHIVE");
+    row.result ? (void)setenv("FW_FAKE_PUBLISH_RESULT", row.result, 1)
+               : (void)unsetenv("FW_FAKE_PUBLISH_RESULT");
     Run(1);
     EXPECT_EQ(CallsOf("StartPublish").size(), 1u);
     EXPECT_TRUE(CallsOf("startUpload").empty());
@@ -323,8 +335,9 @@ TEST_F(PublishTest, LoginOpensTheServersLoginPage) {
   core::TheConfiguration().Reload();
   driver_->Then(UiStep::Click(platform::ui::kIdOk));
   Run(26);
-  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"Unable to find Server on host '127.0.0.1'. Click OK to visit "
-                                                    u"our site for more help."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::u16string>{u"Unable to find Server on host '127.0.0.1'. Click OK to visit "
+                                        u"our site for more help."});
   EXPECT_EQ(Opened(), std::vector<std::string>{"http://help.example/site"});
   EXPECT_EQ(driver_->Remaining(), 0u);
 }

@@ -77,8 +77,9 @@ TEST_F(ServerFunctionsTest, TheBrowserGetsOnlyPlainWebAddresses) {
 }
 
 TEST_F(ServerFunctionsTest, CaptureReadsEverythingTheChildWrites) {
-  Script(data_ / "bin" / "talk", "i=0\nwhile [ $i -lt 40 ]; do printf 'line %02d of the output\\n' $i; "
-                                 "i=$((i+1)); done\necho 'to stderr' >&2");
+  Script(data_ / "bin" / "talk",
+         "i=0\nwhile [ $i -lt 40 ]; do printf 'line %02d of the output\\n' $i; "
+         "i=$((i+1)); done\necho 'to stderr' >&2");
   std::string expected;
   for (int i = 0; i < 40; ++i) {
     char line[40];

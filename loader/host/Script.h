@@ -26,7 +26,22 @@
 namespace loader::host {
 
 struct Action {
-  enum class Kind { kOpen, kSlide, kShape, kSave, kSaveAs, kWait, kClose, kQuit, kClick, kMenu, kOpenReadOnly, kNew, kChange, kCall };
+  enum class Kind {
+    kOpen,
+    kSlide,
+    kShape,
+    kSave,
+    kSaveAs,
+    kWait,
+    kClose,
+    kQuit,
+    kClick,
+    kMenu,
+    kOpenReadOnly,
+    kNew,
+    kChange,
+    kCall
+  };
   Kind kind = Kind::kQuit;
   std::u16string text;  // path, shape name or menu path
   int64_t number = 0;   // slide number, milliseconds

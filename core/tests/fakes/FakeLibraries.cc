@@ -164,8 +164,9 @@ FAKE_EXPORT int TouchHost(const void* host, int port, const void* path, int wide
 
 FAKE_EXPORT int startUpload(const void* proxy, const void* server, const void* path, const void* version,
                             const void* userName, const void* password, const void* caption,
-                            const void* description, const void* localFile, const void* reserved, int soundQuality,
-                            int flashVersion, int priority, int retrying, int port, int wide, void* reply) {
+                            const void* description, const void* localFile, const void* reserved,
+                            int soundQuality, int flashVersion, int priority, int retrying, int port,
+                            int wide, void* reply) {
   const std::string file = Text(localFile, wide);
   struct stat st;
   Line("startUpload") << Text(proxy, wide) << Text(server, wide) << Text(path, wide) << Text(version, wide)
