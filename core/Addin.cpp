@@ -332,7 +332,8 @@ void CZRAddin::OnPresentationBeforeSave(const DispatchPtr& presentation, bool) {
     return;
   }
   try {
-    if (IsControllersPresentation(presentation)) rememberedFullName_ = g_controller->GetPresentationFullPath();
+    if (IsControllersPresentation(presentation))
+      rememberedFullName_ = g_controller->GetPresentationFullPath();
   } catch (...) {
     // PowerPoint's save goes on; nothing follows it.
     rememberedFullName_.clear();

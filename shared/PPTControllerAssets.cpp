@@ -40,7 +40,8 @@ bool IsRealFile(const std::u16string& path) { return EntryOf(path) == platform::
 // Copies one file of the presentation's data: a source that is a regular
 // file goes into the target, whose folder (one level) is created first when
 // missing. Failures are passed over.
-void CopyAssetFile(const std::u16string& source, const std::u16string& target, const std::u16string& newFolder) {
+void CopyAssetFile(const std::u16string& source, const std::u16string& target,
+                   const std::u16string& newFolder) {
   if (source.empty() || target.empty() || !IsRealFile(source)) return;
   if (!FolderExists(newFolder)) CreateFolder(newFolder, false);
   CopyFileTo(source, target, false);
@@ -49,7 +50,8 @@ void CopyAssetFile(const std::u16string& source, const std::u16string& target, c
 // Restores the controller's working presentation when it goes.
 class WorkingPresentationScope {
 public:
-  WorkingPresentationScope(PPTController& c, PPTController::DispatchPtr saved) : c_(c), saved_(std::move(saved)) {}
+  WorkingPresentationScope(PPTController& c, PPTController::DispatchPtr saved)
+      : c_(c), saved_(std::move(saved)) {}
   ~WorkingPresentationScope() { c_.SetPresentation(saved_); }
   WorkingPresentationScope(const WorkingPresentationScope&) = delete;
   WorkingPresentationScope& operator=(const WorkingPresentationScope&) = delete;
@@ -100,7 +102,8 @@ bool PPTController::SaveAsWithAssets(const std::u16string& fileName, int copyAud
   LockSaveEvents(0);
   if (Succeeded(hr) && !oldFolder.empty()) CarryAssets(AssetsFolderOfPath(fileName), oldFolder, copyAudio);
   if (alerts) InvokeId(options, 2011, CallKind::PropertyPut, {Variant::I4(int32_t(*alerts))});
-  if (Failed(hr) && e.description.empty()) e.description = u"The presentation could not be saved as " + fileName;
+  if (Failed(hr) && e.description.empty())
+    e.description = u"The presentation could not be saved as " + fileName;
   return Succeeded(hr);
 }
 
@@ -126,7 +129,8 @@ void PPTController::CarryAssetsForPresentation(DispatchPtr presentation, const s
   CarryAssets(newFolder, oldFolder, 1);
 }
 
-void PPTController::CarryAssets(const std::u16string& newFolder, const std::u16string& oldFolder, int copyAudio) {
+void PPTController::CarryAssets(const std::u16string& newFolder, const std::u16string& oldFolder,
+                                int copyAudio) {
   if (newFolder.empty() || oldFolder.empty() || SamePath(newFolder, oldFolder)) return;
   if (copyAudio) CopyAudioAssets(newFolder, oldFolder);
   CopyXoAssets(newFolder, oldFolder);

@@ -56,8 +56,8 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
 // A short tone made by sox; plain bytes where sox is missing.
 void MakeWav(const fs::path& p, int hz) {
   fs::create_directories(p.parent_path());
-  std::string cmd = "sox -q -n -r 8000 -c 1 -b 16 '" + p.string() + "' synth 0.05 sine " + std::to_string(hz) +
-                    " >/dev/null 2>&1";
+  std::string cmd = "sox -q -n -r 8000 -c 1 -b 16 '" + p.string() + "' synth 0.05 sine " +
+                    std::to_string(hz) + " >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0 || !fs::exists(p)) Write(p, "RIFF tone " + std::to_string(hz));
 }
 
@@ -184,7 +184,8 @@ bool Installed(const char* program) {
 
 std::string PoiClassPath() {
   std::string cp;
-  for (const char* jar : {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
     std::string path = std::string("/usr/share/java/") + jar + ".jar";
     if (!fs::exists(path)) return "";
     cp += (cp.empty() ? "" : ":") + path;
@@ -234,10 +235,11 @@ TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
   const fs::path classes = root_ / "poi";
   fs::create_directories(classes);
   const std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" + tool + "'").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" + tool + "'").c_str()), 0);
   const fs::path out = root_ / "poi.txt";
-  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PptTagCheck '" + saved.string() + "' >'" +
-                         out.string() + "' 2>&1")
+  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PptTagCheck '" + saved.string() +
+                         "' >'" + out.string() + "' 2>&1")
                             .c_str()),
             0)
       << ReadAll(out);
@@ -252,10 +254,11 @@ TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
 class LateUnlock : public com::DispatchObject {
 public:
   LateUnlock() : DispatchObject(u"Sink") {
-    AddMember(ppt::kEventPresentationBeforeSave, u"PresentationBeforeSave", [this](com::CallKind, com::Args&) {
-      if (armed) Addin_LockSaveEvents(1);
-      return com::Variant();
-    });
+    AddMember(ppt::kEventPresentationBeforeSave, u"PresentationBeforeSave",
+              [this](com::CallKind, com::Args&) {
+                if (armed) Addin_LockSaveEvents(1);
+                return com::Variant();
+              });
     AddMember(ppt::kEventPresentationSave, u"PresentationSave", [this](com::CallKind, com::Args&) {
       if (armed) Addin_LockSaveEvents(0);
       armed = false;
@@ -331,9 +334,9 @@ struct PromptCase {
 
 TEST_F(AssetsCarryTest, ThePromptAsksByModeAndStateWithTheButtonsItMayOffer) {
   const PromptCase cases[] = {
-      {"new", 0, true, false, true},      {"new", 1, true, false, true},
-      {"changed", 0, true, true, true},   {"changed", 1, false, false, false},
-      {"clean", 0, false, false, false},  {"clean", 1, false, false, false},
+      {"new", 0, true, false, true},     {"new", 1, true, false, true},
+      {"changed", 0, true, true, true},  {"changed", 1, false, false, false},
+      {"clean", 0, false, false, false}, {"clean", 1, false, false, false},
   };
   auto talk = MakeTalk(kSample);
   auto fresh = app_->Add(false);

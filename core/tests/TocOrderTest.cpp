@@ -15,7 +15,7 @@ namespace pp = platform::powerpoint;
 namespace {
 
 struct Placement {
-  int slide;  // 1-based
+  int slide;            // 1-based
   const char16_t* tag;  // _QVSLTOPIC_; "%id" stands for the slide's own id
 };
 
@@ -39,19 +39,19 @@ TEST(TocOrder, TheCoresNamesGiveTheCourseOrder) {
        {{1, u"1-2-%id"}, {3, u"2-1-%id"}, {4, u"1-1-%id"}},
        {},
        {4, 1, 3}},
-      {"a stale id leaves the slide out",
-       u"1",
-       {u"0-Only"},
-       {{1, u"1-1-%id"}, {2, u"1-2-256"}},
-       {},
-       {1}},
+      {"a stale id leaves the slide out", u"1", {u"0-Only"}, {{1, u"1-1-%id"}, {2, u"1-2-256"}}, {}, {1}},
       {"a section without its value leaves its slides out",
        u"2",
        {u"0-One"},
        {{1, u"1-1-%id"}, {2, u"2-1-%id"}},
        {},
        {1}},
-      {"a hidden section still lists its slides", u"1", {u"1-Quiet"}, {{5, u"1-1-%id"}, {2, u"1-2-%id"}}, {}, {5, 2}},
+      {"a hidden section still lists its slides",
+       u"1",
+       {u"1-Quiet"},
+       {{5, u"1-1-%id"}, {2, u"1-2-%id"}},
+       {},
+       {5, 2}},
       {"nothing placed falls back to every slide", u"2", {u"0-A", u"0-B"}, {}, {3}, {1, 2, 3, 4, 5}},
       {"positions that skip numbers keep every slide",
        u"3",
@@ -82,7 +82,8 @@ TEST(TocOrder, TheCoresNamesGiveTheCourseOrder) {
     EXPECT_EQ(GetTocSlideOrder(controller, true), c.order);
     for (long s = 1; s <= 5; ++s) {
       auto it = std::find(c.order.begin(), c.order.end(), s);
-      EXPECT_EQ(GetTocPosition(controller, s, false), it == c.order.end() ? -1 : long(it - c.order.begin()) + 1)
+      EXPECT_EQ(GetTocPosition(controller, s, false),
+                it == c.order.end() ? -1 : long(it - c.order.begin()) + 1)
           << "slide " << s;
     }
   }

@@ -42,10 +42,14 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
 
 TEST(AssetsFolderOfPath, StripsOnlyATrailingPresentationExtension) {
   const std::pair<const char16_t*, const char16_t*> rows[] = {
-      {u"/d/Talk.ppt", u"/d/Talk_assets"},         {u"/d/Talk.pptx", u"/d/Talk_assets"},
-      {u"/d/T.PPT", u"/d/T_assets"},               {u"/d/T.PpTx", u"/d/T_assets"},
-      {u"/a.ppt.d/T.ppt", u"/a.ppt.d/T_assets"},   {u"/d/a.pptx.ppt", u"/d/a.pptx_assets"},
-      {u"/d/Talk.odp", u"/d/Talk.odp_assets"},     {u"/d/Talk", u"/d/Talk_assets"},
+      {u"/d/Talk.ppt", u"/d/Talk_assets"},
+      {u"/d/Talk.pptx", u"/d/Talk_assets"},
+      {u"/d/T.PPT", u"/d/T_assets"},
+      {u"/d/T.PpTx", u"/d/T_assets"},
+      {u"/a.ppt.d/T.ppt", u"/a.ppt.d/T_assets"},
+      {u"/d/a.pptx.ppt", u"/d/a.pptx_assets"},
+      {u"/d/Talk.odp", u"/d/Talk.odp_assets"},
+      {u"/d/Talk", u"/d/Talk_assets"},
   };
   for (const auto& [path, folder] : rows) EXPECT_EQ(AssetsFolderOfPath(path), folder) << WideToUtf8(path);
 }
@@ -53,7 +57,8 @@ TEST(AssetsFolderOfPath, StripsOnlyATrailingPresentationExtension) {
 class AssetsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::path(FW_TEST_BINARY_DIR) / "assets" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = fs::path(FW_TEST_BINARY_DIR) / "assets" /
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root_);
     old_ = root_ / "A" / "Talk_assets";
     new_ = root_ / "B" / "Talk2_assets";
@@ -98,7 +103,8 @@ TEST_F(AssetsTest, OnlyTheReferredFilesAndTheDataFilesAreCopied) {
   const auto before = Tree(old_);
   c_.CarryAssets(W(new_), W(old_), 1);
   auto expected = before;
-  for (const char* gone : {"stray.wav", "xoassets/sub/deep.xml", "xoassets/link.xml", "odassets/od2/other.html"})
+  for (const char* gone :
+       {"stray.wav", "xoassets/sub/deep.xml", "xoassets/link.xml", "odassets/od2/other.html"})
     expected.erase(gone);
   expected["keep.txt"] = "kept";
   EXPECT_EQ(Tree(new_), expected);
@@ -123,8 +129,12 @@ TEST_F(AssetsTest, WithoutAudioOrDataOnlyWhatIsThereIsCopied) {
 
 TEST_F(AssetsTest, NamesFromTagsStayInsideTheFolder) {
   const std::pair<const char16_t*, const char16_t*> rows[] = {
-      {u"n.wav", u"/f/n.wav"},         {u"C:\\x\\n.wav", u"/f/n.wav"}, {u"../../n.wav", u"/f/n.wav"},
-      {u"..", u""},                    {u"a/..", u""},                  {u"", u""},
+      {u"n.wav", u"/f/n.wav"},
+      {u"C:\\x\\n.wav", u"/f/n.wav"},
+      {u"../../n.wav", u"/f/n.wav"},
+      {u"..", u""},
+      {u"a/..", u""},
+      {u"", u""},
       {u"x/", u""},
   };
   for (const auto& [name, path] : rows) EXPECT_EQ(c_.ResolveAssetPath(name, u"/f"), path) << WideToUtf8(name);
