@@ -182,6 +182,31 @@ TEST_F(CommandsTest, MissingLibrariesAndExports) {
   EXPECT_FALSE(fs::exists(fs::path(platform::ui::ToUtf8(GetTempFolder())) / "Vandrelite_Fenwright" / "Talk"));
 }
 
+// After a library changed the presentation PowerPoint's window is laid out
+// again at the size it had; a maximized window stays maximized.
+TEST_F(CommandsTest, TheWindowIsRedrawnAfterANarrationCommandRan) {
+  InstallAll();
+  Start();
+  OpenSample();
+  platform::ui::Window window;
+  window.SetWindowRect({10, 20, 810, 620});
+  platform::ui::SetMainWindow(&window);
+  Run(13);
+  EXPECT_EQ(window.FrameRedraws(), 1);
+  EXPECT_EQ(window.WindowRect().Width(), 800);
+  window.SetStyle(window.Style() | platform::ui::kWsMaximize);
+  Run(14);
+  EXPECT_TRUE(window.IsMaximized());
+  EXPECT_FALSE(window.IsMinimized());
+  // Nothing ran: nothing to redraw.
+  app_->Close(app_->ActivePresentation().get());
+  OpenSample(true);
+  window.SetStyle(0);
+  Run(16);
+  EXPECT_EQ(window.FrameRedraws(), 1);
+  platform::ui::SetMainWindow(nullptr);
+}
+
 TEST_F(CommandsTest, InsertQuizChecksTheSelectedSlide) {
   InstallAll();
   Start();

@@ -297,6 +297,22 @@ TEST_F(PublishTest, NothingIsSentWithoutAUsableArchive) {
   EXPECT_FALSE(fs::exists(data_ / "Course"));
 }
 
+// A publishing library without StartPublish: nothing published, nothing
+// sent, nothing said.
+TEST_F(PublishTest, NoStartPublishNoUpload) {
+  Account("alice", password_);
+  Start();
+  OpenSample();
+  Replies("0 /c/1\n");
+  fs::remove(install_ / "bin" / "QvOutput.so");
+  fs::create_symlink(fs::path(FW_FAKE_BIN) / "QvMedia.so", install_ / "bin" / "QvOutput.so");
+  Run(1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"TouchHost|127.0.0.1|" + std::to_string(server_.Port()) +
+                                              "|/zeph/control/main"});
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(fs::exists(WorkFolder()));
+}
+
 TEST_F(PublishTest, AnHttpsServerKeepsItsScheme) {
   Account("alice", password_, "https://127.0.0.1", 0);
   setenv("FW_FAKE_TOUCH_ANSWER", "0", 1);
