@@ -501,11 +501,12 @@ void CQvSwfViewCtrl::Draw(imaging::Image& target, int left, int top, int width, 
     if (!picture_) DrawPlaceholder(target, left, top, width, height);
   }
   if (picture_) StretchInto(*picture_, target, left, top, width, height);
+  // The player is made for the window to come. The Movie stays as it is:
+  // the temporary copy it may resolve to is found again after each load,
+  // and the file it names may come back.
   if (!playerCreated_) {
     try {
       CreatePlayer();
-      std::u16string movie = ResolveMoviePath();
-      if (movie.find(u".swf") != std::u16string::npos) props_.movie = movie;
     } catch (...) {
     }
   }

@@ -267,7 +267,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
       std::shared_ptr<Shape> s = Lock(weak);
       return Variant::Object(s->control ? s->control : ControlOf(weak, cls));
     });
-    format->Member(2005, u"ProgID", [cls](CallKind, Args&) { return Variant::Text(cls); });
+    std::u16string progId = this->progId.empty() ? cls : this->progId;
+    format->Member(2005, u"ProgID", [progId](CallKind, Args&) { return Variant::Text(progId); });
     return Variant::Object(format);
   });
   AddMember(2008, u"Tags", [this](CallKind kind, Args&) {

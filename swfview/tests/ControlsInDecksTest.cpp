@@ -191,6 +191,7 @@ void PlaceSaveAndReadBack(const fs::path& source, const fs::path& dir) {
     com::DispatchPtr shape = c.GetSmartObjectShape(1, i);
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(c.GetShapeMovieUrl(shape), urls[i]);
+    EXPECT_EQ(com::Get(com::GetId(shape, 2003).ToObject(), u"ProgID").TextValue(), kSwfViewProgId);
     EXPECT_EQ(c.ReadShapeField(shape, i, 1), i ? u"survey" : u"quiz");
     com::OleControl* control = com::AsOleControl(ControlOf(shape));
     ASSERT_NE(control, nullptr);

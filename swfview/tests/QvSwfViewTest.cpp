@@ -131,6 +131,9 @@ TEST_F(SwfViewTest, AnEmbeddedMovieAndThePictureSurviveASaveButOtherPropertiesDo
   EXPECT_NE(d->TempMoviePath().find(u"sofile_" + Utf8ToWide(std::to_string(movieBytes_.size())) + u".swf"),
             std::u16string::npos);
   EXPECT_EQ(d->ResolveMoviePath(), u"file:///" + d->TempMoviePath() + u"?testdata=%3Cq%3E");
+  img::Image view(8, 8, img::PixelFormat::Rgb32);
+  d->Draw(view, 0, 0, 8, 8);
+  EXPECT_EQ(Get(d, u"Movie").TextValue(), url) << "drawing keeps the Movie as it was";
 
   // The copy plays with the data of the query.
   d->CreateControlWindow();
