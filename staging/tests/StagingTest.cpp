@@ -1,0 +1,298 @@
+// The pre-conversion over the PowerPoint stand-in: the exports loaded by
+// file name from the build's tree, the working copy and what lies beside
+// it, the author's file left as it was, the preview copies of a slide range
+// and the settings read from config.xml.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/powerpoint/PowerPoint.h"
+#include "shared/FileUtil.h"
+#include "shared/PPTController.h"
+#include "shared/Settings.h"
+#include "shared/TextConversion.h"
+#include "staging/DPreconvertConfig.h"
+#include "staging/DPreconverter.h"
+
+namespace pp = platform::powerpoint;
+namespace com = platform::com;
+namespace fs = std::filesystem;
+
+namespace {
+
+using StartFn = int (*)(const void*, const void*, const void*, int16_t*, uint16_t*, int, int);
+using RangeFn = int (*)(const void*, int, int, int);
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Reads the core's save lock from the test hub while a save runs.
+class LockSink : public com::DispatchObject {
+public:
+  LockSink() : DispatchObject(u"Sink") {
+    AddMember(pp::kEventPresentationBeforeSave, u"PresentationBeforeSave", [this](com::CallKind, com::Args&) {
+      using Level = int (*)();
+      auto level = reinterpret_cast<Level>(GetBinProcAddress(u"QvHub.dll", "TestHubLockLevel"));
+      levels.push_back(level ? level() : -1);
+      return com::Variant();
+    });
+  }
+  std::vector<int> levels;
+};
+
+class StagingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "author");
+    setenv("FENWRIGHT_HOME", (dir_ / "settings").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    // The tree whose bin/ holds the test hub (the core's save lock).
+    WriteAddInSetting(u"InstallPath", u"" FW_HUB_TREE);
+    ResetSettingsCaches();
+    pp::RegisterApplicationClass();
+    app_ = pp::TheApplication();
+    library_ = dlopen(FW_TEST_TREE "/bin/QvStaging.so", RTLD_NOW);
+    ASSERT_NE(library_, nullptr) << dlerror();
+    start_ = reinterpret_cast<StartFn>(dlsym(library_, "StartPreconvert"));
+    preview_ = reinterpret_cast<RangeFn>(dlsym(library_, "CreatePreviewShow"));
+    slides_ = reinterpret_cast<RangeFn>(dlsym(library_, "CreateSlidePreviewShow"));
+    ASSERT_TRUE(start_ && preview_ && slides_);
+    ASSERT_EQ(dlsym(library_, "CreatePreconvertShow"), reinterpret_cast<void*>(preview_));
+  }
+  void TearDown() override {
+    while (!app_->Presentations().empty()) app_->Close(app_->Presentations().back().get());
+    if (library_) dlclose(library_);
+    unsetenv("FENWRIGHT_HOME");
+    unsetenv("XDG_DATA_HOME");
+    ResetSettingsCaches();
+  }
+  // The author's deck, open in a window.
+  std::shared_ptr<pp::Presentation> OpenAuthorDeck(const fs::path& source,
+                                                   const std::string& name = "Lesson.ppt") {
+    author_ = dir_ / "author" / name;
+    fs::copy_file(source, author_);
+    return app_->Open(Utf8ToWide(author_.string()), false, true);
+  }
+  int Start(const fs::path& copy, int16_t* flash6, uint16_t* status) {
+    std::u16string path = Utf8ToWide(copy.string());
+    return start_(path.c_str(), u"Vandrelite Fenwright", u"NONE", flash6, status, 1, 1);
+  }
+  int SlidesOf(RangeFn fn, const fs::path& copy, int first, int last) {
+    std::u16string path = Utf8ToWide(copy.string());
+    return fn(path.c_str(), first, last, 1);
+  }
+  std::shared_ptr<pp::Presentation> Reread(const fs::path& p) {
+    return std::make_shared<pp::Application>()->Open(Utf8ToWide(p.string()), true, false);
+  }
+
+  fs::path dir_, author_;
+  std::shared_ptr<pp::Application> app_;
+  void* library_ = nullptr;
+  StartFn start_ = nullptr;
+  RangeFn preview_ = nullptr, slides_ = nullptr;
+};
+
+const fs::path kSample = fs::path(FW_SOURCE_DIR) / "samples/sample.ppt";
+const fs::path kEffects = fs::path(FW_SOURCE_DIR) / "converter/tests/data/effects.ppt";
+
+TEST_F(StagingTest, TheWorkingCopyLiesInTheWorkFolderWithItsAssetsAndTheAuthorsFileStaysAsItWas) {
+  auto author = OpenAuthorDeck(kSample);
+  const long slideCount = long(author->Slides().size());
+  ASSERT_GT(slideCount, 0);
+  const std::string before = Bytes(author_);
+  Write(dir_ / "author/Lesson_assets/xoassets/_ast_quiz.xml", "<quiz/>");
+  Write(dir_ / "author/Lesson_assets/narration.wav", "RIFF");
+  author->Slides()[0]->GetTags().Set(u"_QVSLAUTO_", u"0");
+  if (slideCount > 1) author->Slides()[1]->GetTags().Set(u"_QVSLAUTOTR_", u"12.5");
+  auto sink = std::make_shared<LockSink>();
+  uint32_t cookie = app_->Events().Advise(sink);
+
+  const fs::path copy = dir_ / "work.ppt folder" / "Lesson.ppt";
+  fs::create_directories(copy.parent_path());
+  int16_t flash6 = 7;
+  uint16_t status = 7;
+  ASSERT_EQ(Start(copy, &flash6, &status), 1);
+  app_->Events().Unadvise(cookie);
+  EXPECT_EQ(flash6, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Bytes(author_), before) << "the author's file is untouched";
+  EXPECT_TRUE(author->saved);
+  ASSERT_EQ(app_->Presentations().size(), 1u) << "the copy was closed";
+  EXPECT_EQ(app_->ActivePresentation(), author);
+  EXPECT_EQ(sink->levels, std::vector<int>{1}) << "the copy's save ran inside the core's save lock";
+
+  auto reread = Reread(copy);
+  ASSERT_EQ(long(reread->Slides().size()), slideCount);
+  for (long i = 0; i < slideCount; ++i)
+    EXPECT_EQ(reread->Slides()[size_t(i)]->SlideId(), author->Slides()[size_t(i)]->SlideId());
+  EXPECT_FALSE(reread->Slides()[0]->advanceOnTime) << "slide 1 does not advance by itself";
+  if (slideCount > 1) {
+    EXPECT_TRUE(reread->Slides()[1]->advanceOnTime);
+    EXPECT_EQ(reread->Slides()[1]->advanceTime, 12.5);
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "work.ppt folder/Lesson_assets/xoassets/_ast_quiz.xml"))
+      << "the interaction assets go beside the copy; a \".ppt\" in a folder name stays";
+  EXPECT_FALSE(fs::exists(dir_ / "work.ppt folder/Lesson_assets/narration.wav"))
+      << "narration stays with the author's deck";
+}
+
+TEST_F(StagingTest, RefusedRunsWriteNoCopy) {
+  auto author = OpenAuthorDeck(kSample);
+  const std::string before = Bytes(author_);
+  int16_t flash6 = 7;
+  uint16_t status = 7;
+  EXPECT_EQ(Start(author_, &flash6, &status), -1) << "the author's own file";
+  EXPECT_EQ(Start(dir_ / "author/./Lesson.ppt", &flash6, &status), -1);
+  EXPECT_EQ(Bytes(author_), before);
+  EXPECT_EQ(SlidesOf(slides_, author_, 1, 1), -1);
+  EXPECT_EQ(Bytes(author_), before) << "not deleted by a slide preview either";
+  EXPECT_EQ(flash6, 7) << "a failed run writes no answers";
+  EXPECT_EQ(SlidesOf(preview_, dir_ / "p.ppt", 3, 2), -1);
+  EXPECT_FALSE(fs::exists(dir_ / "p.ppt"));
+
+  while (!author->Slides().empty()) author->RemoveSlide(author->Slides().back().get());
+  EXPECT_EQ(Start(dir_ / "empty.ppt", &flash6, &status), -1) << "no slides";
+  EXPECT_FALSE(fs::exists(dir_ / "empty.ppt"));
+  EXPECT_EQ(app_->Presentations().size(), 1u);
+}
+
+TEST_F(StagingTest, SlidePreviewKeepsTheRangeAlsoPastTheEnd) {
+  auto author = OpenAuthorDeck(kSample);
+  const long n = long(author->Slides().size());
+  ASSERT_GE(n, 3) << "the fixture has three slides or more";
+  std::vector<int32_t> ids;
+  for (const auto& s : author->Slides()) ids.push_back(s->SlideId());
+  Write(dir_ / "author/Lesson_assets/two.wav", "RIFF2");
+  author->Slides()[1]->GetTags().Set(u"_QVSLNARR_", u"two.wav");
+  Write(dir_ / "author/Lesson_assets/first.wav", "RIFF1");
+  author->Slides()[0]->GetTags().Set(u"_QVSLNARR_", u"first.wav");
+
+  struct Case {
+    int first, last;
+    size_t from, to;  // 0-based slides kept
+  } cases[] = {{2, 3, 1, 3}, {2, int(n) + 5, 1, size_t(n)}, {1, 1, 0, 1}};
+  for (const Case& k : cases) {
+    const fs::path copy = dir_ / ("range" + std::to_string(k.first) + "_" + std::to_string(k.last) + ".ppt");
+    ASSERT_EQ(SlidesOf(slides_, copy, k.first, k.last), 1) << k.first << ".." << k.last;
+    auto reread = Reread(copy);
+    std::vector<int32_t> kept;
+    for (const auto& s : reread->Slides()) kept.push_back(s->SlideId());
+    EXPECT_EQ(kept, std::vector<int32_t>(ids.begin() + ptrdiff_t(k.from), ids.begin() + ptrdiff_t(k.to)));
+    fs::path assets = copy.parent_path() / (copy.stem().string() + "_assets");
+    EXPECT_EQ(fs::exists(assets / "two.wav"), k.from <= 1 && k.to > 1) << "narration of the kept slides";
+    EXPECT_EQ(fs::exists(assets / "first.wav"), k.from == 0);
+  }
+  EXPECT_EQ(author->Slides().size(), size_t(n));
+  EXPECT_EQ(app_->Presentations().size(), 1u);
+
+  Write(dir_ / "old.ppt", "old");
+  EXPECT_EQ(SlidesOf(slides_, dir_ / "old.ppt", int(n) + 1, int(n) + 2), -1);
+  EXPECT_FALSE(fs::exists(dir_ / "old.ppt")) << "the file at the path is deleted first";
+}
+
+TEST_F(StagingTest, PreviewShowPreparesEverySlideWhateverTheRange) {
+  auto author = OpenAuthorDeck(kEffects);
+  ASSERT_EQ(SlidesOf(preview_, dir_ / "all.ppt", 1, 1), 1);
+  EXPECT_EQ(Reread(dir_ / "all.ppt")->Slides().size(), author->Slides().size());
+}
+
+// A run whose content step fails or throws: the copy is closed and the
+// author's presentation is the one worked on again.
+class FailingRun : public DPreconverter {
+public:
+  explicit FailingRun(int how) : DPreconverter(u"p", u"NONE", true), how_(how) {}
+
+protected:
+  bool ProcessTopics(const std::u16string&) override {
+    during = long(pp::TheApplication()->Presentations().size());
+    return how_ != 0;
+  }
+  bool CollectExternalObjects(const std::u16string&) override {
+    if (how_ == 1) throw com::ComError(com::E_FAIL, u"busy");
+    return true;
+  }
+
+public:
+  long during = 0;
+
+private:
+  int how_;
+};
+
+TEST_F(StagingTest, AFailureAfterTheCopyOpenedClosesItAndGoesBackToTheAuthorsDeck) {
+  auto author = OpenAuthorDeck(kSample);
+  for (int how : {0, 1}) {
+    FailingRun run(how);
+    EXPECT_FALSE(run.Run(Utf8ToWide((dir_ / "c.ppt").string()), 1, 1));
+    EXPECT_EQ(run.during, 2) << "the copy was open";
+    EXPECT_EQ(app_->Presentations().size(), 1u);
+    EXPECT_EQ(run.Controller().GetPresentation(), author);
+    EXPECT_EQ(run.LastProgress(), how == 0 ? 100 : 0) << "a step's false ends the run normally";
+    EXPECT_EQ(run.ProgressWindow(), nullptr);
+  }
+}
+
+TEST(PreconvertConfig, ReadsTheFlashFormatAndKeepsDefaultsWithoutAFile) {
+  fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "config";
+  fs::remove_all(dir);
+  setenv("FENWRIGHT_HOME", (dir / "settings").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ResetSettingsCaches();
+  const fs::path file = dir / "data/Vandrelite/Fenwright/4.0/config.xml";
+  struct Case {
+    const char* content;  // null: no file
+    bool loaded;
+    int32_t flash;
+    const char16_t* bits;
+  } cases[] = {
+      {nullptr, false, 5, u""},
+      {"", false, 5, u""},
+      {"<xml>\r\n<flashFormat>6</flashFormat>\r\n<preConvertConfig>10110</preConvertConfig>\r\n</xml>", true,
+       6, u"10110"},
+      {"<xml><server>x</server></xml>", true, 0, u""},  // a readable file overwrites every value
+      {"<xml><flashFormat>8abc</flashFormat><flashFormat>9</flashFormat></xml>", true, 8, u""},
+      {"<xml></flashFormat><flashFormat>7</xml>", true, 0, u""},
+  };
+  for (const Case& k : cases) {
+    fs::remove(file);
+    if (k.content) Write(file, k.content);
+    DPreconvertConfig config;
+    EXPECT_EQ(config.LoadConfig(u"/opt/fw"), k.loaded) << (k.content ? k.content : "(none)");
+    EXPECT_EQ(config.flashFormat, k.flash) << (k.content ? k.content : "(none)");
+    EXPECT_EQ(config.preconvertBits, k.bits);
+    EXPECT_EQ(config.installFolder, u"/opt/fw");
+  }
+  DPreconvertConfig config;
+  EXPECT_FALSE(config.LoadConfig(u"")) << "no install folder in the settings";
+  EXPECT_EQ(config.flashFormat, 5);
+  unsetenv("FENWRIGHT_HOME");
+  unsetenv("XDG_DATA_HOME");
+  ResetSettingsCaches();
+}
+
+TEST(PreconvertConfig, TheCopysAssetsFolderReplacesOnlyTheFilesExtension) {
+  struct Case {
+    const char16_t *path, *assets;
+  } cases[] = {{u"/w/x.pptx", u"/w/x_assets"},
+               {u"/w/x.PPT", u"/w/x_assets"},
+               {u"/a.ppt/b.ppt", u"/a.ppt/b_assets"},
+               {u"/a.pptx.d/x.ppt", u"/a.pptx.d/x_assets"},
+               {u"/w/x.pps", u"/w/x.pps_assets"}};
+  for (const Case& k : cases) EXPECT_EQ(PPTController::AssetsFolderOfCopy(k.path), k.assets);
+}
+
+}  // namespace
