@@ -105,6 +105,9 @@ public:
   // The indent level (1..5) of each paragraph of the text; a paragraph past
   // the end of the list is at level 1.
   std::vector<int32_t> paragraphLevels;
+  // The document's external object the shape plays (a linked sound added
+  // here gets one when it is saved); 0 for none.
+  uint32_t exObjId = 0;
 
 private:
   std::weak_ptr<Slide> slide_;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/process/Process.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
 #include "shared/Settings.h"
@@ -293,6 +294,83 @@ TEST(PreconvertConfig, TheCopysAssetsFolderReplacesOnlyTheFilesExtension) {
                {u"/a.pptx.d/x.ppt", u"/a.pptx.d/x_assets"},
                {u"/w/x.pps", u"/w/x.pps_assets"}};
   for (const Case& k : cases) EXPECT_EQ(PPTController::AssetsFolderOfCopy(k.path), k.assets);
+}
+
+}  // namespace
+
+namespace {
+
+// A short mono 16-bit PCM wave at 11025 Hz: a quiet tone.
+void WriteWave(const fs::path& p, int samples) {
+  std::string b;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char(v >> (8 * i));
+  };
+  auto u16 = [&](uint16_t v) { b += char(v), b += char(v >> 8); };
+  b += "RIFF", u32(36 + 2 * samples), b += "WAVEfmt ", u32(16), u16(1), u16(1), u32(11025), u32(22050),
+      u16(2), u16(16), b += "data", u32(2 * samples);
+  for (int i = 0; i < samples; ++i) u16(uint16_t(int16_t((i % 25 < 12) ? 2000 : -2000)));
+  Write(p, b);
+}
+
+TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
+  for (const char16_t* version : {u"11.0", u"9.0"}) {
+    SCOPED_TRACE(WideToUtf8(version));
+    app_->SetVersion(version);
+    const fs::path folder = dir_ / (version[0] == u'1' ? "new" : "old");
+    fs::create_directories(folder);
+    fs::copy_file(kEffects, folder / "Copy.ppt");
+    WriteWave(folder / "Copy_001.wav", 11025);
+    auto copy = app_->Open(Utf8ToWide((folder / "Copy.ppt").string()), false, false);
+    if (version[0] == u'9') {
+      // The fixture's effects are in its timing records only: the first
+      // shape gets a build of the older kind.
+      auto& build = copy->Slides()[0]->Shapes()[0]->build;
+      build.animate = true, build.advanceMode = 1, build.textLevel = 16, build.changed = true;
+    }
+    PPTController c(app_);
+    c.UsePresentation(copy);
+    AnimationLists lists = c.ReadSlideAnimations(1, true, 0);
+    ASSERT_FALSE(lists.records.empty()) << "the fixture's slide is animated";
+    AnimationRecord r = lists.records[0];
+    r.TriggerKind = 3, r.Time = 1.5f;
+    c.SetAnimationTiming(1, r);
+    EXPECT_EQ(c.PlaceSlideNarration(1, Utf8ToWide((folder / "Copy_001.wav").string()), 1), 1);
+    ASSERT_TRUE(c.SavePresentation());
+    app_->Close(copy.get());
+
+    // The stand-in reads the timing back from the file.
+    app_->SetVersion(u"11.0");
+    auto reread = app_->Open(Utf8ToWide((folder / "Copy.ppt").string()), true, false);
+    PPTController again(app_);
+    again.UsePresentation(reread);
+    const AnimationLists& back = again.ReadSlideAnimations(1, true, 0);
+    bool timed = false, plays = false;
+    for (const AnimationRecord& b : back.records) timed = timed || (b.TriggerKind == 3 && b.Time == 1.5f);
+    for (const auto& e : reread->Slides()[0]->timing.main) plays = plays || pp::EffectTypeOf(*e) == 83;
+    EXPECT_TRUE(timed) << "the written timing came back";
+    if (version[0] == u'9') {
+      // The older model keeps the sound's play settings with the shape.
+      plays = false;
+      for (const auto& shape : reread->Slides()[0]->Shapes())
+        plays = plays ||
+                (shape->build.animate && shape->build.advanceMode == 2 && shape->build.hideWhileNotPlaying);
+    }
+    EXPECT_TRUE(plays) << "the sound's play settings came back";
+    app_->Close(reread.get());
+
+    // The converter finds the linked wave beside the copy and makes a
+    // sound movie of it.
+    const fs::path out = folder / "out";
+    platform::process::RunResult run = platform::process::Run(
+        {FW_TEST_TREE "/pptconversion/qvconvert", (folder / "Copy.ppt").string(), out.string()}, {}, 120000);
+    ASSERT_TRUE(run.Succeeded()) << run.output << run.errors << run.error;
+    bool movie = false;
+    if (fs::exists(out))
+      for (const auto& e : fs::recursive_directory_iterator(out))
+        movie = movie || e.path().filename().string().rfind("sound_", 0) == 0;
+    EXPECT_TRUE(movie) << run.output;
+  }
 }
 
 }  // namespace
