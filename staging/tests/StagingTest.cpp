@@ -5,10 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <set>
 
 #include "platform/powerpoint/PowerPoint.h"
@@ -370,6 +373,122 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
       for (const auto& e : fs::recursive_directory_iterator(out))
         movie = movie || e.path().filename().string().rfind("sound_", 0) == 0;
     EXPECT_TRUE(movie) << run.output;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string PoiClassPath() {
+  std::string cp;
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) return "";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  return cp;
+}
+
+// What Apache POI reads of each deck: its slides' ids, by file; empty when
+// POI or a Java compiler is missing.
+std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
+                                                        const fs::path& scratch) {
+  std::map<std::string, std::vector<int32_t>> result;
+  std::string cp = PoiClassPath();
+  if (cp.empty()) return result;
+  namespace proc = platform::process;
+  fs::create_directories(scratch);
+  std::string tool = (fs::path(FW_TEST_DATA_DIR).parent_path() / "tools/PoiSlideIds.java").string();
+  proc::RunResult javac =
+      proc::Run({"javac", "-nowarn", "-d", scratch.string(), "-cp", cp, tool}, {}, 300000);
+  if (!javac.Succeeded()) return result;
+  std::vector<std::string> argv{"java", "-cp", scratch.string() + ":" + cp, "PoiSlideIds"};
+  argv.insert(argv.end(), decks.begin(), decks.end());
+  proc::RunResult run = proc::Run(argv, {}, 300000);
+  std::istringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const std::string& deck : decks) {
+      if (line.rfind(deck + " ", 0) != 0) continue;
+      std::istringstream words(line.substr(deck.size()));
+      std::string count;
+      words >> count;
+      std::vector<int32_t> ids;
+      for (int32_t id; words >> id;) ids.push_back(id);
+      if (count != "error" && std::to_string(ids.size()) == count) result[deck] = ids;
+    }
+  }
+  return result;
+}
+
+TEST_F(StagingTest, CorpusDecksGiveCopiesThatTheReaderAndApachePoiOpenWithTheSameSlides) {
+  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
+  if (!fs::is_directory(corpus)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus at " << corpus;
+    GTEST_SKIP() << "no corpus at " << corpus;
+  }
+  std::vector<fs::path> decks{kSample};
+  for (const auto& e : fs::directory_iterator(corpus))
+    if (e.path().extension() == ".ppt") decks.push_back(e.path());
+  std::sort(decks.begin() + 1, decks.end());
+  std::map<std::string, std::vector<int32_t>> expected;  // copy -> the author's slide ids
+  std::vector<std::string> unread, failed;
+  for (const fs::path& deck : decks) {
+    SCOPED_TRACE(deck.filename().string());
+    const fs::path author = dir_ / "author" / deck.filename();
+    fs::copy_file(deck, author, fs::copy_options::overwrite_existing);
+    std::shared_ptr<pp::Presentation> open;
+    try {
+      open = app_->Open(Utf8ToWide(author.string()), false, true);
+    } catch (const com::ComError&) {
+      unread.push_back(deck.filename().string());  // the reader refuses it (encrypted, too old)
+      continue;
+    }
+    const std::string before = Bytes(author);
+    const fs::path copy = dir_ / "work" / deck.stem() / deck.filename();
+    fs::create_directories(copy.parent_path());
+    int16_t flash6 = 7;
+    uint16_t status = 7;
+    int result = Start(copy, &flash6, &status);
+    EXPECT_EQ(Bytes(author), before);
+    EXPECT_EQ(app_->Presentations().size(), 1u);
+    std::vector<int32_t> ids;
+    for (const auto& s : open->Slides()) ids.push_back(s->SlideId());
+    app_->Close(open.get());
+    if (ids.empty()) {
+      EXPECT_EQ(result, -1) << "no slides";
+      continue;
+    }
+    if (result != 1) {
+      failed.push_back(deck.filename().string());
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    std::vector<int32_t> reread;
+    auto again = Reread(copy);
+    for (const auto& s : again->Slides()) reread.push_back(s->SlideId());
+    EXPECT_EQ(reread, ids) << "the converter's reader sees the author's slides";
+    expected[copy.string()] = ids;
+  }
+  // Decks whose chain of edits is damaged: the reader recovers them, but no
+  // copy is saved from them, and the run says so.
+  const std::vector<std::string> kExpectedFailures{
+      "57272_corrupted_usereditatom.ppt",
+      "clusterfuzz-testcase-minimized-POIHSLFFuzzer-5306877435838464.ppt"};
+  EXPECT_EQ(failed, kExpectedFailures);
+  EXPECT_GT(expected.size(), decks.size() / 2) << "unread: " << ::testing::PrintToString(unread);
+
+  std::vector<std::string> copies;
+  for (const auto& [copy, ids] : expected) copies.push_back(copy);
+  std::map<std::string, std::vector<int32_t>> poi = PoiSlideIds(copies, dir_ / "poi");
+  if (poi.empty() && PoiClassPath().empty()) GTEST_SKIP() << "needs java and Apache POI";
+  for (const auto& [copy, ids] : expected) {
+    auto it = poi.find(copy);
+    ASSERT_NE(it, poi.end()) << "Apache POI cannot open " << copy;
+    EXPECT_EQ(it->second, ids) << copy;
   }
 }
 
