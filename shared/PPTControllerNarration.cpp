@@ -316,10 +316,28 @@ void SwitchAutoPlay(PPTController& c, long slide, long shapeIndex, bool on, bool
   } catch (const ComError&) {}
 }
 
+// Whether the older model's medium plays on entry now.
+bool PlaysOnEntry(PPTController& c, long slide, long shapeIndex) {
+  try {
+    DispatchPtr play = Obj(Obj(c.GetSlideShape(slide, shapeIndex), u"AnimationSettings"), u"PlaySettings");
+    return LongOf(play, u"PlayOnEntry") == -1;
+  } catch (const ComError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void PPTController::DisableAutoPlayMedia(long slide) {
-  if (long entry = GetAutoPlayEntry(slide); entry > 0) SwitchAutoPlay(*this, slide, entry, false, version10_);
+  long entry = GetAutoPlayEntry(slide);
+  if (entry <= 0) return;
+  // A medium that does not play on entry has nothing to switch off, and a
+  // restore must not switch it on.
+  if (!version10_ && !PlaysOnEntry(*this, slide, entry)) {
+    autoPlay_[size_t(slide)] = 0;
+    return;
+  }
+  SwitchAutoPlay(*this, slide, entry, false, version10_);
 }
 
 void PPTController::RestoreAutoPlayMedia(long slide) {

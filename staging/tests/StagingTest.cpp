@@ -493,3 +493,66 @@ TEST_F(StagingTest, CorpusDecksGiveCopiesThatTheReaderAndApachePoiOpenWithTheSam
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StagingTest, SavingWhileMediaAreSwitchedOffKeepsTheirSavedAutoPlaySettings) {
+  for (const char16_t* version : {u"11.0", u"9.0"}) {
+    SCOPED_TRACE(WideToUtf8(version));
+    app_->SetVersion(version);
+    const fs::path folder = dir_ / (version[0] == u'1' ? "new" : "old");
+    fs::create_directories(folder);
+    fs::copy_file(kEffects, folder / "Deck.ppt");
+    WriteWave(folder / "voice.wav", 2000);
+    auto deck = app_->Open(Utf8ToWide((folder / "Deck.ppt").string()), false, true);
+    PPTController c(app_);
+    c.PlaceSlideNarration(1, Utf8ToWide((folder / "voice.wav").string()), 1);
+    ASSERT_EQ(c.FindAutoPlayMedia(1), 5);
+    auto sound = deck->Slides()[0]->Shapes()[4];
+    if (version[0] == u'9') {
+      com::Put(com::Get(com::Get(sound, u"AnimationSettings").ToObject(), u"PlaySettings").ToObject(),
+               u"PlayOnEntry", com::Variant::I4(-1));
+    }
+    ASSERT_TRUE(c.SavePresentation());
+    auto playing = [&](const std::shared_ptr<pp::Slide>& slide, const std::shared_ptr<pp::Shape>& shape) {
+      if (version[0] == u'9') return shape->build.playOnEntry;
+      for (const auto& e : slide->timing.main)
+        if (e->shape.lock() == shape) return pp::EffectTypeOf(*e) == 83;
+      return false;
+    };
+
+    // Recording: the media are off; a save restores them first, saves and
+    // switches them off again.
+    c.ScanAutoPlayMedia();
+    c.ScanAutoPlayMedia();  // a second scan does not lose the first one's media
+    EXPECT_FALSE(playing(deck->Slides()[0], sound));
+    c.RestoreAllAutoPlayMedia();
+    ASSERT_TRUE(c.SavePresentation());
+    c.PurgeUnusedAssets();
+    c.ScanAutoPlayMedia();
+    c.RestoreAllAutoPlayMedia();
+    EXPECT_TRUE(playing(deck->Slides()[0], sound));
+    app_->Close(deck.get());
+
+    auto reread = Reread(folder / "Deck.ppt");
+    app_->SetVersion(u"11.0");
+    ASSERT_EQ(reread->Slides()[0]->Shapes().size(), 5u);
+    EXPECT_TRUE(playing(reread->Slides()[0], reread->Slides()[0]->Shapes()[4]))
+        << "the saved file keeps the sound playing by itself";
+
+    // A medium that does not play on entry stays so.
+    if (version[0] == u'9') {
+      auto again = app_->Open(Utf8ToWide((folder / "Deck.ppt").string()), false, true);
+      app_->SetVersion(version);
+      PPTController old(app_);
+      auto shape = again->Slides()[0]->Shapes()[4];
+      shape->build.playOnEntry = false;
+      old.ScanAutoPlayMedia();
+      old.RestoreAllAutoPlayMedia();
+      EXPECT_FALSE(shape->build.playOnEntry);
+      app_->Close(again.get());
+    }
+  }
+}
+
+}  // namespace
