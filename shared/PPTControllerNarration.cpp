@@ -218,10 +218,6 @@ int32_t PPTController::MapAdvanceMode(int32_t mode) {
   }
 }
 
-std::u16string PPTController::GetSlideNarration(long slide, const std::u16string& folder) {
-  return GetSlideNarrationPath(slide, folder);
-}
-
 int PPTController::SetSlideNarration(long slide, const std::u16string& source) {
   return CopyIntoAssets(slide, source, false);
 }
@@ -242,10 +238,6 @@ int PPTController::ClearSlideNarration(long slide, bool deleteFile) {
     DeleteSlideTag(slide, kNarrationTag);
   } catch (const ComError&) {}
   return 1;
-}
-
-std::u16string PPTController::GetBackgroundAudioPath(const std::u16string& folder) {
-  return ResolveAssetPath(GetPresentationTag(kBackgroundAudioTag), folder);
 }
 
 std::u16string PPTController::GetSlideNotesText(long slide) {

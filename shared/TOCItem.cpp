@@ -114,3 +114,9 @@ long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh) 
 }
 
 void ClearSlideOrderCache() { RememberedOrder().clear(); }
+
+long GetSectionCount(PPTController& controller) { return controller.GetTopicCount(); }
+
+std::u16string GetSlideTocName(PPTController& controller, long slideIndex) {
+  return controller.GetSlideTocName(slideIndex);
+}

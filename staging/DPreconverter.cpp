@@ -144,7 +144,7 @@ bool DPreconverter::CreateSlidePreview(const std::u16string& copyPath, long firs
     for (long i = 1; i < firstSlide; ++i) platform::com::Call(controller_.GetSlide(1), u"Delete");
     long after = lastSlide - firstSlide + 2;
     for (long i = 0; i < n - lastSlide; ++i) platform::com::Call(controller_.GetSlide(after), u"Delete");
-    controller_.RelinkAssets(PPTController::AssetsFolderOfCopy(copyPath), sourceAssets);
+    controller_.RelinkAssets(AssetsFolderOfPath(copyPath), sourceAssets);
     bool saved = controller_.SavePresentation();
     LeaveWorkingCopy(copy);
     return saved;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"
@@ -111,6 +112,34 @@ TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
   EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "click: Vandrelite/Options..."), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "menu: &Vandrelite"), 1u) << output_;
+}
+
+TEST_F(HostRunTest, PowerPointsSaveAsTakesTheAssetsFolderAlong) {
+  WriteConfig();
+  const fs::path talk = home_ / "A" / "Talk.ppt";
+  fs::create_directories(talk.parent_path());
+  fs::copy_file(SampleCopy(), talk);
+  {
+    // Tags the file keeps: narration of slide 1 and the background audio.
+    auto app = std::make_shared<platform::powerpoint::Application>();
+    auto p = app->Open(platform::ui::FromUtf8(talk.string()), false, false);
+    p->Slides()[0]->GetTags().Set(u"_QVSLNARR_", u"n1.wav");
+    p->CustomProperties().push_back({u"_QVCBAUDFILE_", platform::com::Variant::Text(u"bg.wav"), 4});
+    platform::com::ErrorInfo e;
+    ASSERT_EQ(p->Save(&e), platform::com::S_OK) << platform::ui::ToUtf8(e.description);
+  }
+  const fs::path a = home_ / "A" / "Talk_assets";
+  fs::create_directories(a / "xoassets");
+  for (const char* f : {"n1.wav", "bg.wav", "stray.wav", "xoassets/q.xml"}) std::ofstream(a / f) << f;
+  fs::create_directories(home_ / "B");
+  std::vector<std::string> lines =
+      RunHost(talk.string(), "saveas " + (home_ / "B" / "Talk2.ppt").string() + "\n");
+  EXPECT_EQ(CountPrefix(lines, "shown:"), 0u) << output_;
+  std::vector<std::string> copied;
+  for (const auto& e : fs::recursive_directory_iterator(home_ / "B" / "Talk2_assets"))
+    if (e.is_regular_file()) copied.push_back(fs::relative(e.path(), home_ / "B" / "Talk2_assets").string());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"bg.wav", "n1.wav", "xoassets/q.xml"})) << output_;
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ TEST(PreconvertConfig, TheCopysAssetsFolderReplacesOnlyTheFilesExtension) {
                {u"/a.ppt/b.ppt", u"/a.ppt/b_assets"},
                {u"/a.pptx.d/x.ppt", u"/a.pptx.d/x_assets"},
                {u"/w/x.pps", u"/w/x.pps_assets"}};
-  for (const Case& k : cases) EXPECT_EQ(PPTController::AssetsFolderOfCopy(k.path), k.assets);
+  for (const Case& k : cases) EXPECT_EQ(AssetsFolderOfPath(k.path), k.assets);
 }
 
 }  // namespace
