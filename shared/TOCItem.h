@@ -62,6 +62,10 @@ long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh);
 // Forgets the remembered order.
 void ClearSlideOrderCache();
 
+// The slide index at a 1-based position of the course order; -1 outside it.
+long GetSlideAtOrderPosition(PPTController& controller, bool refresh, long position);
+long GetSlideOrderCount(PPTController& controller, bool refresh);
+
 // The add-in core's names for the same tree and the same remembered order
 // (sections are the topics above).
 inline TOCItem BuildTocTree(PPTController& controller) { return BuildTOC(controller); }

@@ -26,10 +26,14 @@ bool SameFile(const std::u16string& a, const std::u16string& b) {
 DPreconverter::DPreconverter(const std::u16string& productName, const std::u16string& lmsMode, bool useTopics)
     : useTopics_(useTopics), controller_(nullptr), productName_(productName), lmsMode_(lmsMode) {
   controller_.showErrors = true;
+  timingSettings_ = std::make_unique<SlideTimingSettings>(&controller_);
   SetupFolders();
 }
 
-DPreconverter::~DPreconverter() { CloseProgress(); }
+DPreconverter::~DPreconverter() {
+  CloseProgress();
+  timingSettings_.reset();
+}
 
 bool DPreconverter::SetupFolders() {
   targetFolder_.clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/PPTController.h"
+#include "shared/SlideTimingSettings.h"
 #include "staging/DPreconvertConfig.h"
 #include "staging/DPreparingDialog.h"
 
@@ -65,6 +66,8 @@ protected:
   std::u16string targetFolder_;
   std::u16string externalFolder_, externalTempFolder_;
   std::u16string lmsMode_;
+  // Made on the controller with the engine, deleted with it.
+  std::unique_ptr<SlideTimingSettings> timingSettings_;
   // WordArt, 3-D, shadow, 3-D line, shadow line: enabled, solid fill first.
   std::pair<bool, bool> replacement_[5] = {};
   std::vector<PPTController::DispatchPtr> replacedShapes_;

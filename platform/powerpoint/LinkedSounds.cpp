@@ -68,7 +68,7 @@ bool AddLinkedSounds(Node& document, Presentation& presentation) {
   std::vector<Node> added;
   for (Shape* s : sounds) {
     if (seed >= 0x7FFFFFFF) break;  // no id is left
-    s->exObjId = ++seed;
+    s->exObjId = int32_t(++seed);
     added.push_back(LinkedSound(seed, s->mediaFile));
   }
   Bytes body;

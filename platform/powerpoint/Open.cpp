@@ -9,6 +9,8 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
+#include "converter/reader/ExOleControl.h"
+#include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
@@ -105,6 +107,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
       shape->text = box->GetText();
     }
     ReadFormat(*shape, *s);
+    if (type == kOleControl) shape->exObjId = int32_t(s->GetExternalObjectRef());
     made[s] = shape.get();
   }
   if (!title && !titleText.empty()) {
@@ -150,6 +153,23 @@ void ReadProperties(const Storage& storage, Presentation& p) {
   }
 }
 
+// The controls of the slides: each is made by the ProgID its storage
+// names and loads the stream kept there.
+void LoadControls(Presentation& p, ::Presentation& doc) {
+  Storage* storage = doc.GetStorage();
+  if (!storage) return;
+  for (const auto& slide : p.Slides())
+    for (const auto& shape : slide->Shapes()) {
+      if (shape->Type() != kOleControl || shape->exObjId <= 0) continue;
+      const Multimedia* m = doc.FindMultimedia(uint32_t(shape->exObjId));
+      const ExOleControl* control = m ? m->GetControl() : nullptr;
+      if (!control) continue;
+      std::unique_ptr<DocStream> stream = storage->GetDocumentOffset(control->GetPersistIdRef());
+      if (!stream) continue;
+      LoadControl(*shape, {stream->Data(), size_t(stream->Size())}, stream->Tell(), control->GetPersistIdRef());
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool readOnly, bool withWindow) {
@@ -190,6 +210,7 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
+  LoadControls(*p, doc);
   p->readOnly = readOnly;
   p->withWindow = withWindow;
   p->saved = true;

@@ -109,9 +109,14 @@ public:
   // The indent level (1..5) of each paragraph of the text; a paragraph past
   // the end of the list is at level 1.
   std::vector<int32_t> paragraphLevels;
-  // The document's external object the shape plays (a linked sound added
-  // here gets one when it is saved); 0 for none.
-  uint32_t exObjId = 0;
+  // An OLE control's object, made by its ProgID through the class
+  // registry (null when its class is not registered), with the external
+  // object id (also of a sound added here) and the persist id of its
+  // storage in the file (0 until a save writes it).
+  DispatchPtr control;
+  std::u16string progId;
+  int32_t exObjId = 0;
+  uint32_t controlPersistId = 0;
 
 private:
   std::weak_ptr<Slide> slide_;
