@@ -525,6 +525,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       }
       return Variant::Object(list);
     });
+    AddNotesShapesMembers(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+      shapes->Member(id, n, std::move(h));
+    });
     auto page = std::make_shared<Facade>(u"SlideRange");
     page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
     return Variant::Object(page);
