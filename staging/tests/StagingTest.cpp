@@ -303,6 +303,10 @@ TEST(PreconvertConfig, TheCopysAssetsFolderReplacesOnlyTheFilesExtension) {
 
 namespace {
 
+std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
+                                                         const fs::path& scratch);
+std::string PoiClassPath();
+
 // A short mono 16-bit PCM wave at 11025 Hz: a quiet tone.
 void WriteWave(const fs::path& p, int samples) {
   std::string b;
@@ -364,6 +368,13 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
 
     // The converter finds the linked wave beside the copy and makes a
     // sound movie of it.
+    // Apache POI reads the copy with its slides.
+    if (!PoiClassPath().empty()) {
+      auto poi = PoiSlideIds({(folder / "Copy.ppt").string()}, folder / "poi");
+      auto it = poi.find((folder / "Copy.ppt").string());
+      ASSERT_NE(it, poi.end()) << "Apache POI cannot open the copy";
+      EXPECT_EQ(it->second.size(), 1u);
+    }
     const fs::path out = folder / "out";
     platform::process::RunResult run = platform::process::Run(
         {FW_TEST_TREE "/pptconversion/qvconvert", (folder / "Copy.ppt").string(), out.string()}, {}, 120000);
