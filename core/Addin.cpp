@@ -1,7 +1,9 @@
 #include "core/Addin.h"
 
+#include "core/Commands.h"
 #include "core/Configuration.h"
 #include "core/EventSink.h"
+#include "core/JavaProbe.h"
 #include "core/Resources.h"
 #include "platform/powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
@@ -31,13 +33,6 @@ std::function<void(int)> g_commandHook;
 // text every installation has shipped with.
 constexpr char16_t kDefaultSupportCaption[] = u"Fenwright Support!";
 
-std::u16string ReadSupportCaption() {
-  std::optional<platform::registry::Value> v = platform::registry::ReadValue(
-      platform::registry::Hive::LocalMachine, u"Software\\Vandrelite\\Fenwright\\AddIn", u"SupportCaption");
-  if (v && v->type == platform::registry::ValueType::String && !v->text.empty()) return v->text;
-  return kDefaultSupportCaption;
-}
-
 com::Variant Missing() { return com::Variant::Error(int32_t(0x80020004u)); }
 
 // The application object's sink: each event goes to its handler.
@@ -56,6 +51,13 @@ private:
 };
 
 }  // namespace
+
+std::u16string ReadSupportCaption() {
+  std::optional<platform::registry::Value> v = platform::registry::ReadValue(
+      platform::registry::Hive::LocalMachine, u"Software\\Vandrelite\\Fenwright\\AddIn", u"SupportCaption");
+  if (v && v->type == platform::registry::ValueType::String && !v->text.empty()) return v->text;
+  return kDefaultSupportCaption;
+}
 
 ModuleScope::ModuleScope() : saved_(ui::ResourceModule()) { ui::SetResourceModule(&CoreModule()); }
 ModuleScope::~ModuleScope() { ui::SetResourceModule(saved_); }
@@ -130,10 +132,11 @@ std::u16string CommandCaption(const CommandRow& row) {
 }
 
 void RunCommand(int number) {
-  if (g_commandHook) g_commandHook(number);
-  // The commands' work (publishing, narration, interactions, options and
-  // the server) is added with their libraries; until then a click is heard
-  // and nothing more happens.
+  if (g_commandHook) {
+    g_commandHook(number);
+    return;
+  }
+  ExecuteCommand(number);
 }
 
 void SetCommandHookForTesting(std::function<void(int)> hook) { g_commandHook = std::move(hook); }
@@ -279,10 +282,10 @@ int CZRAddin::Connect(com::Dispatch* application) {
   }
   g_controller = std::make_unique<PPTController>(app);
   g_supportCaption = ReadSupportCaption();
-  if (!TheConfiguration().Load())
+  if (TheConfiguration().Load())
+    RunJavaProbe(TheConfiguration().installPath);
+  else
     ShowCoreMessage(LoadCoreString(kStringConfigError), ui::kMbOk | ui::kMbIconHand);
-  // The runtime probe of the configured installation comes with the
-  // commands that use it.
   BuildAddinMenu();
   // The core's own saves count on its own lock.
   SetSaveLockHandler(&Addin_LockSaveEvents);
@@ -419,7 +422,9 @@ extern "C" CORE_EXPORT int AddinLauncherShutdown() {
 
 extern "C" CORE_EXPORT void StartPublishOptions() {
   core::ModuleScope scope;
-  // The options dialog comes with the commands' issue.
+  try {
+    core::OpenOptionsDialog(3);
+  } catch (...) {}
 }
 
 extern "C" CORE_EXPORT void StartSOEdit() {

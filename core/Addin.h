@@ -130,6 +130,9 @@ DispatchPtr EditSlot();
 int ButtonTimerId();
 int SaveLockCount();
 const std::u16string& SupportCaption();
+// The installation's support text: the machine setting "SupportCaption",
+// else the text every installation has shipped with.
+std::u16string ReadSupportCaption();
 
 DispatchPtr FindMenuBar(const DispatchPtr& bars);
 DispatchPtr FindOrAddPopup(const DispatchPtr& controls, int type, const std::u16string& caption,
@@ -143,8 +146,8 @@ void ButtonStateTimerProc();
 // without a selected slide or on any error.
 bool CurrentSlideHasQuizOrSurvey();
 
-// Runs a command of the menu by its number. The commands themselves come
-// later; a test may watch which ran.
+// Runs a command of the menu by its number; a test may stand in for the
+// commands with a hook of its own, which then runs instead.
 void RunCommand(int number);
 void SetCommandHookForTesting(std::function<void(int)> hook);
 
