@@ -124,6 +124,11 @@ TEST_F(StagingTest, TheWorkingCopyLiesInTheWorkFolderWithItsAssetsAndTheAuthorsF
   if (slideCount > 1) author->Slides()[1]->GetTags().Set(u"_QVSLAUTOTR_", u"12.5");
   auto sink = std::make_shared<LockSink>();
   uint32_t cookie = app_->Events().Advise(sink);
+  using Count = int (*)();
+  auto lockCalls = reinterpret_cast<Count>(GetBinProcAddress(u"QvHub.dll", "TestHubLockCalls"));
+  ASSERT_NE(lockCalls, nullptr);
+  const int callsBefore = lockCalls();
+  app_->displayAlerts = true;
 
   const fs::path copy = dir_ / "work.ppt folder" / "Lesson.ppt";
   fs::create_directories(copy.parent_path());
@@ -138,6 +143,8 @@ TEST_F(StagingTest, TheWorkingCopyLiesInTheWorkFolderWithItsAssetsAndTheAuthorsF
   ASSERT_EQ(app_->Presentations().size(), 1u) << "the copy was closed";
   EXPECT_EQ(app_->ActivePresentation(), author);
   EXPECT_EQ(sink->levels, std::vector<int>{1}) << "the copy's save ran inside the core's save lock";
+  EXPECT_EQ(lockCalls() - callsBefore, 4) << "the copy written and saved, each inside the lock";
+  EXPECT_TRUE(app_->displayAlerts) << "the alert setting is given back";
 
   auto reread = Reread(copy);
   ASSERT_EQ(long(reread->Slides().size()), slideCount);
@@ -304,7 +311,7 @@ TEST(PreconvertConfig, TheCopysAssetsFolderReplacesOnlyTheFilesExtension) {
 namespace {
 
 std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
-                                                         const fs::path& scratch);
+                                                        const fs::path& scratch);
 std::string PoiClassPath();
 
 // A short mono 16-bit PCM wave at 11025 Hz: a quiet tone.
