@@ -222,12 +222,13 @@ bool PPTController::IsAutoPlayMedia(const DispatchPtr& shape) {
   if (!shape) return false;
   try {
     if (version10_) {
-      DispatchPtr sound = GetId(shape, 2015).ToObject();
-      if (!sound || GetId(sound, 2004).ToText().value_or(u"").empty()) return false;
-      DispatchPtr slide = GetId(shape, 1).ToObject();
-      DispatchPtr sequence = GetId(GetId(slide, 2031).ToObject(), 2003).ToObject();
-      DispatchPtr effect = CallId(sequence, 2005, {Variant::Object(shape)}).ToObject();
-      return effect && GetId(effect, 2010).ToLong() == 83;  // media play
+      // By name: the stand-in numbers the link and the timeline its own way.
+      DispatchPtr link = Get(shape, u"LinkFormat").ToObject();
+      if (!link || Get(link, u"SourceFullName").ToText().value_or(u"").empty()) return false;
+      DispatchPtr slide = Get(shape, u"Parent").ToObject();
+      DispatchPtr sequence = Get(Get(slide, u"TimeLine").ToObject(), u"MainSequence").ToObject();
+      DispatchPtr effect = Call(sequence, u"FindFirstAnimationFor", {Variant::Object(shape)}).ToObject();
+      return effect && Get(effect, u"EffectType").ToLong() == 83;  // media play
     }
     if (GetId(shape, 124).ToLong() != 16) return false;
     DispatchPtr anim = GetId(shape, 2006).ToObject();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "platform/powerpoint/NarrationMembers.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/SlideExport.h"
@@ -148,6 +149,9 @@ DispatchPtr TextRangeOf(const std::weak_ptr<Shape>& weak) {
     }
     return Variant::Text(s->text);
   });
+  AddParagraphsMember(weak, [&](com::DISPID id, const std::u16string& n, DispatchObject::Handler h) {
+    range->Member(id, n, std::move(h));
+  });
   return range;
 }
 
@@ -281,6 +285,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
   AddAnimationSettingsMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddLinkFormatMember(*this,
+                      [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(100, u"Left", [this](CallKind kind, Args& args) { return DoubleProperty(left, kind, args); });
   AddMember(101, u"Top", [this](CallKind kind, Args& args) { return DoubleProperty(top, kind, args); });
   AddMember(102, u"Width", [this](CallKind kind, Args& args) { return DoubleProperty(width, kind, args); });
@@ -413,6 +419,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       shape->left = Facade::DoubleArg(args, 0), shape->top = Facade::DoubleArg(args, 1);
       shape->width = Facade::DoubleArg(args, 2), shape->height = Facade::DoubleArg(args, 3);
       return Variant::Object(shape);
+    });
+    AddMediaObjectMember(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+      shapes->Member(id, n, std::move(h));
     });
     return Variant::Object(shapes);
   });
@@ -556,6 +565,21 @@ bool Slide::RemoveShape(const Shape* shape) {
   auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const auto& s) { return s.get() == shape; });
   if (it == shapes_.end()) return false;
   if ((*it)->fileShapeId > 0) deletedFileShapes.insert((*it)->fileShapeId);
+  // The shape's effects and the sequences its click starts go with it.
+  auto ofShape = [shape](const std::shared_ptr<TimingEffect>& e) { return e->shape.lock().get() == shape; };
+  size_t before = timing.main.size() + timing.interactive.size();
+  size_t effectsBefore = 0, effectsAfter = 0;
+  for (auto& seq : timing.interactive) effectsBefore += seq.effects.size();
+  timing.main.erase(std::remove_if(timing.main.begin(), timing.main.end(), ofShape), timing.main.end());
+  auto& inter = timing.interactive;
+  inter.erase(std::remove_if(inter.begin(), inter.end(),
+                             [shape](const InteractiveSequence& q) { return q.trigger.lock().get() == shape; }),
+              inter.end());
+  for (auto& seq : inter) {
+    seq.effects.erase(std::remove_if(seq.effects.begin(), seq.effects.end(), ofShape), seq.effects.end());
+    effectsAfter += seq.effects.size();
+  }
+  if (timing.main.size() + inter.size() != before || effectsAfter != effectsBefore) timing.changed = true;
   shapes_.erase(it);
   if (auto p = presentation_.lock()) p->saved = false;
   return true;
@@ -730,6 +754,8 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
       return Variant();
     });
   }
+  AddSlideShowWindowMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(2039, u"Close", [this](CallKind, Args&) {
     Lock(application_)->Close(this);
     return Variant();

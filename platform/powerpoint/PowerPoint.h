@@ -102,6 +102,9 @@ public:
   bool lockAspectRatio = false;
   // The shape's build settings (AnimationSettings).
   BuildSettings build;
+  // The indent level (1..5) of each paragraph of the text; a paragraph past
+  // the end of the list is at level 1.
+  std::vector<int32_t> paragraphLevels;
 
 private:
   std::weak_ptr<Slide> slide_;
