@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ PPTController* CurrentController();
 void SetCurrentController(PPTController* controller);
 
 int RunNarrationWindow(int mode);
+// Tests: runs in place of the recorder and editor windows (null: the
+// windows themselves).
+using NarrationWindowRunner = std::function<int(int mode, NarrationFileTable& table)>;
+void SetNarrationWindowRunner(NarrationWindowRunner runner);
 // The windows that the recorder and the audio editor bring; each gives 0
 // until it exists.
 int RunRecorder(NarrationFileTable& table);
