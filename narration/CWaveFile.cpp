@@ -81,6 +81,13 @@ bool CWaveFile::Open(const std::u16string& path, bool readOnly) {
 }
 
 int CWaveFile::ParseHeader() {
+  CClipFileRegistry::GetRegistry().BeginBatch();  // one open for the whole walk
+  const int result = WalkChunks();
+  CClipFileRegistry::GetRegistry().EndBatch();
+  return result;
+}
+
+int CWaveFile::WalkChunks() {
   writePosition_ = 0;
   const int64_t size = clip_->length;
   uint8_t head[12];
@@ -253,7 +260,11 @@ bool CWaveFile::InsertSilence(double at, double length) {
   CWaveFile* silence = GetSilence();
   if (!silence || !silence->clip_ || silence->dataLength_ <= 0) return false;
   const int64_t where = dataOffset_ + (at < 0 ? dataLength_ : std::min(MsToBytes(at), dataLength_));
-  for (int64_t left = MsToBytes(length); left > 0;) {
+  // A wave file holds at most 4 GiB of data; a longer silence (a slide
+  // time from a damaged file) is refused rather than built piece by piece.
+  const int64_t bytes = MsToBytes(length);
+  if (bytes > kMaxWaveDataBytes - dataLength_) return false;
+  for (int64_t left = bytes; left > 0;) {
     const int64_t piece = std::min(silence->dataLength_, left);
     if (!clip_->InsertClip(*silence->clip_, where, silence->dataOffset_, silence->dataOffset_ + piece))
       return false;

@@ -24,6 +24,8 @@ struct WaveFormat {
 };
 inline constexpr uint32_t kWaveFormatBodySize = 18;
 inline constexpr uint32_t kEditableHeaderSize = kWaveFormatBodySize + 28;  // 46
+// The most data a wave file's 32-bit sizes can describe.
+inline constexpr int64_t kMaxWaveDataBytes = 0xFFFFFFFFLL - kEditableHeaderSize;
 
 class CWaveFile {
 public:
@@ -88,6 +90,7 @@ public:
 
 private:
   int ParseHeader();
+  int WalkChunks();
   void CloseContent();
   int64_t FrameUp(int64_t bytes) const;
   // Byte range of the data part for [start, end) in milliseconds.

@@ -273,6 +273,8 @@ bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dial
     }
     dialog->SetPos(start + int(i) * step);
   }
+  // The step is whole, so the bar is brought to the range's end.
+  if (!own && ok) dialog->SetPos(end);
   if (own) own->Close();
   return ok;
 }
@@ -379,6 +381,7 @@ bool LoadSlideNarrations(SlideTimingSettings& settings, long slideCount, CMarker
     markers.AddMarker(int(i), kMarkerSlideLength, lengthMs, autoAdvance);
     dialog.SetPos(start + int(i) * step);
   }
+  if (ok) dialog.SetPos(end);
   return ok;
 }
 

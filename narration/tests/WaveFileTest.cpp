@@ -172,6 +172,9 @@ TEST_F(WaveFileTest, SilenceIsZeroAndOldPatternStillReadsSilent) {
   ASSERT_EQ(clip->Segments().size(), 3u);
   EXPECT_EQ(clip->Segments()[0]->Length(), sound.MsToBytes(5000));
   EXPECT_TRUE(sound.IsAllSilent(sound.GetSilence()));
+  // Beyond what a wave file can hold: refused at once, nothing added.
+  EXPECT_FALSE(sound.InsertSilence(-1, 1e12));
+  EXPECT_EQ(sound.GetDataLength(), sound.MsToBytes(25000));
 }
 
 TEST_F(WaveFileTest, EditsKeepTheSourceAndScratchFilesGoWhenUnused) {
