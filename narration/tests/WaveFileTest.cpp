@@ -4,6 +4,8 @@
 
 #include "narration/CWave.h"
 #include "narration/CWaveFile.h"
+#include "narration/NarrationRun.h"
+#include "shared/SoundTools.h"
 #include "narration/tests/NarrationTestSupport.h"
 #include "platform/process/Process.h"
 #include "shared/ByteOrder.h"
@@ -220,6 +222,46 @@ TEST_F(WaveFileTest, EqualsAndPartialSave) {
   ASSERT_TRUE(a.SaveRange(W(dir / "part.wav"), 50, 60));
   EXPECT_EQ(ReadBytes(dir / "part.wav").size(), 46u + 160u);
   EXPECT_FALSE(a.SaveRange(W(dir / "no" / "x.wav"), 0, -1));
+}
+
+// sox and lame as they are asked; the run "succeeds" by writing the output.
+TEST_F(WaveFileTest, FormatConversionAndMp3GoThroughTheTools) {
+  std::vector<std::vector<std::string>> runs;
+  bool scratchThere = false;
+  SetSoundToolRunner([&](const std::vector<std::string>& argv, int) {
+    runs.push_back(argv);
+    const std::string in = argv[0] == "sox" ? argv[1] : argv[argv.size() - 2];
+    scratchThere = fs::exists(in) && ReadBytes(in).size() >= 46;
+    WriteBytes(argv[0] == "sox" ? argv[argv[argv.size() - 1] == "rate" ? argv.size() - 2 : argv.size() - 1]
+                                : argv.back(),
+               "out");
+    return SoundToolRun{true, false, 0};
+  });
+  const fs::path in = Wave("in.wav", {{"fmt ", FmtBody(1, 22050, 16)}, {"data", Ramp16(100)}});
+  CWaveFile target;
+  ASSERT_TRUE(target.Create(u"", 2, 16, 22050));
+  ASSERT_TRUE(ConvertWaveToFormat(W(in), W(dir / "same.wav"), target));
+  EXPECT_EQ(runs.back(), (std::vector<std::string>{"sox", in.string(), "-c", "2", "-b", "16",
+                                                   (dir / "same.wav").string()}));
+  ASSERT_TRUE(target.Create(u"", 1, 8, 44100));
+  ASSERT_TRUE(ConvertWaveToFormat(W(in), W(dir / "other.wav"), target));
+  EXPECT_EQ(runs.back()[6], "-r");
+  EXPECT_EQ(runs.back()[7], "44100");
+
+  std::string fmt = FmtBody(1, 22050, 16);
+  fmt[0] = 3;  // another format tag: sox is not asked
+  const fs::path floaty = Wave("float.wav", {{"fmt ", fmt}, {"data", Ramp16(100)}});
+  const size_t before = runs.size();
+  EXPECT_FALSE(ConvertWaveToFormat(W(floaty), W(dir / "x.wav"), target));
+  EXPECT_EQ(runs.size(), before);
+
+  // The sound is saved to a scratch wave for lame, which goes afterwards.
+  CWaveFile sound(W(in), true);
+  ASSERT_TRUE(sound.EncodeToMp3(W(dir / "o.mp3"), 22.05, 32, 1));
+  EXPECT_EQ(runs.back()[0], "lame");
+  EXPECT_TRUE(scratchThere);
+  EXPECT_FALSE(fs::exists(runs.back()[runs.back().size() - 2]));
+  SetSoundToolRunner(nullptr);
 }
 
 }  // namespace
