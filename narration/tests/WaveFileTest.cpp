@@ -200,10 +200,20 @@ TEST_F(WaveFileTest, EditsKeepTheSourceAndScratchFilesGoWhenUnused) {
     edited.ReadData(s.data(), sound.MsToBytes(300), 4);
     EXPECT_EQ(s, Ramp16(4002).substr(8000));
 
+    // The header written back into the clip takes the old 44 bytes' place:
+    // the data after it is untouched.
+    ASSERT_TRUE(sound.WriteHeader(nullptr));
+    EXPECT_EQ(sound.GetDataOffset(), 46);
+    EXPECT_FALSE(sound.IsDirty());
+    std::string first(4, '\0');
+    sound.ReadData(first.data(), 0, 4);
+    EXPECT_EQ(first, Ramp16(2));
+    EXPECT_DOUBLE_EQ(sound.GetDurationMs(), 800);
+
     // The whole data part deleted leaves the header bytes in the clip.
     ASSERT_TRUE(sound.DeleteRange(0, -1));
     EXPECT_EQ(sound.GetDataLength(), 0);
-    EXPECT_EQ(sound.GetClip()->length, 44);
+    EXPECT_EQ(sound.GetClip()->length, 46);
   }
   EXPECT_EQ(ReadBytes(in), original);
   EXPECT_EQ(CountFiles(dir, "scw"), 0u);
