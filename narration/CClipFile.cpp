@@ -49,7 +49,8 @@ std::string MakeClipScratchFile(const char* prefix) {
   return pattern;
 }
 
-CClipFile::CClipFile(std::string path, bool source) : id_(++gFileIds), path_(std::move(path)), source_(source) {}
+CClipFile::CClipFile(std::string path, bool source)
+    : id_(++gFileIds), path_(std::move(path)), source_(source) {}
 
 CClipFile::~CClipFile() { id_ = -id_; }
 

@@ -11,8 +11,9 @@ void CMarkerCollection::createVectorArray(int numVectors) {
     return;
   }
   if (numVectors <= 0) {
-    NarrationMessage(nullptr, u"CMarkerCollection::CMarkerCollection -> numVectors parameter is a non-positive number.",
-                     platform::ui::kMbOk | platform::ui::kMbIconExclamation);
+    NarrationMessage(
+        nullptr, u"CMarkerCollection::CMarkerCollection -> numVectors parameter is a non-positive number.",
+        platform::ui::kMbOk | platform::ui::kMbIconExclamation);
     return;
   }
   vectors_.resize(size_t(numVectors));
@@ -25,7 +26,9 @@ void CMarkerCollection::AddMarker(int slide, int16_t kind, double time, int flag
   v.push_back(std::make_unique<CMarker>(kind, time, distance, flag));
 }
 
-int CMarkerCollection::GetCount(int slide) const { return ValidSlide(slide) ? int(vectors_[size_t(slide)].size()) : 0; }
+int CMarkerCollection::GetCount(int slide) const {
+  return ValidSlide(slide) ? int(vectors_[size_t(slide)].size()) : 0;
+}
 
 const CMarker& CMarkerCollection::GetMarker(int slide, int i) const {
   if (!ValidSlide(slide) || i < 0 || i >= int(vectors_[size_t(slide)].size()))
@@ -46,7 +49,7 @@ std::unique_ptr<CMarkerCollection> CMarkerCollection::Clone() const {
   copy->vectors_.resize(vectors_.size());
   for (size_t s = 0; s < vectors_.size(); ++s)
     for (const auto& m : vectors_[s])
-      copy->vectors_[s].push_back(std::make_unique<CMarker>(int16_t(m->GetKind()), m->GetTime(), m->GetDistance(),
-                                                            m->GetFlag()));
+      copy->vectors_[s].push_back(
+          std::make_unique<CMarker>(int16_t(m->GetKind()), m->GetTime(), m->GetDistance(), m->GetFlag()));
   return copy;
 }

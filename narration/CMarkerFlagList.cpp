@@ -20,14 +20,15 @@ void CMarkerFlag::ToggleAutoTransition() {
 }
 
 CMarkerFlag* CMarkerFlagList::Add(std::unique_ptr<CMarkerFlag> flag) {
-  auto it = std::find_if(flags_.begin(), flags_.end(), [&](const auto& f) { return !(f->position < flag->position); });
+  auto it = std::find_if(flags_.begin(), flags_.end(),
+                         [&](const auto& f) { return !(f->position < flag->position); });
   return flags_.insert(it, std::move(flag))->get();
 }
 
-CMarkerFlag* CMarkerFlagList::Add(double position, int kind, int lineStyle, int lineWidth, uint8_t autoTransition,
-                                  uint8_t transitionEditable, uint8_t hasAudio) {
-  return Add(std::make_unique<CMarkerFlag>(position, kind, lineStyle, lineWidth, autoTransition, transitionEditable,
-                                           hasAudio));
+CMarkerFlag* CMarkerFlagList::Add(double position, int kind, int lineStyle, int lineWidth,
+                                  uint8_t autoTransition, uint8_t transitionEditable, uint8_t hasAudio) {
+  return Add(std::make_unique<CMarkerFlag>(position, kind, lineStyle, lineWidth, autoTransition,
+                                           transitionEditable, hasAudio));
 }
 
 int CMarkerFlagList::IndexOf(const CMarkerFlag* flag) const {
@@ -94,8 +95,10 @@ void CMarkerFlagList::MoveFlag(CMarkerFlag* p, double x) {
     prev = found > 0 ? flags_[size_t(found) - 1].get() : nullptr;
   } else {
     const int at = count > 1 ? IndexOf(p) : -1;
-    if (at <= 0) away = true;
-    else prev = flags_[size_t(at) - 1].get();
+    if (at <= 0)
+      away = true;
+    else
+      prev = flags_[size_t(at) - 1].get();
   }
   if (!away && prev) {
     if (x <= prev->position + kStackDistance) {

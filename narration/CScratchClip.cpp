@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<long> gClipIds{0};
 
-bool SamePathNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool SamePathNoCase(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 }  // namespace
 

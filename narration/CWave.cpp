@@ -157,10 +157,10 @@ void CWave::LoadFromFile(const std::u16string& path) {
     samples_.Allocate(frameSize, uint64_t(bytes) / frameSize);
     int64_t done = 0;
     while (done < int64_t(samples_.Bytes())) {
-      const int n = sound.ReadData(samples_.Data() + done, done, std::min<int64_t>(1 << 20, samples_.Bytes() - done));
+      const int n =
+          sound.ReadData(samples_.Data() + done, done, std::min<int64_t>(1 << 20, samples_.Bytes() - done));
       if (n <= 0) break;
       done += n;
     }
-  } catch (...) {
-  }
+  } catch (...) {}
 }

@@ -15,7 +15,9 @@
 struct CFileException : std::runtime_error {
   enum Cause { kInvalidFile = 1, kCannotOpen = 2 };
   CFileException(Cause c, std::u16string p)
-      : std::runtime_error(c == kInvalidFile ? "invalid file" : "cannot open file"), cause(c), path(std::move(p)) {}
+      : std::runtime_error(c == kInvalidFile ? "invalid file" : "cannot open file"),
+        cause(c),
+        path(std::move(p)) {}
   Cause cause;
   std::u16string path;
 };
@@ -46,8 +48,14 @@ public:
   // Largest data part read from a file (2 GiB, the format's own reach).
   static constexpr uint64_t kMaxDataBytes = 0x7FFFFFFF;
 
-  CWave() { format_.formatTag = 1; format_.channels = 0; format_.samplesPerSec = 0;
-            format_.avgBytesPerSec = 0; format_.blockAlign = 0; format_.bitsPerSample = 0; }
+  CWave() {
+    format_.formatTag = 1;
+    format_.channels = 0;
+    format_.samplesPerSec = 0;
+    format_.avgBytesPerSec = 0;
+    format_.blockAlign = 0;
+    format_.bitsPerSample = 0;
+  }
   CWave(const CWave& other);
   CWave& operator=(const CWave& other);
   virtual ~CWave() = default;

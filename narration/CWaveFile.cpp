@@ -215,7 +215,8 @@ bool CWaveFile::InsertFrom(const CWaveFile& source, double at, double start, dou
   int64_t from, to;
   source.DataRange(start, end, from, to);
   const int64_t before = clip_->length;
-  if (!clip_->InsertClip(*source.clip_, where, source.dataOffset_ + from, source.dataOffset_ + to)) return false;
+  if (!clip_->InsertClip(*source.clip_, where, source.dataOffset_ + from, source.dataOffset_ + to))
+    return false;
   const int64_t added = clip_->length - before;
   dirty_ = true;
   dataLength_ += added;
@@ -242,8 +243,7 @@ std::unique_ptr<CWaveFile> CWaveFile::MakeSilence(double length, int channels, i
   std::vector<uint8_t> piece(size_t(std::min<int64_t>(bytes, kSilencePiece)), bits == 8 ? 0x80 : 0x00);
   for (int64_t left = bytes; left > 0;) {
     const int64_t n = std::min<int64_t>(left, kSilencePiece);
-    if (sound->WriteData(piece.data(), n) < 0)
-      return nullptr;
+    if (sound->WriteData(piece.data(), n) < 0) return nullptr;
     left -= n;
   }
   return sound;
@@ -251,7 +251,8 @@ std::unique_ptr<CWaveFile> CWaveFile::MakeSilence(double length, int channels, i
 
 CWaveFile* CWaveFile::GetSilence() {
   if (!silence_)
-    silence_ = MakeSilence(kSilenceCacheMs, format_.channels, format_.bitsPerSample, int(format_.samplesPerSec));
+    silence_ =
+        MakeSilence(kSilenceCacheMs, format_.channels, format_.bitsPerSample, int(format_.samplesPerSec));
   return silence_.get();
 }
 

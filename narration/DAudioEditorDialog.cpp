@@ -98,7 +98,8 @@ void DAudioEditorDialog::StoreMarkerFlags() {
       accumulated = i == 0 ? p * msPerUnit_ : accumulated + (p - flags_.Get(i - 1)->position) * msPerUnit_;
       markers_->AddMarker(int(s), kMarkerAnimation, RoundMs(accumulated), 0);
     } else if (f.kind == kMarkerSlideEnd || f.kind == kMarkerSlideLength) {
-      markers_->AddMarker(int(s), kMarkerSlideLength, RoundMs(p * msPerUnit_ - previousEnd), f.autoTransition);
+      markers_->AddMarker(int(s), kMarkerSlideLength, RoundMs(p * msPerUnit_ - previousEnd),
+                          f.autoTransition);
       previousEnd = RoundMs(p * msPerUnit_);
       accumulated = 0;
       if (i != 0) ++s;
@@ -192,7 +193,8 @@ double DAudioEditorDialog::GetSlideStartMs() {
   long seen = 0;
   for (int i = 0; i < flags_.GetCount(); ++i) {
     const CMarkerFlag& f = *flags_.Get(i);
-    if (f.kind >= kMarkerSlideEnd && f.kind <= kMarkerSlideLength && ++seen == slide) return f.position * msPerUnit_;
+    if (f.kind >= kMarkerSlideEnd && f.kind <= kMarkerSlideLength && ++seen == slide)
+      return f.position * msPerUnit_;
   }
   return 0;
 }
@@ -256,7 +258,8 @@ void DAudioEditorDialog::OnMarkerDropped() {
   CMarkerFlag* flag = flags_.GetDraggedFlag();
   if (!flag) return;
   flag->position = UnitsToSnappedUnits(flag->position);
-  if (flag->position != flag->savedPosition && recordMove) recordMove(*flag, flag->savedPosition, flag->position);
+  if (flag->position != flag->savedPosition && recordMove)
+    recordMove(*flag, flag->savedPosition, flag->position);
   if (flag->kind == kMarkerSlideEnd && settings_ && settings_->IsModeEnabled(1) && sound_) {
     const int at = flags_.IndexOf(flag);
     for (int i = at + 1; i < flags_.GetCount(); ++i) {

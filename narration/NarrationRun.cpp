@@ -73,8 +73,7 @@ void PutIfKnown(const com::DispatchPtr& object, const char16_t* name, const Vari
   if (!object || value.IsEmpty()) return;
   try {
     com::Put(object, name, value);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 // The window of the run with the show settings it found, given back in the
@@ -83,15 +82,15 @@ class NarrationShow {
 public:
   NarrationShow(PPTController& controller, long start) {
     settings_ = controller.GetSlideShowSettings();
-    for (const char16_t* name :
-         {u"ShowType", u"AdvanceMode", u"LoopUntilStopped", u"ShowWithNarration", u"ShowWithAnimation", u"RangeType"})
+    for (const char16_t* name : {u"ShowType", u"AdvanceMode", u"LoopUntilStopped", u"ShowWithNarration",
+                                 u"ShowWithAnimation", u"RangeType"})
       saved_.push_back({name, GetOrEmpty(settings_, name)});
     if (!settings_) return;
     com::Put(settings_, u"ShowType", Variant::I4(2));  // browsed in a window
     com::Put(settings_, u"LoopUntilStopped", Variant::I4(0));
     com::Put(settings_, u"ShowWithNarration", Variant::I4(-1));
     com::Put(settings_, u"ShowWithAnimation", Variant::I4(-1));
-    com::Put(settings_, u"RangeType", Variant::I4(1));  // all slides
+    com::Put(settings_, u"RangeType", Variant::I4(1));    // all slides
     com::Put(settings_, u"AdvanceMode", Variant::I4(1));  // manual
     window_ = com::Call(settings_, u"Run").ToObject();
     view_ = window_ ? com::Get(window_, u"View").ToObject() : nullptr;
@@ -106,15 +105,15 @@ public:
         if (std::u16string(s.name) == name) return s.value;
       return Variant();
     };
-    for (const char16_t* name : {u"ShowType", u"AdvanceMode", u"ShowType", u"AdvanceMode", u"LoopUntilStopped",
-                                 u"ShowWithNarration", u"ShowWithAnimation", u"RangeType"})
+    for (const char16_t* name :
+         {u"ShowType", u"AdvanceMode", u"ShowType", u"AdvanceMode", u"LoopUntilStopped", u"ShowWithNarration",
+          u"ShowWithAnimation", u"RangeType"})
       PutIfKnown(settings_, name, value(name));
     PutIfKnown(view_, u"PointerType", pointer_);
     if (view_) {
       try {
         com::Call(view_, u"Exit");
-      } catch (const std::exception&) {
-      }
+      } catch (const std::exception&) {}
     }
   }
 
@@ -142,8 +141,7 @@ int RunWindow(int mode, NarrationFileTable& table) {
       if (PPTController* c = CurrentController()) {
         try {
           c->RestoreAllAutoPlayMedia();
-        } catch (...) {
-        }
+        } catch (...) {}
       }
       return 0;
     }
@@ -195,8 +193,7 @@ int RunNarrationWindow(int mode) {
     }
     try {
       controller.RestoreAllAutoPlayMedia();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (show) show->Restore();
     SaveWithoutAlerts(controller);
     if (result) controller.PurgeUnusedAssets();
@@ -209,8 +206,8 @@ int RunNarrationWindow(int mode) {
   return ok;
 }
 
-bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dialog, int16_t start, int16_t end,
-                           bool decodeMp3) {
+bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dialog, int16_t start,
+                           int16_t end, bool decodeMp3) {
   PPTController* controller = CurrentController();
   if (!controller) return false;
   const long n = controller->GetSlideCount();
@@ -231,14 +228,15 @@ bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dial
   std::u16string base;
   try {
     base = controller->GetPresentationPathNoExt();
-  } catch (const std::exception&) {
-  }
-  const std::u16string name = WidePathFromNative(std::filesystem::path(NativePath(base)).filename().string()) + u"_assets";
+  } catch (const std::exception&) {}
+  const std::u16string name =
+      WidePathFromNative(std::filesystem::path(NativePath(base)).filename().string()) + u"_assets";
   const std::u16string configured = ReadNarrationWorkingFolder();
   if (configured.empty()) {
     CreateWorkFolder(name);
   } else {
-    const std::u16string folder = WidePathFromNative((std::filesystem::path(NativePath(configured)) / NativePath(name)).string());
+    const std::u16string folder =
+        WidePathFromNative((std::filesystem::path(NativePath(configured)) / NativePath(name)).string());
     CreateFolder(configured, true);
     CreateFolder(folder, false);
     SetWorkFolder(folder);
@@ -254,8 +252,9 @@ bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dial
           table.SetAt(path, int(i));
         } else {
           if (notice) {
-            NarrationMessage(dialog, u"This presentation contains 1 or more .mp3 audio files.  These will need to be "
-                                     u"decompressed.",
+            NarrationMessage(dialog,
+                             u"This presentation contains 1 or more .mp3 audio files.  These will need to be "
+                             u"decompressed.",
                              platform::ui::kMbOk);
             notice = false;
           }
@@ -264,7 +263,8 @@ bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dial
           if (!wav.empty() && DecodeMp3ToWaveSafe(path, wav) && FileExists(wav)) {
             table.SetAt(wav, int(i));
           } else {
-            std::u16string text = u"There was an error decompressing the file " + path + u". The narrator will now close.";
+            std::u16string text =
+                u"There was an error decompressing the file " + path + u". The narrator will now close.";
             NarrationMessage(dialog, text);
             ok = false;
           }
@@ -352,13 +352,15 @@ bool LoadSlideNarrations(SlideTimingSettings& settings, long slideCount, CMarker
       if (joined && !joined->HasSameFormat(*sound)) {
         sound.reset();
         const std::u16string tmp = UniqueWorkFile(u"rsw.tmp");
-        const std::u16string wav = tmp.size() > 4 ? tmp.substr(0, tmp.size() - 4) + u".wav" : std::u16string();
+        const std::u16string wav =
+            tmp.size() > 4 ? tmp.substr(0, tmp.size() - 4) + u".wav" : std::u16string();
         if (!wav.empty() && ConvertWaveToFormat(path, wav, *joined) && MoveFileTo(wav, tmp, true)) {
           sound = std::make_unique<CWaveFile>(tmp, true);
         } else {
           DeleteFileForced(wav);
           DeleteFileForced(tmp);
-          NarrationMessage(&dialog, u"Unable to convert file: " + path + u"\nThe audio editor will now close.");
+          NarrationMessage(&dialog,
+                           u"Unable to convert file: " + path + u"\nThe audio editor will now close.");
           ok = false;
         }
       }
@@ -446,10 +448,12 @@ bool CreatePodcastMp3(const std::u16string& mp3Path) {
       std::vector<double> lengths(size_t(n + 1), 0.0);
       WConfiguration configuration;
       CWaveFile joined;
-      result = joined.Create(u"", configuration.GetChannels(), configuration.GetBits(), configuration.GetFrequency());
+      result = joined.Create(u"", configuration.GetChannels(), configuration.GetBits(),
+                             configuration.GetFrequency());
       if (result) {
-        result = LoadSlideNarrations(settings, n, markers, table, lengths, hasAudio, &joined, dialog, 33, 67) &&
-                 hasAudio;
+        result =
+            LoadSlideNarrations(settings, n, markers, table, lengths, hasAudio, &joined, dialog, 33, 67) &&
+            hasAudio;
         if (result) {
           temp = UniqueWorkFile(u"temp.wav");
           result = !temp.empty() && joined.SaveRange(temp, 0, -1);
@@ -468,15 +472,15 @@ bool CreatePodcastMp3(const std::u16string& mp3Path) {
 bool ConvertWaveToFormat(const std::u16string& in, const std::u16string& out, const CWaveFile& target) {
   CWaveFile input(in, true);
   if (input.Format().formatTag != target.Format().formatTag) return false;
-  const unsigned rate = input.GetSampleRate() == target.GetSampleRate() ? 0u : unsigned(target.GetSampleRate());
+  const unsigned rate =
+      input.GetSampleRate() == target.GetSampleRate() ? 0u : unsigned(target.GetSampleRate());
   return ConvertWithSox(in, out, target.GetChannels(), target.GetBits() / 8, rate, 2);
 }
 
 int NarrationExport(int mode) {
   try {
     RunNarrationWindow(mode);
-  } catch (...) {
-  }
+  } catch (...) {}
   return 1;
 }
 

@@ -40,8 +40,8 @@ int RunTimingRecorder(NarrationFileTable& table);
 int RunAudioEditor(NarrationFileTable& table);
 void CleanUpNarrationRun();
 
-bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dialog, int16_t start, int16_t end,
-                           bool decodeMp3);
+bool PrepareNarrationFiles(NarrationFileTable& table, DAudioProgressDialog* dialog, int16_t start,
+                           int16_t end, bool decodeMp3);
 bool ReadPresentationNarration(SlideTimingSettings& settings, long slideCount, CMarkerCollection& markers,
                                NarrationFileTable& table, std::vector<double>& lengths, bool& hasAudio,
                                platform::ui::Window* parent, CWaveFile* joined);

@@ -115,8 +115,9 @@ bool WConfiguration::load() {
   if (!ReadNumber(configurationKey_, u"Minimum Disk Space", minimumDiskSpace_)) minimumDiskSpace_ = 100;
   if (!reg::KeyExists(kHive, formatPresetsKey_) ||
       !ReadText(formatPresetsKey_, u"Active Preset", recorderActivePreset_))
-    Message(u"WConfiguration::load -> Unable to read current recorder color preset from registry, using "
-            u"default preset.");
+    Message(
+        u"WConfiguration::load -> Unable to read current recorder color preset from registry, using "
+        u"default preset.");
   uint32_t perSlide = 0;
   ReadNumber(configurationKey_, u"Record Per Slide", perSlide);
   recordPerSlide_ = perSlide != 0;
@@ -128,9 +129,11 @@ bool WConfiguration::load() {
   } else {
     Message(u"WConfiguration::load -> Unable to read recorder presets from registry, using default preset.");
   }
-  if (!reg::KeyExists(kHive, colorPresetsKey_) || !ReadText(colorPresetsKey_, u"Active Preset", editorActivePreset_))
-    Message(u"WConfiguration::load -> Unable to read current recorder color preset from registry, using "
-            u"default preset.");
+  if (!reg::KeyExists(kHive, colorPresetsKey_) ||
+      !ReadText(colorPresetsKey_, u"Active Preset", editorActivePreset_))
+    Message(
+        u"WConfiguration::load -> Unable to read current recorder color preset from registry, using "
+        u"default preset.");
   const std::u16string colors = Join(colorPresetsKey_, editorActivePreset_);
   if (IsPresetName(editorActivePreset_) && reg::KeyExists(kHive, colors))
     ReadColors(colors);
@@ -164,10 +167,12 @@ bool WConfiguration::save() {
       !WriteNumber(configurationKey_, u"Record Per Slide", recordPerSlide_ ? 1 : 0))
     Message(u"WConfiguration::save -> Unable to open registry key. General configuration will not be saved.");
   if (!reg::WriteValue(kHive, formatPresetsKey_, u"Active Preset", reg::Value::String(u"Custom"))) {
-    Message(u"WConfiguration::save -> Unable to open registry key. Recorder configuration will not be saved.");
+    Message(
+        u"WConfiguration::save -> Unable to open registry key. Recorder configuration will not be saved.");
   } else {
     const std::u16string custom = Join(formatPresetsKey_, u"Custom");
-    if (!WriteNumber(custom, u"Bits", uint32_t(bits_)) || !WriteNumber(custom, u"Channels", uint32_t(channels_)) ||
+    if (!WriteNumber(custom, u"Bits", uint32_t(bits_)) ||
+        !WriteNumber(custom, u"Channels", uint32_t(channels_)) ||
         !WriteNumber(custom, u"Frequency", uint32_t(frequency_)))
       Message(u"WConfiguration::save -> Unable to save current recorder configuration to registry.");
   }
@@ -212,7 +217,8 @@ int WConfiguration::addEdColorPreset(const std::u16string& name, COLORREF backgr
     return 1;
   }
   const COLORREF values[] = {background, wave, playPosition, slideMarker, animMarker, selection};
-  const char16_t* names[] = {u"Background", u"Wave", u"Play position", u"Slide marker", u"Anim marker", u"Selection"};
+  const char16_t* names[] = {u"Background",   u"Wave",        u"Play position",
+                             u"Slide marker", u"Anim marker", u"Selection"};
   for (int i = 0; i < 6; ++i) WriteNumber(key, names[i], values[i]);
   return 1;
 }
@@ -250,11 +256,13 @@ int WConfiguration::deleteEdColorPreset(const std::u16string& name) {
 }
 
 void WConfiguration::getRecFormatPresets(std::vector<std::u16string>& names) {
-  ListPresets(formatPresetsKey_, names, u"WConfiguration::getRecFormatPresets -> Unable to retrieve presets from registry.");
+  ListPresets(formatPresetsKey_, names,
+              u"WConfiguration::getRecFormatPresets -> Unable to retrieve presets from registry.");
 }
 
 void WConfiguration::getEdColorPresets(std::vector<std::u16string>& names) {
-  ListPresets(colorPresetsKey_, names, u"WConfiguration::getEdColorPresets -> Unable to retrieve presets from registry.");
+  ListPresets(colorPresetsKey_, names,
+              u"WConfiguration::getEdColorPresets -> Unable to retrieve presets from registry.");
 }
 
 std::u16string WConfiguration::getRecFormatActivePreset() {
@@ -280,4 +288,6 @@ int WConfiguration::GetFrequencyIndex() const {
   return it == std::end(kRates) ? 1 : int(it - std::begin(kRates));
 }
 
-void WConfiguration::SetFrequencyIndex(int index) { frequency_ = index >= 0 && index < 8 ? kRates[index] : 44100; }
+void WConfiguration::SetFrequencyIndex(int index) {
+  frequency_ = index >= 0 && index < 8 ? kRates[index] : 44100;
+}

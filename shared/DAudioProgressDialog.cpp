@@ -54,4 +54,6 @@ void DAudioProgressDialog::Close() {
   if (IsCreated()) Destroy();
 }
 
-void DAudioProgressDialog::SetPositionObserver(std::function<void(int)> observer) { Observer() = std::move(observer); }
+void DAudioProgressDialog::SetPositionObserver(std::function<void(int)> observer) {
+  Observer() = std::move(observer);
+}

@@ -18,7 +18,8 @@ public:
   static constexpr unsigned kNarrationTemplate = 1112;
   static constexpr unsigned kInteractionsTemplate = 3034;
 
-  explicit DAudioProgressDialog(platform::ui::Window* parent = nullptr, unsigned templateId = kNarrationTemplate);
+  explicit DAudioProgressDialog(platform::ui::Window* parent = nullptr,
+                                unsigned templateId = kNarrationTemplate);
   ~DAudioProgressDialog() override;
 
   bool OnInitDialog() override;

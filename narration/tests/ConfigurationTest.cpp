@@ -36,7 +36,8 @@ TEST_F(ConfigurationTest, FirstConfigurationLaysOutTheDefaults) {
   EXPECT_EQ(c.GetWaveColor(), RGB(0, 0, 128));
   EXPECT_EQ(c.GetAnimMarkerColor(), RGB(128, 128, 0));
   EXPECT_EQ(c.getRecFormatActivePreset(), u"Default");
-  EXPECT_EQ(reg::ReadValue(kMachine, kConfig + u"\\Recorder Format Presets\\Default", u"Frequency")->number, 44100u);
+  EXPECT_EQ(reg::ReadValue(kMachine, kConfig + u"\\Recorder Format Presets\\Default", u"Frequency")->number,
+            44100u);
 
   // Present but without "Record Per Slide": off.
   reg::DeleteValue(kMachine, kConfig, u"Record Per Slide");
@@ -53,7 +54,8 @@ TEST_F(ConfigurationTest, SaveWritesCustomAndReloads) {
     c.SetWorkingFolder(u"/tmp/narr");
     EXPECT_TRUE(c.save());
   }
-  EXPECT_EQ(reg::ReadValue(kMachine, kConfig + u"\\Recorder Format Presets", u"Active Preset")->text, u"Custom");
+  EXPECT_EQ(reg::ReadValue(kMachine, kConfig + u"\\Recorder Format Presets", u"Active Preset")->text,
+            u"Custom");
   EXPECT_EQ(reg::ReadValue(kMachine, kConfig + u"\\Editor Color Presets", u"Active Preset")->text, u"Custom");
   WConfiguration again;
   EXPECT_EQ(again.GetFrequency(), 22050);
@@ -88,9 +90,7 @@ TEST_F(ConfigurationTest, UnreadableActivePresetKeepsDefaultsWithMessages) {
 
 TEST_F(ConfigurationTest, FrequencyIndex) {
   WConfiguration c;
-  const struct {
-    int index, rate;
-  } rows[] = {{0, 48000}, {7, 6000}, {9, 44100}, {-1, 44100}, {5, 11025}};
+  const struct { int index, rate; } rows[] = {{0, 48000}, {7, 6000}, {9, 44100}, {-1, 44100}, {5, 11025}};
   for (auto r : rows) {
     c.SetFrequencyIndex(r.index);
     EXPECT_EQ(c.GetFrequency(), r.rate) << r.index;
@@ -105,7 +105,9 @@ TEST_F(ConfigurationTest, FrequencyIndex) {
 
 TEST_F(ConfigurationTest, PresetListStopsAt200Names) {
   WConfiguration c;
-  for (int i = 0; i < 250; ++i) reg::CreateKey(kMachine, kConfig + u"\\Editor Color Presets\\p" + platform::ui::FromUtf8(std::to_string(i)));
+  for (int i = 0; i < 250; ++i)
+    reg::CreateKey(kMachine,
+                   kConfig + u"\\Editor Color Presets\\p" + platform::ui::FromUtf8(std::to_string(i)));
   std::vector<std::u16string> names;
   c.getEdColorPresets(names);
   EXPECT_EQ(names.size(), 200u);

@@ -57,8 +57,8 @@ protected:
       int slide, kind;
       double time;
       int flag;
-    } rows[] = {{1, 5, 0, 0},     {1, 3, 1000, 1}, {1, 3, 2500, 1}, {1, 6, 4000, 0}, {2, 5, 0, 0},
-                {2, 6, 6000, 1},  {3, 5, 0, 0},    {3, 3, 500, 1},  {3, 6, 2000, 0}};
+    } rows[] = {{1, 5, 0, 0},    {1, 3, 1000, 1}, {1, 3, 2500, 1}, {1, 6, 4000, 0}, {2, 5, 0, 0},
+                {2, 6, 6000, 1}, {3, 5, 0, 0},    {3, 3, 500, 1},  {3, 6, 2000, 0}};
     for (auto r : rows) m.AddMarker(r.slide, int16_t(r.kind), r.time, r.flag);
   }
   std::vector<double> Positions() {
@@ -84,7 +84,8 @@ TEST_F(EditorMarkerTest, FlagsFromMarkersAndBack) {
   EXPECT_EQ(flags.Get(4)->color, kAutoTransitionColor);
   EXPECT_EQ(flags.Get(3)->color, kManualTransitionColor);
   EXPECT_EQ(flags.Get(6)->hasAudio, 0);
-  EXPECT_EQ(editor.SlideLengthList(), (std::vector<int>{int(4000 * u - 2500 * u), int(6000 * u), int(1500 * u)}));
+  EXPECT_EQ(editor.SlideLengthList(),
+            (std::vector<int>{int(4000 * u - 2500 * u), int(6000 * u), int(1500 * u)}));
 
   editor.StoreMarkerFlags();
   const CMarkerCollection& m = editor.Markers();

@@ -282,9 +282,11 @@ TEST_F(NarrationRunTest, PodcastThroughTheExport) {
     GTEST_SKIP() << "sox, lame or ffprobe missing";
   Deck(3);
   WriteTone(dir / "Deck_assets" / "n.wav", 4.2);
-  ASSERT_NE(Tool({"sox", "-n", "-r", "44100", "-c", "1", (dir / "tone.wav").string(), "synth", "3", "sine", "440"}),
+  ASSERT_NE(
+      Tool({"sox", "-n", "-r", "44100", "-c", "1", (dir / "tone.wav").string(), "synth", "3", "sine", "440"}),
+      "\x01");
+  ASSERT_NE(Tool({"lame", "--silent", (dir / "tone.wav").string(), (dir / "Deck_assets" / "t.mp3").string()}),
             "\x01");
-  ASSERT_NE(Tool({"lame", "--silent", (dir / "tone.wav").string(), (dir / "Deck_assets" / "t.mp3").string()}), "\x01");
   Narrate(1, "n.wav", u"1", u"6.000000");
   Narrate(2, "t.mp3", u"0", nullptr);
   Narrate(3, "", u"0", nullptr);
@@ -305,7 +307,8 @@ TEST_F(NarrationRunTest, PodcastThroughTheExport) {
   EXPECT_EQ(positions.back(), 100);
 
   // The MP3 slide lasts as long as the narration decoded from it.
-  ASSERT_NE(Tool({"lame", "--silent", "--decode", (dir / "Deck_assets" / "t.mp3").string(), (dir / "t.wav").string()}),
+  ASSERT_NE(Tool({"lame", "--silent", "--decode", (dir / "Deck_assets" / "t.mp3").string(),
+                  (dir / "t.wav").string()}),
             "\x01");
   const double mp3SlideMs = CWaveFile(W(dir / "t.wav"), true).GetDurationMs();
   const std::string probed = Tool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
