@@ -466,6 +466,7 @@ bool CreatePodcastMp3(const std::u16string& mp3Path) {
   }
   dialog.SetPos(100);
   dialog.Close();
+  CClipFileRegistry::DestroyRegistry();  // every sound of the export is gone
   return result;
 }
 
