@@ -1,6 +1,9 @@
 #include "core/Addin.h"
 
+#include "core/Commands.h"
 #include "core/Configuration.h"
+#include "core/EventSink.h"
+#include "core/JavaProbe.h"
 #include "core/Resources.h"
 #include "platform/powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shared/CmdBarDispatch.h"
 #include "shared/PPTController.h"
+#include "shared/PptDispatch.h"
 #include "shared/XMessageBox.h"
 
 namespace core {
@@ -29,16 +33,31 @@ std::function<void(int)> g_commandHook;
 // text every installation has shipped with.
 constexpr char16_t kDefaultSupportCaption[] = u"Fenwright Support!";
 
+com::Variant Missing() { return com::Variant::Error(int32_t(0x80020004u)); }
+
+// The application object's sink: each event goes to its handler.
+class AddinEventSink : public PPTEventHandler {
+public:
+  explicit AddinEventSink(CZRAddin* addin) : addin_(addin) {}
+  void OnPresentationSave(const DispatchPtr& presentation) override {
+    addin_->OnPresentationSave(presentation);
+  }
+  void OnPresentationBeforeSave(const DispatchPtr& presentation, bool cancel) override {
+    addin_->OnPresentationBeforeSave(presentation, cancel);
+  }
+
+private:
+  CZRAddin* addin_;
+};
+
+}  // namespace
+
 std::u16string ReadSupportCaption() {
   std::optional<platform::registry::Value> v = platform::registry::ReadValue(
       platform::registry::Hive::LocalMachine, u"Software\\Vandrelite\\Fenwright\\AddIn", u"SupportCaption");
   if (v && v->type == platform::registry::ValueType::String && !v->text.empty()) return v->text;
   return kDefaultSupportCaption;
 }
-
-com::Variant Missing() { return com::Variant::Error(int32_t(0x80020004u)); }
-
-}  // namespace
 
 ModuleScope::ModuleScope() : saved_(ui::ResourceModule()) { ui::SetResourceModule(&CoreModule()); }
 ModuleScope::~ModuleScope() { ui::SetResourceModule(saved_); }
@@ -113,10 +132,11 @@ std::u16string CommandCaption(const CommandRow& row) {
 }
 
 void RunCommand(int number) {
-  if (g_commandHook) g_commandHook(number);
-  // The commands' work (publishing, narration, interactions, options and
-  // the server) is added with their libraries; until then a click is heard
-  // and nothing more happens.
+  if (g_commandHook) {
+    g_commandHook(number);
+    return;
+  }
+  ExecuteCommand(number);
 }
 
 void SetCommandHookForTesting(std::function<void(int)> hook) { g_commandHook = std::move(hook); }
@@ -228,6 +248,10 @@ CZRAddin::CZRAddin() : DWinApp(kAppName) {
 }
 
 CZRAddin::~CZRAddin() {
+  if (eventSink_) {
+    eventSink_->Disconnect();
+    SetSaveLockHandler(nullptr);
+  }
   g_controller.reset();
   application_ = nullptr;
   connected_ = containmentReady_ = false;
@@ -258,11 +282,17 @@ int CZRAddin::Connect(com::Dispatch* application) {
   }
   g_controller = std::make_unique<PPTController>(app);
   g_supportCaption = ReadSupportCaption();
-  if (!TheConfiguration().Load())
+  if (TheConfiguration().Load())
+    RunJavaProbe(TheConfiguration().installPath);
+  else
     ShowCoreMessage(LoadCoreString(kStringConfigError), ui::kMbOk | ui::kMbIconHand);
-  // The runtime probe of the configured installation comes with the
-  // commands that use it.
   BuildAddinMenu();
+  // The core's own saves count on its own lock.
+  SetSaveLockHandler(&Addin_LockSaveEvents);
+  if (g_controller->GetApplication()) {
+    eventSink_ = std::make_shared<AddinEventSink>(this);
+    eventSink_->Connect(application_);  // without events, Save As leaves the data behind
+  }
   containmentReady_ = true;
   return 0;
 }
@@ -270,6 +300,9 @@ int CZRAddin::Connect(com::Dispatch* application) {
 int CZRAddin::Disconnect() {
   if (!connected_) return 0;
   connected_ = false;
+  if (eventSink_) eventSink_->Disconnect();
+  eventSink_.reset();
+  SetSaveLockHandler(nullptr);
   StopButtonTimer();
   CommandButtonTable& table = TheCommandButtonTable();
   for (size_t i = 0; i < table.Count(); ++i)
@@ -280,6 +313,48 @@ int CZRAddin::Disconnect() {
   g_editSlot.reset();
   containmentReady_ = false;
   return 0;
+}
+
+bool CZRAddin::EventsAdvised() const { return eventSink_ && eventSink_->IsConnected(); }
+
+bool CZRAddin::IsControllersPresentation(const DispatchPtr& presentation) const {
+  if (!g_controller || !g_controller->GetApplication() || !presentation) return false;
+  // The application hands out one object per presentation.
+  return g_controller->GetPresentation() == presentation;
+}
+
+void CZRAddin::OnPresentationBeforeSave(const DispatchPtr& presentation, bool) {
+  ModuleScope scope;
+  rememberedFullName_.clear();
+  saveSkipped_ = false;
+  if (g_saveLock > 0) {
+    saveSkipped_ = true;
+    return;
+  }
+  try {
+    if (IsControllersPresentation(presentation))
+      rememberedFullName_ = g_controller->GetPresentationFullPath();
+  } catch (...) {
+    // PowerPoint's save goes on; nothing follows it.
+    rememberedFullName_.clear();
+  }
+}
+
+void CZRAddin::OnPresentationSave(const DispatchPtr& presentation) {
+  ModuleScope scope;
+  if (saveSkipped_) {
+    saveSkipped_ = false;
+    return;
+  }
+  if (g_saveLock > 0) return;
+  if (!g_controller || !g_controller->GetApplication()) return;
+  std::u16string oldFullPath = rememberedFullName_;
+  rememberedFullName_.clear();
+  try {
+    if (IsControllersPresentation(presentation)) g_controller->CarryAssetsAfterSave(oldFullPath);
+  } catch (...) {
+    // A failed copy leaves the saved presentation as it is.
+  }
 }
 
 void CZRAddin::BuildAddinMenu() {
@@ -347,7 +422,9 @@ extern "C" CORE_EXPORT int AddinLauncherShutdown() {
 
 extern "C" CORE_EXPORT void StartPublishOptions() {
   core::ModuleScope scope;
-  // The options dialog comes with the commands' issue.
+  try {
+    core::OpenOptionsDialog(3);
+  } catch (...) {}
 }
 
 extern "C" CORE_EXPORT void StartSOEdit() {

@@ -17,6 +17,8 @@ class PPTController;
 
 namespace core {
 
+class PPTEventHandler;
+
 using platform::com::DispatchPtr;
 
 // Makes the core's resources current for the length of a call from
@@ -99,7 +101,20 @@ public:
   // A call the command bars refuse ends the build.
   void BuildAddinMenu();
 
+  // PowerPoint's save events, from the sink advised at start-up. Before a
+  // save the presentation's full path is remembered (nothing while the save
+  // lock is held: the save is then skipped, also when PresentationSave comes
+  // after the unlock); after it the assets folder follows the new name.
+  // Only saves of the controller's presentation count. Errors stay here.
+  void OnPresentationBeforeSave(const DispatchPtr& presentation, bool cancel);
+  void OnPresentationSave(const DispatchPtr& presentation);
+  const std::u16string& RememberedFullName() const { return rememberedFullName_; }
+  bool SaveSkipped() const { return saveSkipped_; }
+  bool EventsAdvised() const;
+
 private:
+  bool IsControllersPresentation(const DispatchPtr& presentation) const;
+  std::shared_ptr<PPTEventHandler> eventSink_;
   platform::com::Dispatch* application_ = nullptr;
   bool connected_ = false;
   bool containmentReady_ = false;
@@ -115,6 +130,9 @@ DispatchPtr EditSlot();
 int ButtonTimerId();
 int SaveLockCount();
 const std::u16string& SupportCaption();
+// The installation's support text: the machine setting "SupportCaption",
+// else the text every installation has shipped with.
+std::u16string ReadSupportCaption();
 
 DispatchPtr FindMenuBar(const DispatchPtr& bars);
 DispatchPtr FindOrAddPopup(const DispatchPtr& controls, int type, const std::u16string& caption,
@@ -128,8 +146,8 @@ void ButtonStateTimerProc();
 // without a selected slide or on any error.
 bool CurrentSlideHasQuizOrSurvey();
 
-// Runs a command of the menu by its number. The commands themselves come
-// later; a test may watch which ran.
+// Runs a command of the menu by its number; a test may stand in for the
+// commands with a hook of its own, which then runs instead.
 void RunCommand(int number);
 void SetCommandHookForTesting(std::function<void(int)> hook);
 

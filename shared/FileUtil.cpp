@@ -6,6 +6,8 @@
 #include "shared/StringUtil.h"
 #include "shared/TextConversion.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 
@@ -253,3 +255,18 @@ std::u16string GetWorkFolder() {
 std::u16string GetWorkFolderParent() { return GetContainingFolder(GetWorkFolder()); }
 
 bool DeleteWorkFolder() { return RemoveFolder(WidePathFromNative(WorkFolder()), true); }
+
+bool FindFileInFolders(const std::u16string& name, const std::vector<std::u16string>& folders,
+                       std::u16string& foundPath) {
+  foundPath.clear();
+  if (!IsBareName(name)) return false;
+  for (const std::u16string& folder : folders) {
+    std::u16string candidate = CombinePath(folder, name);
+    struct stat st;  // a regular file: not a folder, pipe or device
+    if (stat(NativePath(candidate).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      foundPath = candidate;
+      return true;
+    }
+  }
+  return false;
+}

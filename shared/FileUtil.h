@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 bool FileExists(const std::u16string& path);  // exists and is not a folder
 bool FileExists(const std::string& path);
@@ -113,3 +114,10 @@ std::u16string GetWorkFolder();
 std::u16string GetWorkFolderParent();
 // Removes the work folder with its contents; the setting stays.
 bool DeleteWorkFolder();
+
+// The first folder, in list order, that holds a regular file of the name
+// (a folder, pipe or device of that name does not count) gives the path and true;
+// otherwise the path is empty and the answer false. A name that is not a
+// bare name is never looked for.
+bool FindFileInFolders(const std::u16string& name, const std::vector<std::u16string>& folders,
+                       std::u16string& foundPath);

@@ -194,6 +194,41 @@ public:
   // testdata parameter and what follows it.
   std::u16string GetSmartObjectEditRef(const DispatchPtr& shape);
 
+  // ---- The assets folder follows the presentation to a new name
+  // (PPTControllerAssets.cpp). It is copied, never moved: the old folder
+  // stays as it was and files already in the new one are replaced. Only
+  // what the presentation refers to is copied (slide narration, background
+  // audio, on-demand content in use) and every file directly in xoassets.
+  // Names taken from tags are bare names kept inside the folders; symbolic
+  // links are never followed.
+
+  // Saves the presentation under a new name with the core's save events
+  // locked, the alert setting (Application object 2037, member 2011) set to
+  // -1 or 0 by optionValue and restored, format 1 (presentationFormat) or
+  // 11, and FileName, format and 0 as arguments when thirdArgument is set.
+  // Then the assets follow (narration and background audio with
+  // copyAudio). False, with PowerPoint's reason in error, when the save
+  // failed: then nothing is copied.
+  bool SaveAsWithAssets(const std::u16string& fileName, int copyAudio, int optionValue, int thirdArgument,
+                        int presentationFormat, platform::com::ErrorInfo* error = nullptr);
+  // After PowerPoint saved the presentation: oldFullPath is its full path
+  // from before the save; the assets follow when the folder name changed.
+  void CarryAssetsAfterSave(const std::u16string& oldFullPath);
+  void CarryAssetsForPresentation(DispatchPtr presentation, const std::u16string& oldFullPath);
+  void CarryAssets(const std::u16string& newFolder, const std::u16string& oldFolder, int copyAudio);
+  void CopyAudioAssets(const std::u16string& newFolder, const std::u16string& oldFolder);
+  void CopyXoAssets(const std::u16string& newFolder, const std::u16string& oldFolder);
+  // The regular files directly in the folder (default: the presentation's
+  // <assets>/xoassets), in the order the file system lists them.
+  std::vector<std::u16string> ListXoAssetFiles(const std::u16string& folder = u"");
+  // folder/<file-name part of fileName>; empty when fileName is empty or
+  // its name part is no bare name. An empty folder is the assets folder.
+  std::u16string ResolveAssetPath(const std::u16string& fileName, const std::u16string& folder = u"");
+  // The slide's narration file (tag _QVSLNARR_) and the background audio
+  // (_QVCBAUDFILE_) in a folder; empty when there is none.
+  std::u16string GetSlideNarration(long index, const std::u16string& folder = u"");
+  std::u16string GetBackgroundAudioPath(const std::u16string& folder = u"");
+
   // ---- Narration: a slide's animation steps and their stored click times,
   // narration files, media that play by themselves and the running slide
   // show (PPTControllerNarration.cpp). Nothing raises unless said.
@@ -213,13 +248,10 @@ public:
   // AnimationSettings' advance mode as a trigger kind: 1 -> 1, 2 -> 3,
   // -2 -> -1, others 0.
   static int32_t MapAdvanceMode(int32_t mode);
-  // The slide's narration file in the folder (the assets folder when empty).
-  std::u16string GetSlideNarration(long slide, const std::u16string& folder);
   int SetSlideNarration(long slide, const std::u16string& source);
   // Removes the slide's narration tag; with deleteFile also the file when
   // no other slide names it. Returns 1.
   int ClearSlideNarration(long slide, bool deleteFile);
-  std::u16string GetBackgroundAudioPath(const std::u16string& folder);
   std::u16string GetSlideNotesText(long slide);
   // The first shape of the slide that plays by itself (1-based), 0 for none.
   long FindAutoPlayMedia(long slide);
@@ -240,11 +272,8 @@ public:
   int GetShowStep() const { return showStep_; }
   int GetShowPositionState() { return GetShowPosition() == 1 ? 0 : 1; }
 
-  // ---- The assets folder (PPTControllerAssets.cpp).
-  // The file-name part of the name in the folder (the assets folder when
-  // empty); empty for an empty name or one whose file-name part is no bare
-  // name.
-  std::u16string ResolveAssetPath(const std::u16string& name, const std::u16string& folder);
+  // ---- Sound files in the assets folder named by tags
+  // (PPTControllerAssetTags.cpp).
   std::u16string GetSlideNarrationPath(long slide, const std::u16string& folder);
   // Puts the sound file into the assets folder (a file already there is
   // named, not copied) and records its name in the slide's narration tag or,
@@ -285,13 +314,18 @@ public:
   // then carries the assets over beside it (raises).
   void SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue, bool extraArgument,
                             bool classicFormat);
-  // The assets folder of a presentation saved at the path: its extension
-  // (".pptx" or ".ppt", without regard to case) replaced by "_assets".
-  static std::u16string AssetsFolderOfCopy(const std::u16string& path);
-  void TransferAssets(const std::u16string& newFolder, const std::u16string& oldFolder, bool withNarration);
-  void RelinkAssets(const std::u16string& newFolder, const std::u16string& oldFolder);
-  void CopyInteractionAssets(const std::u16string& newFolder, const std::u16string& oldFolder);
-  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder);
+  // The assets carried beside a copy, under the pre-conversion's names for
+  // the members above.
+  void TransferAssets(const std::u16string& newFolder, const std::u16string& oldFolder, bool withNarration) {
+    CarryAssets(newFolder, oldFolder, withNarration ? 1 : 0);
+  }
+  void RelinkAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
+    CopyAudioAssets(newFolder, oldFolder);
+  }
+  void CopyInteractionAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
+    CopyXoAssets(newFolder, oldFolder);
+  }
+  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder) { return ListXoAssetFiles(folder); }
 
 private:
   DispatchPtr application_, working_;
@@ -302,6 +336,10 @@ private:
   std::vector<float> storedTimes_;
   int showStep_ = 1;
 };
+
+// The assets folder of a presentation's full path: the path without a
+// trailing ".pptx" or ".ppt" (any case), then "_assets".
+std::u16string AssetsFolderOfPath(const std::u16string& fullPath);
 
 // The class names of the Flash display controls, matched without regard
 // to case.

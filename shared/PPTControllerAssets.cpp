@@ -1,130 +1,200 @@
-// The controller's members for the presentation's assets folder: the sound
-// files that narration and background audio keep there, named by tags.
-//
-// A tag names a file by its bare name; a name that would lead out of the
-// folder resolves to nothing.
-#include <filesystem>
-#include <unordered_set>
+// The assets folder follows the presentation when it is saved under another
+// name: narration, background audio, interaction data and on-demand content
+// are copied from <old name>_assets into <new name>_assets.
+#include <optional>
 
+#include "platform/fs/Fs.h"
 #include "shared/FileUtil.h"
 #include "shared/FolderTree.h"
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
-#include "shared/PresentationTagTable.h"
-#include "shared/XMessageBox.h"
+#include "shared/PptDispatch.h"
 
 using namespace platform::com;
 
 namespace {
 
-constexpr int kNarrationTag = 19, kBackgroundAudioTag = 8;
+std::u16string Text(const Variant& v) { return v.ToText().value_or(u""); }
 
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t a = text[i], b = prefix[i];
-    if (a >= u'A' && a <= u'Z') a = char16_t(a - u'A' + u'a');
-    if (b >= u'A' && b <= u'Z') b = char16_t(b - u'A' + u'a');
-    if (a != b) return false;
-  }
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
-// A path as SamePath compares it: "\\" as "/", letters without case.
-std::u16string PathKey(std::u16string path) {
-  for (char16_t& c : path) {
-    if (c == u'\\') c = u'/';
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  }
-  return path;
+bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
+  return text.size() >= end.size() && EqualNoCase(text.substr(text.size() - end.size()), end);
 }
 
-bool IsSymlink(const std::u16string& path) {
-  std::error_code ec;
-  return std::filesystem::is_symlink(NativePath(path), ec);
+// The entry itself, links not followed.
+platform::fs::EntryType EntryOf(const std::u16string& path) {
+  return platform::fs::TypeOf(NativePath(path), false);
 }
+
+bool IsRealFolder(const std::u16string& path) { return EntryOf(path) == platform::fs::EntryType::Folder; }
+bool IsRealFile(const std::u16string& path) { return EntryOf(path) == platform::fs::EntryType::File; }
+
+// Copies one file of the presentation's data: a source that is a regular
+// file goes into the target, whose folder (one level) is created first when
+// missing. Failures are passed over.
+void CopyAssetFile(const std::u16string& source, const std::u16string& target,
+                   const std::u16string& newFolder) {
+  if (source.empty() || target.empty() || !IsRealFile(source)) return;
+  if (!FolderExists(newFolder)) CreateFolder(newFolder, false);
+  CopyFileTo(source, target, false);
+}
+
+// Restores the controller's working presentation when it goes.
+class WorkingPresentationScope {
+public:
+  WorkingPresentationScope(PPTController& c, PPTController::DispatchPtr saved)
+      : c_(c), saved_(std::move(saved)) {}
+  ~WorkingPresentationScope() { c_.SetPresentation(saved_); }
+  WorkingPresentationScope(const WorkingPresentationScope&) = delete;
+  WorkingPresentationScope& operator=(const WorkingPresentationScope&) = delete;
+
+private:
+  PPTController& c_;
+  PPTController::DispatchPtr saved_;
+};
 
 }  // namespace
 
-std::u16string PPTController::ResolveAssetPath(const std::u16string& name, const std::u16string& folder) {
-  if (name.empty()) return u"";
-  std::u16string file = GetPathFileName(name);
-  if (!IsBareName(file)) return u"";
-  std::u16string base = folder;
-  if (base.empty()) {
+std::u16string AssetsFolderOfPath(const std::u16string& fullPath) {
+  std::u16string base = fullPath;
+  if (EndsWithNoCase(base, u".pptx"))
+    base.resize(base.size() - 5);
+  else if (EndsWithNoCase(base, u".ppt"))
+    base.resize(base.size() - 4);
+  return base + u"_assets";
+}
+
+bool PPTController::SaveAsWithAssets(const std::u16string& fileName, int copyAudio, int optionValue,
+                                     int thirdArgument, int presentationFormat, ErrorInfo* error) {
+  ErrorInfo local;
+  ErrorInfo& e = error ? *error : local;
+  DispatchPtr presentation;
+  std::u16string oldFolder;
+  try {
+    presentation = GetPresentation();
+    // A presentation never saved has no folder, and so no data to carry.
+    if (!GetPresentationFolder().empty()) oldFolder = GetAssetsFolder();
+  } catch (const ComError& ex) {
+    e.description = ex.Description();
+    return false;
+  }
+  DispatchPtr options;
+  std::optional<long> alerts;
+  try {
+    options = GetApplicationObject2037();
+    alerts = GetId(options, 2011).ToLong();
+    InvokeId(options, 2011, CallKind::PropertyPut, {Variant::I4(optionValue ? -1 : 0)});
+  } catch (const ComError&) {
+    // Without the options object the save goes on as the settings stand.
+  }
+  Args args{Variant::Text(fileName), Variant::I4(presentationFormat ? 1 : 11)};
+  if (thirdArgument) args.push_back(Variant::I4(0));
+  LockSaveEvents(1);
+  HRESULT hr = InvokeId(presentation, 2036, CallKind::Method, std::move(args), nullptr, &e);
+  LockSaveEvents(0);
+  if (Succeeded(hr) && !oldFolder.empty()) CarryAssets(AssetsFolderOfPath(fileName), oldFolder, copyAudio);
+  if (alerts) InvokeId(options, 2011, CallKind::PropertyPut, {Variant::I4(int32_t(*alerts))});
+  if (Failed(hr) && e.description.empty())
+    e.description = u"The presentation could not be saved as " + fileName;
+  return Succeeded(hr);
+}
+
+void PPTController::CarryAssetsAfterSave(const std::u16string& oldFullPath) {
+  CarryAssetsForPresentation(GetPresentation(), oldFullPath);
+}
+
+void PPTController::CarryAssetsForPresentation(DispatchPtr presentation, const std::u16string& oldFullPath) {
+  // A presentation that had no file before the save has no data to carry.
+  if (!presentation || oldFullPath.empty()) return;
+  std::u16string newFullPath;
+  try {
+    newFullPath = Text(GetId(presentation, 2024));
+  } catch (const ComError&) {
+    return;
+  }
+  if (newFullPath.empty()) return;
+  std::u16string newFolder = AssetsFolderOfPath(newFullPath), oldFolder = AssetsFolderOfPath(oldFullPath);
+  if (SamePath(newFolder, oldFolder)) return;
+  // The queries below read the saved presentation, whichever is active.
+  WorkingPresentationScope scope(*this, working_);
+  SetPresentation(presentation);
+  CarryAssets(newFolder, oldFolder, 1);
+}
+
+void PPTController::CarryAssets(const std::u16string& newFolder, const std::u16string& oldFolder,
+                                int copyAudio) {
+  if (newFolder.empty() || oldFolder.empty() || SamePath(newFolder, oldFolder)) return;
+  if (copyAudio) CopyAudioAssets(newFolder, oldFolder);
+  CopyXoAssets(newFolder, oldFolder);
+}
+
+void PPTController::CopyAudioAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
+  if (EqualNoCase(newFolder, oldFolder)) return;
+  for (long slide = 1, count = GetSlideCount(); slide <= count; ++slide) {
+    if (GetSlideTag(slide, 19).empty()) continue;
+    CopyAssetFile(GetSlideNarration(slide, oldFolder), GetSlideNarration(slide, newFolder), newFolder);
+  }
+  CopyAssetFile(GetBackgroundAudioPath(oldFolder), GetBackgroundAudioPath(newFolder), newFolder);
+}
+
+void PPTController::CopyXoAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
+  const std::u16string newData = CombinePath(newFolder, u"xoassets");
+  const std::u16string oldData = CombinePath(oldFolder, u"xoassets");
+  if (EqualNoCase(newData, oldData)) return;
+  std::vector<std::u16string> files = ListXoAssetFiles(oldData);
+  if (!files.empty() && !FolderExists(newFolder)) CreateFolder(newFolder, false);
+  for (const std::u16string& file : files) {
+    if (!FolderExists(newData)) CreateFolder(newData, false);
+    // A link put where the data folder should be is not written through.
+    if (!IsRealFolder(newData)) break;
+    CopyFileTo(file, CombinePath(newData, GetPathFileName(file)), false);
+  }
+  CopyOnDemandAssets(newFolder, oldFolder);
+}
+
+std::vector<std::u16string> PPTController::ListXoAssetFiles(const std::u16string& folder) {
+  std::u16string where = folder;
+  if (where.empty()) {
     try {
-      base = GetAssetsFolder();
+      where = CombinePath(GetAssetsFolder(), u"xoassets");
+    } catch (const ComError&) {
+      return {};
+    }
+  }
+  std::vector<std::u16string> files;
+  if (!IsRealFolder(where)) return files;
+  for (std::u16string& f : FindFiles(where, u"", true, 0))
+    if (IsRealFile(f)) files.push_back(std::move(f));
+  return files;
+}
+
+std::u16string PPTController::ResolveAssetPath(const std::u16string& fileName, const std::u16string& folder) {
+  if (fileName.empty()) return u"";
+  std::u16string name = GetPathFileName(fileName);
+  if (!IsBareName(name)) return u"";
+  std::u16string where = folder;
+  if (where.empty()) {
+    try {
+      where = GetAssetsFolder();
     } catch (const ComError&) {
       return u"";
     }
   }
-  return CombinePath(base, file);
+  return CombinePath(where, name);
 }
 
-std::u16string PPTController::GetSlideNarrationPath(long slide, const std::u16string& folder) {
-  return ResolveAssetPath(GetSlideTag(slide, kNarrationTag), folder);
+std::u16string PPTController::GetSlideNarration(long index, const std::u16string& folder) {
+  return ResolveAssetPath(GetSlideTag(index, 19), folder);
 }
 
-int PPTController::CopyIntoAssets(long slide, const std::u16string& source, bool asBackgroundAudio) {
-  std::u16string assets;
-  try {
-    assets = GetAssetsFolder();
-  } catch (const ComError&) {
-    return 0;
-  }
-  auto record = [&](const std::u16string& name) {
-    return asBackgroundAudio ? SetPresentationTag(kBackgroundAudioTag, name)
-                             : SetSlideTag(slide, kNarrationTag, name);
-  };
-  if (SameFolder(assets + u"/", source) && FileExists(source)) {
-    // Already there: named, not copied again.
-    SetFileWritable(source, kWritePermission);
-    return record(GetPathFileName(source)) ? 1 : 0;
-  }
-  CreateFolder(assets, true);
-  std::u16string name = MakeUniqueFileName(assets, GetPathFileName(source));
-  std::u16string target = name.empty() ? u"" : CombinePath(assets, name);
-  // A linked source is not followed: what the folder holds is a copy of a
-  // plain file.
-  bool copied =
-      !target.empty() && FileExists(source) && !IsSymlink(source) && CopyFileTo(source, target, false);
-  if (!copied) {
-    if (showErrors)
-      XMessageBox(nullptr,
-                  XText(u"Unable to write file:\n" + (target.empty() ? source : target) +
-                        u". \nFile may be locked or you don't have write permissions."),
-                  XText(u""), platform::ui::kMbOk);
-    return 0;
-  }
-  SetFileWritable(target, kWritePermission);
-  return record(name) ? 1 : 0;
-}
-
-void PPTController::PurgeUnusedAssets() {
-  std::unordered_set<std::u16string> keep;
-  auto keepIfThere = [&](const std::u16string& path) {
-    if (!path.empty() && FileExists(path)) keep.insert(PathKey(path));
-  };
-  long count = GetSlideCount();
-  for (long s = 1; s <= count; ++s)
-    if (!GetSlideTag(s, kNarrationTag).empty()) keepIfThere(GetSlideNarrationPath(s, u""));
-  keepIfThere(ResolveAssetPath(GetPresentationTag(kBackgroundAudioTag), u""));
-  std::u16string assets;
-  try {
-    assets = GetAssetsFolder();
-  } catch (const ComError&) {
-    return;
-  }
-  for (const std::u16string& file : FindFiles(assets, u"", false, 0)) {
-    if (StartsWithNoCase(GetPathFileName(file), u"_ast_")) continue;
-    if (!keep.count(PathKey(file))) DeleteFileForced(file);
-  }
-}
-
-void PPTController::DeleteSlideTagByName(long slide, const std::u16string& name) {
-  Call(GetSlideTags(slide), u"Delete", {Variant::Text(name)});
-}
-
-void PPTController::DeleteSlideTag(long slide, int tagIndex) {
-  DeleteSlideTagByName(slide, PresentationTagName(tagIndex));
+std::u16string PPTController::GetBackgroundAudioPath(const std::u16string& folder) {
+  return ResolveAssetPath(GetPresentationTag(8), folder);
 }

@@ -218,10 +218,6 @@ int32_t PPTController::MapAdvanceMode(int32_t mode) {
   }
 }
 
-std::u16string PPTController::GetSlideNarration(long slide, const std::u16string& folder) {
-  return GetSlideNarrationPath(slide, folder);
-}
-
 int PPTController::SetSlideNarration(long slide, const std::u16string& source) {
   return CopyIntoAssets(slide, source, false);
 }
@@ -242,10 +238,6 @@ int PPTController::ClearSlideNarration(long slide, bool deleteFile) {
     DeleteSlideTag(slide, kNarrationTag);
   } catch (const ComError&) {}
   return 1;
-}
-
-std::u16string PPTController::GetBackgroundAudioPath(const std::u16string& folder) {
-  return ResolveAssetPath(GetPresentationTag(kBackgroundAudioTag), folder);
 }
 
 std::u16string PPTController::GetSlideNotesText(long slide) {
@@ -316,10 +308,28 @@ void SwitchAutoPlay(PPTController& c, long slide, long shapeIndex, bool on, bool
   } catch (const ComError&) {}
 }
 
+// Whether the older model's medium plays on entry now.
+bool PlaysOnEntry(PPTController& c, long slide, long shapeIndex) {
+  try {
+    DispatchPtr play = Obj(Obj(c.GetSlideShape(slide, shapeIndex), u"AnimationSettings"), u"PlaySettings");
+    return LongOf(play, u"PlayOnEntry") == -1;
+  } catch (const ComError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void PPTController::DisableAutoPlayMedia(long slide) {
-  if (long entry = GetAutoPlayEntry(slide); entry > 0) SwitchAutoPlay(*this, slide, entry, false, version10_);
+  long entry = GetAutoPlayEntry(slide);
+  if (entry <= 0) return;
+  // A medium that does not play on entry has nothing to switch off, and a
+  // restore must not switch it on.
+  if (!version10_ && !PlaysOnEntry(*this, slide, entry)) {
+    autoPlay_[size_t(slide)] = 0;
+    return;
+  }
+  SwitchAutoPlay(*this, slide, entry, false, version10_);
 }
 
 void PPTController::RestoreAutoPlayMedia(long slide) {

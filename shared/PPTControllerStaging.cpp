@@ -5,6 +5,7 @@
 //
 // Members are called by name (see PPTControllerEdit.cpp).
 #include <filesystem>
+#include <optional>
 
 #include "shared/FileUtil.h"
 #include "shared/FolderTree.h"
@@ -20,7 +21,6 @@ namespace {
 using DispatchPtr = PPTController::DispatchPtr;
 
 constexpr int32_t kMediaPlay = 83, kWithPrevious = 2;
-constexpr int kNarrationTag = 19;
 
 DispatchPtr Obj(const DispatchPtr& object, const std::u16string& name, Args args = {}) {
   return Get(object, name, std::move(args)).ToObject();
@@ -28,53 +28,28 @@ DispatchPtr Obj(const DispatchPtr& object, const std::u16string& name, Args args
 
 Variant MsoBool(bool v) { return Variant::I4(v ? -1 : 0); }
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool IsSymlink(const std::u16string& path) {
-  std::error_code ec;
-  return std::filesystem::is_symlink(NativePath(path), ec);
-}
-
-// Copies one asset file; a link is never followed, neither as the source
-// nor as the target.
-void CopyAssetFile(const std::u16string& source, const std::u16string& target) {
-  if (!FileExists(source) || IsSymlink(source) || IsSymlink(target)) return;
-  CopyFileTo(source, target, false);
-}
-
-// PowerPoint's alerts held at one setting while it lives, then given back.
+// PowerPoint's alert setting (member 2011 of the application's options
+// object, 2037) held at -1 or 0 while it lives, then given back.
 class AlertsHeld {
 public:
-  AlertsHeld(const DispatchPtr& application, long alertValue) : application_(application) {
+  AlertsHeld(PPTController& c, long alertValue) {
     try {
-      before_ = Get(application_, u"DisplayAlerts");
-      // ppAlertsAll 2 when alerts are wanted, ppAlertsNone 1 otherwise.
-      Put(application_, u"DisplayAlerts", Variant::I4(alertValue != 0 ? 2 : 1));
+      options_ = c.GetApplicationObject2037();
+      before_ = GetId(options_, 2011).ToLong();
+      InvokeId(options_, 2011, CallKind::PropertyPut, {Variant::I4(alertValue != 0 ? -1 : 0)});
     } catch (const ComError&) {
-      before_ = Variant();
+      before_.reset();  // without the options object the save goes on as the settings stand
     }
   }
   ~AlertsHeld() {
-    if (before_.IsEmpty()) return;
-    try {
-      Put(application_, u"DisplayAlerts", before_);
-    } catch (const ComError&) {}
+    if (before_) InvokeId(options_, 2011, CallKind::PropertyPut, {Variant::I4(*before_)});
   }
   AlertsHeld(const AlertsHeld&) = delete;
   AlertsHeld& operator=(const AlertsHeld&) = delete;
 
 private:
-  DispatchPtr application_;
-  Variant before_;
+  DispatchPtr options_;
+  std::optional<int32_t> before_;
 };
 
 // The core's save events locked while it lives.
@@ -222,15 +197,6 @@ int PPTController::PlaceSlideNarration(long slide, const std::u16string& file, l
   return 1;
 }
 
-std::u16string PPTController::AssetsFolderOfCopy(const std::u16string& path) {
-  // Only the file name's extension is replaced: a folder whose name holds
-  // ".ppt" stays as it is.
-  std::u16string drive, folder, name, ext;
-  SplitPath(path, &drive, &folder, &name, &ext);
-  if (!EqualNoCase(ext, u".ppt") && !EqualNoCase(ext, u".pptx")) name += ext;
-  return drive + folder + name + u"_assets";
-}
-
 void PPTController::SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue,
                                          bool extraArgument, bool classicFormat) {
   DispatchPtr presentation = GetPresentation();
@@ -240,58 +206,11 @@ void PPTController::SavePresentationCopy(const std::u16string& path, bool withNa
     throw ComError(E_INVALIDARG, u"The copy would replace the presentation's own file: " + path);
   std::u16string oldAssets = GetAssetsFolder();
   {
-    AlertsHeld alerts(application_, alertValue);
+    AlertsHeld alerts(*this, alertValue);
     Args args{Variant::Text(path), Variant::I4(classicFormat ? 1 : 11)};
     if (extraArgument) args.push_back(Variant::I4(0));
     SaveEventsLocked lock;
     Call(presentation, u"SaveCopyAs", std::move(args));
   }
-  TransferAssets(AssetsFolderOfCopy(path), oldAssets, withNarration);
-}
-
-void PPTController::TransferAssets(const std::u16string& newFolder, const std::u16string& oldFolder,
-                                   bool withNarration) {
-  if (SamePath(newFolder, oldFolder)) return;
-  if (withNarration) RelinkAssets(newFolder, oldFolder);
-  CopyInteractionAssets(newFolder, oldFolder);
-}
-
-void PPTController::RelinkAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
-  if (EqualNoCase(newFolder, oldFolder)) return;
-  auto carry = [&](const std::u16string& source, const std::u16string& target) {
-    if (source.empty() || target.empty() || !FileExists(source)) return;
-    if (!FolderExists(newFolder)) CreateFolder(newFolder, true);
-    CopyAssetFile(source, target);
-  };
-  long count = GetSlideCount();
-  for (long s = 1; s <= count; ++s)
-    if (!GetSlideTag(s, kNarrationTag).empty())
-      carry(GetSlideNarration(s, oldFolder), GetSlideNarration(s, newFolder));
-  carry(GetBackgroundAudioPath(oldFolder), GetBackgroundAudioPath(newFolder));
-}
-
-void PPTController::CopyInteractionAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
-  std::u16string newInteractions = CombinePath(newFolder, u"xoassets");
-  std::u16string oldInteractions = CombinePath(oldFolder, u"xoassets");
-  if (!EqualNoCase(newInteractions, oldInteractions)) {
-    std::vector<std::u16string> files = ListInteractionAssets(oldInteractions);
-    if (!files.empty() && !FolderExists(newFolder)) CreateFolder(newFolder, true);
-    for (const std::u16string& file : files) {
-      if (!FolderExists(newInteractions)) CreateFolder(newInteractions, true);
-      CopyAssetFile(file, CombinePath(newInteractions, GetPathFileName(file)));
-    }
-  }
-  CopyOnDemandAssets(newFolder, oldFolder);
-}
-
-std::vector<std::u16string> PPTController::ListInteractionAssets(const std::u16string& folder) {
-  std::u16string from = folder;
-  if (from.empty()) {
-    try {
-      from = CombinePath(GetAssetsFolder(), u"xoassets");
-    } catch (const ComError&) {
-      return {};
-    }
-  }
-  return FindFiles(from, u"", false, 0);
+  TransferAssets(AssetsFolderOfPath(path), oldAssets, withNarration);
 }

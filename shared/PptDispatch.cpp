@@ -71,8 +71,15 @@ std::u16string VariantToText(const Variant& value) {
   }
 }
 
+namespace {
+void (*g_saveLockHandler)(int) = nullptr;
+}  // namespace
+
+void SetSaveLockHandler(void (*handler)(int)) { g_saveLockHandler = handler; }
+
 void LockSaveEvents(int lock) {
   using LockFn = void (*)(int);
+  if (g_saveLockHandler) return g_saveLockHandler(lock);
   if (auto fn = reinterpret_cast<LockFn>(GetBinProcAddress(u"QvHub.dll", "Addin_LockSaveEvents"))) fn(lock);
 }
 

@@ -19,6 +19,11 @@ std::u16string VariantToText(const platform::com::Variant& value);
 // Calls the core's Addin_LockSaveEvents with the value (1 take, 0 give
 // back); nothing when QvHub or the export is missing.
 void LockSaveEvents(int lock);
+// The core's own lock, set by the core while it runs (null when it stops):
+// LockSaveEvents then calls it directly instead of looking it up by name, so
+// the core's saves count on the core's counter even where the library was
+// not loaded by name.
+void SetSaveLockHandler(void (*handler)(int));
 
 // Saves the presentation (member 2035) between LockSaveEvents(1) and (0).
 // True when the save succeeded; a failed save is returned to the caller,

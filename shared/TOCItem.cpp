@@ -114,3 +114,19 @@ long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh) 
 }
 
 void ClearSlideOrderCache() { RememberedOrder().clear(); }
+
+long GetSlideAtOrderPosition(PPTController& controller, bool refresh, long position) {
+  std::vector<long> order = GetSlideOrder(controller, refresh);
+  if (position < 1 || size_t(position) > order.size()) return -1;
+  return order[size_t(position - 1)];
+}
+
+long GetSlideOrderCount(PPTController& controller, bool refresh) {
+  return long(GetSlideOrder(controller, refresh).size());
+}
+
+long GetSectionCount(PPTController& controller) { return controller.GetTopicCount(); }
+
+std::u16string GetSlideTocName(PPTController& controller, long slideIndex) {
+  return controller.GetSlideTocName(slideIndex);
+}

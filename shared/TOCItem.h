@@ -20,12 +20,16 @@ public:
   long GetSlideId() const { return slideId_; }
   bool GetFlag() const { return flag_; }
   void SetFlag() { flag_ = true; }
+  // The flag of a topic that is no heading of its own (a hidden section).
+  void SetHidden(bool hidden) { flag_ = hidden; }
   size_t GetChildCount() const { return children_.size(); }
   // The child under a key, or null.
   const TOCItem* GetChild(long key) const;
   TOCItem* GetChild(long key);
   // Puts a child under a key, replacing the one there.
   void InsertChild(long key, TOCItem child) { children_[key] = std::move(child); }
+  void SetChild(long key, const TOCItem& child) { children_[key] = child; }
+  const TOCItem* FindChild(long key) const { return GetChild(key); }
   // Children in ascending key order.
   const std::map<long, TOCItem>& Children() const { return children_; }
   // From this node, while the node is flagged and has exactly one child,
@@ -57,3 +61,24 @@ std::vector<long> GetSlideOrder(PPTController& controller, bool refresh);
 long GetSlidePosition(PPTController& controller, long slideIndex, bool refresh);
 // Forgets the remembered order.
 void ClearSlideOrderCache();
+
+// The slide index at a 1-based position of the course order; -1 outside it.
+long GetSlideAtOrderPosition(PPTController& controller, bool refresh, long position);
+long GetSlideOrderCount(PPTController& controller, bool refresh);
+
+// The add-in core's names for the same tree and the same remembered order
+// (sections are the topics above).
+inline TOCItem BuildTocTree(PPTController& controller) { return BuildTOC(controller); }
+inline std::vector<long> GetTocSlideOrder(PPTController& controller, bool rebuild) {
+  return GetSlideOrder(controller, rebuild);
+}
+inline long GetTocPosition(PPTController& controller, long slideIndex, bool rebuild) {
+  return GetSlidePosition(controller, slideIndex, rebuild);
+}
+// The number of sections (_QVCTOPICS_); 0 below 1 or for a non-number.
+long GetSectionCount(PPTController& controller);
+// The slide's table-of-contents name, else its title.
+std::u16string GetSlideTocName(PPTController& controller, long slideIndex);
+inline std::u16string ElementOrEmpty(const std::vector<std::u16string>& list, long index) {
+  return GetListItem(list, index);
+}

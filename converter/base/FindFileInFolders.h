@@ -1,16 +1,14 @@
 #pragma once
-// The converter's own file search over a list of folders, and the folders
-// and name under which a file the presentation links to is looked for.
+// The folders and name under which a file the presentation links to is
+// looked for; the search itself is the foundation's FindFileInFolders.
 #include <string>
 #include <vector>
 
+#include "shared/FileUtil.h"
+
 namespace converter {
 
-// The first folder, in list order, that holds a regular file of the name
-// gives the path and true; otherwise the path is empty and the answer false.
-// A name that is not a bare name (IsBareName) is never looked for.
-bool FindFileInFolders(const std::u16string& name, const std::vector<std::u16string>& folders,
-                       std::u16string& path);
+using ::FindFileInFolders;
 
 // The folders searched for a file the presentation links to (a sound, a
 // movie): the presentation's own folder P, then P/externalTemp, P/external

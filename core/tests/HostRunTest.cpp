@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"
@@ -46,13 +47,17 @@ protected:
     fs::create_directories(f.parent_path());
     std::ofstream(f) << "<xml>\n\t<serverIP>localhost</serverIP>\n</xml>\n";
   }
-  std::vector<std::string> RunHost(const std::string& deck, const std::string& actions) {
+  std::vector<std::string> RunHost(const std::string& deck, const std::string& actions,
+                                   std::vector<std::string> extra = {},
+                                   std::vector<std::string> environment = {}) {
     fs::path script = home_ / "script.txt";
-    std::ofstream(script) << "open " << deck << "\n" << actions << "quit\n";
-    platform::process::RunResult r =
-        platform::process::Run({FW_TEST_TREE "/bin/QvHost", "--register", FW_TEST_TREE "/bin/QvShim.so",
-                                "--script", script.string()},
-                               {}, 120000);
+    std::ofstream(script) << (deck.empty() ? "" : "open " + deck + "\n") << actions << "quit\n";
+    std::vector<std::string> argv = {FW_TEST_TREE "/bin/QvHost", "--register", FW_TEST_TREE "/bin/QvShim.so",
+                                     "--script", script.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    platform::process::Options options;
+    options.environment = std::move(environment);
+    platform::process::RunResult r = platform::process::Run(argv, options, 120000);
     EXPECT_TRUE(r.started) << r.error;
     output_ = r.output;
     return Lines(r.output);
@@ -67,26 +72,39 @@ protected:
   std::string output_;
 };
 
-TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
+// The first deck of the corpus, or none (the caller skips).
+fs::path FirstCorpusDeck() {
   fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
   std::vector<fs::path> decks;
   if (fs::is_directory(corpus))
     for (const auto& e : fs::directory_iterator(corpus))
       if (e.path().extension() == ".ppt") decks.push_back(e.path());
-  if (decks.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "the corpus is missing under CI";
-    GTEST_SKIP() << "no corpus at " << corpus;
-  }
   std::sort(decks.begin(), decks.end());
+  return decks.empty() ? fs::path() : decks.front();
+}
+
+bool CorpusMissingUnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
+  fs::path first = FirstCorpusDeck();
+  if (first.empty()) {
+    if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
+    GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
+  }
   fs::path deck = home_ / "deck.ppt";
-  fs::copy_file(decks.front(), deck);
+  fs::copy_file(first, deck);
   WriteConfig();
   std::vector<std::string> lines =
       RunHost(deck.string(),
               "menu\nslide 1\nwait 1000\nclick Vandrelite/Edit Quiz or Survey...\n"
               "click &Vandrelite/&Publish...\n");
-  EXPECT_EQ(CountPrefix(lines, "shown:"), 0u) << output_;
+  // Publish ran on the clean deck and found no publishing library.
+  EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": One or more files needed"), 1u)
+      << output_;
   auto slideShow = std::find(lines.begin(), lines.end(), "menu: Sli&de Show");
   ASSERT_NE(slideShow, lines.end()) << output_;
   ASSERT_GT(lines.end() - slideShow, 19) << output_;
@@ -108,9 +126,230 @@ TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
                         "in configuration."),
             1u)
       << output_;
-  EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown:"), 2u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown: Options (Options)"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "click: Vandrelite/Options..."), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "menu: &Vandrelite"), 1u) << output_;
+}
+
+TEST_F(HostRunTest, PowerPointsSaveAsTakesTheAssetsFolderAlong) {
+  WriteConfig();
+  const fs::path talk = home_ / "A" / "Talk.ppt";
+  fs::create_directories(talk.parent_path());
+  fs::copy_file(SampleCopy(), talk);
+  {
+    // Tags the file keeps: narration of slide 1 and the background audio.
+    auto app = std::make_shared<platform::powerpoint::Application>();
+    auto p = app->Open(platform::ui::FromUtf8(talk.string()), false, false);
+    p->Slides()[0]->GetTags().Set(u"_QVSLNARR_", u"n1.wav");
+    p->CustomProperties().push_back({u"_QVCBAUDFILE_", platform::com::Variant::Text(u"bg.wav"), 4});
+    platform::com::ErrorInfo e;
+    ASSERT_EQ(p->Save(&e), platform::com::S_OK) << platform::ui::ToUtf8(e.description);
+  }
+  const fs::path a = home_ / "A" / "Talk_assets";
+  fs::create_directories(a / "xoassets");
+  for (const char* f : {"n1.wav", "bg.wav", "stray.wav", "xoassets/q.xml"}) std::ofstream(a / f) << f;
+  fs::create_directories(home_ / "B");
+  std::vector<std::string> lines =
+      RunHost(talk.string(), "saveas " + (home_ / "B" / "Talk2.ppt").string() + "\n");
+  EXPECT_EQ(CountPrefix(lines, "shown:"), 0u) << output_;
+  std::vector<std::string> copied;
+  for (const auto& e : fs::recursive_directory_iterator(home_ / "B" / "Talk2_assets"))
+    if (e.is_regular_file()) copied.push_back(fs::relative(e.path(), home_ / "B" / "Talk2_assets").string());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"bg.wav", "n1.wav", "xoassets/q.xml"})) << output_;
+}
+
+}  // namespace
+
+namespace {
+
+// The host run with the test libraries: an installation whose bin/ holds the
+// built libraries and, in place of the feature libraries, the test
+// libraries that write each call into calls.log.
+class HostCommandsTest : public HostRunTest {
+protected:
+  void SetUp() override {
+    HostRunTest::SetUp();
+    install_ = home_ / "install";
+    fs::create_directories(install_ / "bin");
+    fs::create_directories(home_ / "tmp");
+    for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin"))
+      fs::create_symlink(e.path(), install_ / "bin" / e.path().filename());
+    WriteAddInSetting(u"InstallPath", platform::ui::FromUtf8(install_.string()));
+    ResetSettingsCaches();
+    WriteConfig();
+  }
+  void InstallTestLibraries() {
+    for (const char* lib :
+         {"QvVoice.so", "QvInteract.so", "QvCourse.so", "QvMedia.so", "QvOutput.so", "QvUpload.so"}) {
+      fs::remove(install_ / "bin" / lib);
+      fs::create_symlink(fs::path(FW_FAKE_BIN) / lib, install_ / "bin" / lib);
+    }
+  }
+  std::vector<std::string> Run(const std::string& script) {
+    return RunHost("", script, {"--ui-answer=Save=&Cancel"},
+                   {"FW_FAKE_LOG=" + (home_ / "calls.log").string(), "FW_FAKE_TOUCH_ANSWER=1",
+                    "TMPDIR=" + (home_ / "tmp").string()});
+  }
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> lines;
+    std::ifstream in(home_ / "calls.log");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // The messages shown, in order, as the host reports them.
+  std::vector<std::string> Messages(const std::vector<std::string>& lines) const {
+    const std::string prefix = "Message box \"Vandrelite Fenwright\": ";
+    std::vector<std::string> texts;
+    // The report shortens long texts: the first 60 characters are kept.
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0)
+        texts.push_back(l.substr(prefix.size(), l.find(": took the default") - prefix.size()).substr(0, 60));
+    return texts;
+  }
+  // Nothing of the work folders is left in the host's temporary folder.
+  void ExpectNoWorkFolder() {
+    for (const auto& e : fs::recursive_directory_iterator(home_ / "tmp"))
+      EXPECT_NE(e.path().parent_path().filename(), "Vandrelite_Fenwright") << e.path();
+  }
+
+  fs::path install_;
+};
+
+const char kAllCommands[] =
+    "click Vandrelite/Publish...\n"
+    "click Vandrelite/Publish to Server...\n"
+    "click Vandrelite/Organize Table of Contents...\n"
+    "click Vandrelite/Presentation Properties...\n"
+    "click Vandrelite/Record Audio...\n"
+    "click Vandrelite/Edit Audio...\n"
+    "click Vandrelite/Import Audio...\n"
+    "click Vandrelite/Set Audio Timings...\n"
+    "click Vandrelite/Insert Quiz or Survey...\n"
+    "call StartSOEdit\n"
+    "click Vandrelite/Insert Flash Movie...\n"
+    "click Vandrelite/Import Images...\n";
+
+// A corpus deck whose file names its author, so that the author is seen to
+// travel; the first deck when none of the first twenty does.
+fs::path CorpusDeckWithAuthor() {
+  fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
+  std::vector<fs::path> decks;
+  if (fs::is_directory(corpus))
+    for (const auto& e : fs::directory_iterator(corpus))
+      if (e.path().extension() == ".ppt") decks.push_back(e.path());
+  std::sort(decks.begin(), decks.end());
+  auto app = std::make_shared<platform::powerpoint::Application>();
+  for (size_t i = 0; i < decks.size() && i < 20; ++i) {
+    try {
+      auto p = app->Open(platform::ui::FromUtf8(decks[i].string()), true, false);
+      for (const auto& prop : p->BuiltInProperties())
+        if (prop.name == u"Author" && !prop.value.ToText().value_or(u"").empty()) return decks[i];
+    } catch (...) {}
+  }
+  return decks.empty() ? fs::path() : decks.front();
+}
+
+TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
+  fs::path first = CorpusDeckWithAuthor();
+  if (first.empty()) {
+    if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
+    GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
+  }
+  fs::path deck = home_ / "Deck.ppt";
+  fs::copy_file(first, deck);
+  InstallTestLibraries();
+  const std::string d = deck.string();
+  std::vector<std::string> lines =
+      Run(std::string("# no presentation\n") + kAllCommands + "click Vandrelite/View Presentation\n" +
+          "# never saved, no slides\nnew\nclick Vandrelite/Publish...\nclick Vandrelite/Record Audio...\n"
+          "click Vandrelite/Organize Table of Contents...\nclick Vandrelite/Insert Quiz or Survey...\nclose\n"
+          "# read-only\nopenro " +
+          d +
+          "\nclick Vandrelite/Record Audio...\nclick Vandrelite/Set Audio Timings...\nclose\n"
+          "# changed\nopen " +
+          d +
+          "\nchange\nclick Vandrelite/Publish...\nclick Vandrelite/Record Audio...\n"
+          "click Vandrelite/Insert Flash Movie...\nclose\n"
+          "# clean\nopen " +
+          d + "\nslide 1\n" + kAllCommands +
+          "call StartPublishOptions\n"
+          "click Vandrelite/About Fenwright\nclick Vandrelite/Options...\n");
+  const std::string noPresentation = "Please load a presentation first.";
+  const std::string noSlides = "Presentation does not have any slides.";
+  const std::string readOnly =
+      "Presentation is opened in read-only mode. In order to record or edit narration, presentation must be "
+      "opened in read-write mode.";
+  std::vector<std::string> expected(13, noPresentation.substr(0, 60));
+  expected.insert(expected.end(), {noSlides.substr(0, 60), noSlides.substr(0, 60), noSlides.substr(0, 60),
+                                   readOnly.substr(0, 60), readOnly.substr(0, 60)});
+  std::vector<std::string> messages = Messages(lines);
+  ASSERT_GE(messages.size(), expected.size()) << output_;
+  EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + long(expected.size())), expected)
+      << output_;
+  // The prompt: for the never-saved deck's quiz, the changed deck's
+  // Publish and narration; not for its Flash movie.
+  EXPECT_EQ(CountPrefix(lines, "shown: Save"), 3u) << output_;
+
+  // Author and comments as the file has them.
+  auto app = std::make_shared<platform::powerpoint::Application>();
+  auto p = app->Open(platform::ui::FromUtf8(d), true, false);
+  std::string author, comments;
+  for (const auto& prop : p->BuiltInProperties()) {
+    if (prop.name == u"Author") author = platform::ui::ToUtf8(prop.value.ToText().value_or(u""));
+    if (prop.name == u"Comments") comments = platform::ui::ToUtf8(prop.value.ToText().value_or(u""));
+  }
+  const std::string work = "/Vandrelite_Fenwright/Deck/Deck.ppt|";
+  std::vector<std::string> calls = Calls();
+  ASSERT_GE(calls.size(), 2u) << output_;
+  // The changed deck's Flash movie goes in without a prompt.
+  EXPECT_EQ(calls[0], "InsertFlashMovie|" + install_.string() + "/SmartObjects|1");
+  const std::string publish = calls[1];
+  EXPECT_EQ(publish.substr(0, 17), "StartPublish|0|0|") << publish;
+  EXPECT_FALSE(author.empty()) << "no deck of the corpus names its author";
+  EXPECT_NE(publish.find(work + d + "|" + author + "|" + comments + "|Vandrelite Fenwright|||1|0|1|0|1|"),
+            std::string::npos)
+      << publish;
+  std::vector<std::string> names;
+  for (const std::string& c : calls) names.push_back(c.substr(0, c.find('|')));
+  const std::vector<std::string> expectedNames = {
+      "InsertFlashMovie",   "StartPublish",     "StartCourseBuilder", "StartCourseProperties",
+      "RecordNarration",    "EditNarration",    "StartAudioImport",   "SetNarrationTimings",
+      "InsertSmartObjects", "InsertFlashMovie", "StartImageImport"};
+  EXPECT_EQ(names, expectedNames) << output_;
+  // Publish to Server found no account (the Options it offered were left
+  // as they were); StartSOEdit found no interaction; the exports and
+  // dialogs of the clean run showed.
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": The server account information"), 1u)
+      << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown: Options (Options)"), 3u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown: About Vandrelite Fenwright (About)"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": A Slide containing an Interaction"), 1u)
+      << output_;
+  ExpectNoWorkFolder();
+}
+
+TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
+  fs::path first = FirstCorpusDeck();
+  if (first.empty()) {
+    if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
+    GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
+  }
+  fs::path deck = home_ / "Deck.ppt";
+  fs::copy_file(first, deck);
+  std::vector<std::string> lines = Run("open " + deck.string() + "\nslide 1\n" + kAllCommands);
+  const std::string missing =
+      "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall "
+      "the "
+      "Fenwright Add-In.";
+  // Publish, the three narration commands, Insert Quiz and Insert Flash
+  // Movie say so; Publish to Server finds no host; course and media
+  // commands stay silent; StartSOEdit finds no interaction first.
+  std::vector<std::string> messages = Messages(lines);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 6) << output_;
+  EXPECT_TRUE(Calls().empty());
+  ExpectNoWorkFolder();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
+#include "shared/Settings.h"
 
 namespace loader::host {
 
@@ -170,8 +171,10 @@ bool AddInHost::Run(const Action& action) {
   using Kind = Action::Kind;
   switch (action.kind) {
     case Kind::kOpen:
+    case Kind::kOpenReadOnly:
       try {
-        std::shared_ptr<ppt::Presentation> p = app_->Open(action.text, false, true);
+        std::shared_ptr<ppt::Presentation> p =
+            app_->Open(action.text, action.kind == Kind::kOpenReadOnly, true);
         app_->Activate(p.get());
         app_->currentSlide = p->Slides().empty() ? 0 : 1;
         app_->selectedShapes.clear();
@@ -251,8 +254,41 @@ bool AddInHost::Run(const Action& action) {
       for (std::string line; std::getline(lines, line);) out_ << "menu: " << line << "\n";
       return true;
     }
+    case Kind::kNew: {
+      std::shared_ptr<ppt::Presentation> p = app_->Add(true);
+      app_->Activate(p.get());
+      app_->currentSlide = 0;
+      app_->selectedShapes.clear();
+      out_ << "new: " << U8(p->Name()) << "\n";
+      return true;
+    }
+    case Kind::kChange: {
+      std::shared_ptr<ppt::Presentation> p = Active("change");
+      if (!p) return false;
+      p->saved = false;
+      out_ << "change: " << U8(p->Name()) << "\n";
+      return true;
+    }
+    case Kind::kCall:
+      return CallCoreExport(action.text);
   }
   return false;
+}
+
+bool AddInHost::CallCoreExport(const std::u16string& name) {
+  // Only the core's exports without arguments that the libraries call back.
+  if (name != u"StartPublishOptions" && name != u"StartSOEdit") {
+    out_ << "call: failed: not an export the host may call: " << U8(name) << "\n";
+    return false;
+  }
+  auto function = reinterpret_cast<void (*)()>(GetBinProcAddress(u"QvHub.so", U8(name)));
+  if (!function) {
+    out_ << "call: failed: the core or " << U8(name) << " is missing\n";
+    return false;
+  }
+  out_ << "call: " << U8(name) << "\n";
+  function();
+  return true;
 }
 
 bool AddInHost::RunAll(const std::vector<Action>& actions) {

@@ -77,6 +77,7 @@ private:
     platform::com::AddIn* addIn;
   };
   std::shared_ptr<platform::powerpoint::Presentation> Active(const char* verb);
+  bool CallCoreExport(const std::u16string& name);
   bool CallPresentation(const char* verb, const std::u16string& member, platform::com::Args args);
   void Report(const std::u16string& progId, const char* call, platform::com::HRESULT hr);
 

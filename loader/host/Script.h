@@ -10,6 +10,10 @@
 //   menu               print the menu bar
 //   close              close the active presentation
 //   quit               leave PowerPoint (the rest of the script is not run)
+//   openro <path>      open a presentation read-only
+//   new                add a presentation that was never saved, without slides
+//   change             give the active presentation unsaved changes
+//   call <export>      call StartPublishOptions or StartSOEdit of the core
 // Blank lines and lines starting with "#" are skipped. Paths are the rest
 // of the line as written.
 #pragma once
@@ -22,7 +26,22 @@
 namespace loader::host {
 
 struct Action {
-  enum class Kind { kOpen, kSlide, kShape, kSave, kSaveAs, kWait, kClose, kQuit, kClick, kMenu };
+  enum class Kind {
+    kOpen,
+    kSlide,
+    kShape,
+    kSave,
+    kSaveAs,
+    kWait,
+    kClose,
+    kQuit,
+    kClick,
+    kMenu,
+    kOpenReadOnly,
+    kNew,
+    kChange,
+    kCall
+  };
   Kind kind = Kind::kQuit;
   std::u16string text;  // path, shape name or menu path
   int64_t number = 0;   // slide number, milliseconds

@@ -58,3 +58,11 @@ namespace platform::imaging {
 std::vector<std::uint8_t> EncodeGif(const std::vector<const Image*>& frames, const std::vector<int>& delays);
 
 }  // namespace platform::imaging
+
+namespace platform::imaging {
+
+// A bottom-up 32-bit BMP file (file header "BM", a 40-byte info header, no
+// palette) of the picture's colours; alpha is written as it is.
+std::vector<std::uint8_t> EncodeBmp32(const Image& image);
+
+}  // namespace platform::imaging

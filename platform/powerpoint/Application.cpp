@@ -165,6 +165,22 @@ Application::Application() : DispatchObject(u"Application") {
     return Variant::Text(version_);
   });
   AddMember(2015, u"Name", [](CallKind, Args&) { return Variant::Text(u"Microsoft PowerPoint"); });
+  // The options object: its member 2011 is the alert setting as a long
+  // (-1 alerts shown, 0 none), the same setting DisplayAlerts gives.
+  AddMember(2037, u"Options", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+    auto options = std::make_shared<Facade>(u"Options");
+    options->Member(2011, u"DisplayAlerts", [weak](CallKind kind, Args& args) {
+      std::shared_ptr<Application> app = LockApp(weak);
+      if (kind == CallKind::PropertyPut) {
+        app->displayAlerts = Facade::LongArg(args, 0) != 0;
+        return Variant();
+      }
+      return Variant::I4(app->displayAlerts ? -1 : 0);
+    });
+    return Variant::Object(options);
+  });
   AddMember(2050, u"DisplayAlerts", [this](CallKind kind, Args& args) {
     // ppAlertsNone 1, ppAlertsAll 2.
     if (kind == CallKind::PropertyPut) {
@@ -176,6 +192,10 @@ Application::Application() : DispatchObject(u"Application") {
 }
 
 Application::~Application() = default;
+
+com::ConnectionPoint* Application::FindConnectionPoint(const std::u16string& iid) {
+  return iid == kApplicationEventsIid ? &events_ : nullptr;
+}
 
 std::shared_ptr<CommandBars> Application::GetCommandBars() {
   if (!commandBars_) commandBars_ = std::make_shared<CommandBars>();

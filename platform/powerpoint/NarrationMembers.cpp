@@ -129,6 +129,26 @@ void AddParagraphsMember(const std::weak_ptr<Shape>& weak, const MemberAdder& ad
   });
 }
 
+void AddNotesShapesMembers(const std::weak_ptr<Slide>& weak, const MemberAdder& add) {
+  add(2, u"Count", [](CallKind, Args&) { return Variant::I4(1); });
+  add(0, u"Item", [weak](CallKind, Args& args) {
+    if (Facade::LongArg(args, 0) != 1) throw ComError(com::DISP_E_BADINDEX, u"The index is out of range");
+    auto body = std::make_shared<Facade>(u"Shape");
+    body->Member(121, u"TextFrame", [weak](CallKind, Args&) {
+      auto frame = std::make_shared<Facade>(u"TextFrame");
+      frame->Member(2005, u"HasText",
+                    [weak](CallKind, Args&) { return Variant::I4(Lock(weak)->notes.empty() ? 0 : -1); });
+      frame->Member(2004, u"TextRange", [weak](CallKind, Args&) {
+        auto range = std::make_shared<Facade>(u"TextRange");
+        range->Member(0, u"Text", [weak](CallKind, Args&) { return Variant::Text(Lock(weak)->notes); });
+        return Variant::Object(range);
+      });
+      return Variant::Object(frame);
+    });
+    return Variant::Object(body);
+  });
+}
+
 void AddSlideShowWindowMember(Presentation& presentation, const MemberAdder& add) {
   Presentation* self = &presentation;
   add(2047, u"SlideShowWindow", [self](CallKind, Args&) {

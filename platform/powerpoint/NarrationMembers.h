@@ -17,6 +17,9 @@ void AddMediaObjectMember(const std::weak_ptr<Slide>& slide, const MemberAdder& 
 void AddLinkFormatMember(Shape& shape, const MemberAdder& add);
 // TextRange.Paragraphs(Start, Length) with Count, Text and IndentLevel.
 void AddParagraphsMember(const std::weak_ptr<Shape>& shape, const MemberAdder& add);
+// The Shapes of a slide's notes page: Count and Item, its one body whose
+// text frame holds the notes.
+void AddNotesShapesMembers(const std::weak_ptr<Slide>& slide, const MemberAdder& add);
 // Presentation.SlideShowWindow: its newest running show.
 void AddSlideShowWindowMember(Presentation& presentation, const MemberAdder& add);
 

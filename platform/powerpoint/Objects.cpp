@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/NarrationMembers.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
@@ -266,8 +267,10 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     std::weak_ptr<Shape> weak = Self(this);
     auto format = std::make_shared<Facade>(u"OLEFormat");
     std::u16string cls = oleClass;
-    format->Member(2004, u"Object",
-                   [weak, cls](CallKind, Args&) { return Variant::Object(ControlOf(weak, cls)); });
+    format->Member(2004, u"Object", [weak, cls](CallKind, Args&) {
+      std::shared_ptr<Shape> s = Lock(weak);
+      return Variant::Object(s->control ? s->control : ControlOf(weak, cls));
+    });
     format->Member(2005, u"ProgID", [cls](CallKind, Args&) { return Variant::Text(cls); });
     return Variant::Object(format);
   });
@@ -418,6 +421,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       shape->oleClass = cls;
       shape->left = Facade::DoubleArg(args, 0), shape->top = Facade::DoubleArg(args, 1);
       shape->width = Facade::DoubleArg(args, 2), shape->height = Facade::DoubleArg(args, 3);
+      // A registered control is made and drawn once, as the editing view
+      // shows it; a save writes its stream into the file.
+      MakeControl(*shape, cls);
       return Variant::Object(shape);
     });
     AddMediaObjectMember(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
@@ -518,6 +524,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
         return v;
       }
       return Variant::Object(list);
+    });
+    AddNotesShapesMembers(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+      shapes->Member(id, n, std::move(h));
     });
     auto page = std::make_shared<Facade>(u"SlideRange");
     page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });

@@ -8,7 +8,10 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
+#include "converter/reader/TextModel.h"
 #include "platform/codepage/CodePage.h"
+#include "converter/reader/ExOleControl.h"
+#include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
@@ -65,6 +68,22 @@ void ReadFormat(Shape& shape, const ::Shape& s) {
   if (s.GetProperty(0x0180, v)) shape.fillType = int32_t(v);
 }
 
+// The indent level (1..5) of each paragraph of a text, as its paragraph
+// runs give it.
+std::vector<int32_t> ParagraphLevels(const TextBox& box) {
+  std::vector<int32_t> levels;
+  const std::u16string& text = box.GetText();
+  const SpecialTextStyle* style = box.GetStyle();
+  for (size_t start = 0; start <= text.size();) {
+    const ParaRun* run = style ? style->GetParaRun(int64_t(start)) : nullptr;
+    levels.push_back(run ? int32_t(std::min<uint16_t>(run->aLevel, 4)) + 1 : 1);
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string::npos) break;
+    start = end + 1;
+  }
+  return levels;
+}
+
 void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
                const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
@@ -103,8 +122,10 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
       shape->text = titleText;
     } else if (const TextBox* box = s->GetTextBox()) {
       shape->text = box->GetText();
+      shape->paragraphLevels = ParagraphLevels(*box);
     }
     ReadFormat(*shape, *s);
+    if (type == kOleControl) shape->exObjId = int32_t(s->GetExternalObjectRef());
     made[s] = shape.get();
   }
   if (!title && !titleText.empty()) {
@@ -150,6 +171,23 @@ void ReadProperties(const Storage& storage, Presentation& p) {
   }
 }
 
+// The controls of the slides: each is made by the ProgID its storage
+// names and loads the stream kept there.
+void LoadControls(Presentation& p, ::Presentation& doc) {
+  Storage* storage = doc.GetStorage();
+  if (!storage) return;
+  for (const auto& slide : p.Slides())
+    for (const auto& shape : slide->Shapes()) {
+      if (shape->Type() != kOleControl || shape->exObjId <= 0) continue;
+      const Multimedia* m = doc.FindMultimedia(uint32_t(shape->exObjId));
+      const ExOleControl* control = m ? m->GetControl() : nullptr;
+      if (!control) continue;
+      std::unique_ptr<DocStream> stream = storage->GetDocumentOffset(control->GetPersistIdRef());
+      if (!stream) continue;
+      LoadControl(*shape, {stream->Data(), size_t(stream->Size())}, stream->Tell(), control->GetPersistIdRef());
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool readOnly, bool withWindow) {
@@ -190,6 +228,7 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
+  LoadControls(*p, doc);
   p->readOnly = readOnly;
   p->withWindow = withWindow;
   p->saved = true;

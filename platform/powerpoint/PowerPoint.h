@@ -18,6 +18,7 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/powerpoint/Animations.h"
+#include "platform/powerpoint/CommandBars.h"
 
 namespace platform::powerpoint {
 
@@ -27,9 +28,12 @@ using com::DispatchObject;
 using com::DispatchPtr;
 using com::Variant;
 
-// Identifiers of the application's event interface.
+// The application's event interface (EApplication): its interface id, which
+// the application answers as a connection point container, and the
+// identifiers of its events.
+inline constexpr char16_t kApplicationEventsIid[] = u"{914934C2-5A91-11CF-8700-00AA0060263B}";
 constexpr com::DISPID kEventPresentationSave = 2005;
-constexpr com::DISPID kEventPresentationBeforeSave = 2017;
+constexpr com::DISPID kEventPresentationBeforeSave = 2018;
 
 // Shape types (the Office shape-type numbers).
 enum ShapeType : int32_t {
@@ -105,6 +109,14 @@ public:
   // The indent level (1..5) of each paragraph of the text; a paragraph past
   // the end of the list is at level 1.
   std::vector<int32_t> paragraphLevels;
+  // An OLE control's object, made by its ProgID through the class
+  // registry (null when its class is not registered), with the external
+  // object id (also of a sound added here) and the persist id of its
+  // storage in the file (0 until a save writes it).
+  DispatchPtr control;
+  std::u16string progId;
+  int32_t exObjId = 0;
+  uint32_t controlPersistId = 0;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -238,7 +250,7 @@ private:
   int32_t first_ = 1, last_ = 0, position_ = 0, click_ = 0, state_ = 1;
 };
 
-class Application : public DispatchObject {
+class Application : public DispatchObject, public ConnectionPointContainer {
 public:
   Application();
   ~Application() override;
@@ -262,6 +274,8 @@ public:
   int32_t currentSlide = 0;
   std::vector<std::shared_ptr<Shape>> selectedShapes;
   com::ConnectionPoint& Events() { return events_; }
+  // The application's events for kApplicationEventsIid; null for others.
+  com::ConnectionPoint* FindConnectionPoint(const std::u16string& iid) override;
   // The Office command bars (member 2007), made on first use.
   std::shared_ptr<CommandBars> GetCommandBars();
   // The running slide shows, newest last; Exit removes one.

@@ -14,6 +14,7 @@
 
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/RecordTree.h"
@@ -296,6 +297,9 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       return fail(com::E_FAIL, u"The document of " + source + u" cannot be read");
 
     std::vector<std::pair<uint32_t, Bytes>> changed;  // persist id -> new record
+    // Sounds added to slides take their external objects before the slides
+    // that refer to them are written.
+    bool soundsAdded = AddLinkedSounds(*docRec, p);
     // A one-slide copy: the slide list keeps the slide's persist atom and
     // the text records that follow it.
     bool slideListChanged = false;
@@ -312,8 +316,17 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         list.kids = std::move(kept);
         slideListChanged = true;
       }
-    // The slides' containers, found through the slide list's persist ids.
     const PersistDirectory& persist = file.GetPersistDirectory();
+    NewPersistObjects added;
+    added.maxPersistId = last.persistIdSeed;
+    added.taken = [&persist](uint32_t id) {
+      uint32_t at = 0;
+      return persist.Find(id, at);
+    };
+    // Controls made since the file was read take their ids and storages
+    // first: the slides' drawings refer to them.
+    const bool controlsChanged = AddControls(*docRec, p, added);
+    // The slides' containers, found through the slide list's persist ids.
     for (Node& list : docRec->kids) {
       if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
       for (const Node& atom : list.kids) {
@@ -329,6 +342,15 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
         Bytes bytes;
         Write(*container, bytes);
         bool edited = ApplySlideEdits(bytes, *slide);
+        if (edited) {
+          // Shapes made here have their file ids now: their tags follow.
+          size_t used = 0;
+          if (std::optional<Node> again = records::Parse(bytes.data(), bytes.size(), used, 0))
+            if (UpdateSlide(*again, *slide)) {
+              bytes.clear();
+              Write(*again, bytes);
+            }
+        }
         bool animationsChanged = WriteSlideAnimations(bytes, *slide);
         if (!edited && !tagsChanged && !animationsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
@@ -336,7 +358,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     }
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = false;
+    bool docChanged = controlsChanged || soundsAdded;
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before
@@ -351,12 +373,6 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       docChanged = true;
     }
     // The slide list's order, deleted and new slides.
-    NewPersistObjects added;
-    added.maxPersistId = last.persistIdSeed;
-    added.taken = [&persist](uint32_t id) {
-      uint32_t at = 0;
-      return persist.Find(id, at);
-    };
     Bytes docBytes;
     Write(*docRec, docBytes);
     if (ApplyDocumentEdits(docBytes, p, added) || docChanged)

@@ -4,6 +4,8 @@
 // the running slide show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -230,6 +232,16 @@ TEST_F(NarrationTest, NarrationFilesLiveInTheAssetsFolderUnderBareNames) {
   EXPECT_EQ(c.GetBackgroundAudioPath(u""), assets + u"/music.mp3");
 }
 
+TEST_F(NarrationTest, NotesTextIsTheFirstNotesShapeWithText) {
+  auto p = Deck(2);
+  p->Slides()[0]->notes = u"Say this.";
+  PPTController c(app_);
+  c.SetPresentation(p);
+  EXPECT_EQ(c.GetSlideNotesText(1), u"Say this.");
+  EXPECT_EQ(c.GetSlideNotesText(2), u"");
+  EXPECT_EQ(c.GetSlideNotesText(3), u"") << "no such slide";
+}
+
 TEST_F(NarrationTest, ScanSwitchesMediaOffAndRestoreBringsThemBackInBothModels) {
   for (const char16_t* version : {u"11.0", u"9.0"}) {
     app_->SetVersion(version);
@@ -329,6 +341,42 @@ TEST_F(NarrationTest, ShowStepsCountClicksOnOneSlideAndStartAgainOnTheNext) {
   c.ShowNext();
   c.GotoShowSlide(3, -1);
   EXPECT_EQ(c.GetShowStep(), 1) << "reset on the same slide";
+}
+
+}  // namespace
+
+namespace {
+
+// The indent levels come from the file: a text built down to the first
+// level has fewer steps than one built down to the fifth.
+TEST_F(NarrationTest, ParagraphLevelsReadFromAFileDecideTheOlderModelsSteps) {
+  const fs::path deck = fs::path(FW_CORPUS_DIR) / "ppt/WithLinks.ppt";
+  if (!fs::exists(deck)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus deck " << deck;
+    GTEST_SKIP() << "no corpus deck " << deck;
+  }
+  app_->SetVersion(u"9.0");
+  auto p = app_->Open(Utf8ToWide(deck.string()), true, false);
+  PPTController c(app_);
+  c.SetPresentation(p);
+  bool found = false;
+  for (const auto& slide : p->Slides()) {
+    for (const auto& shape : slide->Shapes()) {
+      if (std::none_of(shape->paragraphLevels.begin(), shape->paragraphLevels.end(),
+                       [](int l) { return l > 1; }))
+        continue;
+      for (const auto& other : slide->Shapes()) other->build.animate = false;
+      shape->build.animate = true, shape->build.advanceMode = 1, shape->build.advanceTime = 1;
+      shape->build.textLevel = 1;
+      size_t top = c.ReadSlideAnimations(slide->SlideIndex(), false, 0).records.size();
+      shape->build.textLevel = 5;
+      size_t all = c.ReadSlideAnimations(slide->SlideIndex(), false, 0).records.size();
+      EXPECT_LT(top, all);
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "the deck has indented paragraphs";
 }
 
 }  // namespace

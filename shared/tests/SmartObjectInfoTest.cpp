@@ -63,7 +63,7 @@ std::string Read(const fs::path& p) {
 class SmartInfoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::path(FW_TEST_BINARY_DIR) / "smartinfo";
+    root_ = fs::path(FW_TEST_BINARY_DIR) / "smartinfo" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root_);
     fs::create_directories(root_);
     info_.smartObjectsFolder = u"/so";

@@ -7,6 +7,7 @@
 
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/WavInfo.h"
+#include "shared/FileUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +77,7 @@ protected:
   void SetUp() override {
     dir_ = fw_test::ScratchFolder();
     fs::create_directories(dir_);
+    SetWorkFolder(dir_.string());  // sox's scratch wave goes here, whatever an earlier test left set
     SetSoundToolSettings({});
     SetSoundToolRunner([this](const std::vector<std::string>& argv, int timeoutMs) {
       runs_.push_back(argv);
@@ -88,7 +90,10 @@ protected:
       return r;
     });
   }
-  void TearDown() override { SetSoundToolRunner(nullptr); }
+  void TearDown() override {
+    SetSoundToolRunner(nullptr);
+    SetWorkFolder(std::string());
+  }
   std::u16string P(const char* name) const { return (dir_ / name).u16string(); }
 
   fs::path dir_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/http/tests/TestCertificates.h"
 #include "upload/CStatViewDlg.h"
@@ -216,6 +217,10 @@ TEST_F(UploadTest, AbortWhileTheFileIsPreparedGives10) {
     if (ms != 500) return;
     std::unique_lock<std::mutex> lock(m);
     pressed.wait_for(lock, std::chrono::seconds(20), [&] { return aborted; });
+    // The click reaches the session a moment after the hook answers it: the
+    // file appears only once the cancel flag is really set.
+    for (int i = 0; i < 2000 && !dialog.Session().cancel; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     WriteFile(file, RandomBytes(5000, 3));
   });
   EXPECT_EQ(Run(dialog), kUploadCancelled);

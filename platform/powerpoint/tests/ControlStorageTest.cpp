@@ -1,0 +1,64 @@
+// The storage a control keeps in the file: written and read back, and
+// refused whole when it lies.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "platform/powerpoint/EditControls.h"
+#include "platform/storage/CompoundFileWriter.h"
+
+namespace pp = platform::powerpoint;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Packed(const Bytes& raw, uint32_t stated) {
+  uLongf n = compressBound(uLong(raw.size()));
+  Bytes out(4 + n);
+  for (int i = 0; i < 4; ++i) out[size_t(i)] = uint8_t(stated >> (8 * i));
+  compress(out.data() + 4, &n, raw.data(), uLong(raw.size()));
+  out.resize(4 + n);
+  return out;
+}
+
+TEST(ControlStorage, TheProgIdAndContentsComeBack) {
+  const Bytes contents = {0xFF, 0xFE, 0xFF, 1, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes body = pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
+  ASSERT_GT(body.size(), 5u);
+  EXPECT_EQ(body[4], 0x78) << "zlib data after the stated size";
+  std::u16string progId;
+  Bytes back;
+  ASSERT_TRUE(pp::ReadControlStorageRecordBody(body, progId, back));
+  EXPECT_EQ(progId, u"Vendor.Control.1");
+  EXPECT_EQ(back, contents);
+}
+
+TEST(ControlStorage, StoragesThatLieAreRefused) {
+  platform::storage::CompoundFileWriter w;
+  w.AddStream(u"Other", {1, 2, 3});
+  const Bytes noContents = w.Build();
+  Bytes good = pp::ControlStorageRecordBody(u"A.B", u"", {1, 2});
+  uint32_t realSize = uint32_t(good[0] | good[1] << 8 | good[2] << 16 | uint32_t(good[3]) << 24);
+  Bytes cut(good.begin(), good.end() - 10);
+  Bytes small = good;
+  small[0] = uint8_t(realSize / 2), small[1] = uint8_t(realSize / 2 >> 8), small[2] = small[3] = 0;
+  struct Row {
+    const char* what;
+    Bytes body;
+  } rows[] = {
+      {"empty", {}},
+      {"a huge stated size over four bytes of data", {0xFF, 0xFF, 0xFF, 0x7F, 0x78, 0x9C, 0x03, 0x00}},
+      {"not zlib", {16, 0, 0, 0, 1, 2, 3, 4, 5, 6}},
+      {"cut short", cut},
+      {"stated smaller than the storage", small},
+      {"no Contents stream", Packed(noContents, uint32_t(noContents.size()))},
+      {"not a compound file", Packed(Bytes(600, 7), 600)},
+  };
+  for (const Row& r : rows) {
+    std::u16string progId = u"kept";
+    Bytes contents;
+    EXPECT_FALSE(pp::ReadControlStorageRecordBody(r.body, progId, contents)) << r.what;
+  }
+}
+
+}  // namespace
