@@ -57,3 +57,32 @@ bool SaveAs3(const DispatchPtr& presentation, const std::u16string& file, long f
              platform::com::ErrorInfo* error = nullptr);
 
 }  // namespace PptDispatch
+
+// The calls of the interaction and course libraries: one member each, by
+// PowerPoint's identifier; an automation error reaches the caller.
+namespace PptDispatch {
+
+void Call2003(const DispatchPtr& tags, const std::u16string& name, const std::u16string& value);  // Tags.Add
+void Call2004(const DispatchPtr& tags, const std::u16string& name);  // Tags.Delete
+std::u16string GetString2004(const DispatchPtr& soundFormat);
+DispatchPtr CallObject2005(const DispatchPtr& sequence, const DispatchPtr& shape);  // FindFirstAnimationFor
+long GetLong2005(const DispatchPtr& playSettings);
+void Call2007(const DispatchPtr& view, long index);  // GotoSlide
+DispatchPtr Call2008(const DispatchPtr& shapes, float left, float top, float width, float height,
+                     const std::u16string& className, const std::u16string& fileName, long displayAsIcon,
+                     const std::u16string& iconFileName, long iconIndex, const std::u16string& iconLabel,
+                     long link);  // AddOLEObject
+long GetLong2008(const DispatchPtr& object);  // AdvanceMode
+float GetFloat2009(const DispatchPtr& animationSettings);  // AdvanceTime
+long GetLong2010(const DispatchPtr& effect);  // EffectType
+// Shape.Delete: false when the call fails.
+bool TryCall11(const DispatchPtr& shape);
+long GetLong2013(const DispatchPtr& animationSettings);  // Animate
+DispatchPtr GetObject2015(const DispatchPtr& shape);     // sound format
+DispatchPtr GetObject2031(const DispatchPtr& slide);     // TimeLine
+float GetFloat109(const DispatchPtr& shape);             // Height
+float GetFloat111(const DispatchPtr& shape);             // Left
+float GetFloat123(const DispatchPtr& shape);             // Top
+float GetFloat128(const DispatchPtr& shape);             // Width
+
+}  // namespace PptDispatch

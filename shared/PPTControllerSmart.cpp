@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include "platform/imaging/Codecs.h"
+#include "platform/imaging/Image.h"
+#include "platform/ui/Window.h"
 
 #include "platform/com/Classes.h"
 #include "shared/FileUtil.h"
@@ -11,6 +16,7 @@
 #include "shared/PathUtil.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
+#include "shared/Settings.h"
 #include "shared/SmartObjects.h"
 #include "shared/TOCItem.h"
 
@@ -293,4 +299,28 @@ long PPTController::CopyOnDemandAssets(const std::u16string& targetFolder,
     ++copied;
   }
   return copied;
+}
+
+void SetFlashControlImage(const std::u16string& path, bool deleteAfter) {
+  WriteSmartObjectsSetting(u"FlashControlImage", path);
+  WriteSmartObjectsSetting(u"FlashControlImageDelete", deleteAfter ? u"true" : u"false");
+}
+
+bool CaptureWindowToBmp(platform::ui::Window* window, const std::u16string& path,
+                        const std::function<void(platform::imaging::Image&)>& paint) {
+  if (!window || path.empty()) return false;
+  const platform::ui::Rect client = window->ClientRect();
+  if (client.IsEmpty()) return false;
+  try {
+    platform::imaging::Image shot(client.Width(), client.Height(), platform::imaging::PixelFormat::Rgb32);
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x) shot.SetPixel(x, y, 0xFFFFFFFFu);
+    if (paint) paint(shot);
+    std::vector<uint8_t> bmp = platform::imaging::EncodeBmp32(shot);
+    std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    return bool(out.flush());
+  } catch (const std::exception&) {
+    return false;
+  }
 }

@@ -3,6 +3,7 @@
 // members that walk slides are in PPTController.h.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -55,3 +56,21 @@ bool IsBareOnDemandId(const std::u16string& id);
 // Id -> number of slides whose first smart object carries it.
 std::map<std::u16string, long> CountOnDemandIds(PPTController& controller);
 bool SlideHasSmartObjects(PPTController& controller, long slide);
+
+namespace platform::ui {
+class Window;
+}
+namespace platform::imaging {
+class Image;
+}
+
+// Hands a picture to the next display control made: it shows the file
+// until its movie plays, and deletes it afterwards when deleteAfter is set.
+void SetFlashControlImage(const std::u16string& path, bool deleteAfter);
+
+// Writes a 32-bit BMP of the window's client size. There is no screen to
+// copy from: the picture is white unless paint draws what the window
+// shows. False without a window, with an empty client area or path, or
+// when the file cannot be written.
+bool CaptureWindowToBmp(platform::ui::Window* window, const std::u16string& path,
+                        const std::function<void(platform::imaging::Image&)>& paint = {});

@@ -31,6 +31,7 @@ constexpr uint16_t kExControlAtom = 0x0FFB;
 constexpr uint16_t kExOleObjStg = 0x1011;
 constexpr uint16_t kSpContainer = 0xF004;
 constexpr uint16_t kSp = 0xF00A;
+constexpr uint16_t kFopt = 0xF00B;
 constexpr uint16_t kClientAnchor = 0xF010;
 constexpr uint16_t kClientData = 0xF011;
 constexpr uint32_t kCompObjUnicodeMarker = 0x71B239F4;
@@ -291,7 +292,11 @@ Node NewControlShape(const Shape& s, uint32_t id) {
   Put16(anchor, uint32_t(clamp(s.top))), Put16(anchor, uint32_t(clamp(s.left)));
   Put16(anchor, uint32_t(clamp(s.left + s.width))), Put16(anchor, uint32_t(clamp(s.top + s.height)));
   Put32(ref, uint32_t(s.exObjId));
-  return Box(kSpContainer, {Atom(kSp, std::move(sp), 201, 2), Atom(kClientAnchor, std::move(anchor)),
+  // The property table names the OLE object too (pictureId).
+  Bytes opt;
+  Put16(opt, 0x010B), Put32(opt, uint32_t(s.exObjId));
+  return Box(kSpContainer, {Atom(kSp, std::move(sp), 201, 2), Atom(kFopt, std::move(opt), 1, 3),
+                            Atom(kClientAnchor, std::move(anchor)),
                             Box(kClientData, {Atom(kExObjRefAtom, std::move(ref))})});
 }
 

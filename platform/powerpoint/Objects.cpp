@@ -712,7 +712,8 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
     auto settings = std::make_shared<Facade>(u"SlideShowSettings");
     com::DISPID id = 2001;
     for (const char16_t* name :
-         {u"StartingSlide", u"EndingSlide", u"RangeType", u"ShowType", u"LoopUntilStopped", u"AdvanceMode"}) {
+         {u"StartingSlide", u"EndingSlide", u"RangeType", u"ShowType", u"LoopUntilStopped", u"AdvanceMode",
+          u"ShowWithNarration", u"ShowWithAnimation"}) {
       std::u16string n = name;
       settings->Member(id++, n, [weak, n](CallKind kind, Args& args) {
         return PropertyBag(Lock(weak)->ShowSettings(), n, kind, args);

@@ -195,7 +195,8 @@ public:
   // Ids of the slides deleted since the file was read.
   const std::set<int32_t>& DeletedSlideIds() const { return deletedSlides_; }
   // Slide-show settings by name (StartingSlide, EndingSlide, RangeType,
-  // ShowType, LoopUntilStopped, AdvanceMode).
+  // ShowType, LoopUntilStopped, AdvanceMode, ShowWithNarration,
+  // ShowWithAnimation).
   std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
   // Saves the tags and document properties into the file (see SaveFile.h),
   // between PresentationBeforeSave (whose handler may cancel) and
@@ -239,6 +240,8 @@ public:
   void Next();
   void Previous();
   void Exit();
+  // The view's pointer (ppSlideShowPointerType); automatic arrow at start.
+  int32_t pointerType = 4;
 
 private:
   std::shared_ptr<Slide> Current() const;

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/ui/Window.h"
+#include "shared/Settings.h"
 #include "shared/PPTController.h"
+#include "shared/CmdBarDispatch.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/SmartObjects.h"
@@ -406,6 +410,111 @@ TEST(PptDispatch, InvokeWithFormatPassesTheArgumentsItsFormatNames) {
   EXPECT_EQ(InvokeWithFormat(nullptr, com::CallKind::Method, nullptr, nullptr, nullptr, u"Take", ""),
             com::E_INVALIDARG);
   EXPECT_EQ(FlashWrapper(object).GetMovie(), u"") << "no Movie member";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmartObjectPictures, CaptureWritesABmpOfTheClientSizeAndHandOverNamesIt) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "capture";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  setenv("FENWRIGHT_HOME", (dir / "home").c_str(), 1);
+  platform::ui::Window window;
+  window.SetWindowRect({10, 10, 10 + 40, 10 + 30});
+  const platform::ui::Rect client = window.ClientRect();
+  ASSERT_FALSE(client.IsEmpty());
+  const std::u16string path = Utf8ToWide((dir / "shot.bmp").string());
+  EXPECT_FALSE(CaptureWindowToBmp(nullptr, path));
+  EXPECT_FALSE(CaptureWindowToBmp(&window, u""));
+  EXPECT_FALSE(CaptureWindowToBmp(&window, Utf8ToWide((dir / "no" / "such" / "x.bmp").string())));
+  ASSERT_TRUE(CaptureWindowToBmp(&window, path, [](platform::imaging::Image& img) {
+    img.SetPixel(0, 0, 0xFF102030u);
+  }));
+  auto shot = platform::imaging::LoadImageFile((dir / "shot.bmp").string());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->Width(), client.Width());
+  EXPECT_EQ(shot->Height(), client.Height());
+  uint32_t px = 0;
+  shot->GetPixel(0, 0, px);
+  EXPECT_EQ(px & 0xFFFFFF, 0x102030u) << "the painted top-left pixel, not mirrored";
+  shot->GetPixel(1, 1, px);
+  EXPECT_EQ(px & 0xFFFFFF, 0xFFFFFFu);
+  platform::ui::Window empty;
+  EXPECT_FALSE(CaptureWindowToBmp(&empty, path));
+
+  SetFlashControlImage(path, true);
+  EXPECT_EQ(ReadSmartObjectsSetting(u"FlashControlImage"), path);
+  EXPECT_EQ(ReadSmartObjectsSetting(u"FlashControlImageDelete"), u"true");
+  SetFlashControlImage(u"", false);
+  EXPECT_EQ(ReadSmartObjectsSetting(u"FlashControlImageDelete"), u"false");
+  unsetenv("FENWRIGHT_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// Each wrapper makes one call with its identifier, kind and arguments.
+TEST(PptDispatchRows, EachWrapperCallsItsMember) {
+  struct Recorder : com::DispatchObject {
+    Recorder() : DispatchObject(u"Recorder") {}
+    com::HRESULT Invoke(com::DISPID id, com::CallKind kind, com::Args& args, Variant* result,
+                        com::ErrorInfo* error) override {
+      calls.push_back({id, kind, args.size()});
+      if (fail) {
+        if (error) error->description = u"no";
+        return com::E_FAIL;
+      }
+      if (result) *result = answer;
+      return com::S_OK;
+    }
+    struct Call {
+      com::DISPID id;
+      com::CallKind kind;
+      size_t args;
+      bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    Variant answer = Variant::I4(7);
+    bool fail = false;
+  };
+  auto r = std::make_shared<Recorder>();
+  using K = com::CallKind;
+  struct Row {
+    std::function<void()> call;
+    Recorder::Call expected;
+  } rows[] = {
+      {[&] { PptDispatch::Call2003(r, u"a", u"b"); }, {2003, K::Method, 2}},
+      {[&] { PptDispatch::Call2004(r, u"a"); }, {2004, K::Method, 1}},
+      {[&] { EXPECT_EQ(PptDispatch::GetString2004(r), u"7"); }, {2004, K::PropertyGet, 0}},
+      {[&] { PptDispatch::CallObject2005(r, r); }, {2005, K::Method, 1}},
+      {[&] { EXPECT_EQ(PptDispatch::GetLong2005(r), 7); }, {2005, K::PropertyGet, 0}},
+      {[&] { PptDispatch::Call2007(r, 3); }, {2007, K::Method, 1}},
+      {[&] { PptDispatch::Call2008(r, 0, 0, 1, 1, u"c", u"", 0, u"", 0, u"", 0); }, {2008, K::Method, 11}},
+      {[&] { EXPECT_EQ(PptDispatch::GetLong2008(r), 7); }, {2008, K::PropertyGet, 0}},
+      {[&] { EXPECT_EQ(PptDispatch::GetFloat2009(r), 7.0f); }, {2009, K::PropertyGet, 0}},
+      {[&] { EXPECT_EQ(PptDispatch::GetLong2010(r), 7); }, {2010, K::PropertyGet, 0}},
+      {[&] { EXPECT_TRUE(PptDispatch::TryCall11(r)); }, {11, K::Method, 0}},
+      {[&] { EXPECT_EQ(PptDispatch::GetLong2013(r), 7); }, {2013, K::PropertyGet, 0}},
+      {[&] { PptDispatch::GetObject2015(r); }, {2015, K::PropertyGet, 0}},
+      {[&] { PptDispatch::GetObject2031(r); }, {2031, K::PropertyGet, 0}},
+      {[&] { EXPECT_EQ(PptDispatch::GetFloat109(r), 7.0f); }, {109, K::PropertyGet, 0}},
+      {[&] { PptDispatch::GetFloat111(r); }, {111, K::PropertyGet, 0}},
+      {[&] { PptDispatch::GetFloat123(r); }, {123, K::PropertyGet, 0}},
+      {[&] { PptDispatch::GetFloat128(r); }, {128, K::PropertyGet, 0}},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    r->calls.clear();
+    rows[i].call();
+    ASSERT_EQ(r->calls.size(), 1u) << i;
+    EXPECT_EQ(r->calls[0], rows[i].expected) << i;
+  }
+  r->fail = true;
+  EXPECT_FALSE(PptDispatch::TryCall11(r));
+  EXPECT_THROW(PptDispatch::GetLong2013(r), com::ComError);
+  EXPECT_THROW(PptDispatch::Call2003(nullptr, u"a", u"b"), com::ComError);
 }
 
 }  // namespace

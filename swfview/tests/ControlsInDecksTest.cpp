@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +23,7 @@
 #include "shared/PathUtil.h"
 #include "shared/PptDispatch.h"
 #include "shared/Settings.h"
+#include "shared/ShockwaveFlash.h"
 #include "shared/SmartObjectInfo.h"
 #include "shared/SwfViewContents.h"
 #include "shared/TextConversion.h"
@@ -62,7 +64,9 @@ protected:
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    EXPECT_FALSE(IsFlashPlayerInstalled());
     ASSERT_TRUE(fl::RegisterPlayerModule(Utf8ToWide(FW_FLASH_PLAYER_MODULE)));
+    EXPECT_TRUE(IsFlashPlayerInstalled());
     module_ = dlopen(FW_SWFVIEW_MODULE, RTLD_NOW);
     ASSERT_NE(module_, nullptr) << dlerror();
     auto reg = reinterpret_cast<com::HRESULT (*)()>(dlsym(module_, "DllRegisterServer"));
@@ -212,8 +216,74 @@ void PlaceSaveAndReadBack(const fs::path& source, const fs::path& dir) {
   EXPECT_EQ(c2.CountSmartObjects(1), 2);
 }
 
+// Runs the converter as publishing does; its output folder.
+fs::path Convert(const fs::path& deck, const fs::path& dir) {
+  const fs::path out = dir / "converted";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const std::string command = "'" FW_TEST_TREE "/pptconversion/qvconvert' '" + deck.string() + "' '" +
+                              out.string() + "' > '" + (dir / "qvconvert.log").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return out;
+}
+
+std::string ReadText(const fs::path& p) {
+  Bytes b = ReadAll(p);
+  return std::string(b.begin(), b.end());
+}
+
 TEST_F(DeckControlsTest, ControlsOnTheProjectsDeckSurviveASaveAndReachTheConverter) {
   PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
+  // A whole conversion: the movie, and a smart element per control holding
+  // the inline data or the text of its data file.
+  const fs::path out = Convert(dir_ / "Deck.ppt", dir_);
+  EXPECT_EQ(ReadAll(out / "exobj_001.swf").size() > 8, true);
+  const std::string slide = ReadText(out / "slide_1.xml");
+  EXPECT_NE(slide.find("<smart id=\"so000\""), std::string::npos) << slide;
+  EXPECT_NE(slide.find("<![CDATA[%3CXML%3E%3Cq%3E1%20%26%202%3C%2Fq%3E%3C%2FXML%3E]]></smart>"), std::string::npos)
+      << slide;
+  EXPECT_NE(slide.find("<![CDATA[" + std::string(5000, 'x') + "]]></smart>"), std::string::npos)
+      << "the data file's text";
+}
+
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
+  std::string cp;
+  for (const char* jar : {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    const std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) GTEST_SKIP() << "needs Apache POI";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  if (!Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java";
+  PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
+  const fs::path classes = dir_ / "classes", out = dir_ / "poi.txt";
+  fs::create_directories(classes);
+  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" FW_SOURCE_DIR
+                         "/swfview/tests/tools/PoiControlCheck.java'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PoiControlCheck '" +
+                         (dir_ / "Deck.ppt").string() + "' > '" + out.string() + "' 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReadText(out), "control 1 objid 1 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=quiz\n"
+                           "control 1 objid 2 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=survey\n");
+}
+
+TEST_F(DeckControlsTest, TheConvertedControlPlaysInThePlayerEmulator) {
+  const fs::path ruffle = fs::path(FW_SOURCE_DIR) / ".cache/ruffle/node_modules/@ruffle-rs/ruffle";
+  if (!fs::exists(ruffle) || std::system("command -v chromium > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no Chromium or no player emulator at " << ruffle;
+  PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
+  const fs::path out = Convert(dir_ / "Deck.ppt", dir_);
+  // The movie's background colour fills its stage.
+  const std::string command = "python3 '" FW_SOURCE_DIR "/scripts/checks.d/swf_play.py' --swf '" +
+                              (out / "exobj_001.swf").string() +
+                              "' --size 240x120 --point 120,60,3366cc,8 --point 5,5,3366cc,8 > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 TEST_F(DeckControlsTest, ControlsOnCorpusDecksSurviveASaveAndReachTheConverter) {

@@ -1,6 +1,7 @@
 // The stand-in player: what it reads of movie files, and how it answers the
 // hosts' calls, runs test scripts and is created as an installed class.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -194,7 +195,13 @@ TEST_F(PlayerTest, ScriptsRunOnLoadsLabelsVariablesAndTicks) {
 TEST_F(PlayerTest, TheInstalledPlayerIsCreatedByItsClass) {
   com::DispatchPtr o;
   EXPECT_EQ(com::CreateObject(fl::kPlayerProgId, o), com::REGDB_E_CLASSNOTREG);
-  ASSERT_TRUE(fl::RegisterPlayerModule(W(FW_FLASH_PLAYER_MODULE)));
+  // As an installation registers it: the module's own registration.
+  void* module = dlopen(FW_FLASH_PLAYER_MODULE, RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto reg = reinterpret_cast<com::HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  ASSERT_NE(reg, nullptr);
+  ASSERT_EQ(reg(), com::S_OK);
+  EXPECT_EQ(com::ModuleOfClassId(fl::kPlayerClsid), W(FW_FLASH_PLAYER_MODULE));
   ASSERT_EQ(com::CreateObject(fl::kPlayerProgId, o), com::S_OK);
   EXPECT_EQ(o->ClassName(), u"ShockwaveFlash");
   com::Put(o, u"Movie", Variant::Text(W(movie_)));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/powerpoint/EditControls.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -31,6 +35,34 @@ TEST(ControlStorage, TheProgIdAndContentsComeBack) {
   ASSERT_TRUE(pp::ReadControlStorageRecordBody(body, progId, back));
   EXPECT_EQ(progId, u"Vendor.Control.1");
   EXPECT_EQ(back, contents);
+}
+
+// Another reader of compound files sees the same streams.
+TEST(ControlStorage, OlefileReadsTheStorage) {
+  if (std::system("/usr/bin/python3 -c 'import olefile' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no olefile for /usr/bin/python3";
+  const Bytes contents = {0xFF, 0xFE, 0xFF, 3, 'a', 0, 'b', 0, 'c', 0, 4, 0, 0, 0, 'F', 'W', 'S', 8, 0, 0, 0, 0};
+  Bytes body = pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
+  uLongf size = body[0] | body[1] << 8 | body[2] << 16 | uLongf(body[3]) << 24;
+  Bytes storage(size);
+  ASSERT_EQ(uncompress(storage.data(), &size, body.data() + 4, uLong(body.size() - 4)), Z_OK);
+  const std::filesystem::path dir = std::filesystem::path(FW_TEST_BINARY_DIR) / "olefile";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "control.stg", out = dir / "dump.txt";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(storage.data()), std::streamsize(size));
+  const std::string script =
+      "import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+      "print(o.openstream('Contents').read().hex()); print(o.root.clsid); "
+      "print(b'Vendor.Control.1' in o.openstream('\\x01CompObj').read())";
+  const std::string command =
+      "/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "' > '" + out.string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(out);
+  std::string hex, clsid, progId;
+  std::getline(in, hex), std::getline(in, clsid), std::getline(in, progId);
+  EXPECT_EQ(hex, "fffeff03610062006300040000004657530800000000");
+  EXPECT_EQ(clsid, "5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11");
+  EXPECT_EQ(progId, "True");
 }
 
 TEST(ControlStorage, StoragesThatLieAreRefused) {
