@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/Dispatch.h"
+#include "shared/AnimationRecord.h"
 
 class PPTController {
 public:
@@ -228,11 +229,112 @@ public:
   std::u16string GetSlideNarration(long index, const std::u16string& folder = u"");
   std::u16string GetBackgroundAudioPath(const std::u16string& folder = u"");
 
+  // ---- Narration: a slide's animation steps and their stored click times,
+  // narration files, media that play by themselves and the running slide
+  // show (PPTControllerNarration.cpp). Nothing raises unless said.
+  //
+  // The slide's steps: click steps, with includeTimed also those that start
+  // with or after the previous one or on a shape click. Stored click times
+  // replace PowerPoint's unless narrationLength > 0 and one lies past it.
+  // The lists stay valid until the next call. An error of the older model's
+  // walk raises.
+  AnimationLists& ReadSlideAnimations(long slide, bool includeTimed, float narrationLength);
+  long CountAnimations(long slide);
+  // The click times as "|%1.2f" items (empty for no records).
+  void SetSlideTimings(long slide, std::vector<AnimationRecord> records);
+  std::vector<float> GetSlideTimings(long slide);
+  static bool TimesFitWithin(const std::vector<float>& times, float limit);
+  static int CountChar(const std::u16string& text, char16_t c);
+  // AnimationSettings' advance mode as a trigger kind: 1 -> 1, 2 -> 3,
+  // -2 -> -1, others 0.
+  static int32_t MapAdvanceMode(int32_t mode);
+  int SetSlideNarration(long slide, const std::u16string& source);
+  // Removes the slide's narration tag; with deleteFile also the file when
+  // no other slide names it. Returns 1.
+  int ClearSlideNarration(long slide, bool deleteFile);
+  std::u16string GetSlideNotesText(long slide);
+  // The first shape of the slide that plays by itself (1-based), 0 for none.
+  long FindAutoPlayMedia(long slide);
+  // Switches every such medium off, remembering which; a second scan first
+  // switches the media of the first back on.
+  void ScanAutoPlayMedia();
+  void DisableAutoPlayMedia(long slide);
+  void RestoreAutoPlayMedia(long slide);
+  void RestoreAllAutoPlayMedia();
+  bool HasAutoPlayTable() const { return !autoPlay_.empty(); }
+  long GetAutoPlayEntry(long slide) const;
+  DispatchPtr GetSlideShowWindow();
+  DispatchPtr GetSlideShowSettings();
+  long GetShowPosition();  // -1 without a show
+  void GotoShowSlide(long slide, int reset);
+  void ShowNext();
+  void ShowPrevious();
+  int GetShowStep() const { return showStep_; }
+  int GetShowPositionState() { return GetShowPosition() == 1 ? 0 : 1; }
+
+  // ---- Sound files in the assets folder named by tags
+  // (PPTControllerAssetTags.cpp).
+  std::u16string GetSlideNarrationPath(long slide, const std::u16string& folder);
+  // Puts the sound file into the assets folder (a file already there is
+  // named, not copied) and records its name in the slide's narration tag or,
+  // asBackgroundAudio, in the background-audio value. 1 or 0.
+  int CopyIntoAssets(long slide, const std::u16string& source, bool asBackgroundAudio);
+  int CopyBackgroundAudioIntoAssets(const std::u16string& source) { return CopyIntoAssets(0, source, true); }
+  // Deletes the top-level files of the assets folder that no tag names,
+  // except those whose names begin with "_ast_".
+  void PurgeUnusedAssets();
+  void DeleteSlideTagByName(long slide, const std::u16string& name);  // raises
+  void DeleteSlideTag(long slide, int tagIndex);                       // raises
+
+  // ---- The working copy of the pre-conversion (PPTControllerStaging.cpp).
+  // The presentation worked on instead of the active one; a null one makes
+  // the active one used again.
+  void UsePresentation(DispatchPtr presentation) { SetPresentation(std::move(presentation)); }
+  void UseActivePresentation() { SetPresentation(nullptr); }
+  DispatchPtr GetSlideMaster();  // raises
+  DispatchPtr GetTitleMaster();  // raises
+  DispatchPtr OpenPresentation(const std::u16string& path, bool readOnly, bool untitled,
+                               bool withWindow);  // raises
+  void SetTransitionAdvanceTime(long slide, float seconds);  // negative: 0
+  void SetTransitionAdvanceOnTime(long slide, bool onTime);
+  void DeleteObjectTagByName(const DispatchPtr& object, const std::u16string& name);      // raises
+  void DeleteShapeTag(const DispatchPtr& shape, int tagIndex);                            // raises
+  void SetShapeTag(const DispatchPtr& shape, int tagIndex, const std::u16string& value);  // raises
+  std::u16string GetShapeTag(const DispatchPtr& shape, int tagIndex);
+  std::u16string GetObjectTagByName(const DispatchPtr& object, const std::u16string& name) {
+    return GetShapeTag(object, name);
+  }
+  void SetAnimationTiming(long slide, AnimationRecord record);
+  static int32_t MapTriggerToAdvanceMode(int32_t trigger);
+  int RemoveSlideNarrationShape(long slide);
+  void InsertNarrationMedia(long slide, const std::u16string& file, long position);
+  int PlaceSlideNarration(long slide, const std::u16string& file, long position);
+  // Saves a copy of the presentation in use (classic format when asked) with
+  // the alert setting held at alertValue and the core's save events locked,
+  // then carries the assets over beside it (raises).
+  void SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue, bool extraArgument,
+                            bool classicFormat);
+  // The assets carried beside a copy, under the pre-conversion's names for
+  // the members above.
+  void TransferAssets(const std::u16string& newFolder, const std::u16string& oldFolder, bool withNarration) {
+    CarryAssets(newFolder, oldFolder, withNarration ? 1 : 0);
+  }
+  void RelinkAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
+    CopyAudioAssets(newFolder, oldFolder);
+  }
+  void CopyInteractionAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
+    CopyXoAssets(newFolder, oldFolder);
+  }
+  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder) { return ListXoAssetFiles(folder); }
+
 private:
   DispatchPtr application_, working_;
   double version_ = 0;
   bool version10_ = false;
   std::vector<long> autoPlay_;
+  AnimationLists animations_;
+  std::vector<float> storedTimes_;
+  int showStep_ = 1;
 };
 
 // The assets folder of a presentation's full path: the path without a

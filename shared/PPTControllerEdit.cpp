@@ -49,6 +49,18 @@ DispatchPtr IfSlide(const DispatchPtr& object) {
   return index.ToLong().value_or(0) > 0 ? object : nullptr;
 }
 
+// A member by name, or by its identifier where the object knows no names:
+// the stand-in numbers the timeline its own way, so the name comes first.
+Variant Member(const DispatchPtr& object, const std::u16string& name, DISPID id, Args args = {},
+               CallKind kind = CallKind::PropertyGet) {
+  Variant v;
+  ErrorInfo e;
+  HRESULT hr = InvokeName(object, name, kind, args, &v, &e);
+  if (hr == DISP_E_UNKNOWNNAME) hr = InvokeId(object, id, kind, args, &v, &e);
+  if (Failed(hr)) throw ComError(hr, e.description);
+  return v;
+}
+
 }  // namespace
 
 std::u16string PPTController::GetPresentationPathNoExt() {
@@ -222,12 +234,15 @@ bool PPTController::IsAutoPlayMedia(const DispatchPtr& shape) {
   if (!shape) return false;
   try {
     if (version10_) {
-      DispatchPtr sound = GetId(shape, 2015).ToObject();
-      if (!sound || GetId(sound, 2004).ToText().value_or(u"").empty()) return false;
-      DispatchPtr slide = GetId(shape, 1).ToObject();
-      DispatchPtr sequence = GetId(GetId(slide, 2031).ToObject(), 2003).ToObject();
-      DispatchPtr effect = CallId(sequence, 2005, {Variant::Object(shape)}).ToObject();
-      return effect && GetId(effect, 2010).ToLong() == 83;  // media play
+      DispatchPtr link = Member(shape, u"LinkFormat", 2015).ToObject();
+      if (!link || Member(link, u"SourceFullName", 2004).ToText().value_or(u"").empty()) return false;
+      DispatchPtr slide = Member(shape, u"Parent", 1).ToObject();
+      DispatchPtr timeline = Member(slide, u"TimeLine", 2031).ToObject();
+      DispatchPtr sequence = Member(timeline, u"MainSequence", 2003).ToObject();
+      DispatchPtr effect =
+          Member(sequence, u"FindFirstAnimationFor", 2005, {Variant::Object(shape)}, CallKind::Method)
+              .ToObject();
+      return effect && Member(effect, u"EffectType", 2010).ToLong() == 83;  // media play
     }
     if (GetId(shape, 124).ToLong() != 16) return false;
     DispatchPtr anim = GetId(shape, 2006).ToObject();

@@ -343,11 +343,11 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
       "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall "
       "the "
       "Fenwright Add-In.";
-  // Publish, the three narration commands, Insert Quiz and Insert Flash
-  // Movie say so; Publish to Server finds no host; course and media
+  // Publish, Insert Quiz and Insert Flash Movie say so (the narration
+  // library is there); Publish to Server finds no host; course and media
   // commands stay silent; StartSOEdit finds no interaction first.
   std::vector<std::string> messages = Messages(lines);
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 6) << output_;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 3) << output_;
   EXPECT_TRUE(Calls().empty());
   ExpectNoWorkFolder();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/RecordTree.h"
 
 namespace platform::powerpoint {
 
@@ -36,5 +37,14 @@ struct NewPersistObjects {
 // placeholder), and the drawing group's clusters for new drawings. Slides
 // the file holds and the model never read keep their place at the end.
 bool ApplyDocumentEdits(RecordBytes& container, Presentation& presentation, NewPersistObjects& added);
+
+// Gives each sound added to a slide since the file was read (a media shape
+// made here, linked to its file) an entry in the document's list of external
+// objects: a linked sound under a new id, which the shape keeps. True when
+// the document container changed.
+bool AddLinkedSounds(records::Node& document, Presentation& presentation);
+// The client data of a shape that plays an external object: its reference
+// to that object.
+records::Node ExternalObjectClientData(uint32_t exObjId);
 
 }  // namespace platform::powerpoint

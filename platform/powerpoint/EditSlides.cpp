@@ -234,8 +234,8 @@ Bytes Utf16Text(const std::u16string& text) {
 // A shape container for a shape made here: an auto shape, a text box or
 // the title placeholder, with its anchor and text.
 Node NewShape(const Shape& s, uint32_t id) {
-  const bool textBox = s.Type() == kTextBox, title = s.isTitle;
-  uint16_t shapeType = textBox ? 202 : 1;
+  const bool textBox = s.Type() == kTextBox, title = s.isTitle, media = s.Type() == kMedia && s.exObjId > 0;
+  uint16_t shapeType = textBox ? 202 : media ? 75 : 1;  // a sound shows as a picture frame
   Bytes sp;
   Put32(sp, id), Put32(sp, 0x0A00);  // has an anchor and a shape type
   std::vector<Node> kids{Atom(kSp, std::move(sp), shapeType, 2)};
@@ -247,6 +247,7 @@ Node NewShape(const Shape& s, uint32_t id) {
     kids.push_back(Atom(kFopt, std::move(opt), 2, 3));
   }
   kids.push_back(Atom(kClientAnchor, AnchorOf(s)));
+  if (media) kids.push_back(ExternalObjectClientData(uint32_t(s.exObjId)));
   if (title) {
     Bytes ph;
     Put32(ph, 0), ph.push_back(0x0D), ph.push_back(0), Put16(ph, 0);
@@ -288,6 +289,8 @@ bool EditShapes(Node& slide, Slide& model) {
     if (!shape->madeHere || !group || !group->container || maxId >= 0xFFFFFFF0u) continue;
     const bool control = shape->Type() == kOleControl;
     if (control && shape->exObjId <= 0) continue;  // its entry is not written
+    // A sound without its file has no entry either.
+    if (shape->Type() == kMedia && shape->exObjId <= 0) continue;
     uint32_t id = ++maxId;
     group->kids.push_back(control ? NewControlShape(*shape, id) : NewShape(*shape, id));
     EditFormat(group->kids.back(), *shape);

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/powerpoint/EditControls.h"
+#include "platform/powerpoint/NarrationMembers.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/SlideExport.h"
@@ -149,6 +150,9 @@ DispatchPtr TextRangeOf(const std::weak_ptr<Shape>& weak) {
     }
     return Variant::Text(s->text);
   });
+  AddParagraphsMember(weak, [&](com::DISPID id, const std::u16string& n, DispatchObject::Handler h) {
+    range->Member(id, n, std::move(h));
+  });
   return range;
 }
 
@@ -285,6 +289,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
   AddAnimationSettingsMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddLinkFormatMember(*this,
+                      [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(100, u"Left", [this](CallKind kind, Args& args) { return DoubleProperty(left, kind, args); });
   AddMember(101, u"Top", [this](CallKind kind, Args& args) { return DoubleProperty(top, kind, args); });
   AddMember(102, u"Width", [this](CallKind kind, Args& args) { return DoubleProperty(width, kind, args); });
@@ -421,6 +427,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       MakeControl(*shape, cls);
       return Variant::Object(shape);
     });
+    AddMediaObjectMember(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+      shapes->Member(id, n, std::move(h));
+    });
     return Variant::Object(shapes);
   });
   AddMember(2005, u"SlideShowTransition", [this](CallKind kind, Args&) {
@@ -517,6 +526,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       }
       return Variant::Object(list);
     });
+    AddNotesShapesMembers(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+      shapes->Member(id, n, std::move(h));
+    });
     auto page = std::make_shared<Facade>(u"SlideRange");
     page->Member(2003, u"Shapes", [shapes](CallKind, Args&) { return Variant::Object(shapes); });
     return Variant::Object(page);
@@ -563,6 +575,21 @@ bool Slide::RemoveShape(const Shape* shape) {
   auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const auto& s) { return s.get() == shape; });
   if (it == shapes_.end()) return false;
   if ((*it)->fileShapeId > 0) deletedFileShapes.insert((*it)->fileShapeId);
+  // The shape's effects and the sequences its click starts go with it.
+  auto ofShape = [shape](const std::shared_ptr<TimingEffect>& e) { return e->shape.lock().get() == shape; };
+  size_t before = timing.main.size() + timing.interactive.size();
+  size_t effectsBefore = 0, effectsAfter = 0;
+  for (auto& seq : timing.interactive) effectsBefore += seq.effects.size();
+  timing.main.erase(std::remove_if(timing.main.begin(), timing.main.end(), ofShape), timing.main.end());
+  auto& inter = timing.interactive;
+  inter.erase(std::remove_if(inter.begin(), inter.end(),
+                             [shape](const InteractiveSequence& q) { return q.trigger.lock().get() == shape; }),
+              inter.end());
+  for (auto& seq : inter) {
+    seq.effects.erase(std::remove_if(seq.effects.begin(), seq.effects.end(), ofShape), seq.effects.end());
+    effectsAfter += seq.effects.size();
+  }
+  if (timing.main.size() + inter.size() != before || effectsAfter != effectsBefore) timing.changed = true;
   shapes_.erase(it);
   if (auto p = presentation_.lock()) p->saved = false;
   return true;
@@ -686,7 +713,8 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
     auto settings = std::make_shared<Facade>(u"SlideShowSettings");
     com::DISPID id = 2001;
     for (const char16_t* name :
-         {u"StartingSlide", u"EndingSlide", u"RangeType", u"ShowType", u"LoopUntilStopped", u"AdvanceMode"}) {
+         {u"StartingSlide", u"EndingSlide", u"RangeType", u"ShowType", u"LoopUntilStopped", u"AdvanceMode",
+          u"ShowWithNarration", u"ShowWithAnimation"}) {
       std::u16string n = name;
       settings->Member(id++, n, [weak, n](CallKind kind, Args& args) {
         return PropertyBag(Lock(weak)->ShowSettings(), n, kind, args);
@@ -737,6 +765,8 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
       return Variant();
     });
   }
+  AddSlideShowWindowMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(2039, u"Close", [this](CallKind, Args&) {
     Lock(application_)->Close(this);
     return Variant();

@@ -8,6 +8,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
+#include "converter/reader/TextModel.h"
 #include "platform/codepage/CodePage.h"
 #include "converter/reader/ExOleControl.h"
 #include "platform/powerpoint/EditControls.h"
@@ -67,6 +68,22 @@ void ReadFormat(Shape& shape, const ::Shape& s) {
   if (s.GetProperty(0x0180, v)) shape.fillType = int32_t(v);
 }
 
+// The indent level (1..5) of each paragraph of a text, as its paragraph
+// runs give it.
+std::vector<int32_t> ParagraphLevels(const TextBox& box) {
+  std::vector<int32_t> levels;
+  const std::u16string& text = box.GetText();
+  const SpecialTextStyle* style = box.GetStyle();
+  for (size_t start = 0; start <= text.size();) {
+    const ParaRun* run = style ? style->GetParaRun(int64_t(start)) : nullptr;
+    levels.push_back(run ? int32_t(std::min<uint16_t>(run->aLevel, 4)) + 1 : 1);
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string::npos) break;
+    start = end + 1;
+  }
+  return levels;
+}
+
 void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
                const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
@@ -105,6 +122,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
       shape->text = titleText;
     } else if (const TextBox* box = s->GetTextBox()) {
       shape->text = box->GetText();
+      shape->paragraphLevels = ParagraphLevels(*box);
     }
     ReadFormat(*shape, *s);
     if (type == kOleControl) shape->exObjId = int32_t(s->GetExternalObjectRef());

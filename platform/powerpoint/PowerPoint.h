@@ -106,10 +106,13 @@ public:
   bool lockAspectRatio = false;
   // The shape's build settings (AnimationSettings).
   BuildSettings build;
+  // The indent level (1..5) of each paragraph of the text; a paragraph past
+  // the end of the list is at level 1.
+  std::vector<int32_t> paragraphLevels;
   // An OLE control's object, made by its ProgID through the class
   // registry (null when its class is not registered), with the external
-  // object id and the persist id of its storage in the file (0 until a
-  // save writes it).
+  // object id (also of a sound added here) and the persist id of its
+  // storage in the file (0 until a save writes it).
   DispatchPtr control;
   std::u16string progId;
   int32_t exObjId = 0;
@@ -192,7 +195,8 @@ public:
   // Ids of the slides deleted since the file was read.
   const std::set<int32_t>& DeletedSlideIds() const { return deletedSlides_; }
   // Slide-show settings by name (StartingSlide, EndingSlide, RangeType,
-  // ShowType, LoopUntilStopped, AdvanceMode).
+  // ShowType, LoopUntilStopped, AdvanceMode, ShowWithNarration,
+  // ShowWithAnimation).
   std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
   // Saves the tags and document properties into the file (see SaveFile.h),
   // between PresentationBeforeSave (whose handler may cancel) and
@@ -236,6 +240,8 @@ public:
   void Next();
   void Previous();
   void Exit();
+  // The view's pointer (ppSlideShowPointerType); automatic arrow at start.
+  int32_t pointerType = 4;
 
 private:
   std::shared_ptr<Slide> Current() const;

@@ -297,6 +297,9 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
       return fail(com::E_FAIL, u"The document of " + source + u" cannot be read");
 
     std::vector<std::pair<uint32_t, Bytes>> changed;  // persist id -> new record
+    // Sounds added to slides take their external objects before the slides
+    // that refer to them are written.
+    bool soundsAdded = AddLinkedSounds(*docRec, p);
     // A one-slide copy: the slide list keeps the slide's persist atom and
     // the text records that follow it.
     bool slideListChanged = false;
@@ -355,7 +358,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     }
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = controlsChanged;
+    bool docChanged = controlsChanged || soundsAdded;
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before

@@ -77,6 +77,13 @@ SlideShowWindow::SlideShowWindow(std::shared_ptr<Presentation> presentation)
     Exit();
     return Variant();
   });
+  AddMember(2019, u"PointerType", [this](CallKind kind, Args& args) {
+    if (kind == CallKind::PropertyPut) {
+      pointerType = LongArg(args, 0);
+      return Variant();
+    }
+    return Variant::I4(pointerType);
+  });
   AddMember(2017, u"GetClickIndex", [this](CallKind, Args&) { return Variant::I4(click_); });
   AddMember(2018, u"GetClickCount", [this](CallKind, Args&) {
     std::shared_ptr<Slide> s = Current();

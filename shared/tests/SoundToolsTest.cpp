@@ -232,6 +232,16 @@ TEST(WavInfo, ParsesChunksAndReportsCodes) {
   EXPECT_EQ(info->dataOffset, 56);
   EXPECT_EQ(info->AverageBytesPerSecond(), 22050u);
 
+  // A chunk of odd size is followed by a pad byte, which is not a chunk.
+  auto odd = PcmWave(0x11);
+  const std::vector<uint8_t> oddList = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  odd.insert(odd.begin() + 36, oddList.begin(), oddList.end());
+  WriteFile(dir / "odd.wav", odd);
+  auto oddInfo = WavInfoOpen((dir / "odd.wav").u16string());
+  ASSERT_EQ(WavInfoParse(oddInfo.get()), 0);
+  EXPECT_EQ(oddInfo->dataOffset, 56);
+  EXPECT_EQ(oddInfo->dataSize, 4u);
+
   struct Case {
     std::vector<uint8_t> bytes;
     int code;

@@ -1,0 +1,101 @@
+#pragma once
+// Helpers of the narration tests: a private work folder per test, and small
+// wave files written byte by byte.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "narration/CClipFile.h"
+#include "shared/FileUtil.h"
+#include "shared/PathUtil.h"
+
+namespace narrtest {
+
+namespace fs = std::filesystem;
+
+inline void Add16(std::string& s, uint16_t v) {
+  s.push_back(char(v & 0xFF));
+  s.push_back(char(v >> 8));
+}
+inline void Add32(std::string& s, uint32_t v) {
+  Add16(s, uint16_t(v));
+  Add16(s, uint16_t(v >> 16));
+}
+
+struct Chunk {
+  std::string tag;
+  std::string body;
+};
+
+// A RIFF/WAVE image of the chunks given, pad bytes after odd sizes.
+inline std::string RiffImage(const std::vector<Chunk>& chunks) {
+  std::string inner = "WAVE";
+  for (const auto& c : chunks) {
+    inner += c.tag;
+    Add32(inner, uint32_t(c.body.size()));
+    inner += c.body;
+    if (c.body.size() & 1) inner.push_back('\0');
+  }
+  std::string s = "RIFF";
+  Add32(s, uint32_t(inner.size()));
+  return s + inner;
+}
+
+inline std::string FmtBody(int channels, int rate, int bits, size_t size = 16) {
+  std::string b;
+  Add16(b, 1);
+  Add16(b, uint16_t(channels));
+  Add32(b, uint32_t(rate));
+  Add32(b, uint32_t(rate * channels * bits / 8));
+  Add16(b, uint16_t(channels * bits / 8));
+  Add16(b, uint16_t(bits));
+  b.resize(size, '\0');
+  return b;
+}
+
+// n 16-bit mono samples counting up from 1.
+inline std::string Ramp16(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) Add16(s, uint16_t(i + 1));
+  return s;
+}
+
+inline void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f << bytes;
+}
+inline std::string ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline size_t CountFiles(const fs::path& dir, const std::string& prefix) {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+// A fresh folder for the test, made the scratch folder of the clips.
+class NarrationTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(FW_TEST_BINARY_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    SetClipScratchFolder(dir.string());
+    SetWorkFolder(WidePathFromNative(dir.string()));
+  }
+  void TearDown() override { SetClipScratchFolder(""); }
+  std::u16string W(const fs::path& p) const { return WidePathFromNative(p.string()); }
+  fs::path dir;
+};
+
+}  // namespace narrtest

@@ -1,0 +1,88 @@
+// Sounds added to slides, saved as the file keeps a linked sound: an entry
+// of the document's list of external objects (its id, then the file's path)
+// and, in the slide's drawing, a shape whose client data refers to that id.
+#include <algorithm>
+
+#include "platform/powerpoint/EditRecords.h"
+
+namespace platform::powerpoint {
+
+namespace {
+
+using records::Atom;
+using records::Box;
+using records::Node;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t kDocumentAtom = 0x03E9;
+constexpr uint16_t kExObjList = 0x0409;
+constexpr uint16_t kExObjListAtom = 0x040A;
+constexpr uint16_t kExObjRefAtom = 0x0BC1;
+constexpr uint16_t kCString = 0x0FBA;
+constexpr uint16_t kExMediaAtom = 0x1004;
+constexpr uint16_t kExWAVAudioLink = 0x1010;
+constexpr uint16_t kClientData = 0xF011;
+
+void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
+uint32_t Le32(const Bytes& b) { return uint32_t(b[0] | b[1] << 8 | b[2] << 16) | uint32_t(b[3]) << 24; }
+
+// The list of external objects, made after the document atom when the file
+// has none.
+Node& ExObjList(Node& document) {
+  if (Node* list = document.Child(kExObjList); list && list->container) return *list;
+  auto at = document.kids.begin();
+  while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
+  if (at != document.kids.end()) ++at;
+  Bytes seed;
+  Put32(seed, 0);
+  return *document.kids.insert(at, Box(kExObjList, {Atom(kExObjListAtom, std::move(seed))}));
+}
+
+Node LinkedSound(uint32_t id, const std::u16string& path) {
+  Bytes media;
+  Put32(media, id), Put16(media, 0), Put16(media, 0);  // no loop, no rewind
+  Bytes name;
+  for (char16_t c : path) Put16(name, c);
+  return Box(kExWAVAudioLink, {Atom(kExMediaAtom, std::move(media)), Atom(kCString, std::move(name))});
+}
+
+}  // namespace
+
+bool AddLinkedSounds(Node& document, Presentation& presentation) {
+  std::vector<Shape*> sounds;
+  for (const auto& slide : presentation.Slides())
+    for (const auto& shape : slide->Shapes())
+      if (shape->Type() == kMedia && shape->madeHere && shape->fileShapeId == 0 && shape->exObjId == 0 &&
+          !shape->mediaFile.empty())
+        sounds.push_back(shape.get());
+  if (sounds.empty() || !document.container) return false;
+  Node& list = ExObjList(document);
+  Node* atom = list.Child(kExObjListAtom);
+  if (!atom) {
+    list.kids.insert(list.kids.begin(), Atom(kExObjListAtom, Bytes(4, 0)));
+    atom = &list.kids.front();
+  }
+  if (atom->body.size() < 4) atom->body.resize(4, 0);
+  uint32_t seed = Le32(atom->body);
+  std::vector<Node> added;
+  for (Shape* s : sounds) {
+    if (seed >= 0x7FFFFFFF) break;  // no id is left
+    s->exObjId = int32_t(++seed);
+    added.push_back(LinkedSound(seed, s->mediaFile));
+  }
+  Bytes body;
+  Put32(body, seed);
+  std::copy(body.begin(), body.end(), atom->body.begin());
+  // Appended last: the atom above lives in the same list.
+  for (Node& n : added) list.kids.push_back(std::move(n));
+  return true;
+}
+
+Node ExternalObjectClientData(uint32_t exObjId) {
+  Bytes ref;
+  Put32(ref, exObjId);
+  return Box(kClientData, {Atom(kExObjRefAtom, std::move(ref))});
+}
+
+}  // namespace platform::powerpoint

@@ -1,0 +1,116 @@
+// The sound files that narration and background audio keep in the
+// presentation's assets folder, named by tags: putting one there, and
+// deleting those no tag names any more.
+//
+// A tag names a file by its bare name (ResolveAssetPath); a name that would
+// lead out of the folder resolves to nothing.
+#include <filesystem>
+#include <unordered_set>
+
+#include "shared/FileUtil.h"
+#include "shared/FolderTree.h"
+#include "shared/PPTController.h"
+#include "shared/PathUtil.h"
+#include "shared/PresentationTagTable.h"
+#include "shared/XMessageBox.h"
+
+using namespace platform::com;
+
+namespace {
+
+constexpr int kNarrationTag = 19, kBackgroundAudioTag = 8;
+
+bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char16_t a = text[i], b = prefix[i];
+    if (a >= u'A' && a <= u'Z') a = char16_t(a - u'A' + u'a');
+    if (b >= u'A' && b <= u'Z') b = char16_t(b - u'A' + u'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// A path as SamePath compares it: "\\" as "/", letters without case.
+std::u16string PathKey(std::u16string path) {
+  for (char16_t& c : path) {
+    if (c == u'\\') c = u'/';
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  }
+  return path;
+}
+
+bool IsSymlink(const std::u16string& path) {
+  std::error_code ec;
+  return std::filesystem::is_symlink(NativePath(path), ec);
+}
+
+}  // namespace
+
+std::u16string PPTController::GetSlideNarrationPath(long slide, const std::u16string& folder) {
+  return ResolveAssetPath(GetSlideTag(slide, kNarrationTag), folder);
+}
+
+int PPTController::CopyIntoAssets(long slide, const std::u16string& source, bool asBackgroundAudio) {
+  std::u16string assets;
+  try {
+    assets = GetAssetsFolder();
+  } catch (const ComError&) {
+    return 0;
+  }
+  auto record = [&](const std::u16string& name) {
+    return asBackgroundAudio ? SetPresentationTag(kBackgroundAudioTag, name)
+                             : SetSlideTag(slide, kNarrationTag, name);
+  };
+  if (SameFolder(assets + u"/", source) && FileExists(source)) {
+    // Already there: named, not copied again.
+    SetFileWritable(source, kWritePermission);
+    return record(GetPathFileName(source)) ? 1 : 0;
+  }
+  CreateFolder(assets, true);
+  std::u16string name = MakeUniqueFileName(assets, GetPathFileName(source));
+  std::u16string target = name.empty() ? u"" : CombinePath(assets, name);
+  // A linked source is not followed: what the folder holds is a copy of a
+  // plain file.
+  bool copied =
+      !target.empty() && FileExists(source) && !IsSymlink(source) && CopyFileTo(source, target, false);
+  if (!copied) {
+    if (showErrors)
+      XMessageBox(nullptr,
+                  XText(u"Unable to write file:\n" + (target.empty() ? source : target) +
+                        u". \nFile may be locked or you don't have write permissions."),
+                  XText(u""), platform::ui::kMbOk);
+    return 0;
+  }
+  SetFileWritable(target, kWritePermission);
+  return record(name) ? 1 : 0;
+}
+
+void PPTController::PurgeUnusedAssets() {
+  std::unordered_set<std::u16string> keep;
+  auto keepIfThere = [&](const std::u16string& path) {
+    if (!path.empty() && FileExists(path)) keep.insert(PathKey(path));
+  };
+  long count = GetSlideCount();
+  for (long s = 1; s <= count; ++s)
+    if (!GetSlideTag(s, kNarrationTag).empty()) keepIfThere(GetSlideNarrationPath(s, u""));
+  keepIfThere(ResolveAssetPath(GetPresentationTag(kBackgroundAudioTag), u""));
+  std::u16string assets;
+  try {
+    assets = GetAssetsFolder();
+  } catch (const ComError&) {
+    return;
+  }
+  for (const std::u16string& file : FindFiles(assets, u"", false, 0)) {
+    if (StartsWithNoCase(GetPathFileName(file), u"_ast_")) continue;
+    if (!keep.count(PathKey(file))) DeleteFileForced(file);
+  }
+}
+
+void PPTController::DeleteSlideTagByName(long slide, const std::u16string& name) {
+  Call(GetSlideTags(slide), u"Delete", {Variant::Text(name)});
+}
+
+void PPTController::DeleteSlideTag(long slide, int tagIndex) {
+  DeleteSlideTagByName(slide, PresentationTagName(tagIndex));
+}
