@@ -1,6 +1,8 @@
 #include "core/OptionsPages.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/com/Dispatch.h"
 #include "platform/ui/DialogTemplate.h"
@@ -157,7 +159,7 @@ std::u16string PlayerFilePage::CopiesFolder() { return GetUserAppDataFolder(); }
 std::u16string PlayerFilePage::CopyPath(const std::u16string& name) {
   const std::u16string folder = CopiesFolder();
   if (folder.empty() || !IsBareName(name)) return u"";
-  return MakePath(u"", folder, name, u"");
+  return CombinePath(folder, name);
 }
 
 void PlayerFilePage::InitFile() {
@@ -213,7 +215,8 @@ void PlayerFilePage::Browse() {
   if (!FolderExists(folder)) CreateFolder(folder, true);
   std::u16string name = GetPathFileName(chosen);
   std::u16string target = CombinePath(folder, name);
-  const bool chosenIsCopy = SamePath(chosen, target);
+  std::error_code ec;
+  const bool chosenIsCopy = std::filesystem::equivalent(NativePath(chosen), NativePath(target), ec);
   if (!chosenIsCopy) {
     // A copy the settings still name stays as it is until OK: the new
     // file gets a name of its own.

@@ -313,10 +313,10 @@ void DLabelThemes::DeleteTheme(const std::u16string& name) {
   const ThemeFileInfo& info = it->second;
   // Only a file of one of the theme folders is ever deleted, whatever path
   // the catalogue came to hold.
-  const std::u16string folder = GetContainingFolder(info.path);
-  const bool inThemeFolder =
-      !info.path.empty() && ((!userFolder_.empty() && SameFolder(folder, userFolder_)) ||
-                             (!sharedFolder_.empty() && SameFolder(folder, sharedFolder_)));
+  auto in = [&](const std::u16string& folder) {
+    return !folder.empty() && SameFolder(info.path, CombinePath(folder, u"x"));
+  };
+  const bool inThemeFolder = !info.path.empty() && (in(userFolder_) || in(sharedFolder_));
   if (!info.shared && info.file && inThemeFolder && FileExists(info.path)) DeleteFileForced(info.path);
   themes_.erase(it);
 }
