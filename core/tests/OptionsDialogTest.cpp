@@ -189,7 +189,9 @@ TEST_F(OptionsDialogTest, PasswordIsStoredEncipheredAndNeverReported) {
     d->ServerPage().Get<ui::Edit>(PrefServerDlg::kPasswordId)->Type(u"Zebra!42");
     EXPECT_EQ(d->DescribeCommand(PrefServerDlg::kPasswordId).find(u"Zebra"), std::u16string::npos);
     d->OnOK();
-    // A full run reports its answers too.
+    // A full run shows the stored password and stores it again; it
+    // reports its answers too.
+    core::TheConfiguration().Reload();
     core::OpenOptionsDialog(6);
   }
   EXPECT_EQ(report.str().find("Zebra"), std::string::npos) << report.str();
@@ -378,8 +380,8 @@ TEST_F(LabelsTabTest, PromptsRefuseEnglishAndUnsavedCopiesGoOnNo) {
   // of its own beside "Blue Sky".
   driver_->Then(
       {UiStep::Type(core::ThemePromptDlg::kNameId, u"english"), UiStep::Click(core::ThemePromptDlg::kYesId),
-       UiStep::Enter().For(u"XMessageBox"), UiStep::Type(core::ThemePromptDlg::kNameId, u""),
-       UiStep::Click(core::ThemePromptDlg::kYesId), UiStep::Enter().For(u"XMessageBox"),
+       UiStep::Enter(), UiStep::Type(core::ThemePromptDlg::kNameId, u""),
+       UiStep::Click(core::ThemePromptDlg::kYesId), UiStep::Enter(),
        UiStep::Type(core::ThemePromptDlg::kNameId, u"Blue"), UiStep::Click(core::ThemePromptDlg::kYesId)});
   ASSERT_TRUE(p.Get<ui::Button>(core::PrefCustomPlayerDlg::kSaveAsId)->Click());
   auto messages = Messages();
