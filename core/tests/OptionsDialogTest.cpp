@@ -369,6 +369,12 @@ TEST_F(LabelsTabTest, PromptsRefuseEnglishAndUnsavedCopiesGoOnNo) {
   // takes the copy away again.
   ASSERT_TRUE(p.Grid().UserSetCell(Row(p, 0, 0), 2, u"Go"));
   EXPECT_EQ(p.ComboText(), u"Copy of Shared");
+  // Cancel keeps the copy selected with its edits.
+  driver_->Then(UiStep::Click(ui::kIdCancel));
+  ASSERT_TRUE(p.Combo().UserSelect(Item(p, u"English")));
+  EXPECT_EQ(p.ComboText(), u"Copy of Shared");
+  EXPECT_TRUE(p.IsDirty());
+  EXPECT_EQ(p.Grid().CellAt(Row(p, 0, 0), 2)->text, u"Go");
   driver_->Then(UiStep::Click(ui::kIdNo));
   ASSERT_TRUE(p.Combo().UserSelect(Item(p, u"English")));
   EXPECT_EQ(Messages().back(), String(338));
