@@ -224,3 +224,8 @@ void DLabelThemes::ReadControl(const tinyxml2::XMLElement& element, int mode) {
   }
   labels_.Set(mode, control, std::move(labels));
 }
+
+void DLabelThemes::SaveSelectedTheme(const std::u16string& name) {
+  current_ = name;
+  WriteAddInSetting(u"PlayerLabelTheme", name);
+}
