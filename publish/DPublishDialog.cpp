@@ -196,9 +196,13 @@ void DPublishDialog::FillSkinCombo() {
   if (list->Count() == 0) return;
   std::u16string skin = ReadAddInSetting(u"Skin");
   if (skin.empty()) skin = kDefaultSkin;
-  int index = FindPrefixFromSecond(*list, skin);
+  // A skin of exactly the stored name is taken first, so that a skin whose
+  // name begins another one's is still found.
+  int index = -1;
+  for (int i = 0; i < list->Count() && index < 0; ++i)
+    if (EqualsNoCase(list->ItemAt(i)->text, skin)) index = i;
+  if (index < 0) index = FindPrefixFromSecond(*list, skin);
   list->SetSelection(index < 0 ? 0 : index);
-  list->SetText(list->ItemAt(list->Selection())->text);
 }
 
 void DPublishDialog::FillLabelThemeCombo() {
@@ -212,11 +216,13 @@ void DPublishDialog::FillLabelThemeCombo() {
   themeAtStart_ = GetSelectedLabelTheme();
 }
 
-std::u16string DPublishDialog::GetSelectedLabelTheme() const {
-  const auto* list = Get<ui::ListControl>(kIdcLabelTheme);
+std::u16string DPublishDialog::SelectedText(int id) const {
+  const auto* list = Get<ui::ListControl>(id);
   if (!list || list->Selection() < 0) return {};
   return list->ItemAt(list->Selection())->text;
 }
+
+std::u16string DPublishDialog::GetSelectedLabelTheme() const { return SelectedText(kIdcLabelTheme); }
 
 void DPublishDialog::SaveLabelTheme(const std::u16string& name) {
   themes_.SaveSelectedTheme(name.empty() ? GetSelectedLabelTheme() : name);
@@ -366,7 +372,7 @@ void DPublishDialog::StoreSettings() {
   SetPPTVersionSetting(controller_->GetVersionText());
   WriteAddInSetting(u"LMS_CourseTitle", title_);
   WriteCourseName();
-  WriteAddInSetting(u"Skin", GetItemText(kIdcSkin));
+  WriteAddInSetting(u"Skin", SelectedText(kIdcSkin));
   SaveLabelTheme(u"");
   WriteAddInBool(u"NormalMode", IsChecked(kIdcNormal) != 0);
   WriteAddInBool(u"WindowModeLock", IsChecked(kIdcLayoutLock) != 0);
@@ -412,7 +418,7 @@ void DPublishDialog::Publish() {
   in.normalLayout = IsChecked(kIdcNormal) != 0;
   in.layoutLock = IsChecked(kIdcLayoutLock) != 0;
   in.preconvertStatus = status == 1;
-  in.skin = GetItemText(kIdcSkin);
+  in.skin = SelectedText(kIdcSkin);
   in.author = texts_[4];
   in.comments = texts_[5];
   in.saveAsZip = IsChecked(kIdcZip) != 0;

@@ -47,6 +47,7 @@ public:
 
 private:
   void FillSkinCombo();
+  std::u16string SelectedText(int id) const;
   bool CheckLocation();
   bool ChooseTitle();
   bool IsSafeOutputFolder(const std::u16string& folder);
