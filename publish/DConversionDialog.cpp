@@ -81,9 +81,9 @@ bool DConversionDialog::OnInitDialog() {
   if (inputs_.runMode != kRunInteractive) ShowItem(kIdcView, false);
   if (text.empty()) {
     // Nothing runs: the run ends here as a failed one, the output kept.
-    Fail(whyNot == "the paths are too long" ? u"The folder paths are too long for the converter."
-                                            : u"The converter cannot be given these paths: " +
-                                                  Utf8ToWide(whyNot) + u".");
+    Fail(whyNot == "the paths are too long"
+             ? u"The folder paths are too long for the converter."
+             : u"The converter cannot be given these paths: " + Utf8ToWide(whyNot) + u".");
     return true;
   }
   const std::string key = MakeRunKeyNow();

@@ -105,7 +105,7 @@ private:
   std::atomic<bool> childRunning_{false};
   std::atomic<bool> outputIncomplete_{true};
   bool failureShown_ = false;  // user-interface thread only
-  std::mutex childMutex_;  // the child is stopped from either thread
+  std::mutex childMutex_;      // the child is stopped from either thread
   std::unique_ptr<platform::process::Process> child_;
   std::thread reader_;
 };

@@ -49,7 +49,9 @@ bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
 }
 
 std::u16string Trim(const std::u16string& text) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x0B || c == 0x0C; };
+  auto blank = [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x0B || c == 0x0C;
+  };
   size_t b = 0, e = text.size();
   while (b < e && blank(text[b])) ++b;
   while (e > b && blank(text[e - 1])) --e;
@@ -246,7 +248,8 @@ void DPublishDialog::OnCancel() {
 }
 
 void DPublishDialog::OnOptions() {
-  auto options = reinterpret_cast<StartPublishOptionsFn>(GetBinProcAddress(u"QvHub.dll", "StartPublishOptions"));
+  auto options =
+      reinterpret_cast<StartPublishOptionsFn>(GetBinProcAddress(u"QvHub.dll", "StartPublishOptions"));
   if (!options) return;
   SaveLabelTheme(u"");
   options();
@@ -274,9 +277,8 @@ bool DPublishDialog::CheckLocation() {
     Ask(SystemText(error), ui::kMbOk | ui::kMbIconExclamation);
     return false;
   }
-  if (!IsUnattended() &&
-      Ask(u"Output folder does not exist!\nDo you want to create the folder now?",
-          ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes)
+  if (!IsUnattended() && Ask(u"Output folder does not exist!\nDo you want to create the folder now?",
+                             ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes)
     return false;
   // A run without questions makes the parents too, so that its default
   // "<presentation folder>/output/<name>" can be made.
@@ -299,7 +301,8 @@ bool DPublishDialog::ChooseTitle() {
   title_ = Trim(GetItemText(kIdcTitle));
   if (IsValidTitle(title_)) return true;
   const std::u16string alternative = SafeTitle(controller_->GetPresentationBaseName());
-  std::u16string message = u"The Presentation title: \"" + title_ + u"\" contains some invalid filename characters.\n";
+  std::u16string message =
+      u"The Presentation title: \"" + title_ + u"\" contains some invalid filename characters.\n";
   if (!IsValidTitle(alternative)) {
     Ask(message, ui::kMbOk | ui::kMbIconQuestion);
     return false;
@@ -387,8 +390,7 @@ void DPublishDialog::StoreSettings() {
 int DPublishDialog::RunPreconversion(bool lms, int16_t* flash6, uint16_t* status) {
   auto start = reinterpret_cast<StartPreconvertFn>(GetBinProcAddress(u"QvStaging.dll", "StartPreconvert"));
   if (!start) return 1;  // no pre-conversion: the presentation goes as it is
-  const std::u16string copy =
-      MakePath(u"", GetWorkFolder(), controller_->GetPresentationBaseName(), u"ppt");
+  const std::u16string copy = MakePath(u"", GetWorkFolder(), controller_->GetPresentationBaseName(), u"ppt");
   const std::u16string lmsMode = lms ? u"SCORM" : u"NONE";
   return start(copy.c_str(), texts_[6].c_str(), lmsMode.c_str(), flash6, status, 1, 1);
 }
@@ -397,14 +399,14 @@ void DPublishDialog::Publish() {
   StoreSettings();
   const bool lms = IsChecked(kIdcLms) != 0;
   const bool podcast = IsChecked(kIdcPodcast) != 0;
-  const std::u16string copy =
-      MakePath(u"", GetWorkFolder(), controller_->GetPresentationBaseName(), u"ppt");
+  const std::u16string copy = MakePath(u"", GetWorkFolder(), controller_->GetPresentationBaseName(), u"ppt");
   int16_t flash6 = 0;
   uint16_t status = 0;
   const int result = RunPreconversion(lms, &flash6, &status);
   if (result <= 0) {
     if (result != -2)
-      ui::AppMessageBox(u"There was an unexpected error during pre-conversion", ui::kMbOk | ui::kMbIconExclamation);
+      ui::AppMessageBox(u"There was an unexpected error during pre-conversion",
+                        ui::kMbOk | ui::kMbIconExclamation);
     if (outputOwned_) RemoveFolder(outputFolder_, true);
     return;
   }

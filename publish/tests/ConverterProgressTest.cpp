@@ -41,8 +41,9 @@ TEST(ConverterProgressTest, PhasesSetTheBarsWhateverTheReadSizes) {
     std::u16string status;
   };
   const Case cases[] = {
-      {"shapes", Msg("converter:start") + Msg("converter:numofshapes:4") + Msg("converter:nextshape") +
-                     Msg("converter:nextshape") + Msg("converter:nextshape"),
+      {"shapes",
+       Msg("converter:start") + Msg("converter:numofshapes:4") + Msg("converter:nextshape") +
+           Msg("converter:nextshape") + Msg("converter:nextshape"),
        75, 40, u"Status: Converting..."},
       {"sounds", Msg("converter:numofsounds:3") + Msg("converter:nextsound"), 33, 53,
        u"Status: Exporting sounds..."},
@@ -52,13 +53,15 @@ TEST(ConverterProgressTest, PhasesSetTheBarsWhateverTheReadSizes) {
        25, 81, u"Status: Exporting Instances to XML..."},
       {"startedinstances is not start", Msg("converter:startedinstances"), 0, 80,
        u"Status: Exporting Instances to XML..."},
-      {"elements", Msg("converter:numofshapes:2") + Msg("converter:startedelements") + Msg("converter:nextelement"),
-       50, 87, u"Status: Exporting Elements to XML..."},
+      {"elements",
+       Msg("converter:numofshapes:2") + Msg("converter:startedelements") + Msg("converter:nextelement"), 50,
+       87, u"Status: Exporting Elements to XML..."},
       {"noise around messages is ignored",
-       "QvSwfMaker 4.0\n:wst\n" + Msg("converter:numofvideos:2") + "junk:wend:\n" + Msg("converter:nextvideo"),
+       "QvSwfMaker 4.0\n:wst\n" + Msg("converter:numofvideos:2") + "junk:wend:\n" +
+           Msg("converter:nextvideo"),
        50, 65, u"Status: Exporting videos..."},
-      {"a count of 0 leaves the bars", Msg("converter:numofmultimedia:0") + Msg("converter:nextmultimedia"), 0, 70,
-       u"Status: Exporting flash..."},
+      {"a count of 0 leaves the bars", Msg("converter:numofmultimedia:0") + Msg("converter:nextmultimedia"),
+       0, 70, u"Status: Exporting flash..."},
       {"no digits count as 0", Msg("converter:numofsounds:x") + Msg("converter:nextsound"), 0, 50,
        u"Status: Exporting sounds..."},
       {"items past the count stay at the end",

@@ -36,13 +36,15 @@
 #include "shared/TextConversion.h"
 
 namespace pp = platform::powerpoint;
+namespace com = platform::com;
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
 
 namespace {
 
 using StartPublishFn = int (*)(const void*, const void*, const void*, const void*, const void*, const void*,
-                               const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t, int32_t);
+                               const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t,
+                               int32_t);
 
 const fs::path kSample = fs::path(FW_SOURCE_DIR) / "samples/sample.ppt";
 constexpr int kMessageText = 1001;  // the text of the suite's message box
@@ -64,7 +66,8 @@ pid_t FindConverter() {
     if (stat.substr(open + 1, close - open - 1) != "QvSwfMaker") continue;
     int ppid = 0;
     char state = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid() && state != 'Z')
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid() &&
+        state != 'Z')
       return pid_t(std::stoi(name));
   }
   return -1;
@@ -95,8 +98,8 @@ std::string OpenSslDecipher(const std::string& hex, const std::string& key) {
   int n1 = 0, n2 = 0;
   bool ok = bf && ctx && EVP_DecryptInit_ex(ctx, bf, nullptr, nullptr, nullptr) == 1 &&
             EVP_CIPHER_CTX_set_key_length(ctx, int(key.size())) == 1 &&
-            EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr) ==
-                1 &&
+            EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                               nullptr) == 1 &&
             EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
             EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n1,
                               reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) == 1 &&
@@ -138,6 +141,8 @@ public:
   std::vector<std::string> converterArgs;
   Converter converter = Converter::kRun;
   pid_t converterPid = -1;
+  // Called with the Publish dialog when it first asks for a step.
+  std::function<void(ui::Dialog&)> inspect;
 
   void DialogOpened(ui::Dialog& d) override { fresh_ = &d; }
   void DialogClosed(ui::Dialog& d, intptr_t) override {
@@ -157,9 +162,11 @@ public:
       fresh_ = nullptr;
       asked.push_back(d.Name());
       if (box) messages.push_back(d.GetItemText(kMessageText));
+      if (d.Name() == u"133" && inspect) inspect(d);
     }
     if (d.Name() == u"130") HoldConverter(d);
-    if (!steps.empty() && steps.front().dialog == d.Name() && (!steps.front().when || steps.front().when(d))) {
+    if (!steps.empty() && steps.front().dialog == d.Name() &&
+        (!steps.front().when || steps.front().when(d))) {
       ui::UiStep s = steps.front().step;
       steps.pop_front();
       return s;
@@ -260,7 +267,8 @@ protected:
     ASSERT_NE(start_, nullptr);
   }
 
-  std::shared_ptr<pp::Presentation> OpenAuthorDeck(const fs::path& source, const std::string& name = "Lesson.ppt") {
+  std::shared_ptr<pp::Presentation> OpenAuthorDeck(const fs::path& source,
+                                                   const std::string& name = "Lesson.ppt") {
     author_ = dir_ / "author" / name;
     fs::copy_file(source, author_);
     return app_->Open(Utf8ToWide(author_.string()), false, true);
@@ -277,8 +285,8 @@ protected:
   }
 
   // StartPublish as the core calls it.
-  int Publish(const std::u16string& server = u"", int unattended = 0, const std::u16string& unattendedFolder = u"",
-              const std::u16string& workCopy = u"") {
+  int Publish(const std::u16string& server = u"", int unattended = 0,
+              const std::u16string& unattendedFolder = u"", const std::u16string& workCopy = u"") {
     const std::u16string copy =
         workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
     const std::u16string author = Utf8ToWide(author_.string());
@@ -308,7 +316,8 @@ std::u16string CustomProperty(pp::Presentation& deck, const std::u16string& name
 }
 
 std::u16string PublishStatus(const fs::path& presentation) {
-  return ReadRegistryText(HKEY_CURRENT_USER, u"Software\\Vandrelite\\Fenwright\\PublishStatus", W(presentation));
+  return ReadRegistryText(HKEY_CURRENT_USER, u"Software\\Vandrelite\\Fenwright\\PublishStatus",
+                          W(presentation));
 }
 
 // The padded parameter text the converter must have been given.
@@ -390,7 +399,8 @@ TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettin
 TEST_F(PublishTest, ACorpusDeckPublishes) {
   const fs::path deckPath = fs::path(FW_CORPUS_DIR) / "ppt/38256.ppt";
   if (!fs::exists(deckPath)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "corpus missing under CI";
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "corpus missing under CI";
     GTEST_SKIP() << "no corpus at " << deckPath;
   }
   MakeInstall();
@@ -417,10 +427,12 @@ TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
     std::u16string message;
     bool outputKept;
   } cases[] = {
-      {"killed after its first line", true, PublishDriver::Converter::kKillAfterStart, false, u"Conversion error!",
+      {"killed after its first line", true, PublishDriver::Converter::kKillAfterStart, false,
+       u"Conversion error!", true},
+      {"missing converter", false, PublishDriver::Converter::kRun, false, u"Error starting conversion!",
        true},
-      {"missing converter", false, PublishDriver::Converter::kRun, false, u"Error starting conversion!", true},
-      {"cancelled mid-run", true, PublishDriver::Converter::kHoldAfterStart, true, u"Conversion aborted!", false},
+      {"cancelled mid-run", true, PublishDriver::Converter::kHoldAfterStart, true, u"Conversion aborted!",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -484,4 +496,219 @@ TEST_F(PublishTest, APreconversionThatFailsOrIsCancelledEndsThePublishAndRemoves
     EXPECT_EQ(ReadAddInSetting(u"LMS_CourseTitle"), u"Lesson");
     EXPECT_TRUE(CustomProperty(*deck, u"_QVCNAME_").empty()) << "an unchanged title is not written back";
   }
+}
+
+namespace {
+std::u16string Selected(ui::Dialog& d, int id) {
+  auto* list = d.Get<ui::ListControl>(id);
+  return list && list->Selection() >= 0 ? list->ItemAt(list->Selection())->text : u"";
+}
+}  // namespace
+
+TEST_F(PublishTest, TheDialogOpensWithTheStoredSettings) {
+  MakeInstall(true);
+  auto deck = OpenAuthorDeck(kSample);
+  deck->CustomProperties().push_back({u"_QVCNAME_", com::Variant::Text(u"Ünïcode ☃ course"), 4});
+  const std::u16string shellFolders =
+      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  struct Case {
+    std::u16string skin, normalMode, defaultFolder, personal;
+    std::u16string selectedSkin;
+    bool normal;
+    std::u16string location;
+  } cases[] = {
+      {u"", u"", u"", u"/docs/personal", u"Brushed Steel", true, u"/docs/personal"},
+      {u"Brushed Steel B", u"false", u"/out", u"", u"Brushed Steel Blue", false, u"/out"},
+      {u"Gone", u"TRUE", u"EmPtY", u"/docs/p2", u"Brushed Steel", true, u"/docs/p2"},
+      {u"ocean", u"yes", u"empty", u"", u"Ocean", false, W(dir_ / "documents")},
+      {u"Brushed", u"1", u"/x", u"", u"Brushed Steel Blue", true, u"/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.skin + u"|" + c.normalMode + u"|" + c.defaultFolder));
+    WriteAddInSetting(u"Skin", c.skin);
+    WriteAddInSetting(u"NormalMode", c.normalMode);
+    WriteAddInSetting(u"DefaultFolder", c.defaultFolder);
+    WriteRegistryText(HKEY_CURRENT_USER, shellFolders, u"Personal", c.personal, REG_SZ);
+    std::u16string skin, location, title;
+    int normal = -1, maximized = -1;
+    PublishDriver& d = Driver();
+    d.inspect = [&](ui::Dialog& dlg) {
+      skin = Selected(dlg, kIdcSkin);
+      location = dlg.GetItemText(kIdcLocation);
+      title = dlg.GetItemText(kIdcTitle);
+      normal = dlg.IsChecked(kIdcNormal);
+      maximized = dlg.IsChecked(kIdcMaximized);
+    };
+    d.Then(u"133", UiStep::Escape());
+    EXPECT_EQ(Publish(), 2);
+    EXPECT_EQ(skin, c.selectedSkin);
+    EXPECT_EQ(normal, c.normal ? 1 : 0);
+    EXPECT_EQ(maximized, c.normal ? 0 : 1);
+    EXPECT_EQ(location, c.location);
+    EXPECT_EQ(title, u"Ünïcode _ course") << "what the code page lacks becomes \"_\"";
+    EXPECT_EQ(ReadAddInSetting(u"Skin"), c.skin) << "a cancel stores nothing";
+  }
+}
+
+TEST_F(PublishTest, ServerPublishingFixesTheLocationAndThePackaging) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"SaveAsZIP", u"true");
+  WriteAddInSetting(u"DefaultFolder", u"/somewhere");
+  PublishDriver& d = Driver();
+  bool locationEnabled = true, lmsEnabled = true, zipEnabled = true;
+  int lms = -1, zip = -1;
+  std::u16string location = u"unset";
+  d.inspect = [&](ui::Dialog& dlg) {
+    locationEnabled = dlg.Find(kIdcLocation)->IsEnabled();
+    lmsEnabled = dlg.Find(kIdcLms)->IsEnabled();
+    zipEnabled = dlg.Find(kIdcZip)->IsEnabled();
+    lms = dlg.IsChecked(kIdcLms);
+    zip = dlg.IsChecked(kIdcZip);
+    location = dlg.GetItemText(kIdcLocation);
+  };
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  setenv("FW_TEST_PRECONVERT_RESULT", "-2", 1);
+  fs::create_directories(dir_ / "upload");
+  EXPECT_EQ(Publish(W(dir_ / "upload")), 1);
+  EXPECT_FALSE(locationEnabled || lmsEnabled || zipEnabled);
+  EXPECT_EQ(lms, 1);
+  EXPECT_EQ(zip, 0);
+  EXPECT_EQ(location, u"");
+  EXPECT_EQ(ReadAddInSetting(u"DefaultFolder"), u"/somewhere") << "the location-bound settings stay";
+  EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
+}
+
+TEST_F(PublishTest, OkAsksBeforeMakingFoldersAndRefusesThePresentationsOwn) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  setenv("FW_TEST_PRECONVERT_RESULT", "-2", 1);
+  const fs::path fresh = dir_ / "new place";
+  WriteAddInSetting(u"DefaultFolder", W(fresh));
+  const std::string authorBytes = Bytes(author_);
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk))
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdNo))  // not made: the dialog stays
+      .Then(u"133", UiStep::Type(kIdcTitle, u"author"))
+      .Then(u"133", UiStep::Type(kIdcLocation, W(dir_)))
+      .Then(u"133", UiStep::Click(kIdcPublishOk))  // the presentation's own folder: refused
+      .Then(u"133", UiStep::Type(kIdcTitle, u"   "))
+      .Then(u"133", UiStep::Type(kIdcLocation, W(fresh)))
+      .Then(u"133", UiStep::Click(kIdcPublishOk))
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdYes))   // make the folder
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdYes));  // use the file name as title
+  EXPECT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.steps.empty());
+  EXPECT_TRUE(d.errors.empty());
+  ASSERT_EQ(d.messages.size(), 4u);
+  EXPECT_EQ(d.messages[0], u"Output folder does not exist!\nDo you want to create the folder now?");
+  EXPECT_NE(d.messages[1].find(u"is or holds the folder of the presentation"), std::u16string::npos);
+  EXPECT_EQ(d.messages[2], d.messages[0]);
+  EXPECT_EQ(d.messages[3],
+            u"The Presentation title: \"\" contains some invalid filename characters.\n"
+            u"Would you like to publish using \"Lesson\" instead?");
+  EXPECT_TRUE(fs::is_directory(fresh));
+  EXPECT_FALSE(fs::exists(fresh / "Lesson")) << "removed after the cancelled pre-conversion";
+  EXPECT_EQ(ReadAddInSetting(u"LMS_CourseTitle"), u"Lesson");
+  EXPECT_EQ(Bytes(author_), authorBytes);
+  EXPECT_TRUE(fs::exists(dir_ / "author/Lesson.ppt"));
+}
+
+TEST_F(PublishTest, AnExistingOutputIsEmptiedOnlyAfterYes) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  const fs::path out = dir_ / "published/Lesson";
+  fs::create_directories(out / "sub");
+  std::ofstream(out / "sub/old.txt") << "old";
+  fs::create_directories(dir_ / "elsewhere");
+  std::ofstream(dir_ / "elsewhere/keep.txt") << "keep";
+  fs::create_directory_symlink(dir_ / "elsewhere", out / "link");
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk))
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdNo))
+      .Then(u"133", UiStep::Click(kIdcPublishOk),
+            [&](ui::Dialog&) { return fs::exists(out / "sub/old.txt"); })
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdYes));
+  EXPECT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.steps.empty()) << "No kept the old output while the dialog stayed";
+  ASSERT_EQ(d.messages.size(), 2u);
+  EXPECT_EQ(d.messages[0],
+            u"Presentation already exists!\nDo you want to overwrite the existing presentation?");
+  EXPECT_TRUE(fs::is_directory(out));
+  EXPECT_TRUE(fs::is_empty(out)) << "emptied, links removed as links";
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/keep.txt")) << "nothing followed through the link";
+}
+
+TEST_F(PublishTest, ACopyAskedForBesideThePresentationGoesToAPrivateFolder) {
+  MakeInstall();
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  const std::string before = Bytes(author_);
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(u"", 0, u"", W(author_)), 1);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  EXPECT_EQ(Bytes(author_), before);
+  std::vector<std::string> authorFolder;
+  for (const auto& e : fs::directory_iterator(dir_ / "author"))
+    authorFolder.push_back(e.path().filename().string());
+  EXPECT_EQ(authorFolder, std::vector<std::string>{"Lesson.ppt"})
+      << "no copy and no workdir beside the author's file";
+  ASSERT_EQ(d.converterArgs.size(), 3u);
+  const std::string text = BlowfishDecipherHex(d.converterArgs[1], d.converterArgs[2]);
+  EXPECT_NE(text.find("Vandrelite_Fenwright\\Publish\\Lesson.ppt/"), std::string::npos) << text;
+  ASSERT_TRUE(d.conversion);
+  EXPECT_EQ(d.conversion->overall, 100);
+}
+
+TEST(FolderBrowserTest, OpensAtTheLastChoiceAndKeepsItOnCancel) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "browser";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "first");
+  fs::create_directories(dir / "start");
+  FolderBrowser::ResetForTesting();
+  auto driver = std::make_unique<PublishDriver>();
+  PublishDriver& d = *driver;
+  ui::ScopedDriver scope(std::move(driver));
+  d.folderAnswers = {W(dir / "first")};
+
+  FolderBrowser a(nullptr, u"", W(dir / "start"), true);
+  EXPECT_EQ(a.Title(), u"Select Directory");
+  ASSERT_TRUE(a.Browse());
+  EXPECT_EQ(a.GetFolder(), W(dir / "first"));
+  FolderBrowser b(nullptr, u"Pick", W(dir / "start"), true);
+  EXPECT_FALSE(b.Browse()) << "cancelled";
+  EXPECT_EQ(b.GetFolder(), u"");
+  EXPECT_EQ(FolderBrowser::LastFolder(), W(dir / "first"));
+  ASSERT_EQ(d.folderStarts.size(), 2u);
+  EXPECT_EQ(d.folderStarts[0], W(dir / "start"));
+  EXPECT_EQ(d.folderStarts[1], W(dir / "first")) << "the keep flag keeps the last choice";
+  FolderBrowser::SetStartFolder(W(dir / "start"), false);
+  EXPECT_EQ(FolderBrowser::LastFolder(), W(dir / "start"));
+}
+
+TEST(FolderHelpersTest, MissingFoldersFilesAndLinksAreNotCleared) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "helpers";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tree/a/b");
+  fs::create_directories(dir / "outside");
+  std::ofstream(dir / "tree/a/b/f.txt") << "x";
+  std::ofstream(dir / "outside/keep.txt") << "k";
+  std::ofstream(dir / "file.txt") << "f";
+  fs::create_directory_symlink(dir / "outside", dir / "tree/a/link");
+  fs::create_directory_symlink(dir / "outside", dir / "linked");
+
+  EXPECT_FALSE(DeleteFolderContents(W(dir / "missing")));
+  EXPECT_FALSE(DeleteFolderContents(W(dir / "file.txt")));
+  EXPECT_FALSE(DeleteFolderContents(W(dir / "linked"))) << "a link to a folder is not cleared through";
+  EXPECT_TRUE(fs::exists(dir / "outside/keep.txt"));
+  EXPECT_TRUE(DeleteFolderContents(W(dir / "tree")));
+  EXPECT_TRUE(fs::is_directory(dir / "tree"));
+  EXPECT_TRUE(fs::is_empty(dir / "tree"));
+  EXPECT_TRUE(fs::exists(dir / "outside/keep.txt"));
+
+  EXPECT_TRUE(IsExistingFolder(W(dir / "tree")));
+  EXPECT_FALSE(IsExistingFolder(W(dir / "file.txt")));
+  EXPECT_FALSE(IsExistingFolder(W(dir / "missing")));
 }
