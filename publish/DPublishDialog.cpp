@@ -120,7 +120,9 @@ DPublishDialog::DPublishDialog(std::array<std::u16string, 9> texts, std::array<i
   AddCheckBox(kIdcLayoutLock, u"Loc&k the selected layout").Show(false);
   AddStatic(kIdcLocationLabel, u"Lo&cation:");
   AddEdit(kIdcLocation);
-  AddButton(kIdcBrowse, u"&Browse...").Show(false);
+  // The location's browse button: the toolkit's edit box has no button of
+  // its own, so the dialog's Browse button shows.
+  AddButton(kIdcBrowse, u"&Browse...");
   AddCheckBox(kIdcZip, u"Save output in a &ZIP file");
   AddCheckBox(kIdcCdAutorun, u"Create CD &Autorun file");
   AddCheckBox(kIdcLms, u"");

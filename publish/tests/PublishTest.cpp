@@ -712,3 +712,46 @@ TEST(FolderHelpersTest, MissingFoldersFilesAndLinksAreNotCleared) {
   EXPECT_FALSE(IsExistingFolder(W(dir / "file.txt")));
   EXPECT_FALSE(IsExistingFolder(W(dir / "missing")));
 }
+
+TEST_F(PublishTest, BrowseSetsTheLocationAndCancelGivesBackTheLabelThemeOfTheStart) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  const fs::path themes = fs::path(WideToUtf8(GetCommonAppDataFolder())) / "label_themes";
+  fs::create_directories(themes);
+  std::ofstream(themes / "french.xml") << "<labelTheme themeName=\"Francais\"><windowModes/></labelTheme>";
+  WriteAddInSetting(u"PlayerLabelTheme", u"Francais");
+  fs::create_directories(dir_ / "chosen");
+  std::u16string theme, location;
+  PublishDriver& d = Driver();
+  d.inspect = [&](ui::Dialog& dlg) { theme = Selected(dlg, kIdcLabelTheme); };
+  d.folderAnswers = {W(dir_ / "chosen")};
+  d.Then(u"133", UiStep::Select(kIdcLabelTheme, 0))
+      .Then(u"133", UiStep::Click(kIdcBrowse))
+      .Then(u"133", UiStep::Escape(), [&](ui::Dialog& dlg) {
+        location = dlg.GetItemText(kIdcLocation);
+        return true;
+      });
+  EXPECT_EQ(Publish(), 2);
+  EXPECT_EQ(theme, u"Francais");
+  EXPECT_EQ(location, W(dir_ / "chosen"));
+  EXPECT_EQ(ReadAddInSetting(u"PlayerLabelTheme"), u"Francais")
+      << "Cancel stores the theme of the start again";
+
+  setenv("FW_TEST_PRECONVERT_RESULT", "-2", 1);
+  PublishDriver& again = Driver();
+  again.Then(u"133", UiStep::Select(kIdcLabelTheme, 0)).Then(u"133", UiStep::Click(kIdcPublishOk));
+  EXPECT_EQ(Publish(), 1);
+  EXPECT_EQ(ReadAddInSetting(u"PlayerLabelTheme"), u"English") << "OK stores the selected theme";
+}
+
+TEST_F(PublishTest, ANonInteractiveRunIntoThePresentationsFolderIsRefusedAndShowsTheDialog) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Escape());
+  EXPECT_EQ(Publish(u"", 1, W(dir_ / "author")), 2);
+  ASSERT_EQ(d.messages.size(), 1u);
+  EXPECT_NE(d.messages[0].find(u"is or holds the folder of the presentation"), std::u16string::npos);
+  EXPECT_EQ(std::count(d.asked.begin(), d.asked.end(), u"133"), 1) << "the dialog appears and waits";
+  EXPECT_TRUE(fs::exists(author_));
+}
