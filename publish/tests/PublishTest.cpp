@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/powerpoint/PowerPoint.h"
@@ -144,8 +145,9 @@ public:
   // Called with the Publish dialog when it first asks for a step.
   std::function<void(ui::Dialog&)> inspect;
 
-  void DialogOpened(ui::Dialog& d) override { fresh_ = &d; }
+  void DialogOpened(ui::Dialog& d) override { fresh_.insert(&d); }
   void DialogClosed(ui::Dialog& d, intptr_t) override {
+    fresh_.erase(&d);
     if (d.Name() != u"130") return;
     Closed c;
     c.step = d.Get<ui::RangeControl>(kIdcStepBar)->Pos();
@@ -158,8 +160,7 @@ public:
   }
   ui::UiStep NextStep(ui::Dialog& d) override {
     const bool box = d.Name() == u"XMessageBox";
-    if (fresh_ == &d) {
-      fresh_ = nullptr;
+    if (fresh_.erase(&d)) {
       asked.push_back(d.Name());
       if (box) messages.push_back(d.GetItemText(kMessageText));
       if (d.Name() == u"133" && inspect) inspect(d);
@@ -208,7 +209,7 @@ private:
     acted_ = true;
     if (converter == Converter::kKillAfterStart) kill(converterPid, SIGKILL);
   }
-  ui::Dialog* fresh_ = nullptr;
+  std::set<ui::Dialog*> fresh_;  // opened, not asked for a step yet
   bool seenConverter_ = false, acted_ = false;
 };
 
