@@ -756,3 +756,24 @@ TEST_F(PublishTest, ANonInteractiveRunIntoThePresentationsFolderIsRefusedAndShow
   EXPECT_EQ(std::count(d.asked.begin(), d.asked.end(), u"133"), 1) << "the dialog appears and waits";
   EXPECT_TRUE(fs::exists(author_));
 }
+
+TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
+  MakeInstall();
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcZip)).Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "published/Lesson"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Lesson.zip"});
+  EXPECT_FALSE(fs::exists(dir_ / "published/Lesson.zip")) << "moved into the folder";
+  EXPECT_EQ(Bytes(dir_ / "published/Lesson/Lesson.zip").substr(0, 2), "PK");
+  ASSERT_TRUE(d.conversion);
+  EXPECT_FALSE(d.conversion->viewEnabled) << "nothing to view in an archive";
+  EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
+  const std::u16string status = PublishStatus(author_);
+  EXPECT_EQ(status.substr(status.find(u'|') + 1), u"") << "no folder to view";
+}
