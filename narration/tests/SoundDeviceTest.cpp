@@ -185,8 +185,10 @@ TEST_F(SoundDeviceTest, InputThreadHandsBuffersToItsCallbackAndStopsQuietly) {
   const WaveFormat f = Mono16(8000);
   ASSERT_TRUE(in.Start(&f));
   EXPECT_FALSE(in.Start(&f));  // already recording
-  ui::AdvanceClock(1000);
-  in.WaitIdle();
+  for (int i = 0; i < 100; ++i) {  // time passes as the thread works
+    ui::AdvanceClock(10);
+    in.WaitIdle();
+  }
   EXPECT_EQ(got, 16000u);  // 8 buffers of 1000 frames
   in.Stop();
   EXPECT_EQ(in.QueuedBuffers(), 0);
