@@ -397,7 +397,11 @@ void DRecorderDialog::OnRecord() {
         // The recording takes the configured format again.
         sound_.SetFormat(configuration_->GetChannels(), configuration_->GetFrequency(),
                          configuration_->GetBits());
-        if (!IsWaveInFormatSupported(deviceId_, sound_)) return void(Fail(u"Invalid wave format."));
+        // A device that is not there is told as such, not as a bad format.
+        const int query = QueryWaveInFormat(deviceId_, sound_);
+        if (query == platform::audio::kBadFormat) return void(Fail(u"Invalid wave format."));
+        if (query != platform::audio::kOk)
+          return void(Fail(u"Unable to open wave input device.  Check your microphone."));
         recorder_.SetFormat(sound_.GetFormat());
         recorder_.SetDevice(deviceId_);
         if (!recorder_.Open()) return void(Fail(u"Unable to open wave input device.  Check your microphone."));
@@ -570,11 +574,15 @@ void DRecorderDialog::OnRemove() {
   Refresh();
 }
 
+void DRecorderDialog::Tick() {
+  const uint32_t now = Stopwatch();
+  if (state_ == kRecording || state_ == kTiming || state_ == kPlaying) elapsed_ += now - lastTick_;
+  lastTick_ = now;
+}
+
 void DRecorderDialog::OnTimer(int id) {
   if (id == 1) {
-    const uint32_t now = Stopwatch();
-    if (state_ == kRecording || state_ == kTiming || state_ == kPlaying) elapsed_ += now - lastTick_;
-    lastTick_ = now;
+    Tick();
     if (state_ == kPlaying && !player_.IsPlaying()) {
       Stop();
       return;
@@ -597,6 +605,7 @@ void DRecorderDialog::OnTimer(int id) {
     meter.position = PeakLevelLeft;
     meter.Paint();
   } else if (id == 3) {
+    Tick();  // the display shows the time up to now
     RefreshTime();
   }
 }

@@ -106,6 +106,7 @@ private:
   void LayOutNotes();
   void Redraw() { ++redraws_; }
   uint32_t Stopwatch() const;
+  void Tick();
   long Position();
 
   void OnRecord();

@@ -80,9 +80,13 @@ audio::WaveFormat ToDeviceFormat(const WaveFormat& format) {
   return f;
 }
 
-bool IsWaveInFormatSupported(int deviceId, const CWave& sound) {
+int QueryWaveInFormat(int deviceId, const CWave& sound) {
   const std::string device = WaveInDeviceOf(deviceId);
-  return !device.empty() && audio::QueryWaveIn(device, ToDeviceFormat(sound.GetFormat())) == audio::kOk;
+  return device.empty() ? audio::kBadDeviceId : audio::QueryWaveIn(device, ToDeviceFormat(sound.GetFormat()));
+}
+
+bool IsWaveInFormatSupported(int deviceId, const CWave& sound) {
+  return QueryWaveInFormat(deviceId, sound) == audio::kOk;
 }
 
 bool IsWaveOutFormatSupported(int deviceId, const CWave& sound) {

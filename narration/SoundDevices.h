@@ -30,6 +30,8 @@ std::string WaveInDeviceOf(int deviceId);
 std::string WaveOutDeviceOf(int deviceId);
 
 bool IsWaveInFormatSupported(int deviceId, const CWave& sound);
+// The device's answer to the format query (a result code).
+int QueryWaveInFormat(int deviceId, const CWave& sound);
 bool IsWaveOutFormatSupported(int deviceId, const CWave& sound);
 std::u16string GetWaveInDeviceName(int deviceId);
 std::u16string GetWaveOutDeviceName(int deviceId);
