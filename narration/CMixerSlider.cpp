@@ -19,8 +19,10 @@ bool CMixerSlider::Attach(uint32_t destinationType, uint32_t sourceType, uint32_
   if (mode == 3) SetPos((Min() + Max()) / 2);
   if ((controlType & audio::kControlClassMask) != audio::kControlClassFader || mode < 0 || mode > 3) return false;
   Close();
-  // Changes reach the slider on its window's thread.
-  platform::ui::Dialog* owner = Owner();
+  // Changes reach the slider on its window's thread, through the window
+  // whose loop runs (a page's sheet).
+  platform::ui::Window* owner = Owner();
+  while (owner && owner->Parent()) owner = owner->Parent();
   std::unique_ptr<audio::Mixer> mixer;
   auto notify = [this, owner](uint32_t controlId) {
     if (owner)
