@@ -103,6 +103,12 @@ protected:
   // The broken-link dialog: its choice (1 Ignore, 2 Ignore All, 3 Cancel,
   // 4 a new file chosen, then in newPath).
   virtual int AskBrokenLink(const std::u16string& link, std::u16string& newPath);
+  // The hyperlinks and shapes of the masters and the slides, in order.
+  std::vector<std::pair<PPTController::DispatchPtr, PPTController::DispatchPtr>> LinkCollections();
+  // The linked files that lie outside the presentation's folder tree.
+  std::vector<std::u16string> ListOutsideFiles(
+      const std::vector<std::pair<PPTController::DispatchPtr, PPTController::DispatchPtr>>& lists,
+      const std::u16string& folder);
 
   // ---- Shape conversion.
   long NumberShapes(const PPTController::DispatchPtr& shape);
@@ -113,6 +119,9 @@ protected:
   bool StripBackground(const std::u16string& input, const std::u16string& output);
   static bool FileExists(const std::u16string& path);
   void ReadReplacementSettings();
+  // A blank slide after the last one, and its removal (errors dropped).
+  PPTController::DispatchPtr AddScratchSlide();
+  void DeleteScratchSlide(const PPTController::DispatchPtr& slide);
 
   uint8_t flash6Answer_ = 0;
   bool useTopics_;
@@ -138,6 +147,9 @@ protected:
   std::vector<ReplacedShape> replacedShapes_;
   bool hiddenSlidesWarned_ = false, slideOrderWarned_ = false, unassignedSlidesWarned_ = false;
   bool ignoreAll_ = false;
+  // The last link collected keeps its address (refused, not copied or no
+  // free name): no broken-link question for it.
+  bool keptLink_ = false;
   // 0 not asked yet, 1 allowed, -1 refused: copying files from outside the
   // presentation's folder tree.
   int outsideFilesAnswer_ = 0;
