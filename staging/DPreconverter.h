@@ -104,7 +104,7 @@ protected:
   // 4 a new file chosen, then in newPath).
   virtual int AskBrokenLink(const std::u16string& link, std::u16string& newPath);
   // The hyperlinks and shapes of the masters and the slides, in order.
-  std::vector<std::pair<PPTController::DispatchPtr, PPTController::DispatchPtr>> LinkCollections();
+  virtual std::vector<std::pair<PPTController::DispatchPtr, PPTController::DispatchPtr>> LinkCollections();
   // The linked files that lie outside the presentation's folder tree.
   std::vector<std::u16string> ListOutsideFiles(
       const std::vector<std::pair<PPTController::DispatchPtr, PPTController::DispatchPtr>>& lists,

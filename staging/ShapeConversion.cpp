@@ -134,7 +134,11 @@ bool DPreconverter::ConvertShape(const DispatchPtr& shape) {
       if (shadow && replacement_[kShadowLine].first) return replaceWith(kShadowLine);
       return false;
     case kGroup:
-      return ConvertGroup(shape);
+      // With every setting off no item can be replaced: the group is not
+      // copied out at all.
+      for (const auto& setting : replacement_)
+        if (setting.first) return ConvertGroup(shape);
+      return false;
     default:
       return false;
   }

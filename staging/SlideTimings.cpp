@@ -36,7 +36,9 @@ bool DPreconverter::WriteSlideTimings() {
         // run: the length is read where the sound is taken from.
         std::u16string file = controller_.GetSlideNarration(s, sourceAssets_);
         if (!file.empty() && GetFileWriteState(file) == kFileWritable) {
-          float narration = float(GetWavDurationMs(file)) * 0.001f;
+          // Divided in double precision: a 12.4 s narration is 12.4 s, not
+          // the 12.400001 that a single-precision factor of 0.001 gives.
+          float narration = float(GetWavDurationMs(file) / 1000.0);
           if (length <= narration) length = narration;
         }
       }
