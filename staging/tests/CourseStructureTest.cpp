@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -152,6 +153,142 @@ TEST_F(CourseStructureTest, TopicDefinitionsOrdersAndNumbering) {
   for (const char* part : parts) EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
   EXPECT_EQ(xml.find("id='258'"), std::string::npos);
   EXPECT_EQ(xml.find("id='260'"), std::string::npos) << "topic 9 lies above the count";
+}
+
+
+TEST_F(CourseStructureTest, EachWarningAnsweredNoStopsAndYesGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void(pp::Presentation&)> setup;
+    size_t questions;     // asked when every answer is Yes
+    uint16_t statusAfterYes;
+  } cases[] = {
+      {"two hidden slides: asked once",
+       [](pp::Presentation& p) { p.Slides()[0]->hidden = p.Slides()[2]->hidden = true; }, 1, 1},
+      {"a copied slide is unassigned",
+       [](pp::Presentation& p) { p.Slides()[3]->GetTags().Set(u"_QVSLTOPIC_", u"1-9-256"); }, 1, 2},
+      {"a hidden slide with an empty tag is unassigned",
+       [](pp::Presentation& p) {
+         p.Slides()[3]->hidden = true;
+         p.Slides()[3]->GetTags().Set(u"_QVSLTOPIC_", u"");
+       },
+       2, 2},
+      {"a hidden slide of a vanished topic: the slide order",
+       [](pp::Presentation& p) {
+         p.Slides()[2]->hidden = true;
+         p.Slides()[2]->GetTags().Set(u"_QVSLTOPIC_", u"7-1-258");
+       },
+       3, 2},
+      {"a visible slide of a vanished topic, then unassigned",
+       [](pp::Presentation& p) { p.Slides()[2]->GetTags().Set(u"_QVSLTOPIC_", u"7-1-258"); }, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int answer : {kNo, kYes}) {
+      auto p = SafetyTraining();
+      c.setup(*p);
+      size_t opened = Script().Opened().size();
+      if (answer == kNo) {
+        Script().Then(ui::UiStep::Click(kNo));
+      } else {
+        for (size_t i = 0; i < c.questions; ++i) Script().Then(ui::UiStep::Click(kYes));
+      }
+      Engine e(true);
+      e.Config().flashFormat = 6;
+      const std::string xml = Run(e, p, answer == kYes);
+      ExpectScriptUsedUp();
+      EXPECT_EQ(Script().Opened().size() - opened, answer == kNo ? 1 : c.questions);
+      if (answer == kNo) {
+        EXPECT_EQ(e.Result(), -2);
+        EXPECT_TRUE(xml.empty()) << "nothing is written";
+      } else {
+        EXPECT_EQ(e.Result(), -1);
+        EXPECT_EQ(e.GetCourseStructureStatus(), c.statusAfterYes);
+        EXPECT_NE(xml.find("</Seminar>\r\n"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(CourseStructureTest, SmartObjectsRulesPlaylistAndNames) {
+  Engine::FixRandom("Y");
+  auto p = NewPresentation(u"A1,B.ppt");
+  p->CustomProperties().push_back({u"_QVCNAME_", com::Variant::Text(u"Caf\u00e9 <1>"), 4});
+  p->CustomProperties().push_back({u"_QVCSCORED_", com::Variant::Text(u"0"), 4});
+  p->CustomProperties().push_back({u"_QVCBAUD_", com::Variant::Text(u"TRUE"), 4});
+  p->CustomProperties().push_back({u"_QVCBAUDFILE_", com::Variant::Text(u"m\u00fasica.mp3"), 4});
+  p->CustomProperties().push_back({u"_QVCBAUDVOL_", com::Variant::Text(u"250"), 4});
+  p->CustomProperties().push_back({u"_QVCBAUDREPEAT_", com::Variant::Text(u"255"), 4});
+  stagingtest::Write(dir_ / "assets/m\xC3\xBAsica.mp3", "ID3");
+  AddTitledSlide(p, u"Hidden")->hidden = true;
+  auto required = AddTitledSlide(p, u"One\vtwo");
+  required->GetTags().Set(u"_QVSLREQ_", u"False");
+  auto kept = AddSmartObject(required);
+  kept->GetTags().Set(u"_QVSOUID_", u"42");
+  kept->GetTags().Set(u"_QVSOTYPE_", u"quiz");
+  kept->GetTags().Set(u"_QVSOM_", u"<7&'>");
+  auto two = AddTitledSlide(p, u"Two");
+  auto survey = AddSmartObject(two);
+  survey->GetTags().Set(u"_QVSOUID_", u"abc");
+  survey->GetTags().Set(u"_QVSOTYPE_", u"survey");
+  survey->GetTags().Set(u"_QVSOVR_", u"FALSE");
+  auto quiz = AddSmartObject(two);
+  quiz->GetTags().Set(u"_QVSOTYPE_", u"Quiz");
+  quiz->GetTags().Set(u"_QVSOW_", u"3");
+
+  Engine e(false, u"NONE");
+  e.Use(p, Folder());
+  ASSERT_TRUE(e.ProcessTopics(Path("assets")));
+  ExpectNoQuestions();
+  const std::string xml = stagingtest::Bytes(dir_ / "SeminarTitles.xml");
+  const char* const parts[] = {
+      // The character before the last comma goes too; names are UTF-8.
+      "<Seminar name='A' title='Caf%C3%A9%20%3C1%3E' id='YYYYYYYYYY'><Topics>\r\n<Topic name='A' hidden='true'>\r\n",
+      "<Slide id='257' name='1%2E%20Onetwo' pageno='1' quizWeighting='' required='False'>\r\n",
+      "<smartObject id='42' type='quiz' required='False' scored='false' visitreporting='true' interactions='0' "
+      "passSlideIndex='-1' failSlideIndex='-1'>\r\n<masteryScore>&lt;7&amp;&apos;&gt;</masteryScore>\r\n",
+      "<Slide id='258' name='2%2E%20Two' pageno='2' quizWeighting='3' required='true'>\r\n",
+      "<smartObject id='so0000' type='survey' required='true' scored='false' visitreporting='FALSE' ",
+      "<smartObject id='so0001' type='Quiz' required='true' scored='false' visitreporting='true' ",
+      "<onComplete>completed</onComplete>\r\n",
+      "<averageQuizMasteryScore active=\"false\" >\r\n75</averageQuizMasteryScore>\r\n",
+      "<LMS type=\"NONE\" />",
+      // 250 % is 100 %, a quarter of it 25; 255 (continuous) is -1. The
+      // track's path passes through the code page.
+      "</Rules>\r\n<playlist id=\"pl1\" name=\"bgaudio\" repeat=\"-1\" volume=\"25\">\r\n<track id=\"tr1\" filename=\"",
+      "/assets/m\xFAsica.mp3\" />\r\n</playlist>\r\n</Seminar>\r\n"};
+  for (const char* part : parts) EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+  EXPECT_EQ(xml.find("id='256'"), std::string::npos) << "hidden slides are never written";
+
+  // Other volumes and repeats; the playlist needs the file.
+  struct Case {
+    const char16_t *volume, *repeat;
+    const char* written;
+  } cases[] = {{u"-5", u"3", "repeat=\"3\" volume=\"0\""},
+               {u"", u"", "repeat=\"-1\" volume=\"12\""},
+               {u"100", u"254", "repeat=\"254\" volume=\"25\""}};
+  for (const Case& c : cases) {
+    for (auto& prop : p->CustomProperties()) {
+      if (prop.name == u"_QVCBAUDVOL_") prop.value = com::Variant::Text(c.volume);
+      if (prop.name == u"_QVCBAUDREPEAT_") prop.value = com::Variant::Text(c.repeat);
+    }
+    ASSERT_TRUE(e.ProcessTopics(Path("assets")));
+    EXPECT_NE(stagingtest::Bytes(dir_ / "SeminarTitles.xml").find(c.written), std::string::npos) << c.written;
+  }
+  ASSERT_TRUE(e.ProcessTopics(Path("elsewhere")));
+  EXPECT_EQ(stagingtest::Bytes(dir_ / "SeminarTitles.xml").find("<playlist"), std::string::npos);
+}
+
+TEST_F(CourseStructureTest, AllSlidesHiddenGiveOneEmptyTopic) {
+  Engine::FixRandom("B");
+  auto p = NewPresentation(u"Only.pptx");
+  AddTitledSlide(p, u"x")->hidden = true;
+  Engine e(false);
+  EXPECT_EQ(Run(e, p),
+            "<Seminar name='Only' title='Only' id='BBBBBBBBBB'><Topics>\r\n<Topic name='Only' hidden='true'>\r\n"
+            "</Topic>\r\n</Topics>\r\n" +
+                std::string(kRules).replace(std::string(kRules).find("80<"), 2, "75") + "</Seminar>\r\n");
+  ExpectNoQuestions();
 }
 
 }  // namespace
