@@ -4,6 +4,7 @@
 // line feed, the active code page, numbers in decimal.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
@@ -60,6 +61,24 @@ bool TagIsForeign(const TopicTag& t, long realId) { return t.slideId != 0 && t.s
 std::u16string Numbered(long number, const std::u16string& name) { return Num(number) + u". " + name; }
 
 }  // namespace
+
+// The non-empty topic definitions 1..count by number, from one reading of
+// the document properties: a count the file gives costs nothing beyond the
+// properties that are there.
+std::map<long, std::u16string> DPreconverter::TopicDefinitions(long count) {
+  const std::u16string prefix = MakeTopicNameTag(0).substr(0, MakeTopicNameTag(0).size() - 1);
+  std::map<long, std::u16string> definitions;
+  for (const auto& [name, value] : controller_.GetDocumentProperties(u"CustomDocumentProperties")) {
+    if (value.empty() || name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+        name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    long n = LeadingInt(name.substr(prefix.size()));
+    // Only the name "%d" makes of the number is that topic's.
+    if (n < 1 || n > count || MakeTopicNameTag(n) != name) continue;
+    definitions.emplace(n, value);
+  }
+  return definitions;
+}
 
 void DPreconverter::SetRandomSource(int (*source)()) { randomSource = source; }
 
@@ -313,9 +332,7 @@ bool DPreconverter::ProcessTopics(const std::u16string& sourceAssets) {
       topic[size_t(s)] = t.topic, order[size_t(s)] = t.order;
     }
 
-    for (long t = 1; t <= topics; ++t) {
-      std::u16string definition = controller_.GetCustomProperty(MakeTopicNameTag(t));
-      if (definition.empty()) continue;
+    for (const auto& [t, definition] : TopicDefinitions(topics)) {
       std::u16string name = definition, hidden = u"false";
       size_t dash = definition.find(u'-');
       if (dash != std::u16string::npos && dash > 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,6 +85,7 @@ protected:
   std::u16string GetSlideTopicTag(long slide);
   std::u16string GetSlideTocName(long slide);
   std::u16string GetQuizWeighting(long slide);
+  std::map<long, std::u16string> TopicDefinitions(long count);
   // A question or warning of the run through the library's message box.
   int Ask(const std::u16string& text, uint32_t style);
 

@@ -116,6 +116,13 @@ TEST_F(CourseStructureTest, TheExampleCourseComesOutByteForByteWithAndWithoutTop
   EXPECT_EQ(noTopics, expectedPlain);
   EXPECT_EQ(plain.GetCourseStructureStatus(), 0);
   ExpectNoQuestions();
+
+  // A topic count far beyond the definitions there are costs nothing more.
+  for (auto& prop : p->CustomProperties())
+    if (prop.name == u"_QVCTOPICS_") prop.value = com::Variant::Text(u"2147483647");
+  Engine huge(true);
+  huge.Config().flashFormat = 6;
+  EXPECT_EQ(Run(huge, p), expected);
 }
 
 TEST_F(CourseStructureTest, TopicDefinitionsOrdersAndNumbering) {
