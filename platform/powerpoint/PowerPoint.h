@@ -43,6 +43,7 @@ enum ShapeType : int32_t {
   kOleControl = 12,
   kPicture = 13,
   kPlaceholder = 14,
+  kTextEffect = 15,  // WordArt
   kMedia = 16,
   kTextBox = 17
 };
