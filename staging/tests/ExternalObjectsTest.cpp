@@ -327,3 +327,30 @@ TEST_F(ExternalObjectsTest, TheLinkPageShowsAnyNameAsTextOnly) {
 }
 
 }  // namespace
+
+#include "shared/tests/UiTestSupport.h"
+#include "staging/DBrokenLinkDialog.h"
+
+namespace {
+
+class BrokenLinkDialogTest : public uitest::UiTest {};
+
+TEST_F(BrokenLinkDialogTest, ShowsTheLinkUnderTheProductsCaption) {
+  Script().Then(platform::ui::UiStep::Click(kBrokenLinkIgnoreId));
+  DBrokenLinkDialog dialog;
+  dialog.captionText = u"Vandrelite Fenwright";
+  dialog.linkText = u"C:\\Docs\\report.doc";
+  EXPECT_EQ(dialog.DoModal(), platform::ui::kIdOk);
+  EXPECT_EQ(dialog.choice, DBrokenLinkDialog::kIgnore);
+  ExpectScriptUsedUp();
+  ASSERT_EQ(Script().snapshots.size(), 1u);
+  const uitest::Snapshot& shown = Script().snapshots[0];
+  EXPECT_EQ(shown.caption, u"Vandrelite Fenwright");
+  EXPECT_EQ(shown.texts.at(kBrokenLinkTextId), u"C:\\Docs\\report.doc");
+  EXPECT_EQ(shown.PushButtonIds(),
+            (std::vector<int>{kBrokenLinkBrowseId, kBrokenLinkIgnoreId, kBrokenLinkIgnoreAllId, platform::ui::kIdCancel}));
+  EXPECT_TRUE(shown.Find(kBrokenLinkBrowseId)->isDefault);
+  EXPECT_EQ(dialog.largeIcon, 19002);
+}
+
+}  // namespace
