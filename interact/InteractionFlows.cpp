@@ -129,7 +129,8 @@ std::u16string PlacedMovieUrl(SmartObjectInfo& record) {
   std::u16string url = record.GetMovieUrl();
   if (StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://") || StartsWithNoCase(url, u"file://"))
     return url;
-  return u"file:///" + url;
+  // An absolute path already brings the address's third slash.
+  return (!url.empty() && url[0] == u'/' ? u"file://" : u"file:///") + url;
 }
 
 ShapePtr AddFlashControlShape(PPTController& controller, const std::u16string& url, float left, float top,

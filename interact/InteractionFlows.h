@@ -49,7 +49,8 @@ ShapePtr AddFlashControlShape(PPTController& controller, const std::u16string& u
 // Kinds 12, 9, 10, 2, 3, 4, 1 and 7, then the save and the trust entry.
 void WriteShapeSmartObjectFields(const ShapePtr& shape, SmartObjectInfo& record);
 void ReadShapeSmartObjectFields(const ShapePtr& shape, SmartObjectInfo& record);
-// The record's movie address as placed: "file:///" in front unless it
+// The record's movie address as placed: "file:///" in front (of an
+// absolute path "file://", which makes the same address) unless it
 // already names http://, file:// or file:///.
 std::u16string PlacedMovieUrl(SmartObjectInfo& record);
 
