@@ -77,6 +77,8 @@ DInteractionThumbnails::DInteractionThumbnails(platform::ui::Window* parent) : D
     On(kButtonIds[i], platform::ui::Code::kClicked, [this, i](const auto&) { SetFocus(kFlashIds[i]); });
   }
   AddSlider(kScrollId, 0, 10);
+  // The bar's thumb dragged to a position.
+  On(kScrollId, platform::ui::Code::kPosChange, [this](const auto&) { Scroll(5, ScrollPos()); });
 }
 
 DInteractionThumbnails::~DInteractionThumbnails() {

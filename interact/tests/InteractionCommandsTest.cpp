@@ -128,7 +128,7 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
       })
       .Do([&](ui::Dialog& d) {
         EXPECT_EQ(builder.Results(u"q").at(0), u"1");
-        builder.player->SetMovieVariable(u"testdata", u"<quiz><q>1 & 2</q></quiz>");
+        builder.player->SetMovieVariable(u"testdata", u"<XML><quiz>1 & 2</quiz></XML>");
         return builder.Calls(u"q", u"DialogActionCommand", {u"SAVE"})(d);
       })
       .Do([&](ui::Dialog& d) {
@@ -170,7 +170,7 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(dir / "qvconvert.log");
   const std::string slide = ReadText(out / "slide_1.xml");
   EXPECT_NE(slide.find("<smart id="), std::string::npos) << slide;
-  EXPECT_NE(slide.find(WideToUtf8(UrlEncodeUtf8(u"<quiz><q>1 & 2</q></quiz>"))), std::string::npos) << slide;
+  EXPECT_NE(slide.find(WideToUtf8(UrlEncodeUtf8(u"<XML><quiz>1 & 2</quiz></XML>"))), std::string::npos) << slide;
 }
 
 TEST_F(InteractionCommandsTest, ABuilderWithoutItsOwnWindowLeadsToTheWizardInMode2) {
@@ -209,15 +209,29 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
         EXPECT_FALSE(Enabled(d, kPreview)) << "not on the Select page";
         auto* bar = dynamic_cast<ui::RangeControl*>(d.FindDeep(3023));
         EXPECT_TRUE(bar && bar->Max() == 1);
-        for (int i = 0; i < 6; ++i) {
-          EXPECT_TRUE(Visible(d, 3044 + i)) << i;
-          if (Text(d, 3044 + i) == u"x") slot = i;
-        }
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(Visible(d, 3044 + i)) << i;
         return UiStep::Click(kNext);  // no thumbnail chosen yet: refused
       })
       .Do([&](ui::Dialog& d) {
         EXPECT_TRUE(Visible(d, 3002)) << "still on the Select page";
-        // x is listed once, x.swf.bak not at all; when x is the seventh, scroll.
+        return UiStep::SetPos(3023, 1);  // movies 2 to 6 in slots 0 to 4
+      })
+      .Do([&](ui::Dialog& d) {
+        EXPECT_FALSE(Visible(d, 3049)) << "slot 5 is empty at position 1";
+        std::vector<std::u16string> names;
+        for (int i = 0; i < 5; ++i) names.push_back(Text(d, 3044 + i));
+        auto at = std::find(names.begin(), names.end(), u"x");
+        EXPECT_EQ(std::count(names.begin(), names.end(), u"x.swf"), 0) << "the .bak file is no movie";
+        if (at != names.end()) {
+          slot = int(at - names.begin());
+          return UiStep::Click(3044 + slot);
+        }
+        return UiStep::SetPos(3023, 0);  // x is movie 0 or 1
+      })
+      .Do([&](ui::Dialog& d) {
+        if (slot < 0)
+          for (int i = 0; i < 2; ++i)
+            if (Text(d, 3044 + i) == u"x") slot = i;
         return slot >= 0 ? UiStep::Click(3044 + slot) : UiStep::Advance(1);
       })
       .Step(UiStep::Advance(100))
@@ -225,6 +239,7 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
       .Do([&](ui::Dialog& d) {
         EXPECT_TRUE(Visible(d, 3091));
         EXPECT_TRUE(Enabled(d, kPreview));
+        if (!chosen.player) return UiStep::End(ui::kIdCancel);
         chosen.player->SetMovieVariable(u"testdata", u"<x>edited</x>");
         return UiStep::Click(kPreview);
       })
@@ -247,7 +262,7 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
         return UiStep::Click(kNext);
       });
   Run("BrowseSmartObjects", u"");
-  ASSERT_GE(slot, 0) << "x not among the first six";
+  ASSERT_GE(slot, 0) << "x not found";
   ExpectDriverDone();
   PPTController c;
   ASSERT_EQ(c.CountSmartObjects(1), 1);
@@ -263,7 +278,7 @@ TEST_F(InteractionCommandsTest, AFlashMovieGetsThePropertiesPageAlone) {
   OpenSmallDeck(1);
   fs::copy_file(library() / "Matching" / "Matching Play.swf", dir / "movie.swf");
   fs::remove_all(WorkFolder("so_flash"));
-  driver->Step(UiStep::CancelPicker());
+  driver->Then(UiStep::CancelPicker());
   RunFolderOnly("InsertFlashMovie");
   EXPECT_FALSE(fs::exists(WorkFolder("so_flash"))) << "cancelled: no work folder";
   EXPECT_TRUE(driver->names.empty());
@@ -330,7 +345,7 @@ TEST_F(InteractionCommandsTest, WithoutAPlayerTheWarningOffersTheDownloadPage) {
   platform::process::SetShellOpenProgram(opener.string());
   std::u16string shown;
   driver->Do([&](ui::Dialog& d) {
-    shown = d.GetItemText(ui::kMessageBoxTextId);
+    for (const auto& control : d.Controls()) shown += control->Text();
     return UiStep::Click(ui::kIdNo);
   });
   Run("InsertSmartObjects", u"quizzes/Quiz Builder.swf");
