@@ -135,5 +135,33 @@ TEST_F(DFlashHostDialogTest, AChildClosesAtOnceOnEscapeAndHandsBackItsOutput) {
   ExpectDriverDone();
 }
 
+TEST_F(DFlashHostDialogTest, AMovieOpensANestedChildAndGetsItsOutput) {
+  MovieSide builder(W(library() / "quizzes" / "Quiz Builder.swf"));
+  MovieSide child(W(library() / "quizzes" / "Quiz.swf"));
+  DFlashHostDialog d(nullptr);
+  Fill(d, u"quizzes/Quiz Builder.swf");
+  ui::Dialog* childDialog = nullptr;
+  driver->Do(builder.Calls(u"xoFWMethod", u"LaunchChildDialog", {u"Quiz.swf", u"", u"in0", u"in1"}))
+      .Do([&](ui::Dialog& c) {
+        childDialog = &c;
+        EXPECT_EQ(c.Parent(), &d);
+        EXPECT_EQ(child.Var(u"xoData.xoInputArgCount"), u"2");
+        EXPECT_EQ(child.Var(u"xoData.xoInputArg1"), u"in1");
+        EXPECT_EQ(builder.Var(u"xoFWMethod.rReady"), u"") << "the call waits for the child";
+        child.player->SetMovieVariable(u"xoData.xoOutputArgCount", u"1");
+        child.player->SetMovieVariable(u"xoData.xoOutputArg0", u"picked");
+        return child.Calls(u"c", u"DialogActionCommand", {u"CANCEL"})(c);
+      })
+      .Do([&](ui::Dialog& c) {
+        EXPECT_EQ(&c, &d) << "back in the builder's window";
+        EXPECT_EQ(builder.Var(u"xoFWMethod.rReady"), u"1");
+        EXPECT_EQ(builder.Results(u"xoFWMethod"), (std::vector<std::u16string>{u"picked"}));
+        return UiStep::End(ui::kIdCancel);
+      });
+  d.DoModal();
+  EXPECT_NE(childDialog, nullptr);
+  ExpectDriverDone();
+}
+
 }  // namespace
 }  // namespace itest

@@ -335,6 +335,48 @@ TEST_F(InteractionCommandsTest, EditingTheSecondSmartObjectChangesOnlyIt) {
   EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(b)).find(u"testdata=two"), std::u16string::npos);
 }
 
+TEST_F(InteractionCommandsTest, OnDemandContentIsRecognisedByTheSelectedShapesType) {
+  InstallPlayer();
+  OpenSmallDeck(1);
+  PPTController c;
+  com::DispatchPtr quiz = PlaceSmartObject(c, 10, u"q");
+  com::DispatchPtr content = PlaceSmartObject(c, 300, u"o");
+  c.SetObjectTagByName(content, u"_QVSOTYPE_", u"ODContent");
+  c.SelectShape(content);
+  std::u16string shown;
+  driver->Do([&](ui::Dialog& d) {
+    for (const auto& control : d.Controls()) shown += control->Text();
+    return UiStep::Click(ui::kIdOk);
+  });
+  Run("EditSmartObjects", c.GetSmartObjectEditRef(content));
+  ExpectDriverDone();
+  EXPECT_NE(shown.find(u"on-demand content dialog is not part of this installation"), std::u16string::npos)
+      << WideToUtf8(shown);
+  EXPECT_EQ(driver->names.size(), 1u) << "no interaction window for on-demand content";
+  EXPECT_EQ(c.GetSmartObjectShape(1, 1), content) << "nothing replaced";
+}
+
+TEST_F(InteractionCommandsTest, AFailedPlacementIsReportedAndWritesNoField) {
+  ASSERT_TRUE(fl::RegisterPlayerModule(Utf8ToWide(FW_FLASH_PLAYER_MODULE)));  // no display control
+  OpenSmallDeck(1);
+  fs::copy_file(library() / "Matching" / "Matching Play.swf", dir / "movie.swf");
+  std::u16string shown;
+  driver->Pick({W(dir / "movie.swf")})
+      .Step(UiStep::Click(3083))  // advance automatically
+      .Step(UiStep::Click(kNext))
+      .Do([&](ui::Dialog& d) {
+        for (const auto& control : d.Controls()) shown += control->Text();
+        return UiStep::Click(ui::kIdOk);
+      });
+  RunFolderOnly("InsertFlashMovie");
+  ExpectDriverDone();
+  EXPECT_NE(shown.find(u"Unable to insert flash object"), std::u16string::npos);
+  PPTController c;
+  EXPECT_EQ(c.CountFlashShapes(1), 0);
+  EXPECT_EQ(c.GetSlideTag(1, 16), u"") << "the required flag is not written without a shape";
+  EXPECT_TRUE(c.GetSlideAutoAdvance(1, false)) << "the slide's timing is still written";
+}
+
 // ---- no player ----
 
 TEST_F(InteractionCommandsTest, WithoutAPlayerTheWarningOffersTheDownloadPage) {
