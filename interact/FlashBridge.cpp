@@ -122,7 +122,8 @@ int GetAssetInfo(FlashMethodCall& call) {
   XoAsset asset = g_assets.GetAsset(call.NumArg(0));
   call.SetResult(0, long(asset.GetId()));
   call.SetResult(1, asset.GetTypeName());
-  call.SetResult(2, JoinPath(g_assets.GetBasePath(), asset.fileName));
+  // A name from the list that is no bare name gives no path.
+  call.SetResult(2, IsBareName(asset.fileName) ? JoinPath(g_assets.GetBasePath(), asset.fileName) : u"");
   call.SetResult(3, asset.data);
   return 0;
 }

@@ -45,8 +45,10 @@ std::u16string FlashPlayerDownloadPage() {
 }
 
 void OfferFlashPlayerDownload() {
-  int answer = platform::ui::AppMessageBox(kNoFlashPlayerText,
-                                           platform::ui::kMbYesNo | platform::ui::kMbIconExclamation);
+  // No is the default answer: a run that takes defaults opens no browser.
+  constexpr uint32_t kSecondButtonDefault = 0x100;
+  int answer = platform::ui::AppMessageBox(
+      kNoFlashPlayerText, platform::ui::kMbYesNo | platform::ui::kMbIconExclamation | kSecondButtonDefault);
   if (answer == platform::ui::kIdYes) OpenUrlInInternetExplorer(FlashPlayerDownloadPage(), u"");
 }
 
