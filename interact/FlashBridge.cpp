@@ -78,7 +78,8 @@ std::u16string CallerMovie(FlashMethodCall& call) {
 int LaunchChildDialog(FlashMethodCall& call) {
   DFlashHostDialog child(call.hostDialog);
   child.libraryFolder = InstallLibraryFolder();
-  child.smartObjectsFolder = call.hostDialog ? call.hostDialog->smartObjectsFolder : CommandSmartObjectsFolder();
+  child.smartObjectsFolder =
+      call.hostDialog ? call.hostDialog->smartObjectsFolder : CommandSmartObjectsFolder();
   child.startLabel = call.Arg(1);
   child.inputArgs.assign(call.args.size() > 2 ? call.args.begin() + 2 : call.args.end(), call.args.end());
   child.noClosePrompt = true;
@@ -189,8 +190,7 @@ std::u16string ListPrefix(const std::u16string& object, const std::u16string& li
 void Set(CShockwaveFlash& flash, const std::u16string& name, const std::u16string& value) {
   try {
     flash.SetVariable(name, value);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace
@@ -287,7 +287,8 @@ void FlashBridgePoll(DFlashHostDialog* hostDialog, DWizardDialog* wizard, CShock
     if (!name.empty()) FlashBridgeDispatch(hostDialog, wizard, flash, name);
 }
 
-void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event, const std::vector<std::u16string>& args) {
+void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event,
+                       const std::vector<std::u16string>& args) {
   WriteFlashList(flash, u"eventMgr", u"t", args);
   Set(flash, u"eventMgr.trigger", event);
 }

@@ -24,10 +24,14 @@ protected:
 TEST_F(DFlashHostDialogTest, MovieAreaFromThePreferredAndTheMoviesOwnSize) {
   struct Row {
     int ownW, ownH, prefW, prefH, w, h;
-  } rows[] = {{640, 480, 800, 600, 800, 600}, {640, 480, 50, 600, 640, 480}, {640, 480, 2000, 600, 1024, 600},
-              {640, 480, 800, 100, 640, 480}, {40, 2000, 0, 0, 100, 1024}};
+  } rows[] = {{640, 480, 800, 600, 800, 600},
+              {640, 480, 50, 600, 640, 480},
+              {640, 480, 2000, 600, 1024, 600},
+              {640, 480, 800, 100, 640, 480},
+              {40, 2000, 0, 0, 100, 1024}};
   for (const Row& r : rows) {
-    auto a = DFlashHostDialog::MovieArea(r.ownW, r.ownH, r.prefW, r.prefH, {0, 0, 100, 100}, {0, 0, 1024, 1024});
+    auto a =
+        DFlashHostDialog::MovieArea(r.ownW, r.ownH, r.prefW, r.prefH, {0, 0, 100, 100}, {0, 0, 1024, 1024});
     EXPECT_EQ(a.Width(), r.w) << r.prefW << "x" << r.prefH;
     EXPECT_EQ(a.Height(), r.h) << r.prefW << "x" << r.prefH;
   }

@@ -21,7 +21,9 @@ protected:
     player = dynamic_cast<fl::Player*>(flash.Object().get());
     ASSERT_NE(player, nullptr);
   }
-  void Write(const std::u16string& name, const std::u16string& value) { player->SetMovieVariable(name, value); }
+  void Write(const std::u16string& name, const std::u16string& value) {
+    player->SetMovieVariable(name, value);
+  }
   // Serves one call written into "c" and gives its results.
   std::vector<std::u16string> Serve(const std::u16string& method, std::vector<std::u16string> args) {
     Write(u"c.method", method);
@@ -120,7 +122,8 @@ TEST_F(FlashBridgeTest, VersionDecidesPolling) {
   for (const Row& r : rows) {
     platform::registry::WriteValue(platform::registry::Hive::CurrentUser, fl::kVersionKey, fl::kVersionValue,
                                    platform::registry::Value::String(r.major));
-    EXPECT_EQ(IsFlash9OrLater(flash), r.poll) << WideToUtf8(r.major) << " " << WideToUtf8(flash.GetVariable(u"$version"));
+    EXPECT_EQ(IsFlash9OrLater(flash), r.poll)
+        << WideToUtf8(r.major) << " " << WideToUtf8(flash.GetVariable(u"$version"));
   }
 }
 

@@ -52,7 +52,9 @@ protected:
     const std::u16string folder = Folder();
     f(folder.c_str(), 1);
   }
-  void OpenSmallDeck(int slides) { OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", slides); }
+  void OpenSmallDeck(int slides) {
+    OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", slides);
+  }
   static bool Visible(ui::Dialog& d, int id) {
     ui::Control* c = d.FindDeep(id);
     return c && c->IsVisible();
@@ -99,8 +101,7 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
         source = d;
         break;
       }
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   ASSERT_FALSE(source.empty()) << "no corpus deck opens";
   SCOPED_TRACE(source.filename().string());
@@ -165,12 +166,13 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
   // The saved file reaches the converter with the interaction's data.
   const fs::path out = dir / "converted";
   fs::create_directories(out);
-  const std::string command = "'" FW_TEST_TREE "/pptconversion/qvconvert' '" + (dir / "Deck.ppt").string() + "' '" +
-                              out.string() + "' > '" + (dir / "qvconvert.log").string() + "' 2>&1";
+  const std::string command = "'" FW_TEST_TREE "/pptconversion/qvconvert' '" + (dir / "Deck.ppt").string() +
+                              "' '" + out.string() + "' > '" + (dir / "qvconvert.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(dir / "qvconvert.log");
   const std::string slide = ReadText(out / "slide_1.xml");
   EXPECT_NE(slide.find("<smart id="), std::string::npos) << slide;
-  EXPECT_NE(slide.find(WideToUtf8(UrlEncodeUtf8(u"<XML><quiz>1 & 2</quiz></XML>"))), std::string::npos) << slide;
+  EXPECT_NE(slide.find(WideToUtf8(UrlEncodeUtf8(u"<XML><quiz>1 & 2</quiz></XML>"))), std::string::npos)
+      << slide;
 }
 
 TEST_F(InteractionCommandsTest, ABuilderWithoutItsOwnWindowLeadsToTheWizardInMode2) {
@@ -266,7 +268,8 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
   ExpectDriverDone();
   PPTController c;
   ASSERT_EQ(c.CountSmartObjects(1), 1);
-  EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(c.GetSmartObjectShape(1, 0))).find(u"Seven/x.SWF?testdata=<x>edited</x>"),
+  EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(c.GetSmartObjectShape(1, 0)))
+                .find(u"Seven/x.SWF?testdata=<x>edited</x>"),
             std::u16string::npos);
   EXPECT_EQ(ReadSmartObjectsSetting(u"Last Browsed"), u"Seven/x.SWF");
 }
@@ -291,8 +294,10 @@ TEST_F(InteractionCommandsTest, AFlashMovieGetsThePropertiesPageAlone) {
     EXPECT_EQ(Text(d, 3086), u"Insert Flash Movie");
     EXPECT_FALSE(Visible(d, 3081));
     EXPECT_FALSE(Visible(d, 3082));
-    EXPECT_EQ(Text(d, 3098), u"If your movie contains interactive content, we recommend using a manual transition");
-    EXPECT_EQ(d.FindDeep(3099)->Bounds().top, 14 * 13 / 8) << "the advance group takes the place of the hidden boxes";
+    EXPECT_EQ(Text(d, 3098),
+              u"If your movie contains interactive content, we recommend using a manual transition");
+    EXPECT_EQ(d.FindDeep(3099)->Bounds().top, 14 * 13 / 8)
+        << "the advance group takes the place of the hidden boxes";
     return UiStep::Click(kNext);
   });
   RunFolderOnly("InsertFlashMovie");
@@ -315,7 +320,8 @@ TEST_F(InteractionCommandsTest, EditingTheSecondSmartObjectChangesOnlyIt) {
   c.SetObjectTagByName(first, u"_QVSOSC_", u"true");
   c.SelectShape(second);
   const std::u16string firstUrl = c.GetShapeMovieUrl(first);
-  driver->Do([&](ui::Dialog&) { return UiStep::Click(kNext); })  // configure -> properties
+  driver
+      ->Do([&](ui::Dialog&) { return UiStep::Click(kNext); })  // configure -> properties
       .Do([&](ui::Dialog& d) {
         EXPECT_TRUE(Enabled(d, 3082)) << "required, and the movie can be scored";
         return UiStep::Click(3082);  // no longer scored
