@@ -341,6 +341,21 @@ TEST_F(InteractionCommandsTest, EditingTheSecondSmartObjectChangesOnlyIt) {
   EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(b)).find(u"testdata=two"), std::u16string::npos);
 }
 
+TEST_F(InteractionCommandsTest, EditingWithATextSelectedPlacesANewShapeAndKeepsTheText) {
+  InstallPlayer();
+  OpenSmallDeck(1);
+  auto text = deck->Slides()[0]->AddShape(pp::kTextBox, u"note");
+  app->selectedShapes = {text};
+  const size_t before = deck->Slides()[0]->Shapes().size();
+  driver->Step(UiStep::Click(kNext)).Step(UiStep::Click(kNext));
+  Run("EditSmartObjects", u"file://" + W(library() / "quizzes" / "Quiz.swf") + u"?testdata=kept");
+  ExpectDriverDone();
+  const auto& shapes = deck->Slides()[0]->Shapes();
+  EXPECT_NE(std::find(shapes.begin(), shapes.end(), text), shapes.end()) << "the text box stays";
+  EXPECT_EQ(shapes.size(), before + 1);
+  EXPECT_EQ(PPTController().CountSmartObjects(1), 1);
+}
+
 TEST_F(InteractionCommandsTest, OnDemandContentIsRecognisedByTheSelectedShapesType) {
   InstallPlayer();
   OpenSmallDeck(1);
