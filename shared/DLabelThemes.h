@@ -94,6 +94,9 @@ public:
   std::vector<std::u16string> GetThemeNames() const;
   const std::u16string& GetCurrentTheme() const { return current_; }
   void SetCurrentTheme(const std::u16string& name) { current_ = name; }
+  // Makes the name current and stores it as the setting "PlayerLabelTheme";
+  // labels and visibility stay those applied last.
+  void SaveSelectedTheme(const std::u16string& name);
   // Empty when the name is not a known theme.
   std::u16string GetThemeFile(const std::u16string& name) const;
   const std::map<std::u16string, ThemeFileInfo>& GetThemes() const { return themes_; }
@@ -109,8 +112,6 @@ public:
   void SetVisible(int mode, int control, bool visible);
   // The list keeps the length of the built-in English list of the control.
   void SetLabels(int mode, int control, std::vector<std::u16string> labels);
-  // Current name = name, stored as the selected theme.
-  void SaveSelectedTheme(const std::u16string& name);
   // True for an empty or unknown name.
   bool IsThemeReadOnly(const std::u16string& name) const;
   bool IsThemeStored(const std::u16string& name) const;

@@ -63,6 +63,10 @@ public:
   Dialog* Owner() const { return owner_; }
   void SetOwner(Dialog* d) { owner_ = d; }
 
+  // A click on a control that is not a button (owner-drawn and custom
+  // controls take it themselves); false when nothing took it.
+  virtual bool OnUserClick() { return false; }
+
 protected:
   void Notify(Code code, int item = -1, int subItem = -1);
 

@@ -433,6 +433,7 @@ bool Dialog::Apply(const UiStep& s) {
         if (b->IsEnabled()) SetFocus(b->Id());
         return b->Click();
       }
+      if (c && c->IsEnabled() && c->IsVisible()) return c->OnUserClick();
       return false;
     case K::kType:
       if (auto* e = dynamic_cast<Edit*>(c)) return e->Type(s.text);
