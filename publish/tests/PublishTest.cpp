@@ -255,7 +255,7 @@ protected:
     fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
     if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
     if (withConverter)
-      fs::create_directory_symlink(FW_TEST_TREE "/pptconversion", install / "pptconversion");
+      fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
     else
       fs::create_directories(install / "pptconversion");
     for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
