@@ -38,6 +38,7 @@ DConversionDialog::DConversionDialog(ConversionInputs inputs, PPTController* con
   ui::Button& cancel = AddButton(kIdcConversionCancel, u"&Cancel", true);
   (void)cancel;
   AddButton(kIdcView, u"View &Presentation").Enable(false);
+  On(kIdcView, ui::Code::kClicked, [this](const ui::Notification&) { ViewPresentation(); });
   AddStatic(kIdcStatus, u"Status: Importing...");
   AddProgress(kIdcStepBar, 0, 100);
   AddStatic(kIdcOverallLabel, u"Overall Progress:");
@@ -160,8 +161,6 @@ void DConversionDialog::ApplyUpdate(const ProgressUpdate& u) {
 void DConversionDialog::PostMessage(std::u16string text, uint32_t style) {
   Post([text = std::move(text), style] { ui::AppMessageBox(text, style); });
 }
-
-void DConversionDialog::AssembleOutput() { outputIncomplete_ = false; }
 
 void DConversionDialog::OnConversionDone() {
   Post([this] { EnableItem(kIdcConversionCancel, false); });

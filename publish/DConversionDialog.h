@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,12 +73,15 @@ public:
   // After "converter:done" and the converter's end, on the reader thread.
   void OnConversionDone();
 
-  // Steps of the run that the output assembly fills in.
-  void CopyLmsPackage() {}
+  // Before the converter starts: the SCORM or plain package into the work
+  // folder's "LMS" folder, the podcast MP3 into the output folder.
+  void CopyLmsPackage();
   void WritePortalData() {}
-  void ExportPodcastMp3() {}
+  void ExportPodcastMp3();
+  // After the converter's end (reader thread): the published folder.
   void AssembleOutput();
-  void ViewPresentation() {}
+  // Opens the published start page for the user.
+  void ViewPresentation();
 
   const std::u16string& ProductFolder() const { return productFolder_; }
   const std::u16string& ConverterOutputFolder() const { return converterOutput_; }
@@ -91,6 +95,10 @@ private:
   void StopChild();
   void JoinReader();
   void Fail(std::u16string text);
+  void CompleteStatistics(const std::u16string& file);
+  // Runs work on the user-interface thread and waits for it (the
+  // presentation is only touched there).
+  void RunOnUiThread(std::function<void()> work);
 
   ConversionInputs inputs_;
   PPTController* controller_;

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/process/Process.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/UiDriver.h"
@@ -229,6 +230,12 @@ protected:
     setenv("XDG_DOCUMENTS_DIR", (dir_ / "documents").c_str(), 1);
     ResetSettingsCaches();
     FolderBrowser::ResetForTesting();
+    // What would open a page for the user is written down instead.
+    const fs::path opener = dir_ / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (dir_ / "opened.txt").string()
+                          << "\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    platform::process::SetShellOpenProgram(opener.string());
     pp::RegisterApplicationClass();
     app_ = pp::TheApplication();
   }
@@ -238,6 +245,7 @@ protected:
                           "FW_TEST_PRECONVERT_RESULT"})
       unsetenv(v);
     ResetSettingsCaches();
+    platform::process::SetShellOpenProgram("");
     if (previous_) ui::SetDriver(std::move(previous_));
   }
 
@@ -260,6 +268,12 @@ protected:
       fs::create_directories(install / "pptconversion");
     for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
       fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
+    // A player of two files; the skin "Ocean" replaces one of them.
+    std::ofstream(install / "Fenwright/lessonplayer/application.xml")
+        << "<application>\r\n<!-- customizations -->\r\n</application>\r\n";
+    std::ofstream(install / "Fenwright/lessonplayer/look.css") << "player";
+    std::ofstream(install / "Fenwright/lessonplayer/skins/Ocean/look.css") << "ocean";
+    fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/res", install / "Fenwright/res");
     WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
     ResetSettingsCaches();
     library_ = dlopen((install / "bin/QvOutput.so").c_str(), RTLD_NOW);
@@ -366,13 +380,31 @@ TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettin
   EXPECT_TRUE(deck->saved);
   EXPECT_NE(Bytes(author_), before);
 
-  // The converter ran on the copy and wrote into workdir; the output folder
-  // was made.
+  // The converter ran on the copy and wrote into workdir, which the
+  // assembly emptied into the published folder.
   const fs::path workdir = dir_ / "work/workdir";
-  EXPECT_TRUE(fs::exists(workdir / "presentation.xml"));
+  const fs::path out = published / "My Course";
+  EXPECT_FALSE(fs::exists(workdir));
   EXPECT_TRUE(fs::exists(dir_ / "work/Lesson.ppt"));
-  EXPECT_TRUE(fs::is_directory(published / "My Course"));
   EXPECT_EQ(FindConverter(), -1) << "no converter is left running";
+  const fs::path files = out / "Presentation_Files";
+  const std::string presentation = Bytes(files / "presentation.xml");
+  EXPECT_EQ(presentation.find("%windowMode%"), std::string::npos);
+  EXPECT_NE(presentation.find("maximized"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(files / "fonts"));
+  EXPECT_EQ(Bytes(files / "look.css"), "ocean") << "a skin file replaces the player's";
+  const std::string application = Bytes(files / "application.xml");
+  EXPECT_NE(application.find("<customizations labelTheme=\"English\">\r\n"), std::string::npos)
+      << application;
+  EXPECT_NE(application.find("<togglemode visible=\"true\""), std::string::npos)
+      << "the layout is not locked";
+  EXPECT_EQ(Bytes(out / "start.html"), Bytes(FW_CONVERTER_DIR "/start.html"));
+  EXPECT_TRUE(fs::exists(out / "Statistics.xsl"));
+  const std::string statistics = Bytes(out / "Statistics.xml");
+  EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Author]]></authorName>\r\n"), std::string::npos);
+  EXPECT_NE(statistics.find("<contentSize>"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout '" + (out / "Statistics.xml").string() + "'").c_str()), 0);
+  EXPECT_FALSE(fs::exists(files / "imsmanifest.xml")) << "no SCORM manifest without LMS packaging";
 
   // Its command line: the program, the hex text and the key; the text names
   // the copy, workdir and the configuration folder, padded with blanks.
@@ -392,7 +424,7 @@ TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettin
   EXPECT_EQ(d.conversion->step, 100);
   EXPECT_EQ(d.conversion->cancelText, u"Close");
   EXPECT_TRUE(d.conversion->viewEnabled);
-  EXPECT_TRUE(fs::is_directory(published / "My Course")) << "Close after success keeps the output";
+  EXPECT_TRUE(fs::exists(out / "start.html")) << "Close after success keeps the output";
   const std::u16string status = PublishStatus(author_);
   EXPECT_EQ(status.substr(status.find(u'|') + 1), W(published / "My Course"));
 }
@@ -411,7 +443,7 @@ TEST_F(PublishTest, ACorpusDeckPublishes) {
   d.Then(u"133", UiStep::Click(kIdcPublishOk));
   ASSERT_EQ(Publish(), 1);
   EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
-  EXPECT_TRUE(fs::exists(dir_ / "work/workdir/presentation.xml"));
+  EXPECT_TRUE(fs::exists(dir_ / "published/Corpus Deck/Presentation_Files/presentation.xml"));
   ASSERT_TRUE(d.conversion);
   EXPECT_EQ(d.conversion->overall, 100);
   ASSERT_EQ(d.converterArgs.size(), 3u);
@@ -474,6 +506,8 @@ TEST_F(PublishTest, ANonInteractiveRunShowsNoDialogAndPublishesBesideThePresenta
   EXPECT_EQ(d.conversion->cancelText, u"Continue") << "closed by its timer";
   EXPECT_FALSE(d.conversion->viewVisible);
   EXPECT_TRUE(ReadAddInSetting(u"DefaultFolder").empty()) << "the location is not stored";
+  EXPECT_EQ(Bytes(dir_ / "opened.txt"), (dir_ / "author/output/Lesson.ppt/start.html").string() + "\n")
+      << "the published course is opened for the user";
   EXPECT_TRUE(PublishStatus(author_).empty());
 }
 
@@ -636,8 +670,9 @@ TEST_F(PublishTest, AnExistingOutputIsEmptiedOnlyAfterYes) {
   ASSERT_EQ(d.messages.size(), 2u);
   EXPECT_EQ(d.messages[0],
             u"Presentation already exists!\nDo you want to overwrite the existing presentation?");
-  EXPECT_TRUE(fs::is_directory(out));
-  EXPECT_TRUE(fs::is_empty(out)) << "emptied, links removed as links";
+  EXPECT_TRUE(fs::exists(out / "start.html"));
+  EXPECT_FALSE(fs::exists(out / "sub")) << "emptied";
+  EXPECT_FALSE(fs::exists(out / "link")) << "links removed as links";
   EXPECT_TRUE(fs::exists(dir_ / "elsewhere/keep.txt")) << "nothing followed through the link";
 }
 
@@ -762,15 +797,30 @@ TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
   OpenAuthorDeck(kSample);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
   PublishDriver& d = Driver();
-  d.Then(u"133", UiStep::Click(kIdcZip)).Then(u"133", UiStep::Click(kIdcPublishOk));
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Q&A = fun"))
+      .Then(u"133", UiStep::Click(kIdcZip))
+      .Then(u"133", UiStep::Click(kIdcLms))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
   ASSERT_EQ(Publish(), 1);
   EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_ / "published/Lesson"))
-    names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"Lesson.zip"});
-  EXPECT_FALSE(fs::exists(dir_ / "published/Lesson.zip")) << "moved into the folder";
-  EXPECT_EQ(Bytes(dir_ / "published/Lesson/Lesson.zip").substr(0, 2), "PK");
+  const fs::path out = dir_ / "published/Q&A = fun";
+  for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Q&A = fun.zip"});
+  EXPECT_FALSE(fs::exists(dir_ / "published/Q&A = fun.zip")) << "moved into the folder";
+  const std::string zip = (out / "Q&A = fun.zip").string();
+  EXPECT_EQ(std::system(("unzip -tqq '" + zip + "'").c_str()), 0);
+  const fs::path listing = dir_ / "listing.txt";
+  ASSERT_EQ(std::system(("unzip -Z1 '" + zip + "' > '" + listing.string() + "'").c_str()), 0);
+  const std::string entries = Bytes(listing);
+  for (const char* name :
+       {"imsmanifest.xml\n", "Statistics.xml\n", "presentation.xml\n", "application.xml\n"})
+    EXPECT_NE(entries.find(name), std::string::npos) << name << " at the archive's root:\n" << entries;
+  EXPECT_EQ(entries.find("start.html"), std::string::npos) << "no start page in an archive";
+  const fs::path manifest = dir_ / "imsmanifest.xml";
+  ASSERT_EQ(std::system(("unzip -p '" + zip + "' imsmanifest.xml > '" + manifest.string() + "'").c_str()), 0);
+  EXPECT_NE(Bytes(manifest).find("<title>Q&amp;A = fun</title>"), std::string::npos) << Bytes(manifest);
+  EXPECT_EQ(std::system(("xmllint --noout '" + manifest.string() + "'").c_str()), 0);
   ASSERT_TRUE(d.conversion);
   EXPECT_FALSE(d.conversion->viewEnabled) << "nothing to view in an archive";
   EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
