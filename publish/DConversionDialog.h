@@ -76,7 +76,11 @@ public:
   // Before the converter starts: the SCORM or plain package into the work
   // folder's "LMS" folder, the podcast MP3 into the output folder.
   void CopyLmsPackage();
-  void WritePortalData() {}
+  // "vl_portal_data.xml" and the first slide's thumbnails in the work
+  // folder's "LMS" folder.
+  void WritePortalData();
+  std::u16string WritePortalSlide(long slide, long position, const std::u16string& thumbnails);
+  std::u16string WritePortalSmartObjects(long slide);
   void ExportPodcastMp3();
   // After the converter's end (reader thread): the published folder.
   void AssembleOutput();

@@ -21,7 +21,9 @@
 #include <set>
 #include <thread>
 
+#include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/SlideExport.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Pickers.h"
@@ -236,6 +238,9 @@ protected:
                           << "\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     platform::process::SetShellOpenProgram(opener.string());
+    // Slide pictures take LibreOffice a while: only the test of the portal
+    // data makes them.
+    pp::SetOfficeProgramForTests((dir_ / "no-office").string());
     pp::RegisterApplicationClass();
     app_ = pp::TheApplication();
   }
@@ -246,6 +251,7 @@ protected:
       unsetenv(v);
     ResetSettingsCaches();
     platform::process::SetShellOpenProgram("");
+    pp::SetOfficeProgramForTests("");
     if (previous_) ui::SetDriver(std::move(previous_));
   }
 
@@ -826,4 +832,48 @@ TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
   EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
   const std::u16string status = PublishStatus(author_);
   EXPECT_EQ(status.substr(status.find(u'|') + 1), u"") << "no folder to view";
+}
+
+TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlidesThumbnails) {
+  MakeInstall();
+  auto deck = OpenAuthorDeck(kSample);
+  const size_t slides = deck->Slides().size();
+  ASSERT_GE(slides, 2u);
+  deck->Slides()[0]->GetTags().Set(u"_QVSLTOCNAME_", u"Intro & Goals");
+  ASSERT_TRUE(deck->Save(nullptr) == 0);
+  const bool office = std::system("command -v soffice >/dev/null 2>&1") == 0;
+  pp::SetOfficeProgramForTests("");
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path files = dir_ / "published/Lesson/Presentation_Files";
+  const std::string portal = Bytes(files / "vl_portal_data.xml");
+  EXPECT_EQ(portal.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><presentation>\r\n  <slides>\r\n", 0),
+            0u)
+      << portal;
+  EXPECT_NE(
+      portal.find(
+          "    <slide index=\"1\">\r\n      <title>Intro%20%26%20Goals</title>\r\n      <thumbnails>\r\n"
+          "        <thumbnail type=\"small\" fileName=\"tn%5Fsmall%2Ejpg\" />\r\n"),
+      std::string::npos)
+      << portal;
+  EXPECT_EQ(portal.find("<thumbnails>", portal.find("<slide index=\"2\">")), std::string::npos)
+      << "thumbnails for the first slide only";
+  const std::string end =
+      "    <slide index=\"" + std::to_string(slides + 1) + "\" isEndOfPres=\"true\" />\r\n";
+  EXPECT_NE(portal.find(end + "  </slides>\r\n</presentation>\r\n"), std::string::npos) << portal;
+  EXPECT_EQ(std::system(("xmllint --noout '" + (files / "vl_portal_data.xml").string() + "'").c_str()), 0);
+  if (!office) GTEST_SKIP() << "no LibreOffice: the thumbnails are left out";
+  struct Bound {
+    const char* name;
+    int w, h;
+  } bounds[] = {{"tn_small.jpg", 67, 50}, {"tn_medium.jpg", 200, 150}, {"tn_large.jpg", 400, 300}};
+  for (const Bound& b : bounds) {
+    auto image = platform::imaging::LoadImageFile((files / b.name).string());
+    ASSERT_TRUE(image) << b.name;
+    EXPECT_LE(image->Width(), b.w);
+    EXPECT_LE(image->Height(), b.h);
+    EXPECT_TRUE(image->Width() == b.w || image->Height() == b.h) << b.name << " fills its bound";
+  }
 }
