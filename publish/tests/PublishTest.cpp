@@ -311,11 +311,12 @@ protected:
     const std::u16string copy =
         workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
     const std::u16string author = Utf8ToWide(author_.string());
-    return start_(u"0", u"0", copy.c_str(), author.c_str(), u"Ann Author", u"Notes", u"Vandrelite Fenwright",
-                  server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
+    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), u"Notes",
+                  u"Vandrelite Fenwright", server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
   }
 
   std::unique_ptr<ui::UiDriver> previous_;
+  std::u16string authorName_ = u"Ann Author";
   fs::path dir_, author_;
   std::shared_ptr<pp::Application> app_;
   void* library_ = nullptr;
@@ -501,8 +502,14 @@ TEST_F(PublishTest, ANonInteractiveRunShowsNoDialogAndPublishesBesideThePresenta
   OpenAuthorDeck(kSample);
   fs::create_directories(dir_ / "author/output/Lesson.ppt/old");
   std::ofstream(dir_ / "author/output/Lesson.ppt/old/file.txt") << "old";
+  authorName_ = u"A & B ]]> C";
   PublishDriver& d = Driver();
   ASSERT_EQ(Publish(u"", 1), 1);
+  const fs::path statistics = dir_ / "author/output/Lesson.ppt/Statistics.xml";
+  EXPECT_NE(Bytes(statistics).find("<authorName><![CDATA[A & B ]]]]><![CDATA[> C]]></authorName>"),
+            std::string::npos)
+      << "\"]]>\" is split over two sections";
+  EXPECT_EQ(std::system(("xmllint --noout '" + statistics.string() + "'").c_str()), 0);
   EXPECT_EQ(std::count(d.asked.begin(), d.asked.end(), u"133"), 0) << "the Publish dialog was never shown";
   EXPECT_TRUE(d.messages.empty());
   EXPECT_TRUE(fs::is_directory(dir_ / "author/output/Lesson.ppt"));
