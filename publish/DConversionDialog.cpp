@@ -1,5 +1,6 @@
 #include "publish/DConversionDialog.h"
 
+#include <chrono>
 #include <ctime>
 #include <utility>
 
@@ -115,7 +116,20 @@ bool DConversionDialog::LaunchConverter(const std::vector<std::u16string>& argum
   return started;
 }
 
+namespace {
+// Set on the reader thread: work that must run on the ui thread is handed
+// over from there.
+thread_local bool t_onReader = false;
+}  // namespace
+
+bool DConversionDialog::OnReaderThread() { return t_onReader; }
+
 void DConversionDialog::ConverterOutputThread() {
+  t_onReader = true;
+  struct Finished {
+    std::atomic<bool>& flag;
+    ~Finished() { flag = true; }
+  } finished{readerFinished_};
   ConverterProgress parser;
   // Only this thread reads the pipe; the other side only stops the child.
   platform::process::Process* child = child_.get();
@@ -200,7 +214,12 @@ void DConversionDialog::StopChild() {
 }
 
 void DConversionDialog::JoinReader() {
-  if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
+  if (!reader_.joinable() || OnReaderThread()) return;
+  // The reader may wait for work it handed to this thread: keep running it.
+  while (!readerFinished_) {
+    if (!RunPosted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  reader_.join();
 }
 
 void DConversionDialog::OnCancel() {

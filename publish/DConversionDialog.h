@@ -98,6 +98,7 @@ private:
   void PostMessage(std::u16string text, uint32_t style);
   void StopChild();
   void JoinReader();
+  static bool OnReaderThread();
   void Fail(std::u16string text);
   void CompleteStatistics(const std::u16string& file);
   // Runs work on the user-interface thread and waits for it (the
@@ -120,4 +121,5 @@ private:
   std::mutex childMutex_;      // the child is stopped from either thread
   std::unique_ptr<platform::process::Process> child_;
   std::thread reader_;
+  std::atomic<bool> readerFinished_{false};
 };

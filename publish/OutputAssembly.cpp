@@ -78,7 +78,7 @@ std::u16string Decimal(uint64_t n) { return Utf8ToWide(std::to_string(n)); }
 }  // namespace
 
 void DConversionDialog::RunOnUiThread(std::function<void()> work) {
-  if (std::this_thread::get_id() != reader_.get_id()) {
+  if (!OnReaderThread()) {
     work();
     return;
   }
