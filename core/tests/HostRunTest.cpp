@@ -347,11 +347,11 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
       "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall "
       "the "
       "Fenwright Add-In.";
-  // Insert Quiz and Insert Flash Movie say so (the narration and publishing
+  // No command says so any more (the narration, interaction and publishing
   // libraries are there); Publish to Server finds no host; course and media
   // commands stay silent; StartSOEdit finds no interaction first.
   std::vector<std::string> messages = Messages(lines);
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 2) << output_;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 0) << output_;
   EXPECT_TRUE(Calls().empty());
   ExpectNoWorkFolder();
 }
