@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/powerpoint/Animations.h"
@@ -55,6 +56,14 @@ void AddMediaTypeMember(Shape& shape, const MemberAdder& add);
 // external objects, whose id the shape keeps. True when the document
 // changed.
 bool AddEmbeddedSounds(records::Node& document, Presentation& presentation);
+
+// The files linked clips play, by external object id, as the file's list of
+// external objects holds them; and that list brought in line with the link
+// sources the model holds (LinkFormat.SourceFullName). True when the
+// document changed.
+std::unordered_map<uint32_t, std::u16string> ReadMediaLinks(const uint8_t* document, size_t size,
+                                                            uint64_t offset);
+bool WriteMediaLinks(records::Node& document, Presentation& presentation);
 
 // ---- hyperlinks
 

@@ -132,7 +132,6 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
       shape->exObjId = int32_t(s->GetExternalObjectRef());
       if (const Multimedia* m = doc.FindMultimedia(s->GetExternalObjectRef())) {
         shape->mediaType = m->GetKind() == Multimedia::kVideo ? 3 : 2;
-        shape->mediaFile = m->GetPath();  // empty for a sound the file keeps
       }
     }
     made[s] = shape.get();
@@ -208,11 +207,13 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
   ReadProperties(*storage, *p);
   std::unordered_map<uint32_t, std::vector<SequenceLayout>> sequences;
+  std::unordered_map<uint32_t, std::u16string> mediaLinks;
   if (std::unique_ptr<DocStream> stream = storage->ResetDocStr()) {
     for (const auto& [name, value] :
          ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
       p->GetTags().Set(name, value);
     ReadHyperlinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(), *p);
+    mediaLinks = ReadMediaLinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset());
     sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
                                 storage->GetPersistDirectory());
   }
@@ -238,6 +239,11 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
+  // The files of linked clips, as the list of external objects names them.
+  for (const auto& slide : p->Slides())
+    for (const auto& shape : slide->Shapes())
+      if (shape->Type() == kMedia && shape->exObjId > 0)
+        if (auto it = mediaLinks.find(uint32_t(shape->exObjId)); it != mediaLinks.end()) shape->mediaFile = it->second;
   LoadControls(*p, doc);
   p->readOnly = readOnly;
   p->withWindow = withWindow;
