@@ -13,6 +13,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/SlideExport.h"
+#include "platform/powerpoint/StagingMembers.h"
 
 namespace platform::powerpoint {
 
@@ -499,6 +500,8 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     return Variant::Object(t);
   });
   AddTimeLineMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddSlideBackgroundMembers(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddSlideHyperlinksMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });

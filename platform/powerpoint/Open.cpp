@@ -34,6 +34,8 @@ int32_t TypeOf(const ::Shape& s, const ::Presentation& doc) {
       return m->GetKind() == Multimedia::kControl ? kOleControl : kMedia;
   }
   if (s.IsPlaceholder()) return kPlaceholder;
+  // The WordArt presets (plain text to the cascades).
+  if (s.GetShapeType() >= 136 && s.GetShapeType() <= 175) return kTextEffect;
   switch (s.GetShapeType()) {
     case 75:
       return kPicture;  // picture frame

@@ -43,6 +43,7 @@ enum ShapeType : int32_t {
   kOleControl = 12,
   kPicture = 13,
   kPlaceholder = 14,
+  kTextEffect = 15,  // WordArt
   kMedia = 16,
   kTextBox = 17
 };
@@ -176,6 +177,10 @@ public:
   double advanceTime = 0;  // seconds
   int32_t entryEffect = 0;
   std::u16string notes;
+  // The master's shapes and background show on the slide; the slide's own
+  // background colour (0x00BBGGRR) once it has one.
+  bool displayMasterShapes = true, followMasterBackground = true;
+  std::optional<uint32_t> backgroundColor;
   bool notesChanged = false;  // set through the model since the file was read
   // Clicks a show spends on the slide before it moves on (its builds).
   int32_t clickSteps = 0;
