@@ -70,8 +70,11 @@ bool WriteMediaLinks(records::Node& document, Presentation& presentation);
 // The hyperlinks of the file's list of external objects (the document
 // container at offset of the "PowerPoint Document" stream).
 void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Presentation& presentation);
-// The click and text hyperlinks of a shape as the reader found them.
-void LoadShapeLinks(Shape& shape, const ::Shape& from, const Presentation& presentation);
+// The presentation's hyperlinks by id, and the click and text hyperlinks
+// of a shape as the reader found them.
+using HyperlinkIndex = std::unordered_map<uint32_t, std::shared_ptr<HyperlinkEntry>>;
+HyperlinkIndex IndexHyperlinks(const Presentation& presentation);
+void LoadShapeLinks(Shape& shape, const ::Shape& from, const HyperlinkIndex& links);
 
 // Brings the list of external objects in line with the presentation's
 // hyperlinks: changed addresses rewritten, new hyperlinks added with new

@@ -87,10 +87,16 @@ std::u16string BaseName(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+Node* ContainerChild(Node& parent, uint16_t type) {
+  for (Node& k : parent.kids)
+    if (k.type == type && k.container) return &k;
+  return nullptr;
+}
+
 // The list of external objects, made after the document atom when the file
 // has none; its seed atom first.
 Node& ExObjList(Node& document) {
-  Node* list = document.Child(kExObjList);
+  Node* list = ContainerChild(document, kExObjList);
   if (!list || !list->container) {
     auto at = document.kids.begin();
     while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
@@ -105,7 +111,7 @@ Node& ExObjList(Node& document) {
 // The sound collection, made before the drawing group (after the
 // environment) when the file has none; its seed atom first.
 Node& SoundCollection(Node& document) {
-  Node* sounds = document.Child(kSoundCollection);
+  Node* sounds = ContainerChild(document, kSoundCollection);
   if (!sounds || !sounds->container) {
     auto at = document.kids.begin();
     while (at != document.kids.end() && at->type != kDrawingGroup) ++at;
@@ -137,8 +143,10 @@ bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
           shape->embeddedSound)
         sounds.push_back(shape.get());
   if (sounds.empty() || !document.container) return false;
-  Node& collection = SoundCollection(document);
+  // Both are made first: making one may move the other.
+  SoundCollection(document);
   Node& list = ExObjList(document);
+  Node& collection = *ContainerChild(document, kSoundCollection);
   uint32_t soundSeed = Le32(collection.Child(kSoundCollectionAtom)->body.data());
   uint32_t objectSeed = Le32(list.Child(kExObjListAtom)->body.data());
   // Sound ids the collection holds already are never given again, whatever

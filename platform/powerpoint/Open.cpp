@@ -87,7 +87,7 @@ std::vector<int32_t> ParagraphLevels(const TextBox& box) {
   return levels;
 }
 
-void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
+void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const HyperlinkIndex& links,
                const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
   slide.hidden = from.IsHidden();
@@ -129,7 +129,7 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
     }
     ReadFormat(*shape, *s);
     if (type == kOleControl) shape->exObjId = int32_t(s->GetExternalObjectRef());
-    if (auto p = slide.GetPresentation()) LoadShapeLinks(*shape, *s, *p);
+    LoadShapeLinks(*shape, *s, links);
     if (type == kMedia) {
       shape->exObjId = int32_t(s->GetExternalObjectRef());
       if (const Multimedia* m = doc.FindMultimedia(s->GetExternalObjectRef())) {
@@ -233,12 +233,13 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   std::unordered_map<uint32_t, std::u16string> notes;
   for (Notes* n : doc.notes.Items<Notes>())
     if (n) notes.emplace(n->GetSlideRef(), n->GetXMLText());
+  const HyperlinkIndex links = IndexHyperlinks(*p);
   for (::Slide* s : doc.slides.Items<::Slide>()) {
     if (!s) continue;
     auto slide = p->AddSlideWithId(s->GetId());
     if (!slide) continue;  // a second slide with the same id
     auto layout = sequences.find(uint32_t(s->GetId()));
-    FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
+    FillSlide(*slide, *s, doc, links, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
   // The files of linked clips, as the list of external objects names them.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Sound.h"
 #include "converter/reader/Storage.h"
+#include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
@@ -501,6 +503,60 @@ TEST(MediaEdit, EmbeddedAndLinkedSoundsAreSavedWithTheirPlaySettings) {
 
 // ---- hyperlinks and notes
 
+// A deck of one slide with a drawing and a drawing group, and no list of
+// external objects, sound collection or picture store.
+std::string BareDeck(const std::string& dir) {
+  using namespace pptfix;
+  Bytes dgg = U32s({2 << 10, 2, 2, 1, 1, 2});
+  Bytes group = Cont(0x040B, {Cont(0xF000, {Rec(0xF006, dgg)})});
+  Bytes patriarch =
+      Cont(0xF004, {Rec(0xF009, U32s({0, 0, 0, 0}), 0, 1), Rec(0xF00A, U32s({1 << 10, 5}), 0, 2)});
+  Bytes drawing = Cont(
+      0x040C, {Cont(0xF002, {Rec(0xF008, U32s({1, (1 << 10) + 1}), 1), Rec(0xF003, patriarch, 0, 0xF)})});
+  Edit e;
+  e.objects[1] = Document({group, Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF)});
+  e.objects[2] = Rec(0x03EE, Cat({SlideAtom(16, 0x80000000), drawing}), 0, 0xF);
+  std::string path = dir + "/bare.ppt";
+  WriteFile(path, BuildFile(BuildDocument({e})));
+  return path;
+}
+
+TEST(MediaEdit, ADeckWithoutExternalObjectsTakesSoundsPicturesAndLinks) {
+  std::string dir = Dir("bare");
+  std::string deck = BareDeck(dir);
+  Bytes wave = Wave(40), png = img::EncodePng(Filled(4, 4, 0xFF0000FF));
+  WriteFile(dir + "/w.wav", wave);
+  WriteFile(dir + "/p.png", png);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_EQ(p->Slides().size(), 1u);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  auto sound = std::static_pointer_cast<pp::Shape>(
+      MCall(shapes, u"AddMediaObject2", {Text(dir + "/w.wav"), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)})
+          .ToObject());
+  auto pic = std::static_pointer_cast<pp::Shape>(
+      MCall(shapes, u"AddPicture", {Text(dir + "/p.png"), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)})
+          .ToObject());
+  DispatchPtr button =
+      MCall(shapes, u"AddShape", {Variant::I4(1), R4(10), R4(10), R4(40), R4(20)}).ToObject();
+  MPut(MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(),
+       u"Address", Text("https://example.org/"));
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  App()->Close(p.get());
+  auto doc = ReadBack(deck, dir);
+  const Multimedia* m = doc->FindMultimedia(uint32_t(sound->exObjId));
+  ASSERT_TRUE(m);
+  bool kept = false;
+  for (Sound* s : doc->sounds.Items<Sound>()) kept |= s && s->refId == m->GetSoundRef() && s->data == wave;
+  EXPECT_TRUE(kept);
+  ::Shape* rp = ReaderShape(*doc, 0, uint32_t(pic->fileShapeId));
+  ASSERT_TRUE(rp);
+  EXPECT_TRUE(PictureOf(*doc, *rp));
+  ::Shape* rb = ReaderShape(*doc, 0, uint32_t(std::static_pointer_cast<pp::Shape>(button)->fileShapeId));
+  ASSERT_TRUE(rb && rb->GetAction());
+  EXPECT_TRUE(doc->FindHyperlink(int32_t(rb->GetAction()->hyperlinkRef)));
+}
+
 TEST(MediaEdit, HyperlinksOnShapesAndTextAreSavedAndRewritten) {
   std::string dir = Dir("links");
   std::string deck = Sample(dir);
@@ -746,4 +802,70 @@ TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
   }
   EXPECT_NE(at(290, 240), 0xFF0000u) << "outside the picture";
   EXPECT_NE(at(420, 370), 0xFF0000u) << "outside the picture";
+}
+
+TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
+  std::vector<std::string> decks;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
+    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  if (decks.empty()) {
+    if (UnderCi()) FAIL() << "no corpus under CI";
+    GTEST_SKIP() << "no corpus";
+  }
+  std::sort(decks.begin(), decks.end());
+  std::string dir = Dir("corpus");
+  Bytes png = img::EncodePng(Filled(24, 12, 0xFF123456));
+  WriteFile(dir + "/p.png", png);
+  WriteFile(dir + "/w.wav", Wave(50));
+  int checked = 0;
+  for (const std::string& source : decks) {
+    SCOPED_TRACE(source);
+    std::string deck = dir + "/deck.ppt";
+    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
+    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
+    std::shared_ptr<pp::Presentation> p;
+    try {
+      p = App()->Open(Utf8ToUtf16(deck), false, false);
+    } catch (const ComError&) {
+      continue;  // decks the reader refuses
+    }
+    if (p->Slides().empty()) {
+      App()->Close(p.get());
+      continue;
+    }
+    DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+    auto pic = std::static_pointer_cast<pp::Shape>(
+        MCall(shapes, u"AddPicture", {Text(dir + "/p.png"), Variant::I4(0), Variant::I4(-1), R4(20), R4(30)})
+            .ToObject());
+    MCall(shapes, u"AddMediaObject2", {Text(dir + "/w.wav"), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)});
+    auto button = std::static_pointer_cast<pp::Shape>(
+        MCall(shapes, u"AddShape", {Variant::I4(1), R4(10), R4(10), R4(40), R4(20)}).ToObject());
+    MPut(MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(),
+         u"Address", Text("https://example.org/corpus"));
+    platform::com::ErrorInfo e;
+    bool saved = p->Save(&e) == platform::com::S_OK;
+    App()->Close(p.get());
+    // A deck whose drawings cannot take shapes (no drawing group) saves
+    // without them; one whose save is refused stays as it was.
+    if (!saved || pic->fileShapeId <= 0) {
+      EXPECT_NO_THROW(App()->Close(App()->Open(Utf8ToUtf16(deck), false, false).get()));
+      continue;
+    }
+    auto doc = ReadBack(deck, dir);
+    ::Shape* rp = ReaderShape(*doc, 0, uint32_t(pic->fileShapeId));
+    ASSERT_TRUE(rp);
+    const Picture* stored = PictureOf(*doc, *rp);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(std::equal(png.begin(), png.end(), stored->GetImage().begin(), stored->GetImage().end()));
+    ::Shape* rb = ReaderShape(*doc, 0, uint32_t(button->fileShapeId));
+    ASSERT_TRUE(rb && rb->GetAction());
+    const ::Hyperlink* link = nullptr;
+    for (::Hyperlink* h : doc->hyperlinks.Items<::Hyperlink>())
+      if (h && uint32_t(h->GetLinkId()) == rb->GetAction()->hyperlinkRef) link = h;
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->address, u"https://example.org/corpus");
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
 }
