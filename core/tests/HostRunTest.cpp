@@ -343,11 +343,17 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
       "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall "
       "the "
       "Fenwright Add-In.";
-  // Publish, Insert Quiz and Insert Flash Movie say so (the narration
-  // library is there); Publish to Server finds no host; course and media
-  // commands stay silent; StartSOEdit finds no interaction first.
+  // Publish says so (the narration and interaction libraries are there);
+  // Publish to Server finds no host; course and media commands stay silent;
+  // Insert Quiz finds no Flash player and takes the warning's default, No;
+  // StartSOEdit finds no interaction first; Insert Flash Movie's file
+  // picker is cancelled.
   std::vector<std::string> messages = Messages(lines);
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 3) << output_;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 1) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": WARNING! No Flash player has been detected"), 1u)
+      << output_;
+  EXPECT_EQ(CountPrefix(lines, "File picker \"Select the Flash movie you would like to insert\": took the default"), 1u)
+      << output_;
   EXPECT_TRUE(Calls().empty());
   ExpectNoWorkFolder();
 }
