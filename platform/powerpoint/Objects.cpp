@@ -918,7 +918,8 @@ HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::E
     app->Events().Fire(kEventPresentationBeforeSave, args);
     if (args[1].ToBool().value_or(false)) return fail(com::E_ABORT, u"The save was cancelled");
   }
-  HRESULT hr = WritePresentationFile(*this, fullName_, target, error);
+  HRESULT hr = kind == SaveKind::Copy ? WritePresentationCopy(*this, fullName_, target, error)
+                                       : WritePresentationFile(*this, fullName_, target, error);
   if (com::Failed(hr) || kind == SaveKind::Copy) return hr;
   fullName_ = target;
   if (kind == SaveKind::SaveAs) readOnly = false;
