@@ -70,6 +70,7 @@ protected:
     ResetSettingsCaches();
     pp::RegisterApplicationClass();
     app_ = pp::TheApplication();
+    app_->SetVersion(u"11.0");  // a test before may have left an older one
     library_ = dlopen(FW_TEST_TREE "/bin/QvStaging.so", RTLD_NOW);
     ASSERT_NE(library_, nullptr) << dlerror();
     start_ = reinterpret_cast<StartFn>(dlsym(library_, "StartPreconvert"));
