@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/powerpoint/EditControls.h"
+#include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/RecordTree.h"
 
@@ -291,8 +292,13 @@ bool EditShapes(Node& slide, Slide& model) {
     if (control && shape->exObjId <= 0) continue;  // its entry is not written
     // A sound without its file has no entry either.
     if (shape->Type() == kMedia && shape->exObjId <= 0) continue;
+    // A picture shows its entry of the picture store, once it has one.
+    const bool picture = shape->Type() == kPicture;
+    if (picture && !(shape->picture && shape->picture->storeIndex > 0)) continue;
     uint32_t id = ++maxId;
-    group->kids.push_back(control ? NewControlShape(*shape, id) : NewShape(*shape, id));
+    group->kids.push_back(control   ? NewControlShape(*shape, id)
+                          : picture ? NewPictureShape(*shape, id)
+                                    : NewShape(*shape, id));
     EditFormat(group->kids.back(), *shape);
     shape->fileShapeId = int32_t(id);
     changed = true;
@@ -425,6 +431,7 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
     added.maxPersistId = persistId;
     Bytes slideBytes = Serialize(NewSlide(slide->layout, FirstMasterId(*root), drawingId));
     ApplySlideEdits(slideBytes, *slide);
+    WriteShapeLinks(slideBytes, *slide);
     added.objects.emplace_back(persistId, std::move(slideBytes));
     Bytes atom;
     Put32(atom, persistId), Put32(atom, 0), Put32(atom, 0), Put32(atom, uint32_t(slide->SlideId())),
