@@ -112,8 +112,6 @@ public:
   void SetVisible(int mode, int control, bool visible);
   // The list keeps the length of the built-in English list of the control.
   void SetLabels(int mode, int control, std::vector<std::u16string> labels);
-  // Current name = name, stored as the selected theme.
-  void SaveSelectedTheme(const std::u16string& name);
   // True for an empty or unknown name.
   bool IsThemeReadOnly(const std::u16string& name) const;
   bool IsThemeStored(const std::u16string& name) const;
