@@ -600,7 +600,8 @@ void TagTopics(const std::shared_ptr<pp::Presentation>& deck) {
   deck->CustomProperties().push_back({u"_QVCTOPNAME_2", com::Variant::Text(u"0-Main part"), 4});
   const auto& slides = deck->Slides();
   for (size_t i = 0; i < slides.size(); ++i) {
-    std::string tag = (i == 0 ? "1-1-" : "2-" + std::to_string(100 - i) + "-") + std::to_string(slides[i]->SlideId());
+    std::string tag =
+        (i == 0 ? "1-1-" : "2-" + std::to_string(100 - i) + "-") + std::to_string(slides[i]->SlideId());
     slides[i]->GetTags().Set(u"_QVSLTOPIC_", Utf8ToWide(tag));
   }
 }
@@ -731,7 +732,8 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Addresses(*reread), expected);
   for (const char16_t* address : kept)
-    EXPECT_NE(std::find(expected.begin(), expected.end(), address), expected.end()) << "web, mail, page and query links stay";
+    EXPECT_NE(std::find(expected.begin(), expected.end(), address), expected.end())
+        << "web, mail, page and query links stay";
   const std::vector<std::u16string> authors = Addresses(*author);
   EXPECT_NE(std::find(authors.begin(), authors.end(), u"docs\\report.doc"), authors.end())
       << "the author's deck keeps its links";
@@ -754,7 +756,8 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   // The corpus deck's links are all web addresses: they stay.
   const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt/WithLinks.ppt";
   if (!fs::exists(corpus)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "no corpus at " << corpus;
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus at " << corpus;
     GTEST_SKIP() << "no corpus at " << corpus;
   }
   app_->Close(author.get());
