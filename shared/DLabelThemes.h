@@ -98,6 +98,9 @@ public:
   std::vector<std::u16string> GetThemeNames() const;
   const std::u16string& GetCurrentTheme() const { return current_; }
   void SetCurrentTheme(const std::u16string& name) { current_ = name; }
+  // Makes the name current and stores it as the setting "PlayerLabelTheme";
+  // labels and visibility stay those applied last.
+  void SaveSelectedTheme(const std::u16string& name);
   // The player's customizations block for "application.xml": the theme's
   // name, then both window modes with every control's visibility and
   // labels (percent-encoded UTF-8). "togglemode" is shown exactly when the
