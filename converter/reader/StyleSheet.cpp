@@ -172,9 +172,9 @@ void PPTParaSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
       uint16_t tabs = s.ReadUInt16();
       for (uint16_t i = 0; i < tabs && !s.IsEOF(); ++i) s.ReadUInt32();
     }
-    if (m & 0x10000) skip16();             // font alignment
-    if (m & 0xE0000) skip16();             // character, word and overflow wrap
-    if (m & 0x200000) skip16();            // text direction
+    if (m & 0x10000) skip16();              // font alignment
+    if (m & 0xE0000) skip16();              // character, word and overflow wrap
+    if (m & 0x200000) skip16();             // text direction
     (void)firstLevel, (void)withLevelWord;  // one layout for every level and text type
   });
 }

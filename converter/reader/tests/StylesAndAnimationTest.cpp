@@ -75,15 +75,16 @@ TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
 TEST(StyleSheet, MasterLevelsAreReadInTheirStoredOrder) {
   auto hex = [](const char* text) {
     Bytes b;
-    for (const char* p = text; p[0] && p[1]; p += 2) b.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+    for (const char* p = text; p[0] && p[1]; p += 2)
+      b.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
     return b;
   };
-  Bytes b = hex(
-      "0200"
-      "fffd3f000e00222000006400000000fe01005d00ffffffff0000000020010000000003000000"  // level 0 paragraph
-      "ffffef00000001000200ffffffff2c00000000fe0000"                                  // level 0 characters
-      "ff7d20000e00132000006400000000fe01005d00ffffffffd40120010000"                  // level 1 paragraph
-      "ffffef00000001000200ffffffff1c00000000fe0000");                                // level 1 characters
+  Bytes b =
+      hex("0200"
+          "fffd3f000e00222000006400000000fe01005d00ffffffff0000000020010000000003000000"  // level 0 paragraph
+          "ffffef00000001000200ffffffff2c00000000fe0000"                  // level 0 characters
+          "ff7d20000e00132000006400000000fe01005d00ffffffffd40120010000"  // level 1 paragraph
+          "ffffef00000001000200ffffffff1c00000000fe0000");                // level 1 characters
   StyleSheet s;
   GStream g(b);
   s.Read(g, uint32_t(b.size()), 0, nullptr);
