@@ -6,6 +6,7 @@
 
 #include "converter/export/LessonFormat.h"
 #include "converter/export/XMLCleanUp.h"
+#include "converter/reader/Picture.h"
 
 std::string LessonFormat(const char* format, ...) {
   va_list args;
@@ -59,9 +60,12 @@ const SlideLessonRecords* LessonRecords::Find(const Slide& slide) const {
   return it == slides_.end() ? nullptr : it->second.get();
 }
 
-const PictureExportState* LessonRecords::FindPictureState(const Picture* picture) const {
-  auto it = pictures_.find(picture);
-  return it == pictures_.end() ? nullptr : &it->second;
+std::optional<PictureExportState> LessonRecords::FindPictureState(const Picture* picture) const {
+  if (!picture) return std::nullopt;
+  const Picture::ExportState& e = picture->GetExportState();
+  if (e.optimumWidth <= 0 && e.optimumHeight <= 0 && !e.animated) return std::nullopt;
+  return PictureExportState{double(e.optimumWidth), double(e.optimumHeight), double(e.exportedWidth),
+                            double(e.exportedHeight), e.animated};
 }
 
 bool IsSlideListed(bool hidden, int32_t hiddenCount, int32_t slideCount) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +37,9 @@ struct InstancePlacement {
 };
 
 // What the picture export knows of one picture: the size its movie was
-// made at (pixels), its exported size in pixels, and whether it plays.
+// made at (pixels), its exported size in pixels, and whether it plays. The
+// lesson pass reads it from the picture's own export state, after the
+// element movies are written.
 struct PictureExportState {
   double optimumWidth = 0, optimumHeight = 0;
   double width = 0, height = 0;
@@ -89,11 +92,8 @@ public:
   const SlideLessonRecords* Find(const Slide& slide) const;
   XMLCleanUp& CleanUp() { return *cleanUp_; }
 
-  void SetPictureState(const Picture* picture, const PictureExportState& state) {
-    pictures_[picture] = state;
-  }
-  // Null when the picture export recorded nothing for the picture.
-  const PictureExportState* FindPictureState(const Picture* picture) const;
+  // Nothing when there is no picture or its export has given it no size.
+  std::optional<PictureExportState> FindPictureState(const Picture* picture) const;
 
   // The slide's animation timing preparation, run after the page header
   // and before the shapes' instances (the timeline's preparation steps).
@@ -105,7 +105,6 @@ public:
 private:
   std::unordered_map<const Slide*, std::unique_ptr<SlideLessonRecords>> slides_;
   std::unique_ptr<XMLCleanUp> cleanUp_;
-  std::unordered_map<const Picture*, PictureExportState> pictures_;
 };
 
 // Whether the lesson pass and the run export a slide: a hidden slide is

@@ -345,7 +345,8 @@ void InstanceWriter::PicturePosition(InstanceInfo& r) {
   const double w = double(an.right) - an.left, h = double(an.bottom) - an.top;
   const double a = (1 - R - L) != 0 ? w * K / (1 - R - L) : 0;
   const double b = (1 - T - B) != 0 ? h * K / (1 - T - B) : 0;
-  const PictureExportState* state = w_.Records().FindPictureState(PictureOf(s_, p_));
+  const std::optional<PictureExportState> found = w_.Records().FindPictureState(PictureOf(s_, p_));
+  const PictureExportState* state = found ? &*found : nullptr;
   if (state && state->animated) {
     auto object = std::make_unique<InteractiveObjectInfo>();
     object->secondKind = 1, object->start = 1, object->loop = 1;

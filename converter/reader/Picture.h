@@ -60,6 +60,7 @@ public:
     int32_t exportedWidth = 0, exportedHeight = 0;
     uint16_t characterId = 0;         // the picture's bitmap or drawing
     uint16_t backgroundBitmapId = 0;  // the fill bitmap made last
+    bool animated = false;            // its movie plays the frames of a GIF
   };
   ExportState& GetExportState() const { return exportState_; }
 

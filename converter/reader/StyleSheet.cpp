@@ -64,9 +64,11 @@ void PPTCharSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
       uint16_t v = s.ReadUInt16();
       for (int i = level; i <= last; ++i) levels_[i].flags = uint16_t((levels_[i].flags & ~(m & 0xFFFF)) | v);
     }
-    static const int kFirst[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-    static const int kOther[] = {16, 21, 22, 23, 17, 18, 19, 20, 24, 25, 26, 27, 28, 29, 30, 31};
-    for (int bit : firstLevel ? kFirst : kOther) {
+    // The fields follow in this order at every level: the typefaces, then
+    // size, colour and position.
+    static const int kOrder[] = {16, 21, 22, 23, 17, 18, 19, 20, 24, 25, 26, 27, 28, 29, 30, 31};
+    (void)firstLevel;
+    for (int bit : kOrder) {
       if (!(m & (1u << bit))) continue;
       switch (bit) {
         case 16:
@@ -156,42 +158,24 @@ void PPTParaSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
       store(&ParaLevel::bulletColor, c < 0x1000000 ? 0x8000001u : c);
       Debug(log, 3, "Bullet color 0x%08X set for level: %d", levels_[level].bulletColor, level);
     }
-    if (firstLevel) {
-      if (m & 0xF00) store(&ParaLevel::alignment, uint16_t(s.ReadUInt16() & 3));
-      if (m & 0x1000) store(&ParaLevel::lineSpacing, s.ReadUInt16());
-      if (m & 0x2000) store(&ParaLevel::spaceBefore, s.ReadUInt16());
-      if (m & 0x4000) store(&ParaLevel::spaceAfter, s.ReadUInt16());
-      if (m & 0x8000) store(&ParaLevel::textOffset, s.ReadUInt16());
-      if (m & 0x10000) store(&ParaLevel::bulletOffset, s.ReadUInt16());
-      if (m & 0x20000) store(&ParaLevel::defaultTab, s.ReadUInt16());
-      if (withLevelWord) {
-        if (m & 0x40000) skip16();
-        return;
-      }
-      if (m & 0x200000) {
-        uint16_t tabs = s.ReadUInt16();
-        for (uint16_t i = 0; i < tabs && !s.IsEOF(); ++i) s.ReadUInt32();
-      }
-      if (m & 0x40000) skip16();
-      if (m & 0x80000) skip16();
-      if (m & 0x100000) skip16();
-      for (int bit = 22; bit < 32 && (m & (1u << bit)); ++bit) skip16();
-      return;
-    }
+    // The rest in the order the exception stores its fields, the same at
+    // every level: alignment, spacing, margins, the default tab, tab stops,
+    // font alignment, the wrap flags and the text direction.
     if (m & 0x800) store(&ParaLevel::alignment, uint16_t(s.ReadUInt16() & 3));
     if (m & 0x1000) store(&ParaLevel::lineSpacing, s.ReadUInt16());
     if (m & 0x2000) store(&ParaLevel::spaceBefore, s.ReadUInt16());
     if (m & 0x4000) store(&ParaLevel::spaceAfter, s.ReadUInt16());
-    if (m & 0x8000) store(&ParaLevel::defaultTab, s.ReadUInt16());
     if (m & 0x100) store(&ParaLevel::textOffset, s.ReadUInt16());
-    if (m & 0x200) skip16();
     if (m & 0x400) store(&ParaLevel::bulletOffset, s.ReadUInt16());
-    if (m & 0x10000) skip16();
-    if (m & 0x20000) skip16();
-    for (int bit = 18; bit < 32; ++bit) {
-      if (withLevelWord && bit > 18) break;
-      if (m & (1u << bit)) skip16();
+    if (m & 0x8000) store(&ParaLevel::defaultTab, s.ReadUInt16());
+    if (m & 0x100000) {
+      uint16_t tabs = s.ReadUInt16();
+      for (uint16_t i = 0; i < tabs && !s.IsEOF(); ++i) s.ReadUInt32();
     }
+    if (m & 0x10000) skip16();              // font alignment
+    if (m & 0xE0000) skip16();              // character, word and overflow wrap
+    if (m & 0x200000) skip16();             // text direction
+    (void)firstLevel, (void)withLevelWord;  // one layout for every level and text type
   });
 }
 

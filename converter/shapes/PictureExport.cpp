@@ -470,6 +470,7 @@ static void SavePictureMovie(Shape& shape, PictureJob& job, bool animated) {
   Picture::ExportState& state = job.picture.GetExportState();
   state.characterId = job.number;
   if (animated) {
+    state.animated = true;
     state.optimumWidth = state.exportedWidth, state.optimumHeight = state.exportedHeight;
     return;  // AnimatedGIF2SWF wrote the movie; the next export converts it again
   }

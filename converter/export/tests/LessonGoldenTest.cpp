@@ -100,7 +100,8 @@ struct GoldenDeck {
     body.insert(body.end(), png.begin(), png.end());
     const Picture* picture =
         p.pictures.Add(std::make_unique<Picture>(std::span<const uint8_t>(), 0x6E0, body));
-    records.SetPictureState(picture, {20, 10, 20, 10, false});
+    Picture::ExportState& state = picture->GetExportState();
+    state.optimumWidth = state.exportedWidth = 20, state.optimumHeight = state.exportedHeight = 10;
 
     auto sound = std::make_unique<Sound>();
     sound->refId = 5;

@@ -8,6 +8,7 @@
 
 #include "converter/export/LessonRecords.h"
 #include "converter/export/XMLFenwright.h"
+#include "converter/media/tests/MediaFixtures.h"
 #include "converter/reader/Animation.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Multimedia.h"
@@ -118,7 +119,9 @@ TEST(ShapeLessonEntries, CroppedPictureIsMaskedAndScaled) {
   for (const Case& c : cases) {
     OneSlide d;
     const Picture* picture = d.AddPicture();
-    d.records.SetPictureState(picture, {100, 50, 200, 100, false});
+    // As the element export leaves it: made at 100 x 50, its bitmap 200 x 100.
+    Picture::ExportState& state = picture->GetExportState();
+    state.optimumWidth = 100, state.optimumHeight = 50, state.exportedWidth = 200, state.exportedHeight = 100;
     Shape& s = d.Add(40, 75, {0, 0, 720, 360});  // 100 x 50 pixels
     s.SetProperty(Shape::kPictureProperty, 1);
     s.SetProperty(kLineBooleans, 0x80000);  // no frame: no line, no fill
@@ -140,6 +143,32 @@ TEST(ShapeLessonEntries, CroppedPictureIsMaskedAndScaled) {
     EXPECT_EQ(r->mask, c.cropLeft != 0);
     EXPECT_EQ(r->elementFile, "picture_00001.swf");
   }
+}
+
+// A 16 x 8 pixel picture shown 100 x 50 pixels large is never enlarged: its
+// movie, written by the element export first, holds the 16 x 8 bitmap, and
+// the instance that the player and the slide movie place scales it up to
+// its frame (100 / 16 across, 50 / 8 down).
+TEST(ShapeLessonEntries, PictureSmallerThanItsFrameIsScaledToIt) {
+  OneSlide d;
+  fixtures::Bytes png = platform::imaging::EncodePng(fixtures::Filled(16, 8, 0xFF22AA44));
+  fixtures::Bytes body(17, 0);
+  body.insert(body.end(), png.begin(), png.end());
+  d.p.pictures.Add(std::make_unique<Picture>(std::span<const uint8_t>(), 0x6E0, body));
+  Shape& s = d.Add(42, 75, {0, 0, 720, 360});
+  s.SetProperty(Shape::kPictureProperty, 1);
+  s.SetProperty(kLineBooleans, 0x80000);
+  s.SetProperty(kFillBooleans, 0x100000);
+  d.p.SetOptimumPicsWH();
+  s.PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  Parsed out(d.Write());
+  ASSERT_EQ(out.instances.size(), 1u);
+  EXPECT_EQ(Value(out.instances[0], "xscale"), "6.250000");
+  EXPECT_EQ(Value(out.instances[0], "yscale"), "6.250000");
+  const InstanceInfo* r = d.records.Of(*d.slide).Find("p000000042");
+  ASSERT_TRUE(r);
+  EXPECT_NEAR(r->xScale, 6.25, 1e-5);  // worked out in single precision
+  EXPECT_NEAR(r->yScale, 6.25, 1e-5);
 }
 
 // A picture frame with an offset shadow and a line: the shadow copies of

@@ -67,6 +67,45 @@ TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
   EXPECT_FALSE(s.GetParaSheet(0)->IsRead());
 }
 
+// The first two title levels of a master written by LibreOffice: every
+// paragraph field from bullets to text direction and every typeface is
+// given. The fields come in the same order at level 0 as at level 1, so the
+// size is the size (not the East-Asian typeface, 2) and the margins, the
+// default tab and the second level are read where they are.
+TEST(StyleSheet, MasterLevelsAreReadInTheirStoredOrder) {
+  auto hex = [](const char* text) {
+    Bytes b;
+    for (const char* p = text; p[0] && p[1]; p += 2)
+      b.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+    return b;
+  };
+  Bytes b =
+      hex("0200"
+          "fffd3f000e00222000006400000000fe01005d00ffffffff0000000020010000000003000000"  // level 0 paragraph
+          "ffffef00000001000200ffffffff2c00000000fe0000"                  // level 0 characters
+          "ff7d20000e00132000006400000000fe01005d00ffffffffd40120010000"  // level 1 paragraph
+          "ffffef00000001000200ffffffff1c00000000fe0000");                // level 1 characters
+  StyleSheet s;
+  GStream g(b);
+  s.Read(g, uint32_t(b.size()), 0, nullptr);
+  const PPTCharSheet& chars = *s.GetCharSheet(0);
+  const PPTParaSheet& paras = *s.GetParaSheet(0);
+  EXPECT_EQ(chars.Level(0).size, 44);
+  EXPECT_EQ(chars.Level(0).font, 1);
+  EXPECT_EQ(chars.Level(0).asianFont, 2);
+  EXPECT_EQ(chars.Level(0).color, 0xFE000000u);
+  EXPECT_EQ(chars.Level(1).size, 28);
+  EXPECT_EQ(paras.Level(0).alignment, 1);
+  EXPECT_EQ(paras.Level(0).lineSpacing, 93);
+  EXPECT_EQ(paras.Level(0).textOffset, 0);
+  EXPECT_EQ(paras.Level(0).defaultTab, 288);
+  EXPECT_EQ(paras.Level(1).bulletChar, 0x2013);
+  EXPECT_EQ(paras.Level(1).textOffset, 468);
+  EXPECT_EQ(paras.Level(1).bulletOffset, 288);
+  EXPECT_EQ(paras.Level(1).defaultTab, 288);  // not given again: level 0's
+  EXPECT_EQ(s.GetCharSheet(6)->Level(0).size, 44);
+}
+
 TEST(StyleSheet, TypesAboveFourCarryALevelWordAndOddInputIsBounded) {
   Bytes b;
   Put16(b, 1);

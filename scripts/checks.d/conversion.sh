@@ -8,10 +8,6 @@
 # from the export folder. The expected boxes and points come from the decks'
 # shapes (page 25.4 x 19.05 cm shown at 720 x 540 pixels, 28.35 pixels a cm).
 # Gets the build folder as $1.
-# Not run by the test command yet (its name does not end in .sh): the text of
-# the sample's shape movies comes out far too small and a picture is not
-# scaled to its frame, so four of its screenshots fail. Run it by hand:
-#   bash scripts/checks.d/conversion.pending build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
