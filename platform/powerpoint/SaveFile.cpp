@@ -18,6 +18,7 @@
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/RecordTree.h"
+#include "platform/powerpoint/ShapeEdits.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -149,14 +150,14 @@ bool UpdateSlide(Node& container, Slide& slide) {
   bool changed = false;
   std::unordered_map<uint32_t, Node*> shapes;
   FindShapes(container, shapes);
-  for (const auto& shape : slide.Shapes()) {
+  ForEachShape(slide, [&](const std::shared_ptr<Shape>& shape) {
     auto it = shapes.find(uint32_t(shape->fileShapeId));
-    if (shape->fileShapeId <= 0 || it == shapes.end()) continue;  // not in the file
+    if (shape->fileShapeId <= 0 || it == shapes.end()) return;  // not in the file
     Node& sp = *it->second;
     Node* data = sp.Child(kClientData);
-    if (data && !data->container) continue;  // not a container: left alone
+    if (data && !data->container) return;  // not a container: left alone
     const TagList& want = shape->GetTags().Items();
-    if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) continue;
+    if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) return;
     changed = true;
     if (!data) {
       auto at = sp.kids.begin();
@@ -164,7 +165,7 @@ bool UpdateSlide(Node& container, Slide& slide) {
       data = &*sp.kids.insert(at, Box(kClientData, {}));
     }
     PutTags(*data, want, {});
-  }
+  });
   const TagList& want = slide.GetTags().Items();
   if (StringTags(container.Child(kProgTags)) != want) {
     changed = true;
@@ -322,6 +323,17 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     added.taken = [&persist](uint32_t id) {
       uint32_t at = 0;
       return persist.Find(id, at);
+    };
+    // A slide made here carries its own and its shapes' tags and its
+    // animations as a slide of the file does.
+    added.finishSlide = [](Slide& slide, Bytes& bytes) {
+      size_t used = 0;
+      std::optional<Node> record = records::Parse(bytes.data(), bytes.size(), used, 0);
+      if (record && UpdateSlide(*record, slide)) {
+        bytes.clear();
+        Write(*record, bytes);
+      }
+      WriteSlideAnimations(bytes, slide);
     };
     // Controls made since the file was read take their ids and storages
     // first: the slides' drawings refer to them.
