@@ -904,8 +904,14 @@ HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::E
     app->Events().Fire(kEventPresentationBeforeSave, args);
     if (args[1].ToBool().value_or(false)) return fail(com::E_ABORT, u"The save was cancelled");
   }
-  HRESULT hr = WritePresentationFile(*this, fullName_, target, error);
-  if (com::Failed(hr) || kind == SaveKind::Copy) return hr;
+  HRESULT hr;
+  if (kind == SaveKind::Copy) {
+    SavedIdsKept keep(*this);
+    return WritePresentationFile(*this, fullName_, target, error);
+  }
+  hr = WritePresentationFile(*this, fullName_, target, error);
+  if (com::Failed(hr)) return hr;
+  MarkShapesSaved(*this);
   fullName_ = target;
   if (kind == SaveKind::SaveAs) readOnly = false;
   saved = true;

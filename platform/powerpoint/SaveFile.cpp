@@ -261,6 +261,27 @@ bool CopyTree(const storage::CompoundFile& cf, uint32_t id, const std::u16string
   return true;
 }
 
+// The document container with only one slide in its slide list.
+Bytes OnlySlideListed(const Bytes& document, int32_t slideId) {
+  size_t used = 0;
+  std::optional<Node> doc = Parse(document.data(), document.size(), used, 0);
+  if (!doc || !doc->container) return document;
+  for (Node& list : doc->kids) {
+    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    std::vector<Node> kept;
+    bool keep = false;
+    for (Node& atom : list.kids) {
+      if (atom.type == kSlidePersist)
+        keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == slideId;
+      if (keep) kept.push_back(std::move(atom));
+    }
+    list.kids = std::move(kept);
+  }
+  Bytes out;
+  Write(*doc, out);
+  return out;
+}
+
 }  // namespace
 
 TagList ReadPresentationTags(const uint8_t* document, size_t size, uint64_t offset) {
@@ -301,22 +322,6 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     // Sounds added to slides take their external objects before the slides
     // that refer to them are written.
     bool soundsAdded = AddLinkedSounds(*docRec, p);
-    // A one-slide copy: the slide list keeps the slide's persist atom and
-    // the text records that follow it.
-    bool slideListChanged = false;
-    if (onlySlide != 0)
-      for (Node& list : docRec->kids) {
-        if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
-        std::vector<Node> kept;
-        bool keep = false;
-        for (Node& atom : list.kids) {
-          if (atom.type == kSlidePersist)
-            keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == onlySlide;
-          if (keep) kept.push_back(std::move(atom));
-        }
-        list.kids = std::move(kept);
-        slideListChanged = true;
-      }
     const PersistDirectory& persist = file.GetPersistDirectory();
     NewPersistObjects added;
     added.maxPersistId = last.persistIdSeed;
@@ -387,16 +392,14 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     // The slide list's order, deleted and new slides.
     Bytes docBytes;
     Write(*docRec, docBytes);
-    if (ApplyDocumentEdits(docBytes, p, added) || docChanged)
+    if (ApplyDocumentEdits(docBytes, p, added) || docChanged || onlySlide != 0) {
+      // A one-slide copy: the slide list keeps the slide's persist atom and
+      // the text records that follow it (the others are in the copy still,
+      // as a reader that misses the list would find them).
+      if (onlySlide != 0) docBytes = OnlySlideListed(docBytes, onlySlide);
       changed.emplace_back(last.docPersistIdRef, std::move(docBytes));
-    for (auto& object : added.objects) changed.push_back(std::move(object));
-
-    if (slideListChanged && std::none_of(changed.begin(), changed.end(),
-                                         [&](const auto& c) { return c.first == last.docPersistIdRef; })) {
-      Bytes bytes;
-      Write(*docRec, bytes);
-      changed.emplace_back(last.docPersistIdRef, std::move(bytes));
     }
+    for (auto& object : added.objects) changed.push_back(std::move(object));
     if (!changed.empty()) {
       std::sort(changed.begin(), changed.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -475,6 +478,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
 
 HRESULT WriteOneSlideCopy(Presentation& p, const std::u16string& source, const std::u16string& target,
                           int32_t slideId, com::ErrorInfo* error) {
+  SavedIdsKept keep(p);
   onlySlide = slideId;
   HRESULT hr = WritePresentationFile(p, source, target, error);
   onlySlide = 0;

@@ -260,6 +260,23 @@ void ForEachShape(const Slide& slide, const std::function<void(const std::shared
   for (const auto& s : slide.Shapes()) walk(s, 0);
 }
 
+SavedIdsKept::SavedIdsKept(Presentation& presentation) {
+  for (const auto& slide : presentation.Slides())
+    ForEachShape(*slide, [&](const std::shared_ptr<Shape>& s) {
+      kept_.push_back({s, s->fileShapeId, s->exObjId, s->controlPersistId});
+    });
+}
+
+SavedIdsKept::~SavedIdsKept() {
+  for (const Kept& k : kept_)
+    k.shape->fileShapeId = k.fileShapeId, k.shape->exObjId = k.exObjId,
+    k.shape->controlPersistId = k.controlPersistId;
+}
+
+void MarkShapesSaved(Presentation& presentation) {
+  for (const auto& slide : presentation.Slides()) slide->regrouped = false;
+}
+
 // ---- members
 
 namespace {

@@ -41,6 +41,29 @@ void PlaceGroupItems(Shape& group);
 // Every shape of the slide, each group before its items.
 void ForEachShape(const Slide& slide, const std::function<void(const std::shared_ptr<Shape>&)>& visit);
 
+// The ids a save gives the model's shapes (shape ids, external object and
+// storage ids) as they were when made, given back when it goes: a copy
+// written elsewhere leaves the model as it was.
+class SavedIdsKept {
+public:
+  explicit SavedIdsKept(Presentation& presentation);
+  ~SavedIdsKept();
+  SavedIdsKept(const SavedIdsKept&) = delete;
+  SavedIdsKept& operator=(const SavedIdsKept&) = delete;
+
+private:
+  struct Kept {
+    std::shared_ptr<Shape> shape;
+    int32_t fileShapeId, exObjId;
+    uint32_t controlPersistId;
+  };
+  std::vector<Kept> kept_;
+};
+
+// After a save into the presentation's own file: its groups are laid out
+// there as the model holds them.
+void MarkShapesSaved(Presentation& presentation);
+
 // The members of these edits: Copy, GroupItems and Ungroup on a shape,
 // with the identifiers PowerPoint gives the shape's geometry, fill,
 // shadow, 3-D and Delete; Paste and Range on a slide's shapes.

@@ -17,7 +17,11 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/imaging/Codecs.h"
+#include "platform/imaging/Image.h"
+#include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/ShapeEdits.h"
+#include "platform/powerpoint/SlideExport.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -187,6 +191,22 @@ TEST(ShapeEdit, ACopyPastedOntoAnotherSlideIsSavedWithItsTextFormatAndTags) {
   ByName(ShapesOf(p->FindSlide(257)), u"Paste");
   ByName(ByName(ShapesOf(p->FindSlide(257)), u"Range", CallKind::Method, {Variant::I4(2)}).ToObject(), u"Top",
          CallKind::PropertyPut, {Variant::R8(300)});
+  // Copies written elsewhere first (a whole one, and one of the second
+  // slide alone, as slide pictures are made) leave the deck's own save
+  // as it would have been.
+  platform::com::ErrorInfo error;
+  ASSERT_EQ(p->SaveCopyAs(Utf8ToUtf16(dir + "/copy.ppt"), &error), platform::com::S_OK);
+  ASSERT_EQ(pp::WriteOneSlideCopy(*p, p->FullName(), Utf8ToUtf16(dir + "/one.ppt"), 257, &error),
+            platform::com::S_OK);
+  {
+    auto one = ReadBack(dir + "/one.ppt", dir);
+    std::vector<int32_t> listed;
+    for (::Slide* sl : one->slides.Items<::Slide>())
+      if (sl) listed.push_back(sl->GetId());
+    EXPECT_EQ(listed, std::vector<int32_t>{257});
+    EXPECT_EQ(TopShapes(*one, 257).size(), 2u);
+    EXPECT_EQ(TopShapes(*ReadBack(dir + "/copy.ppt", dir), 257).size(), 2u);
+  }
   Save(*p);
 
   auto doc = ReadBack(path, dir);
@@ -402,6 +422,43 @@ TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
   EXPECT_NE(got.find("shape 1 1029 187.5 187.5 62.5 62.5 \n"), std::string::npos) << got;
   // The file's group on the second slide, where it was copied.
   EXPECT_NE(got.find("shape 2 2049 125.0 125.0 125.0 125.0 \n"), std::string::npos) << got;
+}
+
+// LibreOffice draws what the edits saved: a red rectangle moved with the
+// group it was put in, and its copy pasted onto the next slide.
+TEST(ShapeEdit, LibreOfficeDrawsGroupedMovedAndPastedShapes) {
+  if (!Installed("soffice")) GTEST_SKIP() << "needs LibreOffice";
+  std::string dir = Dir("office");
+  std::string path = dir + "/sample.ppt";
+  fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", path);
+  auto p = App()->Open(Utf8ToUtf16(path), false, false);
+  ASSERT_GE(p->Slides().size(), 2u);
+  std::shared_ptr<pp::Slide> first = p->Slides()[0], second = p->Slides()[1];
+  auto box = [&](uint32_t color, double top) {
+    auto s = first->AddShape(pp::kAutoShape, u"");
+    s->madeHere = true;
+    s->left = 36, s->top = top, s->width = 144, s->height = 108;
+    s->fillType = 0, s->fillVisible = true, s->fillColor = color;
+    return s;
+  };
+  auto red = box(0x0000FF, 36), blue = box(0xFF0000, 200);
+  pp::PasteShape(*second, *pp::CopyShape(*red));
+  auto group = pp::GroupShapes(*first, {red, blue});
+  group->left += 300;
+  Save(*p);
+  auto pixel = [&](const std::shared_ptr<pp::Slide>& s, const std::string& name, double x, double y) {
+    std::string png = dir + "/" + name + ".png";
+    pp::ExportSlide(*s, Utf8ToUtf16(png), u"png", 0, 0);
+    auto image = platform::imaging::LoadImageFile(png);
+    uint32_t argb = 0;
+    EXPECT_TRUE(image && image->GetPixel(int(x * 96 / 72), int(y * 96 / 72), argb));
+    return argb & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(first, "moved", 336 + 72, 36 + 54), 0xFF0000u);
+  EXPECT_EQ(pixel(first, "moved", 336 + 72, 200 + 54), 0x0000FFu);
+  EXPECT_NE(pixel(first, "moved", 36 + 72, 36 + 54), 0xFF0000u);
+  EXPECT_EQ(pixel(second, "pasted", 36 + 72, 36 + 54), 0xFF0000u);
+  App()->Close(p.get());
 }
 
 }  // namespace
