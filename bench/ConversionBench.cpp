@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/ConverterParameters.h"
+#include "shared/ConverterParameters.h"
 #include "shared/TextConversion.h"
 
 extern char** environ;

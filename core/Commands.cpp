@@ -5,6 +5,7 @@
 #include "core/Addin.h"
 #include "core/Configuration.h"
 #include "core/Dialogs.h"
+#include "core/PreferencesDlg.h"
 #include "core/Publish.h"
 #include "core/Resources.h"
 #include "core/SavePrompt.h"
@@ -167,7 +168,7 @@ void SmartObjects::LaunchEdit() {
 // ---- options and the window ----
 
 void OpenOptionsDialog(int tab) {
-  OptionsDlg dialog;
+  PreferencesDlg dialog;
   if (tab != -1) dialog.SetInitialTab(tab);
   dialog.DoModal();
   TheConfiguration().Reload();

@@ -39,26 +39,6 @@ constexpr size_t kMaxAgreementBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-// ---- Options ----
-
-OptionsDlg::OptionsDlg() : DDialog(kTemplateId, nullptr) {
-  SetName(u"Options");
-  SetText(u"Options");
-  ui::TabControl& tabs = AddTab(kTabsId);
-  for (const char16_t* name : {u"Sound", u"Image", u"Labels", u"Headshot", u"Branding", u"Server"})
-    tabs.AddTab(name);
-  AddButton(ui::kIdOk, u"OK", true);
-  AddButton(ui::kIdCancel, u"Cancel");
-}
-
-bool OptionsDlg::OnInitDialog() {
-  DDialog::OnInitDialog();
-  smallIcon = int(kIconId);
-  if (auto* tabs = Get<ui::TabControl>(kTabsId))
-    tabs->SetSelection(initialTab_ >= 1 && initialTab_ <= 6 ? initialTab_ - 1 : 0);
-  return true;
-}
-
 // ---- View Presentation ----
 
 ViewCourseUnpublishedDlg::ViewCourseUnpublishedDlg() : DDialog(kTemplateId, nullptr) {

@@ -1,5 +1,6 @@
-// The core's own dialogs: the Options dialog's frame, the two View
-// Presentation questions, and the About dialog with the licence agreement.
+// The core's own small dialogs: the two View Presentation questions, and
+// the About dialog with the licence agreement (the Options dialog is
+// PreferencesDlg).
 #pragma once
 
 #include <string>
@@ -7,22 +8,6 @@
 #include "shared/DDialog.h"
 
 namespace core {
-
-// Dialog 204, the Options dialog: its six tabs (Sound, Image, Labels,
-// Headshot, Branding, Server) with OK and Cancel. The tabs' pages come
-// with the options library.
-class OptionsDlg : public DDialog {
-public:
-  static constexpr unsigned kTemplateId = 204;
-  static constexpr int kTabsId = 1000;
-  OptionsDlg();
-  // Tab 1 to 6 shown first.
-  void SetInitialTab(int tab) { initialTab_ = tab; }
-  bool OnInitDialog() override;
-
-private:
-  int initialTab_ = 1;
-};
 
 // Dialog 230: the presentation was never published.
 class ViewCourseUnpublishedDlg : public DDialog {

@@ -10,6 +10,7 @@
 #include "narration/CClipFile.h"
 #include "narration/CMarkerCollection.h"
 #include "narration/CWaveFile.h"
+#include "narration/DRecorderDialog.h"
 #include "narration/NarrationMessages.h"
 #include "narration/WConfiguration.h"
 #include "platform/com/Dispatch.h"
@@ -165,9 +166,9 @@ void SetCurrentController(PPTController* controller) { gController = controller;
 
 void SetNarrationWindowRunner(NarrationWindowRunner runner) { WindowRunner() = std::move(runner); }
 
-// The recorder and the audio editor bring these windows.
-int RunRecorder(NarrationFileTable&) { return 0; }
-int RunTimingRecorder(NarrationFileTable&) { return 0; }
+int RunRecorder(NarrationFileTable& table) { return RunRecorderDialog(table, false); }
+int RunTimingRecorder(NarrationFileTable& table) { return RunRecorderDialog(table, true); }
+// The audio editor brings its window.
 int RunAudioEditor(NarrationFileTable&) { return 0; }
 
 void CleanUpNarrationRun() { DeleteWorkFolder(); }

@@ -17,27 +17,36 @@ namespace {
 
 struct ControlDefaults {
   const char* id;
+  const char16_t* name;
   std::vector<std::u16string> labels;  // the same in both modes unless noted
   bool normal, maximized;              // may be shown in the mode
 };
 
 const ControlDefaults& Control(int control) {
   static const ControlDefaults kControls[kPlayerControlCount] = {
-      {"playpause", {u"Play", u"Pause"}, true, true},
-      {"nextslide", {u"Next Slide"}, true, true},
-      {"prevslide", {u"Previous Slide"}, true, true},
-      {"slideindicator", {u"Slide", u"of"}, true, false},
-      {"progressbar", {}, true, true},
-      {"viewprogress", {u"View Progress", u"Close Progress"}, true, false},
-      {"viewnotes", {u"View Notes", u"Close Notes"}, true, false},
-      {"muteaudio", {u"Mute Audio", u"Audio On"}, true, true},
-      {"mutewithbackground", {u"View Audio Settings", u"Close Audio Settings"}, true, true},
-      {"audiosettings", {u"Audio Settings", u"Mute Background", u"Mute Narration"}, true, false},
-      {"studentname", {}, true, false},
-      {"sessiontime", {u"Time"}, true, false},
-      {"exitbutton", {u"Exit"}, true, false},
-      {"headshot", {}, true, false},
-      {"togglemode", {u"Maximize View"}, true, true},
+      {"playpause", u"Play/Pause Button", {u"Play", u"Pause"}, true, true},
+      {"nextslide", u"Next Slide Button", {u"Next Slide"}, true, true},
+      {"prevslide", u"Previous Slide Button", {u"Previous Slide"}, true, true},
+      {"slideindicator", u"Slide Indicator", {u"Slide", u"of"}, true, false},
+      {"progressbar", u"Progress Bar", {}, true, true},
+      {"viewprogress", u"View Progress", {u"View Progress", u"Close Progress"}, true, false},
+      {"viewnotes", u"View Notes", {u"View Notes", u"Close Notes"}, true, false},
+      {"muteaudio", u"Mute Audio", {u"Mute Audio", u"Audio On"}, true, true},
+      {"mutewithbackground",
+       u"Mute Audio With Background",
+       {u"View Audio Settings", u"Close Audio Settings"},
+       true,
+       true},
+      {"audiosettings",
+       u"Audio Settings",
+       {u"Audio Settings", u"Mute Background", u"Mute Narration"},
+       true,
+       false},
+      {"studentname", u"Student Name (LMS only)", {}, true, false},
+      {"sessiontime", u"Session Time", {u"Time"}, true, false},
+      {"exitbutton", u"Exit Button", {u"Exit"}, true, false},
+      {"headshot", u"Headshot", {}, true, false},
+      {"togglemode", u"Toggle Window Mode", {u"Maximize View"}, true, true},
   };
   return kControls[control];
 }
@@ -61,14 +70,23 @@ const tinyxml2::XMLElement* LoadTheme(tinyxml2::XMLDocument& doc, const std::u16
   return root && std::string(root->Name()) == "labelTheme" ? root : nullptr;
 }
 
-// The theme's name; empty when the file is no label theme.
-std::u16string ReadThemeName(const std::u16string& path) {
+// The theme's name as the file gives it; empty when the file is no label
+// theme or has no name.
+std::u16string ReadThemeName(const std::u16string& path, bool* isTheme) {
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = LoadTheme(doc, path);
-  if (!root) return {};
-  std::u16string name = DecodedAttribute(*root, "themeName");
-  return name.empty() ? path : name;
+  *isTheme = root != nullptr;
+  return root ? DecodedAttribute(*root, "themeName") : std::u16string();
 }
+
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return s;
+}
+
+// A theme file holds 8-bit text: the encoded texts are plain ASCII.
+std::string Encoded(const std::u16string& text) { return WideToAnsi(UrlEncodeUtf8(text)); }
 
 }  // namespace
 
@@ -90,6 +108,20 @@ const char* PlayerControlId(int control) {
   return control >= 0 && control < kPlayerControlCount ? Control(control).id : nullptr;
 }
 
+std::u16string GetPlayerControlName(int control) {
+  return control >= 0 && control < kPlayerControlCount ? Control(control).name : u"";
+}
+
+std::u16string GetWindowModeName(int index) {
+  static const char16_t* const kNames[] = {
+      u"Normal (slide navigation mode)", u"Maximized (view mode)", u"normal", u"maximized", u"norm", u"max"};
+  return index >= 0 && index < 6 ? kNames[index] : u"";
+}
+
+bool IsPlayerControlAvailable(int mode, int control) { return DLabelThemes::IsControlAllowed(mode, control); }
+
+bool CanHidePlayerControl(int mode, int control) { return InRange(mode, control) && control != kToggleMode; }
+
 void PlayerLabelTable::FillDefaults() {
   for (int c = 0; c < kPlayerControlCount; ++c)
     for (int m = 0; m < kWindowModeCount; ++m) labels_[Slot(m, c)] = Control(c).labels;
@@ -108,11 +140,25 @@ DLabelThemes::DLabelThemes()
     : DLabelThemes(CombinePath(GetCommonAppDataFolder(), u"label_themes"),
                    CombinePath(GetUserAppDataFolder(), u"label_themes")) {}
 
-DLabelThemes::DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder)
-    : sharedFolder_(sharedFolder), userFolder_(userFolder) {
+DLabelThemes::DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder,
+                           ThemeNameFallback fallback)
+    : sharedFolder_(sharedFolder), userFolder_(userFolder), fallback_(fallback) {
   ResetDefaults();
   ScanThemes();
   LoadSelectedTheme();
+}
+
+DLabelThemes DLabelThemes::ForEditor() {
+  return DLabelThemes(GetThemesFolder(false), GetThemesFolder(true), ThemeNameFallback::kFileTitle);
+}
+
+std::u16string DLabelThemes::GetThemesFolder(bool perUser) {
+  std::u16string base = perUser ? GetUserAppDataFolder() : GetCommonAppDataFolder();
+  return base.empty() ? std::u16string() : CombinePath(base, u"label_themes");
+}
+
+std::u16string DLabelThemes::FallbackName(const std::u16string& path) const {
+  return fallback_ == ThemeNameFallback::kFileTitle ? GetPathTitle(path) : path;
 }
 
 void DLabelThemes::Reload() {
@@ -151,7 +197,9 @@ void DLabelThemes::ScanThemeFolder(const std::u16string& folder, bool shared) {
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     std::u16string path = WidePathFromNative(file.string());
-    std::u16string name = ReadThemeName(path);
+    bool isTheme = false;
+    std::u16string name = ReadThemeName(path, &isTheme);
+    if (isTheme && name.empty()) name = FallbackName(path);
     if (!name.empty() && name != kBuiltInTheme) themes_[name] = ThemeFileInfo{path, shared, true};
   }
 }
@@ -182,10 +230,7 @@ void DLabelThemes::LoadSelectedTheme() {
 }
 
 void DLabelThemes::ApplySelectedTheme() {
-  std::u16string lower = current_;
-  for (char16_t& c : lower)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  if (!current_.empty() && lower != u"english") {
+  if (!current_.empty() && Lower(current_) != u"english") {
     LoadThemeFile(GetThemeFile(current_));
   } else {
     ResetDefaults();
@@ -200,7 +245,7 @@ void DLabelThemes::LoadThemeFile(const std::u16string& path) {
   const tinyxml2::XMLElement* root = LoadTheme(doc, path);
   if (!root) return;
   std::u16string name = DecodedAttribute(*root, "themeName");
-  current_ = name.empty() ? path : name;
+  current_ = name.empty() ? FallbackName(path) : name;
   const tinyxml2::XMLElement* modes = root->FirstChildElement("windowModes");
   if (!modes) return;
   for (const auto* m = modes->FirstChildElement("windowMode"); m; m = m->NextSiblingElement("windowMode")) {
@@ -223,4 +268,88 @@ void DLabelThemes::ReadControl(const tinyxml2::XMLElement& element, int mode) {
     if (element.Attribute(attribute.c_str())) labels[i] = DecodedAttribute(element, attribute.c_str());
   }
   labels_.Set(mode, control, std::move(labels));
+}
+
+// ---- the editor's members ----
+
+void DLabelThemes::SetVisible(int mode, int control, bool visible) {
+  if (InRange(mode, control)) visible_[Slot(mode, control)] = visible && IsControlAllowed(mode, control);
+}
+
+void DLabelThemes::SetLabels(int mode, int control, std::vector<std::u16string> labels) {
+  if (!InRange(mode, control)) return;
+  labels.resize(PlayerLabelTable().Get(mode, control).size());
+  labels_.Set(mode, control, std::move(labels));
+}
+
+void DLabelThemes::SaveSelectedTheme(const std::u16string& name) {
+  current_ = name;
+  WriteAddInSetting(std::u16string(u"PlayerLabelTheme"), name);
+}
+
+bool DLabelThemes::IsThemeReadOnly(const std::u16string& name) const {
+  auto it = themes_.find(name);
+  return name.empty() || it == themes_.end() || it->second.shared;
+}
+
+bool DLabelThemes::IsThemeStored(const std::u16string& name) const {
+  auto it = themes_.find(name);
+  return name.empty() || it == themes_.end() || it->second.file;
+}
+
+bool DLabelThemes::HasThemeFile(const std::u16string& name) const { return !GetThemeFile(name).empty(); }
+
+void DLabelThemes::AddThemeName(const std::u16string& name) {
+  auto it = themes_.find(name);
+  if (it == themes_.end())
+    themes_[name] = ThemeFileInfo{u"", false, false};
+  else
+    it->second.shared = false;
+}
+
+void DLabelThemes::DeleteTheme(const std::u16string& name) {
+  auto it = themes_.find(name);
+  if (it == themes_.end()) return;
+  const ThemeFileInfo& info = it->second;
+  // Only a file of one of the theme folders is ever deleted, whatever path
+  // the catalogue came to hold.
+  auto in = [&](const std::u16string& folder) {
+    return !folder.empty() && SameFolder(info.path, CombinePath(folder, u"x"));
+  };
+  const bool inThemeFolder = !info.path.empty() && (in(userFolder_) || in(sharedFolder_));
+  if (!info.shared && info.file && inThemeFolder && FileExists(info.path)) DeleteFileForced(info.path);
+  themes_.erase(it);
+}
+
+bool DLabelThemes::SaveThemeFile() {
+  std::u16string target = GetThemeFile(current_);
+  if (target.empty()) {
+    if (userFolder_.empty()) return false;
+    if (!FolderExists(userFolder_)) CreateFolder(userFolder_, true);
+    std::u16string file = current_ + u".xml";
+    if (!IsValidFileName(file)) file = u"labelTheme.xml";
+    file = MakeUniqueFileName(userFolder_, file, u"_");
+    if (file.empty()) return false;
+    target = CombinePath(userFolder_, file);
+    themes_[current_] = ThemeFileInfo{target, false, true};
+  }
+  tinyxml2::XMLDocument doc;
+  tinyxml2::XMLElement* root = doc.NewElement("labelTheme");
+  doc.InsertEndChild(root);
+  root->SetAttribute("themeName", Encoded(current_).c_str());
+  tinyxml2::XMLElement* modes = root->InsertNewChildElement("windowModes");
+  for (int m = 0; m < kWindowModeCount; ++m) {
+    tinyxml2::XMLElement* mode = modes->InsertNewChildElement("windowMode");
+    mode->SetAttribute("type", m == 0 ? "normal" : "maximized");
+    for (int c = 0; c < kPlayerControlCount; ++c) {
+      tinyxml2::XMLElement* e = mode->InsertNewChildElement(Control(c).id);
+      const bool visible = c == kToggleMode || visible_[Slot(m, c)];
+      e->SetAttribute("visible", visible ? "true" : "false");
+      std::vector<std::u16string> labels = labels_.Get(m, c);
+      labels.resize(PlayerLabelTable().Get(m, c).size());
+      for (size_t i = 0; i < labels.size(); ++i)
+        e->SetAttribute(("label" + std::to_string(i + 1)).c_str(), Encoded(labels[i]).c_str());
+    }
+  }
+  return doc.SaveFile(NativePath(target).c_str()) == tinyxml2::XML_SUCCESS;
 }

@@ -31,6 +31,15 @@ int FindPlayerControl(const char* id);
 int FindWindowMode(const char* type);
 // The control id of an index, or null out of range.
 const char* PlayerControlId(int control);
+// The name the grid of the Options dialog shows for a control; empty out
+// of range.
+std::u16string GetPlayerControlName(int control);
+// 0 and 1: the display names of the two window modes; 2 and 3 their ids
+// ("normal", "maximized"); 4 and 5 their short ids; empty otherwise.
+std::u16string GetWindowModeName(int index);
+// Whether the control exists in the mode; whether the author may hide it.
+bool IsPlayerControlAvailable(int mode, int control);
+bool CanHidePlayerControl(int mode, int control);
 
 // The label texts of every control in both window modes.
 class PlayerLabelTable {
@@ -45,11 +54,16 @@ private:
   std::array<std::vector<std::u16string>, kPlayerControlCount * kWindowModeCount> labels_;
 };
 
+// The editor calls the two flags read-only (shared) and stored (file).
 struct ThemeFileInfo {
-  std::u16string path;  // empty for the built-in theme
+  std::u16string path;  // empty for the built-in theme and unsaved themes
   bool shared = false;  // built-in theme or a theme of the all-users folder
-  bool file = false;    // read from a file
+  bool file = false;    // read from or written to a file
 };
+
+// The name a theme file without a "themeName" gets: the publishing run's
+// model uses the file's path, the Options dialog's editor the file's title.
+enum class ThemeNameFallback { kPath, kFileTitle };
 
 class DLabelThemes {
 public:
@@ -59,7 +73,12 @@ public:
   // applies the selected theme.
   DLabelThemes();
   // The same over the given folders (either may be empty: no themes).
-  DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder);
+  DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder,
+               ThemeNameFallback fallback = ThemeNameFallback::kPath);
+  // The editor's model over the installation's data folders.
+  static DLabelThemes ForEditor();
+  // The user's (perUser) or the all-users "label_themes" folder.
+  static std::u16string GetThemesFolder(bool perUser);
 
   void Reload();
   void ResetDefaults();
@@ -75,6 +94,9 @@ public:
   std::vector<std::u16string> GetThemeNames() const;
   const std::u16string& GetCurrentTheme() const { return current_; }
   void SetCurrentTheme(const std::u16string& name) { current_ = name; }
+  // Makes the name current and stores it as the setting "PlayerLabelTheme";
+  // labels and visibility stay those applied last.
+  void SaveSelectedTheme(const std::u16string& name);
   // Empty when the name is not a known theme.
   std::u16string GetThemeFile(const std::u16string& name) const;
   const std::map<std::u16string, ThemeFileInfo>& GetThemes() const { return themes_; }
@@ -84,10 +106,37 @@ public:
   // Whether a control may be shown in a mode at all.
   static bool IsControlAllowed(int mode, int control);
 
+  // ---- the editor's members ----
+  bool IsVisible(int mode, int control) const { return IsControlVisible(mode, control); }
+  // A control the mode does not have stays hidden.
+  void SetVisible(int mode, int control, bool visible);
+  // The list keeps the length of the built-in English list of the control.
+  void SetLabels(int mode, int control, std::vector<std::u16string> labels);
+  // True for an empty or unknown name.
+  bool IsThemeReadOnly(const std::u16string& name) const;
+  bool IsThemeStored(const std::u16string& name) const;
+  bool HasThemeFile(const std::u16string& name) const;
+  // A new name is added writable, without a file; a known one only loses
+  // its read-only flag.
+  void AddThemeName(const std::u16string& name);
+  void AddTheme(const std::u16string& name, ThemeFileInfo info) { themes_[name] = std::move(info); }
+  // Removes the name from the catalogue; the file stays.
+  void ForgetTheme(const std::u16string& name) { themes_.erase(name); }
+  // Deletes the file of a stored, writable theme (only inside the theme
+  // folders) and removes the name from the catalogue.
+  void DeleteTheme(const std::u16string& name);
+  // Writes the current theme to its file, a new file in the user's theme
+  // folder when it has none yet; false when it could not be written (the
+  // catalogue still records the path).
+  bool SaveThemeFile();
+
 private:
   void ScanThemeFolder(const std::u16string& folder, bool shared);
 
+  std::u16string FallbackName(const std::u16string& path) const;
+
   std::u16string sharedFolder_, userFolder_;
+  ThemeNameFallback fallback_ = ThemeNameFallback::kPath;
   std::u16string current_;
   std::array<bool, kPlayerControlCount * kWindowModeCount> visible_{};
   PlayerLabelTable labels_;

@@ -69,3 +69,11 @@ bool GetWavFormatTag(const std::u16string& path, uint16_t& tag) {
   tag = info->FormatTag();
   return true;
 }
+
+double GetWavDurationMs(const std::u16string& path) {
+  auto info = WavInfoOpen(path);
+  if (!info || WavInfoParse(info.get()) != 0) return 0;
+  const uint32_t rate = info->AverageBytesPerSecond();
+  if (rate == 0) return 0;
+  return double(info->dataSize) * 1000.0 / double(rate);
+}

@@ -35,3 +35,8 @@ int WavInfoParse(WavInfo* info);
 // True when the file parses as RIFF/WAVE; the tag is the 16-bit format tag of
 // its "fmt " chunk (0 first, and on failure).
 bool GetWavFormatTag(const std::u16string& path, uint16_t& tag);
+
+// The length of a wave file in milliseconds: its data chunk's size × 1000 /
+// its average byte rate; 0 when the file cannot be opened or parsed or the
+// byte rate is 0.
+double GetWavDurationMs(const std::u16string& path);

@@ -100,6 +100,7 @@ void DPreconverter::LeaveWorkingCopy(const PPTController::DispatchPtr& copy) {
 
 bool DPreconverter::Run(const std::u16string& copyPath, long firstSlide, long lastSlide) {
   hiddenSlidesWarned_ = slideOrderWarned_ = unassignedSlidesWarned_ = false;
+  outsideFilesAnswer_ = 0;
   ClearSlideOrderCache();
   if (firstSlide > lastSlide) return false;
   // The working copy is never the author's own file.
@@ -113,6 +114,7 @@ bool DPreconverter::Run(const std::u16string& copyPath, long firstSlide, long la
   try {
     std::u16string folder = controller_.GetPresentationFolder();
     std::u16string sourceAssets = SourceAssetsFolder();
+    sourceAssets_ = sourceAssets;
     copy = MakeWorkingCopy(copyPath);
     bool result = ProcessTopics(sourceAssets) && CollectExternalObjects(folder);
     if (result) {
@@ -166,8 +168,3 @@ void DPreconverter::ApplyAutoAdvance() {
   }
 }
 
-bool DPreconverter::ProcessTopics(const std::u16string&) { return true; }
-bool DPreconverter::CollectExternalObjects(const std::u16string&) { return true; }
-bool DPreconverter::WriteSlideTimings() { return true; }
-bool DPreconverter::AttachNarrations(const std::u16string&) { return true; }
-bool DPreconverter::ConvertShapes() { return true; }

@@ -27,7 +27,7 @@
 
 #include "converter/base/Configuration.h"
 #include "converter/base/LogText.h"
-#include "converter/ConverterParameters.h"
+#include "shared/ConverterParameters.h"
 #include "shared/TextConversion.h"
 
 extern char** environ;

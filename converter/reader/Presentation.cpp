@@ -188,6 +188,14 @@ void Presentation::ImportDocumentSummaryInfo() {
     std::vector<std::pair<uint32_t, uint32_t>> props;
     for (uint32_t i = 0; i < count; ++i)
       props.emplace_back(Le32At(b, section + 8 + 8 * i), Le32At(b, section + 12 + 8 * i));
+    // A section in code page 1200 names its properties in UTF-16: the
+    // length counts characters and each name is padded to four bytes.
+    bool wide = false;
+    for (auto [id, off] : props) {
+      uint64_t at = uint64_t(section) + off;
+      if (id == 1 && at + 6 <= b.size() && Le32At(b, size_t(at)) == 2)
+        wide = (b[size_t(at) + 4] | (b[size_t(at) + 5] << 8)) == 1200;
+    }
     for (auto [id, off] : props) {
       uint64_t at = uint64_t(section) + off;
       if (id != 0 || at + 4 > b.size()) continue;
@@ -196,11 +204,13 @@ void Presentation::ImportDocumentSummaryInfo() {
       for (uint32_t e = 0; e < entries && p + 8 <= b.size(); ++e) {
         uint32_t pid = Le32At(b, p), len = Le32At(b, p + 4);
         p += 8;
-        if (len > b.size() - p) break;
-        std::string name(b.begin() + long(p), b.begin() + long(p + len));
+        uint64_t bytes = wide ? 2ull * len : len;
+        if (bytes > b.size() - p) break;
+        std::string name;
+        for (uint64_t i = 0; i < bytes; i += wide ? 2 : 1) name += char(b[p + size_t(i)]);
         while (!name.empty() && name.back() == 0) name.pop_back();
         if (name == "_PID_HLINKS") hlinkId = pid;
-        p += len;
+        p += size_t(wide ? (bytes + 3) / 4 * 4 : bytes);
       }
     }
     for (auto [id, off] : props) {

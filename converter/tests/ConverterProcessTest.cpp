@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "converter/ConverterParameters.h"
+#include "shared/ConverterParameters.h"
 #include "converter/base/tests/CorpusSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "converter/tests/data/DriverDecks.h"

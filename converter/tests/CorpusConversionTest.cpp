@@ -18,7 +18,7 @@
 #include <set>
 #include <thread>
 
-#include "converter/ConverterParameters.h"
+#include "shared/ConverterParameters.h"
 #include "converter/base/tests/CorpusSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "shared/TextConversion.h"

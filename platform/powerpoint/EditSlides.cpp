@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/powerpoint/EditControls.h"
+#include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/RecordTree.h"
 #include "platform/powerpoint/ShapeEdits.h"
@@ -429,8 +430,11 @@ std::optional<Node> MadeRecord(Shape& s, bool nested, ShapeIds& ids, const Pool*
   const bool control = s.Type() == kOleControl;
   // A control or a sound without its external object is not written.
   if ((control || s.Type() == kMedia) && s.exObjId <= 0) return std::nullopt;
+  // A picture shows its entry of the picture store, once it has one.
+  const bool picture = s.Type() == kPicture;
+  if (picture && !(s.picture && s.picture->storeIndex > 0)) return std::nullopt;
   uint32_t id = ids.Take();
-  Node n = control ? NewControlShape(s, id) : NewShape(s, id);
+  Node n = control ? NewControlShape(s, id) : picture ? NewPictureShape(s, id) : NewShape(s, id);
   if (nested) PutAnchor(n, s, true);
   EditFormat(n, s);
   s.fileShapeId = int32_t(id);
@@ -649,6 +653,7 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
     added.maxPersistId = persistId;
     Bytes slideBytes = Serialize(NewSlide(slide->layout, FirstMasterId(*root), drawingId));
     ApplySlideEdits(slideBytes, *slide);
+    WriteShapeLinks(slideBytes, *slide);
     if (added.finishSlide) added.finishSlide(*slide, slideBytes);
     added.objects.emplace_back(persistId, std::move(slideBytes));
     Bytes atom;

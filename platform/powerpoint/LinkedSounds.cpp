@@ -54,7 +54,7 @@ bool AddLinkedSounds(Node& document, Presentation& presentation) {
   for (const auto& slide : presentation.Slides())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->madeHere && shape->fileShapeId == 0 && shape->exObjId == 0 &&
-          !shape->mediaFile.empty())
+          !shape->mediaFile.empty() && !shape->embeddedSound)
         sounds.push_back(shape.get());
   if (sounds.empty() || !document.container) return false;
   Node& list = ExObjList(document);

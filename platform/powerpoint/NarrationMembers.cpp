@@ -92,6 +92,7 @@ void AddMediaObjectMember(const std::weak_ptr<Slide>& weak, const MemberAdder& a
       throw ComError(com::E_INVALIDARG, u"The media object's position or size is out of range");
     auto shape = s->AddShape(kMedia, u"");
     shape->mediaFile = file;
+    shape->mediaType = 2;
     shape->madeHere = true;
     shape->left = l, shape->top = t;
     // A sound shows as its icon, whatever size it is given.
@@ -104,7 +105,7 @@ void AddMediaObjectMember(const std::weak_ptr<Slide>& weak, const MemberAdder& a
 void AddLinkFormatMember(Shape& shape, const MemberAdder& add) {
   Shape* self = &shape;
   add(2015, u"LinkFormat", [self](CallKind, Args&) {
-    if (self->Type() != kMedia || self->mediaFile.empty())
+    if (self->Type() != kMedia || self->mediaFile.empty() || self->embeddedSound)
       throw ComError(com::E_FAIL, u"This shape is not linked");
     std::weak_ptr<Shape> weak = std::static_pointer_cast<Shape>(self->shared_from_this());
     auto link = std::make_shared<Facade>(u"LinkFormat");

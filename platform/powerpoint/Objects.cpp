@@ -8,11 +8,13 @@
 #include <tuple>
 
 #include "platform/powerpoint/EditControls.h"
+#include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/NarrationMembers.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
+#include "platform/powerpoint/StagingMembers.h"
 
 namespace platform::powerpoint {
 
@@ -154,6 +156,9 @@ DispatchPtr TextRangeOf(const std::weak_ptr<Shape>& weak) {
   AddParagraphsMember(weak, [&](com::DISPID id, const std::u16string& n, DispatchObject::Handler h) {
     range->Member(id, n, std::move(h));
   });
+  AddCharactersMember(weak, [&](com::DISPID id, const std::u16string& n, DispatchObject::Handler h) {
+    range->Member(id, n, std::move(h));
+  });
   return range;
 }
 
@@ -291,12 +296,27 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
   AddAnimationSettingsMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
-  AddLinkFormatMember(
+  AddLinkFormatMember(*this,
+                      [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddMediaTypeMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddShapeActionSettingsMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(100, u"Left", [this](CallKind kind, Args& args) { return DoubleProperty(left, kind, args); });
   AddMember(101, u"Top", [this](CallKind kind, Args& args) { return DoubleProperty(top, kind, args); });
-  AddMember(102, u"Width", [this](CallKind kind, Args& args) { return DoubleProperty(width, kind, args); });
-  AddMember(103, u"Height", [this](CallKind kind, Args& args) { return DoubleProperty(height, kind, args); });
+  // With the aspect ratio locked, a new width or height scales the other
+  // side with it.
+  for (auto [id, name, wide] : {std::tuple{102, u"Width", true}, std::tuple{103, u"Height", false}}) {
+    AddMember(id, name, [this, wide = wide](CallKind kind, Args& args) {
+      double& side = wide ? width : height;
+      double& other = wide ? height : width;
+      double before = side;
+      Variant v = DoubleProperty(side, kind, args);
+      if (kind == CallKind::PropertyPut && lockAspectRatio && before > 0 && std::isfinite(side))
+        other *= side / before;
+      return v;
+    });
+  }
   AddMember(2011, u"Select", [this](CallKind, Args&) {
     std::shared_ptr<Slide> s = Lock(slide_);
     std::shared_ptr<Presentation> p = Lock(std::weak_ptr<Presentation>(s->GetPresentation()));
@@ -320,7 +340,9 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
       double factor = DoubleArg(args, 0);
       if (!std::isfinite(factor) || factor < 0 || factor > 1e4)
         throw ComError(com::E_INVALIDARG, u"The scale factor is out of range");
-      if (args.size() > 1 && !args[1].IsEmpty() && BoolArg(args, 1))
+      // A picture added here knows its own size.
+      bool original = args.size() > 1 && !args[1].IsEmpty() && BoolArg(args, 1);
+      if (original && !picture)
         throw ComError(com::E_INVALIDARG, u"Only a picture can be scaled to its original size");
       int32_t from = args.size() > 2 && !args[2].IsEmpty() ? LongArg(args, 2) : 0;
       if (from < 0 || from > 2) throw ComError(com::E_INVALIDARG, u"The scale origin is out of range");
@@ -329,13 +351,21 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
         start -= (grown - size) * (from / 2.0);
         size = grown;
       };
-      double f = factor;
-      if (height) {
-        scale(top, this->height, f);
-        if (lockAspectRatio) scale(left, width, f);
+      auto resize = [from](double& start, double& size, double want) {
+        start -= (want - size) * (from / 2.0);
+        size = want;
+      };
+      if (original) {
+        // Relative to the picture's own size; a locked aspect ratio brings
+        // the other side to the same share of its own size.
+        if (height || lockAspectRatio) resize(top, this->height, picture->height * factor);
+        if (!height || lockAspectRatio) resize(left, width, picture->width * factor);
+      } else if (height) {
+        scale(top, this->height, factor);
+        if (lockAspectRatio) scale(left, width, factor);
       } else {
-        scale(left, width, f);
-        if (lockAspectRatio) scale(top, this->height, f);
+        scale(left, width, factor);
+        if (lockAspectRatio) scale(top, this->height, factor);
       }
       if (auto s = slide_.lock())
         if (auto p = s->GetPresentation()) p->saved = false;
@@ -437,6 +467,10 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     AddShapesEditMembers(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
       shapes->Member(id, n, std::move(h));
     });
+    for (auto* add : {&AddPictureMember, &AddMediaObject2Member})
+      (*add)(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+        shapes->Member(id, n, std::move(h));
+      });
     return Variant::Object(shapes);
   });
   AddMember(2005, u"SlideShowTransition", [this](CallKind kind, Args&) {
@@ -474,6 +508,10 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
   });
   AddTimeLineMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddSlideBackgroundMembers(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddSlideHyperlinksMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMember(2009, u"SlideID", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Long(slideId_);
@@ -507,6 +545,7 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
           std::shared_ptr<Slide> s = Lock(weak);
           if (kind == CallKind::PropertyPut) {
             s->notes = Facade::TextArg(args, 0);
+            s->notesChanged = true;
             if (auto p = s->GetPresentation()) p->saved = false;
             return Variant();
           }

@@ -13,6 +13,7 @@
 #include "platform/codepage/CodePage.h"
 #include "converter/reader/ExOleControl.h"
 #include "platform/powerpoint/EditControls.h"
+#include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
@@ -34,6 +35,8 @@ int32_t TypeOf(const ::Shape& s, const ::Presentation& doc) {
       return m->GetKind() == Multimedia::kControl ? kOleControl : kMedia;
   }
   if (s.IsPlaceholder()) return kPlaceholder;
+  // The WordArt presets (plain text to the cascades).
+  if (s.GetShapeType() >= 136 && s.GetShapeType() <= 175) return kTextEffect;
   switch (s.GetShapeType()) {
     case 75:
       return kPicture;  // picture frame
@@ -164,6 +167,14 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
     }
     ReadFormat(*shape, *s);
     if (type == kOleControl) shape->exObjId = int32_t(s->GetExternalObjectRef());
+    if (auto p = slide.GetPresentation()) LoadShapeLinks(*shape, *s, *p);
+    if (type == kMedia) {
+      shape->exObjId = int32_t(s->GetExternalObjectRef());
+      if (const Multimedia* m = doc.FindMultimedia(s->GetExternalObjectRef())) {
+        shape->mediaType = m->GetKind() == Multimedia::kVideo ? 3 : 2;
+        shape->mediaFile = m->GetPath();  // empty for a sound the file keeps
+      }
+    }
     made[s] = shape.get();
   }
   if (!title && !titleText.empty()) {
@@ -242,6 +253,7 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     for (const auto& [name, value] :
          ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
       p->GetTags().Set(name, value);
+    ReadHyperlinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(), *p);
     sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
                                 storage->GetPersistDirectory());
   }

@@ -43,12 +43,39 @@ enum ShapeType : int32_t {
   kOleControl = 12,
   kPicture = 13,
   kPlaceholder = 14,
+  kTextEffect = 15,  // WordArt
   kMedia = 16,
   kTextBox = 17
 };
 
 class Application;
 class CommandBars;
+
+// A picture added through Shapes.AddPicture: the bytes the picture store
+// keeps (without the store's own header), the store's record type for them
+// and the picture's own size in points. storeIndex is its 1-based place in
+// the store once a save put it there.
+struct AddedPicture {
+  std::vector<uint8_t> data;
+  uint16_t recordType = 0;
+  double width = 0, height = 0;
+  uint32_t storeIndex = 0;
+};
+
+// A hyperlink of the presentation: the id the file's list of external
+// objects gives it (0 until a save writes a new one), its address and the
+// place inside the target (a slide or a bookmark).
+struct HyperlinkEntry {
+  int32_t id = 0;
+  std::u16string address, subAddress, screenTip;
+  bool changed = false;  // changed through the model since the file was read
+};
+
+// A hyperlink on characters first..last (exclusive) of a shape's text.
+struct TextLink {
+  int32_t first = 0, last = 0;
+  std::shared_ptr<HyperlinkEntry> link;
+};
 class Presentation;
 class Slide;
 
@@ -117,6 +144,15 @@ public:
   std::u16string progId;
   int32_t exObjId = 0;
   uint32_t controlPersistId = 0;
+  // A picture added here; the bytes of a sound added here that the file
+  // keeps itself (embedded) rather than linked to its file.
+  std::shared_ptr<AddedPicture> picture;
+  std::shared_ptr<const std::vector<uint8_t>> embeddedSound;
+  // A media clip's kind (MediaType): 2 a sound, 3 a movie; 0 unknown.
+  int32_t mediaType = 0;
+  // The hyperlink a click on the shape opens, and those of its text.
+  std::shared_ptr<HyperlinkEntry> clickLink;
+  std::vector<TextLink> textLinks;
   // A group's items, back to front, and an item's group (see ShapeEdits.h).
   std::vector<std::shared_ptr<Shape>> items;
   std::weak_ptr<Shape> group;
@@ -162,6 +198,11 @@ public:
   double advanceTime = 0;  // seconds
   int32_t entryEffect = 0;
   std::u16string notes;
+  // The master's shapes and background show on the slide; the slide's own
+  // background colour (0x00BBGGRR) once it has one.
+  bool displayMasterShapes = true, followMasterBackground = true;
+  std::optional<uint32_t> backgroundColor;
+  bool notesChanged = false;  // set through the model since the file was read
   // Clicks a show spends on the slide before it moves on (its builds).
   int32_t clickSteps = 0;
   // File shape ids of the shapes deleted since the file was read.
@@ -219,6 +260,9 @@ public:
   // ShowType, LoopUntilStopped, AdvanceMode, ShowWithNarration,
   // ShowWithAnimation).
   std::map<std::u16string, Variant>& ShowSettings() { return showSettings_; }
+  // The hyperlinks the file holds and those added since, in the order of
+  // the file's list of external objects.
+  std::vector<std::shared_ptr<HyperlinkEntry>> hyperlinks;
   // Saves the tags and document properties into the file (see SaveFile.h),
   // between PresentationBeforeSave (whose handler may cancel) and
   // PresentationSave. A failure comes back with its description and leaves

@@ -31,9 +31,11 @@ std::vector<uint8_t> WriteSummaryInformation(const std::vector<uint8_t>& origina
                                              const std::vector<DocumentProperty>& builtIn);
 // A new DocumentSummaryInformation stream: Category, Manager and Company
 // from builtIn, the other properties of its first section kept, and a
-// user-defined section holding exactly the custom properties.
+// user-defined section holding exactly the custom properties. A hyperlink
+// list, when given, replaces the one the stream held.
 std::vector<uint8_t> WriteDocumentSummaryInformation(const std::vector<uint8_t>& original,
                                                      const std::vector<DocumentProperty>& builtIn,
-                                                     const std::vector<DocumentProperty>& custom);
+                                                     const std::vector<DocumentProperty>& custom,
+                                                     const std::vector<uint8_t>& hyperlinks = {});
 
 }  // namespace platform::powerpoint

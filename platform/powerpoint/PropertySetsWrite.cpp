@@ -229,7 +229,7 @@ Bytes WriteSummaryInformation(const Bytes& original, const std::vector<DocumentP
 }
 
 Bytes WriteDocumentSummaryInformation(const Bytes& original, const std::vector<DocumentProperty>& builtIn,
-                                      const std::vector<DocumentProperty>& custom) {
+                                      const std::vector<DocumentProperty>& custom, const Bytes& hyperlinks) {
   static const std::map<std::u16string, uint32_t> kIds = {
       {u"Category", 2}, {u"Manager", 14}, {u"Company", 15}};
   RawSection first = FindSection(original, kDocSummaryId);
@@ -238,6 +238,14 @@ Bytes WriteDocumentSummaryInformation(const Bytes& original, const std::vector<D
   std::vector<std::pair<std::u16string, Bytes>> kept = UnreadCustom(original);
   for (const DocumentProperty& d : custom)
     std::erase_if(kept, [&](const auto& k) { return k.first == d.name; });
+  if (!hyperlinks.empty()) {
+    std::erase_if(kept, [](const auto& k) { return k.first == u"_PID_HLINKS"; });
+    Bytes blob;
+    Put16(blob, 0x41), Put16(blob, 0), Put32(blob, uint32_t(hyperlinks.size()));
+    blob.insert(blob.end(), hyperlinks.begin(), hyperlinks.end());
+    Pad4(blob);
+    kept.emplace_back(u"_PID_HLINKS", std::move(blob));
+  }
   if (!custom.empty() || !kept.empty()) {
     // Dictionary (property 0): id, length in characters with the ending
     // zero, the UTF-16 name, padded to four bytes.

@@ -15,6 +15,7 @@
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/EditControls.h"
+#include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/RecordTree.h"
@@ -321,7 +322,19 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     std::vector<std::pair<uint32_t, Bytes>> changed;  // persist id -> new record
     // Sounds added to slides take their external objects before the slides
     // that refer to them are written.
-    bool soundsAdded = AddLinkedSounds(*docRec, p);
+    bool soundsAdded = AddEmbeddedSounds(*docRec, p);
+    soundsAdded |= AddLinkedSounds(*docRec, p);
+    // Pictures added to slides go into the picture store first as well.
+    // A damaged picture store refuses only the pictures added to it.
+    Bytes pictures;
+    if (PicturesPending(p)) try {
+        cf.ReadRootStream(u"Pictures", pictures);
+      } catch (const storage::StorageError&) {
+        return fail(com::E_FAIL, u"The picture store of " + source + u" is damaged; no picture can be added");
+      }
+    const bool picturesAdded = AddPictures(*docRec, p, pictures);
+    // Hyperlinks take their ids before the shapes that refer to them.
+    const bool linksChanged = WriteHyperlinks(*docRec, p);
     const PersistDirectory& persist = file.GetPersistDirectory();
     NewPersistObjects added;
     added.maxPersistId = last.persistIdSeed;
@@ -369,13 +382,23 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
             }
         }
         bool animationsChanged = WriteSlideAnimations(bytes, *slide);
+        animationsChanged |= WriteShapeLinks(bytes, *slide);
         if (!edited && !tagsChanged && !animationsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
+    // Notes pages whose text was set.
+    for (auto& page : WriteNotes(*docRec, p, [&](uint32_t persistId) -> std::optional<Bytes> {
+           uint32_t offset = 0;
+           if (!persist.Find(persistId, offset) || offset >= doc.size()) return std::nullopt;
+           size_t used = 0;
+           if (!records::Parse(doc.data() + offset, doc.size() - offset, used, 0)) return std::nullopt;
+           return Bytes(doc.begin() + ptrdiff_t(offset), doc.begin() + ptrdiff_t(offset + used));
+         }))
+      changed.push_back(std::move(page));
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = controlsChanged || soundsAdded;
+    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged;
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before
@@ -454,10 +477,12 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     std::vector<std::pair<std::u16string, Bytes>> fresh;
     fresh.emplace_back(u"PowerPoint Document", std::move(doc));
     fresh.emplace_back(u"Current User", std::move(user));
+    if (picturesAdded) fresh.emplace_back(u"Pictures", std::move(pictures));
     fresh.emplace_back(u"\005SummaryInformation", WriteSummaryInformation(summary, p.BuiltInProperties()));
     fresh.emplace_back(
         u"\005DocumentSummaryInformation",
-        WriteDocumentSummaryInformation(docSummary, p.BuiltInProperties(), p.CustomProperties()));
+        WriteDocumentSummaryInformation(docSummary, p.BuiltInProperties(), p.CustomProperties(),
+                                        linksChanged ? HyperlinkBlob(p) : std::vector<uint8_t>()));
     for (auto& [name, bytes] : fresh) {
       int64_t old = cf.Find(cf.RootId(), name);
       w.AddStream(old >= 0 ? cf.Entry(uint32_t(old)).name : name, std::move(bytes));

@@ -39,6 +39,8 @@ std::u16string Control::ClassName() const {
       return u"msctls_progress32";
     case ControlKind::kTab:
       return u"SysTabControl32";
+    case ControlKind::kColorPicker:
+      return u"ColorPicker";
     case ControlKind::kCustom:
       return u"Custom";
   }
@@ -298,6 +300,15 @@ int GridControl::AddRow(uint64_t data) {
   return RowCount() - 1;
 }
 
+int GridControl::InsertRow(int index, uint64_t data) {
+  if (index < 0 || index >= RowCount()) return AddRow(data);
+  Row r;
+  r.data = data;
+  r.cells.resize(columns.size());
+  rows_.insert(rows_.begin() + index, std::move(r));
+  return index;
+}
+
 GridControl::Row* GridControl::RowAt(int r) { return r >= 0 && r < RowCount() ? &rows_[r] : nullptr; }
 const GridControl::Row* GridControl::RowAt(int r) const {
   return r >= 0 && r < RowCount() ? &rows_[r] : nullptr;
@@ -356,6 +367,15 @@ bool TabControl::SetSelection(int index) {
 bool TabControl::UserSelect(int index) {
   if (!IsEnabled() || !IsVisible() || !SetSelection(index)) return false;
   Notify(Code::kSelChange, index);
+  return true;
+}
+
+// --- ColorPicker ---
+
+bool ColorPicker::UserPick(uint32_t color) {
+  if (!IsEnabled() || !IsVisible()) return false;
+  SetColor(color);
+  Notify(Code::kClicked);
   return true;
 }
 

@@ -28,6 +28,7 @@ enum class ControlKind {
   kSlider,
   kProgress,
   kTab,
+  kColorPicker,
   kCustom,
 };
 
@@ -61,6 +62,10 @@ public:
 
   Dialog* Owner() const { return owner_; }
   void SetOwner(Dialog* d) { owner_ = d; }
+
+  // A click on a control that is not a button (owner-drawn and custom
+  // controls take it themselves); false when nothing took it.
+  virtual bool OnUserClick() { return false; }
 
 protected:
   void Notify(Code code, int item = -1, int subItem = -1);
@@ -105,6 +110,10 @@ public:
   Edit(int id, std::u16string text) : Control(ControlKind::kEdit, id, std::move(text)) {}
   bool readOnly = false;
   bool multiLine = false;
+  // A password edit: it shows its password character in place of the text,
+  // and nothing that reports on a dialog (drivers, logs) ever shows the text.
+  bool secret = false;
+  char16_t passwordChar = u'*';
   size_t limit = 0;                // 0: no limit
   bool Type(std::u16string text);  // the user's typing: replaces the text
 };
@@ -193,6 +202,8 @@ public:
   };
   std::vector<std::u16string> columns;
   int AddRow(uint64_t data = 0);  // a row with one empty cell per column
+  // The same row inserted before row index (at the end when out of range).
+  int InsertRow(int index, uint64_t data = 0);
   void Clear() { rows_.clear(); }
   int RowCount() const { return static_cast<int>(rows_.size()); }
   Row* RowAt(int r);
@@ -201,7 +212,7 @@ public:
   const Cell* CellAt(int r, int c) const;
   // The user's edit of a cell: check cells take "0" or "1". Read-only or
   // disabled cells refuse.
-  bool UserSetCell(int row, int col, std::u16string text);
+  virtual bool UserSetCell(int row, int col, std::u16string text);
 
 private:
   std::vector<Row> rows_;
@@ -235,6 +246,23 @@ public:
 
 private:
   int sel_ = -1;
+};
+
+// A colour button: shows a colour and lets the user pick another from a
+// palette or the full colour dialog (the driver answers with the colour).
+class ColorPicker : public Control {
+public:
+  explicit ColorPicker(int id) : Control(ControlKind::kColorPicker, id) {}
+  // 0x00BBGGRR, as the platform's colour values.
+  uint32_t Color() const { return color_; }
+  void SetColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  bool customButton = false;  // the "Custom" button opening the full dialog
+  int columns = 0;
+  // The user's pick: changes the colour and notifies the dialog (clicked).
+  bool UserPick(uint32_t color);
+
+private:
+  uint32_t color_ = 0;
 };
 
 }  // namespace platform::ui

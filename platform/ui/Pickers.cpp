@@ -1,9 +1,12 @@
 #include "platform/ui/Pickers.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/ui/UiDriver.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -95,6 +98,55 @@ FolderPickerResult ShowFolderPicker(const FolderPickerRequest& request) {
   }
   result.status = PickerStatus::kOk;
   result.folder = std::move(folder);
+  return result;
+}
+
+bool ParseColorText(std::u16string_view text, uint32_t& color) {
+  std::string t;
+  for (char16_t c : text)
+    if (c != u' ') t.push_back(c < 128 ? char(c) : '?');
+  unsigned r = 0, g = 0, b = 0;
+  if (!t.empty() && t[0] == '#') {
+    if (t.size() != 7 || t.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
+    const unsigned long v = std::stoul(t.substr(1), nullptr, 16);
+    r = unsigned(v >> 16) & 0xFF;
+    g = unsigned(v >> 8) & 0xFF;
+    b = unsigned(v) & 0xFF;
+  } else {
+    char tail = 0;
+    if (std::sscanf(t.c_str(), "%u,%u,%u%c", &r, &g, &b, &tail) != 3 || r > 255 || g > 255 || b > 255)
+      return false;
+  }
+  color = r | g << 8 | b << 16;
+  return true;
+}
+
+namespace {
+// OK takes a colour only when the entry reads as one.
+class ColorDialog : public Dialog {
+public:
+  explicit ColorDialog(Window* owner) : Dialog(u"Color", owner) {}
+  void OnOK() override {
+    if (ParseColorText(GetItemText(kColorEditId), color)) EndDialog(kIdOk);
+  }
+  uint32_t color = 0;
+};
+}  // namespace
+
+ColorPickerResult ShowColorPicker(const ColorPickerRequest& request) {
+  ColorDialog d(request.owner);
+  d.SetText(u"Color");
+  char initial[16];
+  std::snprintf(initial, sizeof initial, "%u,%u,%u", request.initial & 0xFF, (request.initial >> 8) & 0xFF,
+                (request.initial >> 16) & 0xFF);
+  d.AddEdit(kColorEditId, FromUtf8(initial));
+  d.AddButton(kIdOk, u"OK", true);
+  d.AddButton(kIdCancel, u"Cancel");
+  ColorPickerResult result;
+  if (d.DoModal() == kIdOk) {
+    result.status = PickerStatus::kOk;
+    result.color = d.color;
+  }
   return result;
 }
 

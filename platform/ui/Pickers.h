@@ -4,6 +4,7 @@
 // in the caller's buffer).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,23 @@ struct FolderPickerResult {
 };
 
 FolderPickerResult ShowFolderPicker(const FolderPickerRequest& request);
+
+// The colour picker: a modal dialog named "Color" whose edit kColorEditId
+// takes the colour as "r,g,b" (0..255 each) or "#rrggbb"; OK chooses it,
+// Cancel keeps the caller's colour. Colours are 0x00BBGGRR values.
+inline constexpr int kColorEditId = 0x2C5;
+struct ColorPickerRequest {
+  uint32_t initial = 0;
+  bool fullOpen = false;  // the custom colour part shown
+  Window* owner = nullptr;
+};
+struct ColorPickerResult {
+  PickerStatus status = PickerStatus::kCancelled;
+  uint32_t color = 0;
+};
+ColorPickerResult ShowColorPicker(const ColorPickerRequest& request);
+// "r,g,b" or "#rrggbb" as a colour; false for anything else.
+bool ParseColorText(std::u16string_view text, uint32_t& color);
 
 // Whether a file name matches one of the patterns of "*.jpg;*.swf" (case-
 // insensitive; "*" and "?").

@@ -32,6 +32,7 @@ struct UiStep {
     kCheckItem,    // tree item check (id, text path, value = state)
     kSetCell,      // grid cell (id, row = value, column = value2, text)
     kSetPos,       // slider position (id, value)
+    kPickColor,    // colour picker (id, value = 0x00BBGGRR)
     kEnter,        // Return: the default button
     kEscape,       // Escape: IDCANCEL
     kClose,        // the system Close command
@@ -107,6 +108,11 @@ struct UiStep {
   static UiStep SetPos(int id, int pos) {
     UiStep s = Make(Kind::kSetPos, id);
     s.value = pos;
+    return s;
+  }
+  static UiStep PickColor(int id, uint32_t bgr) {
+    UiStep s = Make(Kind::kPickColor, id);
+    s.value = bgr;
     return s;
   }
   static UiStep Enter() { return Make(Kind::kEnter); }

@@ -209,6 +209,7 @@ RangeControl& Dialog::AddProgress(int id, int lo, int hi) {
 }
 
 TabControl& Dialog::AddTab(int id) { return Add(std::make_unique<TabControl>(id)); }
+ColorPicker& Dialog::AddColorPicker(int id) { return Add(std::make_unique<ColorPicker>(id)); }
 
 bool Dialog::RemoveControl(int id) {
   auto it = std::find_if(controls_.begin(), controls_.end(), [&](auto& c) { return c->Id() == id; });
@@ -329,6 +330,7 @@ std::u16string Dialog::Describe() const {
 std::u16string Dialog::DescribeCommand(int id) const {
   Control* c = FindDeep(id);
   std::u16string num = FromUtf8(std::to_string(id));
+  if (auto* e = dynamic_cast<Edit*>(c); e && e->secret) return num;
   if (c && !c->Text().empty()) return u"\"" + StripPrefix(c->Text()) + u"\" (" + num + u")";
   if (id == kIdCancel) return u"Cancel (" + num + u")";
   if (id == kIdOk) return u"OK (" + num + u")";
@@ -431,6 +433,7 @@ bool Dialog::Apply(const UiStep& s) {
         if (b->IsEnabled()) SetFocus(b->Id());
         return b->Click();
       }
+      if (c && c->IsEnabled() && c->IsVisible()) return c->OnUserClick();
       return false;
     case K::kType:
       if (auto* e = dynamic_cast<Edit*>(c)) return e->Type(s.text);
@@ -457,6 +460,9 @@ bool Dialog::Apply(const UiStep& s) {
       return false;
     case K::kSetPos:
       if (auto* r = dynamic_cast<RangeControl*>(c)) return r->UserSetPos(static_cast<int>(s.value));
+      return false;
+    case K::kPickColor:
+      if (auto* p = dynamic_cast<ColorPicker*>(c)) return p->UserPick(static_cast<uint32_t>(s.value));
       return false;
     case K::kEnter:
       if (Button* b = DefaultButton()) return b->Click();

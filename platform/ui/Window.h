@@ -133,6 +133,7 @@ public:
   RangeControl& AddSlider(int id, int lo, int hi);
   RangeControl& AddProgress(int id, int lo, int hi);
   TabControl& AddTab(int id);
+  ColorPicker& AddColorPicker(int id);
   bool RemoveControl(int id);
 
   Control* Find(int id) const;  // own controls only

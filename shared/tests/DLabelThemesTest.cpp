@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tinyxml2.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/fs/Fs.h"
@@ -134,3 +138,154 @@ TEST_F(LabelThemesTest, FileThatDoesNotLoadLeavesTheDefaults) {
 }
 
 }  // namespace
+
+// ---- the Options dialog's editor ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ThemeEditorTest : public LabelThemesTest {
+protected:
+  void SetUp() override {
+    LabelThemesTest::SetUp();
+    shared_ = fs::path(home_) / "common" / "label_themes";
+    user_ = fs::path(home_) / "user" / "label_themes";
+    fs::create_directories(shared_);
+  }
+  DLabelThemes Editor() {
+    return DLabelThemes(Utf8ToWide(shared_.string()), Utf8ToWide(user_.string()),
+                        ThemeNameFallback::kFileTitle);
+  }
+  static void WriteTheme(const fs::path& file, const std::string& nameAttribute) {
+    std::ofstream(file) << "<labelTheme" << nameAttribute
+                        << "><windowModes><windowMode type=\"normal\"><playpause label1=\"Go\"/>"
+                           "</windowMode></windowModes></labelTheme>";
+  }
+  fs::path shared_, user_;
+};
+
+}  // namespace
+
+TEST_F(ThemeEditorTest, SavedFilesAreNamedFromTheThemeAndMadeUnique) {
+  DLabelThemes t = Editor();
+  struct Case {
+    std::u16string theme;
+    const char* file;
+  } cases[] = {
+      {u"My Theme", "My Theme.xml"},
+      {u"a:b", "labelTheme.xml"},  // no valid file name
+      {u"c:d", "labelTheme_000.xml"},
+  };
+  for (const Case& c : cases) {
+    t.AddThemeName(c.theme);
+    t.SetCurrentTheme(c.theme);
+    EXPECT_FALSE(t.IsThemeStored(c.theme));
+    ASSERT_TRUE(t.SaveThemeFile()) << c.file;
+    EXPECT_TRUE(fs::exists(user_ / c.file)) << c.file;
+    EXPECT_EQ(t.GetThemeFile(c.theme), Utf8ToWide((user_ / c.file).string()));
+    EXPECT_TRUE(t.IsThemeStored(c.theme));
+    EXPECT_FALSE(t.IsThemeReadOnly(c.theme));
+  }
+  // Saving again replaces the theme's own file.
+  t.SetCurrentTheme(u"My Theme");
+  ASSERT_TRUE(t.SaveThemeFile());
+  EXPECT_EQ(std::distance(fs::directory_iterator(user_), fs::directory_iterator()), 3);
+}
+
+TEST_F(ThemeEditorTest, SavedFileHoldsEveryControlAndEncodedTexts) {
+  DLabelThemes t = Editor();
+  t.AddThemeName(u"Caf\u00e9 & co");
+  t.SetCurrentTheme(u"Caf\u00e9 & co");
+  t.SetVisible(0, 14, false);  // toggle mode is written visible all the same
+  t.SetVisible(1, 3, true);    // no slide indicator when maximized
+  EXPECT_FALSE(t.IsVisible(1, 3));
+  t.SetVisible(0, 12, true);
+  t.SetLabels(0, 0, {u"Los", u"Halt \u00fc", u"surplus"});
+  ASSERT_TRUE(t.SaveThemeFile());
+  const fs::path file = fs::path(WideToUtf8(t.GetThemeFile(u"Caf\u00e9 & co")));
+  EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0);
+
+  tinyxml2::XMLDocument doc;
+  ASSERT_EQ(doc.LoadFile(file.string().c_str()), tinyxml2::XML_SUCCESS);
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  EXPECT_STREQ(root->Attribute("themeName"), "Caf%C3%A9%20%26%20co");
+  int modes = 0;
+  for (auto* m = root->FirstChildElement("windowModes")->FirstChildElement("windowMode"); m;
+       m = m->NextSiblingElement("windowMode"), ++modes) {
+    const int mode = FindWindowMode(m->Attribute("type"));
+    ASSERT_EQ(mode, modes);
+    int controls = 0;
+    for (auto* c = m->FirstChildElement(); c; c = c->NextSiblingElement(), ++controls) {
+      ASSERT_STREQ(c->Name(), PlayerControlId(controls));
+      size_t labels = 0;
+      for (auto* a = c->FirstAttribute(); a; a = a->Next())
+        if (std::string(a->Name()).rfind("label", 0) == 0) ++labels;
+      EXPECT_EQ(labels, PlayerLabelTable().Get(mode, controls).size()) << c->Name();
+    }
+    EXPECT_EQ(controls, kPlayerControlCount);
+    EXPECT_STREQ(m->FirstChildElement("togglemode")->Attribute("visible"), "true");
+    EXPECT_STREQ(m->FirstChildElement("slideindicator")->Attribute("visible"), mode == 0 ? "true" : "false");
+  }
+  EXPECT_EQ(modes, 2);
+  EXPECT_STREQ(root->FirstChildElement("windowModes")
+                   ->FirstChildElement("windowMode")
+                   ->FirstChildElement("playpause")
+                   ->Attribute("label2"),
+               "Halt%20%C3%BC");
+
+  // The publishing run's model reads what the editor wrote.
+  Select(u"Caf\u00e9 & co");
+  DLabelThemes reader(Utf8ToWide(shared_.string()), Utf8ToWide(user_.string()));
+  EXPECT_EQ(reader.GetCurrentTheme(), u"Caf\u00e9 & co");
+  EXPECT_EQ(reader.GetLabels(0, 0), (std::vector<std::u16string>{u"Los", u"Halt \u00fc"}));
+  EXPECT_TRUE(reader.IsControlVisible(0, 12));
+  EXPECT_TRUE(reader.IsControlVisible(0, 14));
+}
+
+TEST_F(ThemeEditorTest, SharedThemesAreReadOnlyAndTheUsersOwnWin) {
+  WriteTheme(shared_ / "a.xml", " themeName=\"Blue\"");
+  WriteTheme(shared_ / "b.xml", " themeName=\"Shared%20Only\"");
+  WriteTheme(shared_ / "Untitled.xml", "");
+  fs::create_directories(user_);
+  WriteTheme(user_ / "mine.xml", " themeName=\"Blue\"");
+  DLabelThemes t = Editor();
+  EXPECT_EQ(t.GetThemeNames(),
+            (std::vector<std::u16string>{u"Blue", u"English", u"Shared Only", u"Untitled"}));
+  EXPECT_TRUE(t.IsThemeReadOnly(u"English"));
+  EXPECT_FALSE(t.IsThemeStored(u"English"));
+  EXPECT_TRUE(t.IsThemeReadOnly(u"Shared Only"));
+  EXPECT_FALSE(t.IsThemeReadOnly(u"Blue"));
+  EXPECT_EQ(t.GetThemeFile(u"Blue"), Utf8ToWide((user_ / "mine.xml").string()));
+  EXPECT_TRUE(t.IsThemeReadOnly(u"unknown"));
+  EXPECT_TRUE(t.IsThemeStored(u""));
+  // The publishing run's model names a theme without a name by its path.
+  DLabelThemes reader(Utf8ToWide(shared_.string()), u"");
+  EXPECT_FALSE(reader.GetThemeFile(Utf8ToWide((shared_ / "Untitled.xml").string())).empty());
+
+  // Deleting: shared themes keep their files, the user's own loses it.
+  t.DeleteTheme(u"Shared Only");
+  EXPECT_TRUE(fs::exists(shared_ / "b.xml"));
+  t.DeleteTheme(u"Blue");
+  EXPECT_FALSE(fs::exists(user_ / "mine.xml"));
+  EXPECT_TRUE(t.GetThemeFile(u"Blue").empty());
+  // Forgetting keeps the file.
+  WriteTheme(user_ / "kept.xml", " themeName=\"Kept\"");
+  t.ScanThemes();
+  t.ForgetTheme(u"Kept");
+  EXPECT_TRUE(t.GetThemeFile(u"Kept").empty());
+  EXPECT_TRUE(fs::exists(user_ / "kept.xml"));
+}
+
+TEST_F(ThemeEditorTest, DeleteNeverLeavesTheThemeFolders) {
+  const fs::path outside = fs::path(home_) / "precious.xml";
+  WriteTheme(outside, " themeName=\"P\"");
+  DLabelThemes t = Editor();
+  t.AddTheme(u"P", ThemeFileInfo{Utf8ToWide(outside.string()), false, true});
+  t.DeleteTheme(u"P");
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(t.GetThemeFile(u"P").empty());
+  // A name already known only loses its read-only flag.
+  t.AddThemeName(u"English");
+  EXPECT_FALSE(t.IsThemeReadOnly(u"English"));
+}

@@ -16,6 +16,7 @@
 
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
+#include "platform/ui/UiDriver.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
 #include "shared/Settings.h"
@@ -571,6 +572,95 @@ TEST_F(StagingTest, SavingWhileMediaAreSwitchedOffKeepsTheirSavedAutoPlaySetting
       app_->Close(again.get());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The course's topics on the sample deck: slide 1 in "Start", the others in
+// "Main part" in reverse order.
+void TagTopics(const std::shared_ptr<pp::Presentation>& deck) {
+  deck->CustomProperties().push_back({u"_QVCTOPICS_", com::Variant::Text(u"2"), 4});
+  deck->CustomProperties().push_back({u"_QVCTOPNAME_1", com::Variant::Text(u"0-Start"), 4});
+  deck->CustomProperties().push_back({u"_QVCTOPNAME_2", com::Variant::Text(u"0-Main part"), 4});
+  const auto& slides = deck->Slides();
+  for (size_t i = 0; i < slides.size(); ++i) {
+    std::string tag = (i == 0 ? "1-1-" : "2-" + std::to_string(100 - i) + "-") + std::to_string(slides[i]->SlideId());
+    slides[i]->GetTags().Set(u"_QVSLTOPIC_", Utf8ToWide(tag));
+  }
+}
+
+TEST_F(StagingTest, TheFlash6QuestionAndAConversionThatTakesTheTopics) {
+  auto author = OpenAuthorDeck(kSample);
+  TagTopics(author);
+  Write(dir_ / "data/Vandrelite/Fenwright/4.0/config.xml",
+        "<xml><flashFormat>5</flashFormat><preConvertConfig>00000</preConvertConfig></xml>");
+  auto script = std::make_unique<platform::ui::ScriptedDriver>();
+  platform::ui::ScriptedDriver& answers = *script;
+  platform::ui::ScopedDriver scoped(std::move(script));
+  struct Case {
+    int answer;
+    int result, flash6, status;
+  } cases[] = {{2, -2, 7, 7}, {7, 1, 0, 1}, {6, 1, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answer);
+    answers.Then(platform::ui::UiStep::Click(k.answer));
+    const fs::path copy = dir_ / ("run" + std::to_string(k.answer)) / "Lesson.ppt";
+    fs::create_directories(copy.parent_path());
+    int16_t flash6 = 7;
+    uint16_t status = 7;
+    EXPECT_EQ(Start(copy, &flash6, &status), k.result) << "Cancel is the author's refusal";
+    EXPECT_EQ(flash6, k.flash6);
+    EXPECT_EQ(status, k.status);
+    EXPECT_EQ(answers.Remaining(), 0u);
+    EXPECT_EQ(fs::exists(copy.parent_path() / "SeminarTitles.xml"), k.result == 1);
+  }
+  EXPECT_TRUE(answers.Errors().empty());
+
+  // The converter builds its topics from the file beside the copy.
+  const fs::path copy = dir_ / "run6/Lesson.ppt";
+  const std::string seminar = Bytes(copy.parent_path() / "SeminarTitles.xml");
+  EXPECT_NE(seminar.find("<Topic name='Main%20part'  hidden='false'>\r\n<Slide id='" +
+                         std::to_string(author->Slides().back()->SlideId()) + "'"),
+            std::string::npos)
+      << seminar;
+  const fs::path out = dir_ / "run6/out";
+  platform::process::RunResult run = platform::process::Run(
+      {FW_TEST_TREE "/pptconversion/qvconvert", copy.string(), out.string()}, {}, 120000);
+  ASSERT_TRUE(run.Succeeded()) << run.output << run.errors << run.error;
+  std::string presentation;
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    if (e.path().filename() == "presentation.xml") presentation = Bytes(e.path());
+  EXPECT_NE(presentation.find("Main%20part"), std::string::npos) << presentation;
+  EXPECT_NE(presentation.find("Start"), std::string::npos);
+}
+
+TEST_F(StagingTest, NarratedSlidesLastAsLongAsTheAuthorsNarrationInTheSavedCopy) {
+  auto author = OpenAuthorDeck(kEffects);
+  // A 12 s narration (longer than the 10 s a slide stays by default) that
+  // lies with the author's presentation only.
+  WriteWave(dir_ / "author/Lesson_assets/Lesson_001.wav", 11025 * 12);
+  author->Slides()[0]->GetTags().Set(u"_QVSLNARR_", u"Lesson_001.wav");
+  const fs::path copy = dir_ / "work/Lesson.ppt";
+  fs::create_directories(copy.parent_path());
+  int16_t flash6 = 0;
+  uint16_t status = 0;
+  ASSERT_EQ(Start(copy, &flash6, &status), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "work/Lesson_assets/Lesson_001.wav"));
+
+  auto reread = Reread(copy);
+  auto slide = reread->Slides()[0];
+  EXPECT_EQ(slide->GetTags().Get(u"_QVSLAUTO_"), u"1");
+  EXPECT_EQ(slide->GetTags().Get(u"_QVSLAUTOTR_"), u"12.000000");
+  EXPECT_TRUE(slide->advanceOnTime);
+  EXPECT_NEAR(slide->advanceTime, 12.0, 1e-4);
+  ASSERT_FALSE(slide->timing.main.empty());
+  EXPECT_EQ(pp::EffectTypeOf(*slide->timing.main.front()), 83) << "the narration plays first";
+  for (const auto& e : slide->timing.main) EXPECT_EQ(e->trigger, 2) << "no step waits for a click";
+  bool sound = false;
+  for (const auto& shape : slide->Shapes()) sound = sound || shape->Type() == pp::kMedia;
+  EXPECT_TRUE(sound);
 }
 
 }  // namespace

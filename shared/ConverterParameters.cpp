@@ -1,9 +1,13 @@
-#include "converter/ConverterParameters.h"
+#include "shared/ConverterParameters.h"
 
+#include <atomic>
 #include <cstdio>
-#include <random>
+#include <ctime>
 
+#include "shared/AppHelpers.h"
 #include "shared/BlowfishCipher.h"
+#include "shared/FileUtil.h"
+#include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -50,13 +54,35 @@ std::string FormatConverterParameters(const ConverterParameterFields& f, std::st
 }
 
 std::string MakeRunKey(uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> value(0, 0xFFFF);
+  uint32_t state = seed;
+  auto draw = [&state] {
+    state = state * 214013u + 2531011u;
+    return int32_t((state >> 16) & 0x7FFF);  // 0 .. 32767
+  };
+  int32_t v[5];
+  for (int32_t& x : v) x = draw() * 65535 / 32767;  // fits in 32 bits: at most 2147385345
   char key[21];
-  int v[5];
-  for (int& x : v) x = value(generator);
-  std::snprintf(key, sizeof key, "%04X%04X%04X%04X%04X", v[4], v[3], v[2], v[1], v[0]);
+  std::snprintf(key, sizeof key, "%04X%04X%04X%04X%04X", unsigned(v[4]), unsigned(v[3]), unsigned(v[2]),
+                unsigned(v[1]), unsigned(v[0]));
   return key;
+}
+
+namespace {
+std::atomic<RunKeyClock> g_runKeyClock{nullptr};
+}
+
+void SetRunKeyClockForTesting(RunKeyClock clock) { g_runKeyClock = clock; }
+
+std::string MakeRunKeyNow() {
+  RunKeyClock clock = g_runKeyClock;
+  int64_t seconds = clock ? clock() : int64_t(std::time(nullptr));
+  return MakeRunKey(uint32_t(seconds));
+}
+
+std::u16string ConverterConfigFolder() {
+  std::u16string user = GetUserAppDataFolder();
+  if (!user.empty() && FileExists(CombinePath(user, u"pptconversion_config.xml"))) return user;
+  return GetCommonAppDataFolder();
 }
 
 std::string EncipherConverterParameters(const std::string& text, const std::string& key) {

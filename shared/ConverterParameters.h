@@ -29,7 +29,20 @@ inline constexpr size_t kMaxParameterBytes = 4095;
 // come out as a separator, a control character or a broken surrogate) or
 // the text would be longer than kMaxParameterBytes (it would lose its ">").
 std::string FormatConverterParameters(const ConverterParameterFields& fields, std::string* whyNot = nullptr);
-// 20 upper-case hex digits from five 16-bit values.
+// The run key: 20 upper-case hex digits. A 15-bit generator seeded with
+// seed gives five values, each scaled to 0..65535; the last one drawn comes
+// first in the text.
 std::string MakeRunKey(uint32_t seed);
+// The key of a run starting now: seeded with the current time in seconds, so
+// runs started within one second share their key.
+std::string MakeRunKeyNow();
+// Tests: the seconds MakeRunKeyNow seeds with (null: the system clock).
+using RunKeyClock = int64_t (*)();
+void SetRunKeyClockForTesting(RunKeyClock clock);
+
+// The folder whose "pptconversion_config.xml" the converter reads: the
+// user's application-data folder when the file lies there, else the
+// all-users folder (whether the file is there or not).
+std::u16string ConverterConfigFolder();
 // The text padded with 8 - (n mod 8) blanks, enciphered, as hex.
 std::string EncipherConverterParameters(const std::string& text, const std::string& key);

@@ -1,0 +1,477 @@
+// Hyperlinks: the presentation's hyperlinks are entries of its list of
+// external objects (id, shown name, address, place inside the target); a
+// shape refers to one through the click action of its client data, a range
+// of its text through an action followed by the range's first and last
+// characters. The document summary information lists the same hyperlinks
+// in the same order, which is how readers number them.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/TextModel.h"
+#include "platform/powerpoint/EditMedia.h"
+#include "platform/powerpoint/LoadAnimations.h"
+
+namespace platform::powerpoint {
+
+using com::Args;
+using com::CallKind;
+using com::ComError;
+using com::Variant;
+
+namespace {
+
+using records::Atom;
+using records::Box;
+using records::Node;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t kDocumentAtom = 0x03E9;
+constexpr uint16_t kDrawing = 0x040C;
+constexpr uint16_t kExObjList = 0x0409;
+constexpr uint16_t kExObjListAtom = 0x040A;
+constexpr uint16_t kCString = 0x0FBA;
+constexpr uint16_t kExHyperlinkAtom = 0x0FD3;
+constexpr uint16_t kExHyperlink = 0x0FD7;
+constexpr uint16_t kTxInteractiveInfoAtom = 0x0FDF;
+constexpr uint16_t kInteractiveInfo = 0x0FF2;
+constexpr uint16_t kInteractiveInfoAtom = 0x0FF3;
+constexpr uint16_t kProgTags = 0x1388;
+constexpr uint16_t kTextChars = 0x0FA0;
+constexpr uint16_t kTextBytes = 0x0FA8;
+constexpr uint16_t kSpContainer = 0xF004;
+constexpr uint16_t kSp = 0xF00A;
+constexpr uint16_t kClientTextbox = 0xF00D;
+constexpr uint16_t kClientData = 0xF011;
+constexpr uint8_t kActionHyperlink = 4;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
+void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
+
+std::u16string TextOf(const Bytes& body) {
+  std::u16string s;
+  for (size_t i = 0; i + 1 < body.size(); i += 2) s += char16_t(Le16(body.data() + i));
+  return s;
+}
+
+Node CString(const std::u16string& text, uint16_t instance) {
+  Bytes b;
+  for (char16_t c : text) Put16(b, c);
+  return Atom(kCString, std::move(b), instance);
+}
+
+// The kind of target the action names: a web address, another
+// presentation or another file.
+uint8_t LinkKind(const std::u16string& address) {
+  if (address.find(u"://") != std::u16string::npos || address.rfind(u"mailto:", 0) == 0) return 0x08;
+  size_t dot = address.find_last_of(u'.');
+  std::u16string ext = dot == std::u16string::npos ? u"" : address.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return ext == u".ppt" || ext == u".pps" ? 0x09 : 0x0A;
+}
+
+Node ClickAction(const HyperlinkEntry& link) {
+  Bytes b;
+  Put32(b, 0), Put32(b, uint32_t(link.id));
+  b.insert(b.end(), {kActionHyperlink, 0, 0, 0, LinkKind(link.address), 0, 0, 0});
+  return Box(kInteractiveInfo, {Atom(kInteractiveInfoAtom, std::move(b))});
+}
+
+// The hyperlink id of an action container, when it opens a hyperlink.
+std::optional<uint32_t> LinkIdOf(Node& info) {
+  Node* atom = info.container ? info.Child(kInteractiveInfoAtom) : nullptr;
+  if (!atom || atom->body.size() < 9 || atom->body[8] != kActionHyperlink) return std::nullopt;
+  return Le32(atom->body.data() + 4);
+}
+
+std::shared_ptr<HyperlinkEntry> FindLink(const Presentation& p, uint32_t id) {
+  for (const auto& h : p.hyperlinks)
+    if (h->id > 0 && uint32_t(h->id) == id) return h;
+  return nullptr;
+}
+
+void IndexShapes(Node& r, std::vector<Node*>& out) {
+  if (!r.container) return;
+  if (r.type == kSpContainer) {
+    out.push_back(&r);
+    for (Node& k : r.kids) IndexShapes(k, out);  // a group's members
+    return;
+  }
+  for (Node& k : r.kids) IndexShapes(k, out);
+}
+
+uint32_t ShapeIdOf(Node& sp) {
+  Node* atom = sp.Child(kSp);
+  return atom && !atom->container && atom->body.size() >= 4 ? Le32(atom->body.data()) : 0;
+}
+
+// The click hyperlink of a shape container: its client data's first action.
+bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link) {
+  Node* data = sp.Child(kClientData);
+  if (data && !data->container) return false;  // not a container: left alone
+  Node* current = nullptr;
+  if (data)
+    for (Node& k : data->kids)
+      if (k.type == kInteractiveInfo && k.Instance() == 0) current = &k;
+  std::optional<uint32_t> had = current ? LinkIdOf(*current) : std::nullopt;
+  if (link ? had == uint32_t(link->id) : !had) return false;
+  if (!link) {
+    std::erase_if(data->kids, [current](const Node& k) { return &k == current; });
+    return true;
+  }
+  if (current) {
+    *current = ClickAction(*link);
+    return true;
+  }
+  if (!data) {
+    auto at = sp.kids.begin();
+    while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
+    data = &*sp.kids.insert(at, Box(kClientData, {}));
+  }
+  auto at = data->kids.begin();
+  while (at != data->kids.end() && at->type != kProgTags && at->type != kInteractiveInfo) ++at;
+  data->kids.insert(at, ClickAction(*link));
+  return true;
+}
+
+// The text hyperlinks of a shape container's own text.
+bool PutTextLinks(Node& sp, const std::vector<TextLink>& links) {
+  Node* box = sp.Child(kClientTextbox);
+  if (!box || !box->container || !(box->Child(kTextChars) || box->Child(kTextBytes))) return false;
+  std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> had, want;
+  for (size_t i = 0; i + 1 < box->kids.size(); ++i)
+    if (box->kids[i].type == kInteractiveInfo && box->kids[i + 1].type == kTxInteractiveInfoAtom &&
+        box->kids[i + 1].body.size() >= 8)
+      if (std::optional<uint32_t> id = LinkIdOf(box->kids[i]))
+        had.push_back({*id, {Le32(box->kids[i + 1].body.data()), Le32(box->kids[i + 1].body.data() + 4)}});
+  for (const TextLink& l : links)
+    if (l.link && l.link->id > 0)
+      want.push_back({uint32_t(l.link->id), {uint32_t(l.first), uint32_t(l.last)}});
+  if (had == want) return false;
+  std::erase_if(box->kids,
+                [](const Node& k) { return k.type == kInteractiveInfo || k.type == kTxInteractiveInfoAtom; });
+  for (const TextLink& l : links) {
+    if (!l.link || l.link->id <= 0) continue;
+    Bytes range;
+    Put32(range, uint32_t(l.first)), Put32(range, uint32_t(l.last));
+    box->kids.push_back(ClickAction(*l.link));
+    box->kids.push_back(Atom(kTxInteractiveInfoAtom, std::move(range)));
+  }
+  return true;
+}
+
+void Touch(const std::shared_ptr<Shape>& s) {
+  if (auto slide = s->GetSlide())
+    if (auto p = slide->GetPresentation()) p->saved = false;
+}
+
+class Facade : public com::DispatchObject {
+public:
+  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
+  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
+    AddMember(id, name, std::move(handler));
+    return *this;
+  }
+  using DispatchObject::LongArg;
+  using DispatchObject::TextArg;
+};
+
+// A Hyperlink object: over an entry, or over the place where a shape or a
+// text range would get one (made when its address is first set).
+DispatchPtr HyperlinkObject(std::function<std::shared_ptr<HyperlinkEntry>(bool make)> entry,
+                            std::function<void()> touched) {
+  auto h = std::make_shared<Facade>(u"Hyperlink");
+  for (auto [id, name, sub] : {std::tuple{2004, u"Address", false}, std::tuple{2005, u"SubAddress", true}}) {
+    h->Member(id, name, [entry, touched, sub = sub](CallKind kind, Args& args) {
+      if (kind == CallKind::PropertyPut) {
+        std::u16string v = Facade::TextArg(args, 0);
+        std::shared_ptr<HyperlinkEntry> e = entry(true);
+        (sub ? e->subAddress : e->address) = v;
+        e->changed = true;
+        touched();
+        return Variant();
+      }
+      std::shared_ptr<HyperlinkEntry> e = entry(false);
+      return Variant::Text(e ? (sub ? e->subAddress : e->address) : u"");
+    });
+  }
+  h->Member(2006, u"ScreenTip", [entry](CallKind, Args&) {
+    std::shared_ptr<HyperlinkEntry> e = entry(false);
+    return Variant::Text(e ? e->screenTip : u"");
+  });
+  return h;
+}
+
+// The link of a shape's click, or of the text range first..last.
+std::shared_ptr<HyperlinkEntry> LinkAt(Shape& s, int32_t first, int32_t last, bool make) {
+  std::shared_ptr<Presentation> p = s.GetSlide() ? s.GetSlide()->GetPresentation() : nullptr;
+  if (first < 0) {
+    if (!s.clickLink && make && p) {
+      s.clickLink = std::make_shared<HyperlinkEntry>();
+      p->hyperlinks.push_back(s.clickLink);
+    }
+    return s.clickLink;
+  }
+  for (TextLink& l : s.textLinks)
+    if (l.first == first && l.last == last) return l.link;
+  if (!make || !p) return nullptr;
+  auto link = std::make_shared<HyperlinkEntry>();
+  p->hyperlinks.push_back(link);
+  s.textLinks.push_back(TextLink{first, last, link});
+  std::sort(s.textLinks.begin(), s.textLinks.end(),
+            [](const TextLink& a, const TextLink& b) { return a.first < b.first; });
+  return link;
+}
+
+DispatchPtr ActionSettings(const std::weak_ptr<Shape>& weak, int32_t first, int32_t last) {
+  auto list = std::make_shared<Facade>(u"ActionSettings");
+  list->Member(0, u"Item", [weak, first, last](CallKind, Args& args) {
+    int32_t which = Facade::LongArg(args, 0);  // 1 mouse click, 2 mouse over
+    if (which != 1) throw ComError(com::DISP_E_BADINDEX, u"Only the mouse click's action is kept");
+    auto setting = std::make_shared<Facade>(u"ActionSetting");
+    setting->Member(2003, u"Action", [weak, first, last](CallKind kind, Args&) {
+      if (kind != CallKind::PropertyGet) throw ComError(com::E_NOTIMPL, u"The action follows its hyperlink");
+      std::shared_ptr<Shape> s = weak.lock();
+      if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
+      return Variant::I4(LinkAt(*s, first, last, false) ? 7 : 0);  // a hyperlink, or none
+    });
+    setting->Member(2007, u"Hyperlink", [weak, first, last](CallKind, Args&) {
+      return Variant::Object(HyperlinkObject(
+          [weak, first, last](bool make) {
+            std::shared_ptr<Shape> s = weak.lock();
+            if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
+            return LinkAt(*s, first, last, make);
+          },
+          [weak] {
+            if (auto s = weak.lock()) Touch(s);
+          }));
+    });
+    return Variant::Object(setting);
+  });
+  list->Member(2, u"Count", [](CallKind, Args&) { return Variant::I4(2); });
+  return list;
+}
+
+}  // namespace
+
+void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Presentation& p) {
+  if (offset >= size) return;
+  size_t used = 0;
+  std::optional<Node> doc = records::Parse(document + offset, size - size_t(offset), used, 0);
+  if (!doc || !doc->container) return;
+  Node* list = doc->Child(kExObjList);
+  if (!list || !list->container) return;
+  for (Node& h : list->kids) {
+    if (h.type != kExHyperlink || !h.container) continue;
+    Node* atom = h.Child(kExHyperlinkAtom);
+    if (!atom || atom->body.size() < 4) continue;
+    auto e = std::make_shared<HyperlinkEntry>();
+    e->id = int32_t(Le32(atom->body.data()));
+    for (Node& k : h.kids)
+      if (k.type == kCString) {
+        if (k.Instance() == 0) e->screenTip = TextOf(k.body);
+        if (k.Instance() == 1) e->address = TextOf(k.body);
+        if (k.Instance() == 3) e->subAddress = TextOf(k.body);
+      }
+    p.hyperlinks.push_back(std::move(e));
+  }
+}
+
+void LoadShapeLinks(Shape& shape, const ::Shape& from, const Presentation& p) {
+  if (const InteractiveInfo* a = from.GetAction(); a && a->action == kActionHyperlink)
+    shape.clickLink = FindLink(p, a->hyperlinkRef);
+  if (const TextBox* box = from.GetTextBox(); box && box->GetInteractiveInfos())
+    for (const InteractiveInfo* a : box->GetInteractiveInfos()->Items<InteractiveInfo>())
+      if (a && a->action == kActionHyperlink)
+        if (auto link = FindLink(p, a->hyperlinkRef))
+          shape.textLinks.push_back(TextLink{a->firstChar, a->lastChar, link});
+}
+
+bool WriteHyperlinks(Node& document, Presentation& p) {
+  bool any = std::any_of(p.hyperlinks.begin(), p.hyperlinks.end(),
+                         [](const auto& h) { return h->changed || h->id <= 0; });
+  if (!any || !document.container) return false;
+  Node* list = document.Child(kExObjList);
+  if (!list || !list->container) {
+    auto at = document.kids.begin();
+    while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
+    if (at != document.kids.end()) ++at;
+    list = &*document.kids.insert(at, Box(kExObjList, {Atom(kExObjListAtom, Bytes(4, 0))}));
+  }
+  Node* seedAtom = list->Child(kExObjListAtom);
+  if (!seedAtom) {
+    list->kids.insert(list->kids.begin(), Atom(kExObjListAtom, Bytes(4, 0)));
+    seedAtom = &list->kids.front();
+  }
+  if (seedAtom->body.size() < 4) seedAtom->body.resize(4, 0);
+  uint32_t seed = Le32(seedAtom->body.data());
+  std::vector<Node> added;
+  for (const auto& h : p.hyperlinks) {
+    if (h->id > 0 && !h->changed) continue;
+    std::vector<Node> strings{CString(h->screenTip.empty() ? h->address : h->screenTip, 0),
+                              CString(h->address, 1)};
+    if (!h->subAddress.empty()) strings.push_back(CString(h->subAddress, 3));
+    if (h->id <= 0) {
+      if (seed >= 0x7FFFFFFF) break;  // no id is left
+      h->id = int32_t(++seed);
+      Bytes atom;
+      Put32(atom, uint32_t(h->id));
+      strings.insert(strings.begin(), Atom(kExHyperlinkAtom, std::move(atom)));
+      added.push_back(Box(kExHyperlink, std::move(strings)));
+      continue;
+    }
+    // A hyperlink of the file: its address and place rewritten, its shown
+    // name and anything else it holds kept.
+    for (Node& x : list->kids) {
+      Node* atom = x.type == kExHyperlink && x.container ? x.Child(kExHyperlinkAtom) : nullptr;
+      if (!atom || atom->body.size() < 4 || Le32(atom->body.data()) != uint32_t(h->id)) continue;
+      std::erase_if(x.kids, [](const Node& k) {
+        return k.type == kCString && (k.Instance() == 1 || k.Instance() == 3);
+      });
+      auto at = x.kids.begin();
+      while (at != x.kids.end() && !(at->type == kCString && at->Instance() > 1)) ++at;
+      at = x.kids.insert(at, CString(h->address, 1)) + 1;
+      if (!h->subAddress.empty()) x.kids.insert(at, CString(h->subAddress, 3));
+      if (!x.Child(kCString)) x.kids.push_back(CString(h->address, 0));
+      break;
+    }
+  }
+  for (int i = 0; i < 4; ++i) seedAtom->body[size_t(i)] = uint8_t(seed >> (8 * i));
+  for (Node& n : added) list->kids.push_back(std::move(n));
+  return true;
+}
+
+bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
+  bool any = false;
+  for (const auto& s : slide.Shapes()) any |= s->clickLink || !s->textLinks.empty();
+  if (!any) return false;
+  size_t used = 0;
+  std::optional<Node> root = records::Parse(slideRecord.data(), slideRecord.size(), used, 0);
+  if (!root || !root->container || used != slideRecord.size()) return false;
+  Node* drawing = root->Child(kDrawing);
+  if (!drawing || !drawing->container) return false;
+  std::vector<Node*> shapes;
+  IndexShapes(*drawing, shapes);
+  bool changed = false;
+  for (const auto& s : slide.Shapes()) {
+    if (s->fileShapeId <= 0) continue;
+    for (Node* sp : shapes)
+      if (ShapeIdOf(*sp) == uint32_t(s->fileShapeId)) {
+        if (s->clickLink && s->clickLink->id > 0) changed |= PutClickLink(*sp, s->clickLink);
+        changed |= PutTextLinks(*sp, s->textLinks);
+        break;
+      }
+  }
+  if (changed) {
+    slideRecord.clear();
+    records::Write(*root, slideRecord);
+  }
+  return changed;
+}
+
+Bytes HyperlinkBlob(const Presentation& p) {
+  Bytes b;
+  Put32(b, uint32_t(std::min<size_t>(p.hyperlinks.size() * 6, 0x7FFFFFFF)));
+  auto text = [&b](const std::u16string& s) {
+    Put32(b, 0x1F);
+    Put32(b, uint32_t(s.size() + 1));
+    for (char16_t c : s) Put16(b, c);
+    Put16(b, 0);
+    if ((s.size() + 1) & 1) Put16(b, 0);
+  };
+  for (const auto& h : p.hyperlinks) {
+    // Hash, application, office document and information, then the two
+    // strings.
+    for (uint32_t v : {0u, 0u, 0u, 0u}) Put32(b, 3), Put32(b, v);
+    text(h->address);
+    text(h->subAddress);
+  }
+  return b;
+}
+
+void AddSlideHyperlinksMember(Slide& slide, const MemberAdder& add) {
+  Slide* self = &slide;
+  add(2024, u"Hyperlinks", [self](CallKind, Args&) {
+    std::weak_ptr<Slide> weak = std::static_pointer_cast<Slide>(self->shared_from_this());
+    // The hyperlinks of the slide's shapes and their text, in shape order.
+    auto all = [weak] {
+      std::shared_ptr<Slide> s = weak.lock();
+      if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
+      std::vector<std::shared_ptr<HyperlinkEntry>> out;
+      for (const auto& shape : s->Shapes()) {
+        if (shape->clickLink && (shape->clickLink->id > 0 || !shape->clickLink->address.empty()))
+          out.push_back(shape->clickLink);
+        for (const TextLink& l : shape->textLinks)
+          if (l.link) out.push_back(l.link);
+      }
+      return out;
+    };
+    auto list = std::make_shared<Facade>(u"Hyperlinks");
+    list->Member(11, u"Count", [all](CallKind, Args&) { return Variant::I4(int32_t(all().size())); });
+    list->Member(0, u"Item", [all, weak](CallKind, Args& args) {
+      auto links = all();
+      int32_t i = Facade::LongArg(args, 0);
+      if (i < 1 || size_t(i) > links.size())
+        throw ComError(com::DISP_E_BADINDEX, u"The index is out of range");
+      std::shared_ptr<HyperlinkEntry> link = links[size_t(i - 1)];
+      return Variant::Object(HyperlinkObject([link](bool) { return link; },
+                                             [weak] {
+                                               if (auto s = weak.lock())
+                                                 if (auto p = s->GetPresentation()) p->saved = false;
+                                             }));
+    });
+    return Variant::Object(list);
+  });
+}
+
+namespace {
+
+Variant ActionSettingsOf(const std::weak_ptr<Shape>& weak, int32_t first, int32_t last, Args& args) {
+  DispatchPtr list = ActionSettings(weak, first, last);
+  if (args.empty()) return Variant::Object(list);
+  Variant v;
+  com::ErrorInfo e;
+  com::HRESULT hr = list->Invoke(0, CallKind::Method, args, &v, &e);
+  if (com::Failed(hr)) throw ComError(hr, e.description);
+  return v;
+}
+
+}  // namespace
+
+void AddShapeActionSettingsMember(Shape& shape, const MemberAdder& add) {
+  Shape* self = &shape;
+  add(2007, u"ActionSettings", [self](CallKind, Args& args) {
+    return ActionSettingsOf(std::static_pointer_cast<Shape>(self->shared_from_this()), -1, -1, args);
+  });
+}
+
+void AddCharactersMember(const std::weak_ptr<Shape>& weak, const MemberAdder& add) {
+  add(2009, u"Characters", [weak](CallKind, Args& args) {
+    std::shared_ptr<Shape> s = weak.lock();
+    if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
+    int32_t start = args.empty() || args[0].IsEmpty() ? 1 : Facade::LongArg(args, 0);
+    int32_t length = args.size() < 2 || args[1].IsEmpty() ? 1 : Facade::LongArg(args, 1);
+    int32_t size = int32_t(std::min<size_t>(s->text.size(), 0x7FFFFFFF));
+    if (start < 1 || length < 0 || start - 1 > size)
+      throw ComError(com::E_INVALIDARG, u"The range is out of range");
+    int32_t first = start - 1, last = first + std::min(length, size - first);
+    auto range = std::make_shared<Facade>(u"TextRange");
+    range->Member(0, u"Text", [weak, first, last](CallKind, Args&) {
+      std::shared_ptr<Shape> s = weak.lock();
+      if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
+      return Variant::Text(
+          s->text.substr(std::min<size_t>(size_t(first), s->text.size()), size_t(last - first)));
+    });
+    range->Member(2007, u"ActionSettings", [weak, first, last](CallKind, Args& args) {
+      return ActionSettingsOf(weak, first, last, args);
+    });
+    return Variant::Object(range);
+  });
+}
+
+}  // namespace platform::powerpoint

@@ -1,0 +1,637 @@
+// Pictures, embedded sounds, hyperlinks and notes added through the object
+// model and saved: read back by the converter's reader and the stand-in,
+// and, where installed, by Apache POI and LibreOffice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "converter/reader/Multimedia.h"
+#include "converter/reader/Picture.h"
+#include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/Sound.h"
+#include "converter/reader/Storage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/imaging/Codecs.h"
+#include "platform/powerpoint/PowerPoint.h"
+#include "platform/storage/CompoundFile.h"
+
+namespace pp = platform::powerpoint;
+namespace img = platform::imaging;
+namespace fs = std::filesystem;
+using platform::codepage::Utf16ToUtf8;
+using platform::codepage::Utf8ToUtf16;
+using platform::com::Args;
+using platform::com::CallKind;
+using platform::com::ComError;
+using platform::com::DispatchPtr;
+using platform::com::Variant;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::string Dir(const std::string& name) {
+  fs::path d = fs::path(FW_TEST_BINARY_DIR) / "media" / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d.string();
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The sample deck, copied where the test may write.
+std::string Sample(const std::string& dir) {
+  fs::path to = fs::path(dir) / "sample.ppt";
+  fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", to);
+  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+  return to.string();
+}
+
+std::shared_ptr<pp::Application> App() {
+  static auto app = std::make_shared<pp::Application>();
+  return app;
+}
+
+Variant MCall(const DispatchPtr& object, const std::u16string& name, Args args = {},
+              CallKind kind = CallKind::Method) {
+  Variant result;
+  platform::com::ErrorInfo e;
+  platform::com::HRESULT hr = platform::com::InvokeName(object, name, kind, std::move(args), &result, &e);
+  if (platform::com::Failed(hr)) throw ComError(hr, e.description);
+  return result;
+}
+Variant MGet(const DispatchPtr& object, const std::u16string& name, Args args = {}) {
+  return MCall(object, name, std::move(args), CallKind::PropertyGet);
+}
+void MPut(const DispatchPtr& object, const std::u16string& name, Variant v) {
+  MCall(object, name, {v}, CallKind::PropertyPut);
+}
+Variant Text(const std::string& s) { return Variant::Text(Utf8ToUtf16(s)); }
+Variant R4(double v) { return Variant::R4(float(v)); }
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+img::Image Filled(int w, int h, uint32_t argb) {
+  img::Image image(w, h, img::PixelFormat::Rgb24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.SetPixel(x, y, argb);
+  return image;
+}
+
+// A PNG with a resolution chunk of the given pixels an inch.
+Bytes PngAt(const img::Image& image, double dpi) {
+  Bytes png = img::EncodePng(image);
+  uint32_t ppm = uint32_t(std::lround(dpi / 0.0254));
+  Bytes chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+  for (int k = 0; k < 2; ++k)
+    for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(ppm >> (8 * i)));
+  chunk.push_back(1);
+  uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+  for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(crc >> (8 * i)));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the header chunk
+  return png;
+}
+
+std::unique_ptr<::Presentation> ReadBack(const std::string& path, const std::string& dir) {
+  auto doc = std::make_unique<::Presentation>();
+  EXPECT_TRUE(doc->Import(std::make_unique<Storage>(Utf8ToUtf16(path)), Utf8ToUtf16(dir)));
+  return doc;
+}
+
+::Shape* ReaderShape(::Presentation& doc, size_t slide, uint32_t id) {
+  std::vector<::Slide*> slides;
+  for (::Slide* s : doc.slides.Items<::Slide>())
+    if (s) slides.push_back(s);
+  if (slide >= slides.size()) return nullptr;
+  for (::Shape* sh : slides[slide]->GetShapes().Items<::Shape>())
+    if (sh && sh->GetShapeId() == id) return sh;
+  return nullptr;
+}
+
+// The store entry a picture frame shows, as the reader finds it.
+const Picture* PictureOf(::Presentation& doc, const ::Shape& shape) {
+  uint32_t index = 0;
+  if (!shape.GetProperty(0x0104, index) || index == 0) return nullptr;
+  std::vector<Picture*> all;
+  for (Picture* p : doc.pictures.Items<Picture>()) all.push_back(p);
+  return index <= all.size() ? all[index - 1] : nullptr;
+}
+
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::strcmp(ci, "true") == 0;
+}
+
+}  // namespace
+
+// ---- pictures
+
+TEST(MediaEdit, PicturesComeInAtTheirOwnSizeOrAreRefused) {
+  std::string dir = Dir("pictures");
+  img::Image red = Filled(40, 20, 0xFFFF0000);
+  Bytes jpeg = img::EncodeJpeg(red, 90);
+  Bytes jpeg72 = jpeg;
+  if (jpeg72.size() > 18 && jpeg72[3] == 0xE0) {
+    jpeg72[13] = 1;  // dots an inch
+    jpeg72[14] = 0, jpeg72[15] = 72, jpeg72[16] = 0, jpeg72[17] = 72;
+  }
+  Bytes bmp = img::EncodeBmp32(red);
+  const img::Image* frames[] = {&red};
+  Bytes gif = img::EncodeGif({frames[0]}, {0});
+  Bytes cut = img::EncodePng(red);
+  cut.resize(40);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    double width, height;  // points; 0: refused
+  } cases[] = {
+      {"plain.png", img::EncodePng(red), 30, 15},  // no resolution: 96 an inch
+      {"fine.png", PngAt(red, 144), 20, 10},
+      {"photo.jpg", jpeg, 30, 15},
+      {"print.jpg", jpeg72, 40, 20},
+      {"paint.bmp", bmp, 40, 20},  // its header says 2835 pixels a metre
+      {"anim.gif", gif, 30, 15},
+      {"notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'}, 0, 0},
+      {"cut.png", cut, 0, 0},
+  };
+  auto p = App()->Open(Utf8ToUtf16(Sample(dir)), false, false);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/" + c.name;
+    WriteFile(path, c.bytes);
+    if (c.width == 0) {
+      EXPECT_THROW(MCall(shapes, u"AddPicture", {Text(path), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)}),
+                   ComError);
+      continue;
+    }
+    DispatchPtr pic =
+        MCall(shapes, u"AddPicture", {Text(path), Variant::I4(0), Variant::I4(-1), R4(10), R4(20)})
+            .ToObject();
+    EXPECT_EQ(MGet(pic, u"Type").ToLong(), 13);
+    EXPECT_NEAR(MGet(pic, u"Width").ToDouble().value_or(0), c.width, 0.05);
+    EXPECT_NEAR(MGet(pic, u"Height").ToDouble().value_or(0), c.height, 0.05);
+    EXPECT_EQ(MGet(pic, u"LockAspectRatio").ToLong(), -1);
+  }
+  // Neither linked nor kept: nothing to show.
+  EXPECT_THROW(
+      MCall(shapes, u"AddPicture", {Text(dir + "/plain.png"), Variant::I4(0), Variant::I4(0), R4(0), R4(0)}),
+      ComError);
+  App()->Close(p.get());
+}
+
+TEST(MediaEdit, APictureFitsItsBoxTheWayTheImporterPlacesIt) {
+  std::string dir = Dir("fit");
+  std::string path = dir + "/wide.png";
+  WriteFile(path, img::EncodePng(Filled(400, 100, 0xFF00FF00)));  // 300 x 75 points
+  auto p = App()->Open(Utf8ToUtf16(Sample(dir)), false, false);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  // Placed in a 200 x 200 box, brought to its own size, then fitted.
+  DispatchPtr pic = MCall(shapes, u"AddPicture",
+                          {Text(path), Variant::I4(0), Variant::I4(-1), R4(50), R4(60), R4(200), R4(200)})
+                        .ToObject();
+  EXPECT_NEAR(MGet(pic, u"Height").ToDouble().value_or(0), 200, 0.01);
+  MCall(pic, u"ScaleHeight", {R4(1), Variant::I4(-1), Variant::I4(1)});
+  MCall(pic, u"ScaleWidth", {R4(1), Variant::I4(-1), Variant::I4(1)});
+  EXPECT_NEAR(MGet(pic, u"Width").ToDouble().value_or(0), 300, 0.01);
+  EXPECT_NEAR(MGet(pic, u"Height").ToDouble().value_or(0), 75, 0.01);
+  MPut(pic, u"Width", R4(200));
+  EXPECT_NEAR(MGet(pic, u"Height").ToDouble().value_or(0), 50, 0.01) << "the aspect ratio is locked";
+  MPut(pic, u"LockAspectRatio", Variant::I4(0));
+  MPut(pic, u"Height", R4(80));
+  EXPECT_NEAR(MGet(pic, u"Width").ToDouble().value_or(0), 200, 0.01);
+  // A shape that is no picture has no own size to go back to.
+  DispatchPtr box = MCall(shapes, u"AddShape", {Variant::I4(1), R4(0), R4(0), R4(10), R4(10)}).ToObject();
+  EXPECT_THROW(MCall(box, u"ScaleHeight", {R4(1), Variant::I4(-1)}), ComError);
+  App()->Close(p.get());
+}
+
+TEST(MediaEdit, SavedPicturesAreStoredOnceAndReadBack) {
+  std::string dir = Dir("store");
+  std::string deck = Sample(dir);
+  Bytes png = PngAt(Filled(40, 20, 0xFFFF0000), 144);
+  Bytes jpeg = img::EncodeJpeg(Filled(16, 16, 0xFF0000FF), 90);
+  WriteFile(dir + "/a.png", png);
+  WriteFile(dir + "/same.png", png);
+  WriteFile(dir + "/b.jpg", jpeg);
+  size_t picturesBefore = 0;
+  {
+    Storage st(Utf8ToUtf16(deck));
+    Bytes stream;
+    st.GetRoot()->ReadRootStream(u"Pictures", stream);
+    picturesBefore = stream.size();
+  }
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_GE(p->Slides().size(), 2u);
+  auto add = [&](size_t slide, const std::string& file) {
+    DispatchPtr shapes = MGet(p->Slides()[slide], u"Shapes").ToObject();
+    return std::static_pointer_cast<pp::Shape>(
+        MCall(shapes, u"AddPicture",
+              {Text(dir + "/" + file), Variant::I4(0), Variant::I4(-1), R4(100), R4(50)})
+            .ToObject());
+  };
+  auto a = add(0, "a.png"), twin = add(1, "same.png"), b = add(1, "b.jpg");
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  ASSERT_GT(a->fileShapeId, 0);
+  EXPECT_EQ(a->picture->storeIndex, twin->picture->storeIndex) << "the same bytes are stored once";
+  EXPECT_NE(a->picture->storeIndex, b->picture->storeIndex);
+  size_t picturesAfter = 0;
+  {
+    Storage st(Utf8ToUtf16(deck));
+    Bytes stream;
+    st.GetRoot()->ReadRootStream(u"Pictures", stream);
+    picturesAfter = stream.size();
+  }
+  EXPECT_EQ(picturesAfter - picturesBefore, png.size() + jpeg.size() + 2 * (8 + 17));
+
+  auto doc = ReadBack(deck, dir);
+  ::Shape* ra = ReaderShape(*doc, 0, uint32_t(a->fileShapeId));
+  ::Shape* rb = ReaderShape(*doc, 1, uint32_t(b->fileShapeId));
+  ASSERT_TRUE(ra && rb);
+  EXPECT_EQ(ra->GetShapeType(), 75);
+  const Picture* pa = PictureOf(*doc, *ra);
+  const Picture* pb = PictureOf(*doc, *rb);
+  ASSERT_TRUE(pa && pb);
+  EXPECT_TRUE(std::equal(png.begin(), png.end(), pa->GetImage().begin(), pa->GetImage().end()));
+  EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.end(), pb->GetImage().begin(), pb->GetImage().end()));
+  EXPECT_EQ(pa->GetReferenceCount(), 2u);
+  // At its own size, where it was put (master units, eight to a point).
+  EXPECT_EQ(ra->GetBounds().left, 800);
+  EXPECT_EQ(ra->GetBounds().right - ra->GetBounds().left, 160);
+
+  // The stand-in reads its own file back, and a second save stores nothing again.
+  App()->Close(p.get());
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  size_t pictures = 0;
+  for (const auto& s : again->Slides())
+    for (const auto& sh : s->Shapes()) pictures += sh->Type() == pp::kPicture;
+  EXPECT_GE(pictures, 3u);
+  again->Slides()[0]->Shapes().back()->left += 10;
+  ASSERT_EQ(again->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  Storage st(Utf8ToUtf16(deck));
+  Bytes stream;
+  st.GetRoot()->ReadRootStream(u"Pictures", stream);
+  EXPECT_EQ(stream.size(), picturesAfter);
+  App()->Close(again.get());
+}
+
+// ---- sounds
+
+namespace {
+
+// A short WAVE file: 8 kHz, 8 bits, mono, the given milliseconds.
+Bytes Wave(uint32_t millis) {
+  uint32_t samples = 8 * millis;
+  Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0};
+  auto put32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put32(8000), put32(8000);
+  b.insert(b.end(), {1, 0, 8, 0, 'd', 'a', 't', 'a'});
+  put32(samples);
+  for (uint32_t i = 0; i < samples; ++i) b.push_back(uint8_t(128 + ((i / 8) % 2 ? 40 : -40)));
+  uint32_t riff = uint32_t(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+  return b;
+}
+
+}  // namespace
+
+TEST(MediaEdit, EmbeddedAndLinkedSoundsAreSavedWithTheirPlaySettings) {
+  std::string dir = Dir("sounds");
+  std::string deck = Sample(dir);
+  Bytes wave = Wave(250);
+  WriteFile(dir + "/chime.wav", wave);
+  WriteFile(dir + "/song.mp3", Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0});
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  auto add2 = [&](const std::string& file, int link) {
+    return MCall(shapes, u"AddMediaObject2",
+                 {Text(dir + "/" + file), Variant::I4(link), Variant::I4(link ? 0 : -1), R4(600), R4(400)})
+        .ToObject();
+  };
+  DispatchPtr kept = add2("chime.wav", 0);
+  DispatchPtr linked = add2("song.mp3", -1);
+  EXPECT_THROW(add2("song.mp3", 0), ComError) << "only WAVE sounds are kept in the file";
+  EXPECT_EQ(MGet(kept, u"MediaType").ToLong(), 2);
+  EXPECT_THROW(MGet(kept, u"LinkFormat"), ComError) << "a kept sound has no link";
+  EXPECT_EQ(MGet(MGet(linked, u"LinkFormat").ToObject(), u"SourceFullName").ToText(),
+            Utf8ToUtf16(dir + "/song.mp3"));
+  // The older model's play settings, as narration sets them.
+  DispatchPtr anim = MGet(kept, u"AnimationSettings").ToObject();
+  MPut(anim, u"Animate", Variant::I4(-1));
+  MPut(anim, u"AdvanceMode", Variant::I4(2));
+  MPut(MGet(anim, u"PlaySettings").ToObject(), u"HideWhileNotPlaying", Variant::I4(-1));
+  MPut(MGet(anim, u"PlaySettings").ToObject(), u"PlayOnEntry", Variant::I4(-1));
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  auto keptShape = std::static_pointer_cast<pp::Shape>(kept);
+  auto linkedShape = std::static_pointer_cast<pp::Shape>(linked);
+  ASSERT_GT(keptShape->exObjId, 0);
+  ASSERT_GT(linkedShape->exObjId, 0);
+  EXPECT_NE(keptShape->exObjId, linkedShape->exObjId);
+
+  auto doc = ReadBack(deck, dir);
+  const Multimedia* m = doc->FindMultimedia(uint32_t(keptShape->exObjId));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetKind(), Multimedia::kSound);
+  const Sound* sound = nullptr;
+  for (Sound* s : doc->sounds.Items<Sound>())
+    if (s && s->refId == m->GetSoundRef()) sound = s;
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->data, wave);
+  EXPECT_EQ(sound->name, u"chime");
+  EXPECT_EQ(m->GetSoundLength(), 250);
+  ::Shape* rs = ReaderShape(*doc, 0, uint32_t(keptShape->fileShapeId));
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->GetExternalObjectRef(), uint32_t(keptShape->exObjId));
+
+  // Read again by the stand-in: the sound plays on entry and hides.
+  App()->Close(p.get());
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  std::shared_ptr<pp::Shape> back;
+  for (const auto& sh : again->Slides()[0]->Shapes())
+    if (sh->fileShapeId == keptShape->fileShapeId) back = sh;
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Type(), pp::kMedia);
+  EXPECT_TRUE(back->build.playOnEntry);
+  EXPECT_TRUE(back->build.hideWhileNotPlaying);
+  EXPECT_EQ(back->build.advanceMode, 2);
+  App()->Close(again.get());
+}
+
+// ---- hyperlinks and notes
+
+TEST(MediaEdit, HyperlinksOnShapesAndTextAreSavedAndRewritten) {
+  std::string dir = Dir("links");
+  std::string deck = Sample(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  DispatchPtr slide = p->Slides()[0];
+  DispatchPtr shapes = MGet(slide, u"Shapes").ToObject();
+  DispatchPtr box =
+      MCall(shapes, u"AddTextbox", {Variant::I4(1), R4(100), R4(100), R4(300), R4(50)}).ToObject();
+  MPut(MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject(), u"Text",
+       Text("See the manual here"));
+  DispatchPtr button =
+      MCall(shapes, u"AddShape", {Variant::I4(1), R4(100), R4(200), R4(80), R4(40)}).ToObject();
+  DispatchPtr click =
+      MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject();
+  MPut(click, u"Address", Text("https://example.org/start"));
+  DispatchPtr range = MGet(MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject(), u"Characters",
+                           {Variant::I4(9), Variant::I4(6)})
+                          .ToObject();
+  EXPECT_EQ(MGet(range, u"Text").ToText(), u"manual");
+  MPut(MGet(MGet(range, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(), u"Address",
+       Text("docs/manual.doc"));
+  DispatchPtr links = MGet(slide, u"Hyperlinks").ToObject();
+  EXPECT_EQ(MGet(links, u"Count").ToLong(), 2);
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+
+  // The reader numbers the hyperlinks as the file lists them and finds
+  // each where it was put.
+  auto check = [&](const std::string& start, const std::string& manual) {
+    auto doc = ReadBack(deck, dir);
+    std::vector<const ::Hyperlink*> all;
+    for (::Hyperlink* h : doc->hyperlinks.Items<::Hyperlink>()) all.push_back(h);
+    auto find = [&](uint32_t id) -> const ::Hyperlink* {
+      for (const ::Hyperlink* h : all)
+        if (h && uint32_t(h->GetLinkId()) == id) return h;
+      return nullptr;
+    };
+    ::Shape* rb = ReaderShape(*doc, 0, uint32_t(std::static_pointer_cast<pp::Shape>(button)->fileShapeId));
+    ::Shape* rt = ReaderShape(*doc, 0, uint32_t(std::static_pointer_cast<pp::Shape>(box)->fileShapeId));
+    ASSERT_TRUE(rb && rt && rb->GetAction() && rt->GetTextBox());
+    EXPECT_EQ(rb->GetAction()->action, 4);
+    const ::Hyperlink* hb = find(rb->GetAction()->hyperlinkRef);
+    ASSERT_TRUE(hb);
+    EXPECT_EQ(Utf16ToUtf8(hb->address), start);
+    List* infos = rt->GetTextBox()->GetInteractiveInfos();
+    ASSERT_TRUE(infos);
+    std::vector<InteractiveInfo*> items;
+    for (InteractiveInfo* i : infos->Items<InteractiveInfo>()) items.push_back(i);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->firstChar, 8);
+    EXPECT_EQ(items[0]->lastChar, 14);
+    const ::Hyperlink* ht = find(items[0]->hyperlinkRef);
+    ASSERT_TRUE(ht);
+    EXPECT_EQ(Utf16ToUtf8(ht->address), manual);
+  };
+  check("https://example.org/start", "docs/manual.doc");
+
+  // Opened again, the links are listed by the slide and their addresses
+  // are rewritten in place, as pre-conversion does with local files.
+  App()->Close(p.get());
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  DispatchPtr list = MGet(again->Slides()[0], u"Hyperlinks").ToObject();
+  ASSERT_EQ(MGet(list, u"Count").ToLong(), 2);
+  for (int i = 1; i <= 2; ++i) {
+    DispatchPtr h = MGet(list, u"Item", {Variant::I4(i)}).ToObject();
+    if (MGet(h, u"Address").ToText() == u"docs/manual.doc") MPut(h, u"Address", Text("manual.doc.html"));
+  }
+  size_t before = 0;
+  {
+    Storage st(Utf8ToUtf16(deck));
+    Bytes d;
+    st.GetRoot()->ReadRootStream(u"PowerPoint Document", d);
+    before = d.size();
+  }
+  ASSERT_EQ(again->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  check("https://example.org/start", "manual.doc.html");
+  {
+    // Only the document container changed: the slide was not written again.
+    Storage st(Utf8ToUtf16(deck));
+    Bytes d;
+    st.GetRoot()->ReadRootStream(u"PowerPoint Document", d);
+    Bytes old = ReadFile(deck);
+    EXPECT_LT(d.size() - before, 4096u);
+  }
+  App()->Close(again.get());
+}
+
+TEST(MediaEdit, NotesTextIsSavedIntoTheNotesPage) {
+  std::string dir = Dir("notes");
+  std::string deck = Sample(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  std::vector<size_t> withNotes;
+  // The notes page of each slide, as PowerPoint's notes page object gives it.
+  for (size_t i = 0; i < p->Slides().size(); ++i) {
+    DispatchPtr range =
+        MGet(MGet(MGet(MGet(MGet(p->Slides()[i], u"NotesPage").ToObject(), u"Shapes").ToObject(),
+                       u"Placeholders", {Variant::I4(2)})
+                      .ToObject(),
+                  u"TextFrame")
+                 .ToObject(),
+             u"TextRange")
+            .ToObject();
+    MPut(range, u"Text", Text("Say this about slide " + std::to_string(i + 1) + "\rand this."));
+  }
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  App()->Close(p.get());
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  int found = 0;
+  for (size_t i = 0; i < again->Slides().size(); ++i)
+    if (!again->Slides()[i]->notes.empty()) {
+      EXPECT_EQ(Utf16ToUtf8(again->Slides()[i]->notes),
+                "Say this about slide " + std::to_string(i + 1) + "\rand this.");
+      ++found;
+    }
+  EXPECT_GT(found, 0) << "the sample's notes pages hold the text";
+  App()->Close(again.get());
+}
+
+// ---- other readers, where they are installed
+
+namespace {
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string PoiClassPath() {
+  std::string cp;
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) return "";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  return cp;
+}
+
+// The sample deck with a picture, a kept sound, a click and a text
+// hyperlink on its first slide and notes on it; the shapes' file ids.
+struct MediaDeck {
+  std::string path;
+  int32_t picture = 0, button = 0, box = 0;
+  size_t pngBytes = 0, waveBytes = 0;
+};
+MediaDeck BuildMediaDeck(const std::string& dir) {
+  MediaDeck out;
+  out.path = Sample(dir);
+  Bytes png = img::EncodePng(Filled(150, 150, 0xFFFF0000));  // 112.5 points square
+  Bytes wave = Wave(100);
+  WriteFile(dir + "/red.png", png);
+  WriteFile(dir + "/beep.wav", wave);
+  out.pngBytes = png.size(), out.waveBytes = wave.size();
+  auto p = App()->Open(Utf8ToUtf16(out.path), false, false);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  auto pic = MCall(shapes, u"AddPicture",
+                   {Text(dir + "/red.png"), Variant::I4(0), Variant::I4(-1), R4(300), R4(250)})
+                 .ToObject();
+  MCall(shapes, u"AddMediaObject2",
+        {Text(dir + "/beep.wav"), Variant::I4(0), Variant::I4(-1), R4(700), R4(500)});
+  auto button = MCall(shapes, u"AddShape", {Variant::I4(1), R4(10), R4(10), R4(40), R4(20)}).ToObject();
+  MPut(MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(),
+       u"Address", Text("https://example.org/"));
+  auto box = MCall(shapes, u"AddTextbox", {Variant::I4(1), R4(10), R4(40), R4(200), R4(30)}).ToObject();
+  DispatchPtr range = MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject();
+  MPut(range, u"Text", Text("Read more"));
+  MPut(MGet(MGet(MGet(range, u"Characters", {Variant::I4(6), Variant::I4(4)}).ToObject(), u"ActionSettings",
+                 {Variant::I4(1)})
+                .ToObject(),
+            u"Hyperlink")
+           .ToObject(),
+       u"Address", Text("more.html"));
+  p->Slides()[0]->notes = u"Speak slowly";
+  p->Slides()[0]->notesChanged = true;
+  platform::com::ErrorInfo e;
+  EXPECT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  out.picture = std::static_pointer_cast<pp::Shape>(pic)->fileShapeId;
+  out.button = std::static_pointer_cast<pp::Shape>(button)->fileShapeId;
+  out.box = std::static_pointer_cast<pp::Shape>(box)->fileShapeId;
+  App()->Close(p.get());
+  return out;
+}
+
+}  // namespace
+
+TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
+  std::string cp = PoiClassPath();
+  if (cp.empty() || !Installed("java") || !Installed("javac")) {
+    if (UnderCi()) FAIL() << "Apache POI and java are test tools under CI";
+    GTEST_SKIP() << "needs java and Apache POI";
+  }
+  std::string dir = Dir("poi");
+  MediaDeck deck = BuildMediaDeck(dir);
+  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
+  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
+  std::string out = dir + "/out.txt";
+  int rc = std::system(("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(deck.path) + " >" +
+                        Quote(out) + " 2>&1")
+                           .c_str());
+  std::string s;
+  {
+    Bytes b = ReadFile(out);
+    s.assign(b.begin(), b.end());
+  }
+  ASSERT_EQ(rc, 0) << s;
+  auto has = [&s](const std::string& line) { return s.find(line + "\n") != std::string::npos; };
+  EXPECT_TRUE(has("picture 1 " + std::to_string(deck.picture) + " " + std::to_string(deck.pngBytes))) << s;
+  EXPECT_TRUE(has("sound beep " + std::to_string(deck.waveBytes))) << s;
+  EXPECT_TRUE(has("link 1 " + std::to_string(deck.button) + " https://example.org/")) << s;
+  EXPECT_TRUE(has("textlink 1 " + std::to_string(deck.box) + " more more.html")) << s;
+  EXPECT_TRUE(has("notes 1 Speak slowly")) << s;
+}
+
+TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
+  if (!Installed("soffice")) {
+    if (UnderCi()) FAIL() << "LibreOffice is a test tool under CI";
+    GTEST_SKIP() << "needs LibreOffice";
+  }
+  std::string dir = Dir("office");
+  MediaDeck deck = BuildMediaDeck(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck.path), false, false);
+  std::string picture = dir + "/slide.png";
+  // 96 pixels an inch: a point is four thirds of a pixel.
+  int w = int(std::lround(p->slideWidth * 4 / 3)), h = int(std::lround(p->slideHeight * 4 / 3));
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(platform::com::InvokeName(p->Slides()[0], u"Export", CallKind::Method,
+                                      {Text(picture), Variant::Text(u"png"), Variant::I4(w), Variant::I4(h)},
+                                      nullptr, &e),
+            platform::com::S_OK)
+      << Utf16ToUtf8(e.description);
+  App()->Close(p.get());
+  auto image = img::LoadImageFile(picture);
+  ASSERT_TRUE(image);
+  auto at = [&](double xPt, double yPt) {
+    uint32_t argb = 0;
+    image->GetPixel(int(xPt * 4 / 3), int(yPt * 4 / 3), argb);
+    return argb & 0xFFFFFF;
+  };
+  // The picture covers 300..412.5 by 250..362.5 points.
+  for (auto [x, y] : {std::pair{310.0, 260.0}, std::pair{356.0, 306.0}, std::pair{400.0, 350.0}}) {
+    uint32_t c = at(x, y);
+    EXPECT_GT((c >> 16) & 0xFF, 200u) << std::hex << c;
+    EXPECT_LT((c >> 8) & 0xFF, 60u) << std::hex << c;
+    EXPECT_LT(c & 0xFF, 60u) << std::hex << c;
+  }
+  EXPECT_NE(at(290, 240), 0xFF0000u) << "outside the picture";
+  EXPECT_NE(at(420, 370), 0xFF0000u) << "outside the picture";
+}

@@ -1,0 +1,57 @@
+// The C export of QvOutput.so. Texts come as wide (UTF-16) text when
+// argument 14 is set, else as 8-bit text in the active code page.
+#include <array>
+#include <cstdint>
+
+#include "publish/DPublishDialog.h"
+#include "publish/OutputApp.h"
+#include "shared/FileUtil.h"
+#include "shared/PathUtil.h"
+#include "shared/TextConversion.h"
+
+#define QV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The folder of a path as the file system resolves it.
+std::u16string FolderOf(const std::u16string& path) {
+  std::u16string drive, folder;
+  SplitPath(path, &drive, &folder, nullptr, nullptr);
+  return MakePath(drive, folder, u"", u"");
+}
+
+}  // namespace
+
+QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const void* a4, const void* a5,
+                           const void* a6, const void* a7, const void* a8, const void* a9, int32_t a10,
+                           int32_t a11, int32_t a12, int32_t unattended, int32_t isWide) {
+  bool privateWork = false;
+  try {
+    OutputApp();
+    const void* args[9] = {a1, a2, a3, a4, a5, a6, a7, a8, a9};
+    std::array<std::u16string, 9> texts;
+    for (int i = 0; i < 9; ++i) texts[size_t(i)] = ToWString(args[i], isWide != 0);
+    // The work files (the pre-conversion copy, the converter's workdir) go
+    // beside argument 3; when that is the presentation's own folder, a
+    // private folder of this run takes them, so the author's files stay
+    // untouched.
+    const std::u16string work = FolderOf(texts[2]);
+    if (work.empty() || SamePath(work, FolderOf(texts[3])) || !FolderExists(work)) {
+      if (!CreateWorkFolder(u"Publish")) return 0;
+      privateWork = true;
+    } else {
+      SetWorkFolder(work);
+    }
+    int result = 0;
+    {
+      DPublishDialog dialog(std::move(texts), {a10, a11, a12}, unattended, nullptr);
+      result = int(dialog.DoModal());
+      if (result == 1) dialog.Publish();
+    }
+    if (privateWork) DeleteWorkFolder();
+    return result;
+  } catch (...) {
+    if (privateWork) DeleteWorkFolder();
+    return 0;
+  }
+}

@@ -1,0 +1,779 @@
+// Publishing over the PowerPoint stand-in: StartPublish loaded by file name
+// from an installation tree that holds the build's real libraries and the
+// real converter, the Publish dialog answered by a script, and the
+// conversion run watched from outside (the converter's command line, its
+// process, the bars and the messages).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "platform/powerpoint/PowerPoint.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/Window.h"
+#include "publish/PublishResources.h"
+#include "shared/AppHelpers.h"
+#include "shared/BlowfishCipher.h"
+#include "shared/ConverterParameters.h"
+#include "shared/FileUtil.h"
+#include "shared/FolderBrowser.h"
+#include "shared/PathUtil.h"
+#include "shared/Settings.h"
+#include "shared/TextConversion.h"
+
+namespace pp = platform::powerpoint;
+namespace com = platform::com;
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+using StartPublishFn = int (*)(const void*, const void*, const void*, const void*, const void*, const void*,
+                               const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t,
+                               int32_t);
+
+const fs::path kSample = fs::path(FW_SOURCE_DIR) / "samples/sample.ppt";
+constexpr int kMessageText = 1001;  // the text of the suite's message box
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The converter started by this process, or -1.
+pid_t FindConverter() {
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = Bytes(it->path() / "stat");
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (stat.substr(open + 1, close - open - 1) != "QvSwfMaker") continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid() &&
+        state != 'Z')
+      return pid_t(std::stoi(name));
+  }
+  return -1;
+}
+
+std::vector<std::string> CommandLine(pid_t pid) {
+  std::string all = Bytes("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> args;
+  size_t start = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i] == '\0') {
+      args.push_back(all.substr(start, i - start));
+      start = i + 1;
+    }
+  return args;
+}
+
+// Deciphers with OpenSSL's Blowfish (legacy provider), ECB, a 20-byte key.
+std::string OpenSslDecipher(const std::string& hex, const std::string& key) {
+  static OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+  static OSSL_PROVIDER* base = OSSL_PROVIDER_load(nullptr, "default");
+  if (!legacy || !base) return "no legacy provider";
+  std::string in;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) in.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  EVP_CIPHER* bf = EVP_CIPHER_fetch(nullptr, "BF-ECB", "provider=legacy");
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::string out(in.size() + 16, '\0');
+  int n1 = 0, n2 = 0;
+  bool ok = bf && ctx && EVP_DecryptInit_ex(ctx, bf, nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_set_key_length(ctx, int(key.size())) == 1 &&
+            EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                               nullptr) == 1 &&
+            EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n1,
+                              reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) == 1 &&
+            EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(bf);
+  return ok ? out.substr(0, size_t(n1 + n2)) : "openssl failed";
+}
+
+// Answers the dialogs of a publish: scripted steps per dialog; the
+// conversion dialog runs by itself unless a step is due; message boxes
+// without a step take their default. It keeps the messages shown and what
+// the conversion dialog showed when it closed, and can hold the converter
+// until it has written its first line.
+class PublishDriver : public ui::UiDriver {
+public:
+  struct Step {
+    std::u16string dialog;
+    ui::UiStep step;
+    std::function<bool(ui::Dialog&)> when;
+  };
+  enum class Converter { kRun, kKillAfterStart, kHoldAfterStart };
+  struct Closed {
+    int step = -1, overall = -1;
+    std::u16string status, cancelText;
+    bool viewEnabled = false, viewVisible = false;
+  };
+
+  PublishDriver& Then(std::u16string dialog, ui::UiStep step, std::function<bool(ui::Dialog&)> when = {}) {
+    steps.push_back({std::move(dialog), std::move(step), std::move(when)});
+    return *this;
+  }
+
+  std::deque<Step> steps;
+  std::deque<std::u16string> folderAnswers;
+  std::vector<std::u16string> folderStarts;
+  std::vector<std::u16string> messages, asked, errors;
+  std::optional<Closed> conversion;
+  std::vector<std::string> converterArgs;
+  Converter converter = Converter::kRun;
+  pid_t converterPid = -1;
+  // Called with the Publish dialog when it first asks for a step.
+  std::function<void(ui::Dialog&)> inspect;
+
+  void DialogOpened(ui::Dialog& d) override { fresh_.insert(&d); }
+  void DialogClosed(ui::Dialog& d, intptr_t) override {
+    fresh_.erase(&d);
+    if (d.Name() != u"130") return;
+    Closed c;
+    c.step = d.Get<ui::RangeControl>(kIdcStepBar)->Pos();
+    c.overall = d.Get<ui::RangeControl>(kIdcOverallBar)->Pos();
+    c.status = d.GetItemText(kIdcStatus);
+    c.cancelText = d.GetItemText(kIdcConversionCancel);
+    c.viewEnabled = d.Find(kIdcView)->IsEnabled();
+    c.viewVisible = d.Find(kIdcView)->IsVisible();
+    conversion = c;
+  }
+  ui::UiStep NextStep(ui::Dialog& d) override {
+    const bool box = d.Name() == u"XMessageBox";
+    if (fresh_.erase(&d)) {
+      asked.push_back(d.Name());
+      if (box) messages.push_back(d.GetItemText(kMessageText));
+      if (d.Name() == u"133" && inspect) inspect(d);
+    }
+    if (d.Name() == u"130") HoldConverter(d);
+    if (!steps.empty() && steps.front().dialog == d.Name() &&
+        (!steps.front().when || steps.front().when(d))) {
+      ui::UiStep s = steps.front().step;
+      steps.pop_front();
+      return s;
+    }
+    if (d.Name() != u"130" && !box) errors.push_back(u"no step for " + d.Describe());
+    return d.DefaultStep();
+  }
+  ui::PickerAnswer AnswerFilePicker(const ui::FilePickerRequest&) override { return {}; }
+  ui::PickerAnswer AnswerFolderPicker(const ui::FolderPickerRequest& r) override {
+    folderStarts.push_back(r.startFolder);
+    if (folderAnswers.empty()) return {};
+    ui::PickerAnswer a{true, {folderAnswers.front()}};
+    folderAnswers.pop_front();
+    return a;
+  }
+  int ChooseMenuItem(const ui::PopupMenu&) override { return 0; }
+
+private:
+  // The converter is stopped as soon as it runs; its command line is read;
+  // then it runs on, or only in short slices until its first line has been
+  // shown (then it is killed, or kept stopped for a cancel).
+  void HoldConverter(ui::Dialog& d) {
+    if (converterPid < 0 && !seenConverter_) {
+      seenConverter_ = true;
+      converterPid = FindConverter();
+      if (converterPid < 0) return;
+      kill(converterPid, SIGSTOP);
+      converterArgs = CommandLine(converterPid);
+      if (converter == Converter::kRun) kill(converterPid, SIGCONT);
+      return;
+    }
+    if (converterPid < 0 || converter == Converter::kRun || acted_) return;
+    if (d.GetItemText(kIdcStatus) != u"Status: Converting...") {
+      kill(converterPid, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      kill(converterPid, SIGSTOP);
+      return;
+    }
+    acted_ = true;
+    if (converter == Converter::kKillAfterStart) kill(converterPid, SIGKILL);
+  }
+  std::set<ui::Dialog*> fresh_;  // opened, not asked for a step yet
+  bool seenConverter_ = false, acted_ = false;
+};
+
+bool ShowsConverting(ui::Dialog& d) { return d.GetItemText(kIdcStatus) == u"Status: Converting..."; }
+
+class PublishTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "author");
+    fs::create_directories(dir_ / "work");
+    fs::create_directories(dir_ / "published");
+    setenv("FENWRIGHT_HOME", (dir_ / "settings").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir_ / "common").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (dir_ / "documents").c_str(), 1);
+    ResetSettingsCaches();
+    FolderBrowser::ResetForTesting();
+    pp::RegisterApplicationClass();
+    app_ = pp::TheApplication();
+  }
+  void TearDown() override {
+    while (!app_->Presentations().empty()) app_->Close(app_->Presentations().back().get());
+    for (const char* v : {"FENWRIGHT_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_DOCUMENTS_DIR",
+                          "FW_TEST_PRECONVERT_RESULT"})
+      unsetenv(v);
+    ResetSettingsCaches();
+    if (previous_) ui::SetDriver(std::move(previous_));
+  }
+
+  // The installation: the build's libraries (with the counting test hub,
+  // and the stand-in pre-conversion when asked), the converter's folder
+  // (empty when asked) and three player skins.
+  void MakeInstall(bool standInStaging = false, bool withConverter = true) {
+    const fs::path install = dir_ / "install";
+    fs::create_directories(install / "bin");
+    for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin")) {
+      const std::string name = e.path().filename().string();
+      if (name == "QvHub.so" || (standInStaging && name == "QvStaging.so")) continue;
+      fs::create_symlink(e.path(), install / "bin" / name);
+    }
+    fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
+    if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
+    if (withConverter)
+      fs::create_directory_symlink(FW_TEST_TREE "/pptconversion", install / "pptconversion");
+    else
+      fs::create_directories(install / "pptconversion");
+    for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
+      fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
+    WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
+    ResetSettingsCaches();
+    library_ = dlopen((install / "bin/QvOutput.so").c_str(), RTLD_NOW);
+    ASSERT_NE(library_, nullptr) << dlerror();
+    start_ = reinterpret_cast<StartPublishFn>(dlsym(library_, "StartPublish"));
+    ASSERT_NE(start_, nullptr);
+  }
+
+  std::shared_ptr<pp::Presentation> OpenAuthorDeck(const fs::path& source,
+                                                   const std::string& name = "Lesson.ppt") {
+    author_ = dir_ / "author" / name;
+    fs::copy_file(source, author_);
+    return app_->Open(Utf8ToWide(author_.string()), false, true);
+  }
+
+  // A fresh driver for the next publish; the previous one is put back at
+  // the end of the test.
+  PublishDriver& Driver() {
+    auto d = std::make_unique<PublishDriver>();
+    PublishDriver& ref = *d;
+    auto old = ui::SetDriver(std::move(d));
+    if (!previous_) previous_ = std::move(old);
+    return ref;
+  }
+
+  // StartPublish as the core calls it.
+  int Publish(const std::u16string& server = u"", int unattended = 0,
+              const std::u16string& unattendedFolder = u"", const std::u16string& workCopy = u"") {
+    const std::u16string copy =
+        workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
+    const std::u16string author = Utf8ToWide(author_.string());
+    return start_(u"0", u"0", copy.c_str(), author.c_str(), u"Ann Author", u"Notes", u"Vandrelite Fenwright",
+                  server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
+  }
+
+  std::unique_ptr<ui::UiDriver> previous_;
+  fs::path dir_, author_;
+  std::shared_ptr<pp::Application> app_;
+  void* library_ = nullptr;
+  StartPublishFn start_ = nullptr;
+};
+
+}  // namespace
+
+namespace {
+
+using ui::UiStep;
+
+std::u16string W(const fs::path& p) { return Utf8ToWide(p.string()); }
+
+std::u16string CustomProperty(pp::Presentation& deck, const std::u16string& name) {
+  for (const auto& p : deck.CustomProperties())
+    if (p.name == name) return p.value.ToText().value_or(u"");
+  return u"";
+}
+
+std::u16string PublishStatus(const fs::path& presentation) {
+  return ReadRegistryText(HKEY_CURRENT_USER, u"Software\\Vandrelite\\Fenwright\\PublishStatus",
+                          W(presentation));
+}
+
+// The padded parameter text the converter must have been given.
+std::string ExpectedParameters(const fs::path& input, const fs::path& workdir, const std::string& variant) {
+  std::string text;
+  auto bs = [](std::string s) {
+    for (char& c : s)
+      if (c == '/') c = '\\';
+    return s;
+  };
+  text = bs(input.string()) + "/" + bs(workdir.string()) + "/" + bs(WideToUtf8(ConverterConfigFolder())) +
+         "\\/0/0/0/" + variant + ">";
+  return text + std::string(8 - text.size() % 8, ' ');
+}
+
+}  // namespace
+
+TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettings) {
+  MakeInstall();
+  auto deck = OpenAuthorDeck(kSample);
+  const fs::path published = dir_ / "published";
+  WriteAddInSetting(u"DefaultFolder", W(published));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"  My Course "))
+      .Then(u"133", UiStep::Select(kIdcSkin, 2))
+      .Then(u"133", UiStep::Click(kIdcMaximized))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
+  const std::string before = Bytes(author_);
+
+  ASSERT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.errors.empty()) << WideToUtf8(d.errors.empty() ? u"" : d.errors[0]);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  EXPECT_TRUE(d.steps.empty());
+
+  // The settings of the dialog.
+  EXPECT_EQ(ReadAddInSetting(u"Skin"), u"Ocean");
+  EXPECT_EQ(ReadAddInSetting(u"NormalMode"), u"false");
+  EXPECT_EQ(ReadAddInSetting(u"DefaultFolder"), W(published));
+  EXPECT_EQ(ReadAddInSetting(u"LMS_CourseTitle"), u"My Course") << "trimmed";
+  EXPECT_EQ(ReadAddInSetting(u"PlayerLabelTheme"), u"English");
+  EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"false");
+  EXPECT_FALSE(ReadAddInSetting(u"PPTVersion").empty());
+  // The new title is the course name of the presentation, saved.
+  EXPECT_EQ(CustomProperty(*deck, u"_QVCNAME_"), u"My Course");
+  EXPECT_TRUE(deck->saved);
+  EXPECT_NE(Bytes(author_), before);
+
+  // The converter ran on the copy and wrote into workdir; the output folder
+  // was made.
+  const fs::path workdir = dir_ / "work/workdir";
+  EXPECT_TRUE(fs::exists(workdir / "presentation.xml"));
+  EXPECT_TRUE(fs::exists(dir_ / "work/Lesson.ppt"));
+  EXPECT_TRUE(fs::is_directory(published / "My Course"));
+  EXPECT_EQ(FindConverter(), -1) << "no converter is left running";
+
+  // Its command line: the program, the hex text and the key; the text names
+  // the copy, workdir and the configuration folder, padded with blanks.
+  ASSERT_EQ(d.converterArgs.size(), 3u);
+  EXPECT_EQ(d.converterArgs[0], (dir_ / "install/pptconversion/QvSwfMaker").string());
+  const std::string& hex = d.converterArgs[1];
+  const std::string& key = d.converterArgs[2];
+  EXPECT_EQ(key.size(), 20u);
+  const std::string expected = ExpectedParameters(dir_ / "work/Lesson.ppt", workdir, "5");
+  EXPECT_EQ(BlowfishDecipherHex(hex, key), expected);
+  EXPECT_EQ(OpenSslDecipher(hex, key), expected);
+  EXPECT_EQ(hex.size(), 2 * expected.size());
+
+  // The bars ended at 100; the dialog waited with Close and View.
+  ASSERT_TRUE(d.conversion);
+  EXPECT_EQ(d.conversion->overall, 100);
+  EXPECT_EQ(d.conversion->step, 100);
+  EXPECT_EQ(d.conversion->cancelText, u"Close");
+  EXPECT_TRUE(d.conversion->viewEnabled);
+  EXPECT_TRUE(fs::is_directory(published / "My Course")) << "Close after success keeps the output";
+  const std::u16string status = PublishStatus(author_);
+  EXPECT_EQ(status.substr(status.find(u'|') + 1), W(published / "My Course"));
+}
+
+TEST_F(PublishTest, ACorpusDeckPublishes) {
+  const fs::path deckPath = fs::path(FW_CORPUS_DIR) / "ppt/38256.ppt";
+  if (!fs::exists(deckPath)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "corpus missing under CI";
+    GTEST_SKIP() << "no corpus at " << deckPath;
+  }
+  MakeInstall();
+  OpenAuthorDeck(deckPath, "Corpus Deck.ppt");
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  EXPECT_TRUE(fs::exists(dir_ / "work/workdir/presentation.xml"));
+  ASSERT_TRUE(d.conversion);
+  EXPECT_EQ(d.conversion->overall, 100);
+  ASSERT_EQ(d.converterArgs.size(), 3u);
+  EXPECT_EQ(OpenSslDecipher(d.converterArgs[1], d.converterArgs[2]),
+            ExpectedParameters(dir_ / "work/Corpus Deck.ppt", dir_ / "work/workdir", "5"));
+}
+
+TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
+  struct Case {
+    const char* name;
+    bool withConverter;
+    PublishDriver::Converter converter;
+    bool cancel;
+    std::u16string message;
+    bool outputKept;
+  } cases[] = {
+      {"killed after its first line", true, PublishDriver::Converter::kKillAfterStart, false,
+       u"Conversion error!", true},
+      {"missing converter", false, PublishDriver::Converter::kRun, false, u"Error starting conversion!",
+       true},
+      {"cancelled mid-run", true, PublishDriver::Converter::kHoldAfterStart, true, u"Conversion aborted!",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeInstall(false, c.withConverter);
+    OpenAuthorDeck(kSample);
+    WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+    PublishDriver& d = Driver();
+    d.converter = c.converter;
+    d.Then(u"133", UiStep::Click(kIdcPublishOk));
+    if (c.cancel) d.Then(u"130", UiStep::Click(kIdcConversionCancel), ShowsConverting);
+    ASSERT_EQ(Publish(), 1);
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0], c.message);
+    EXPECT_EQ(fs::exists(dir_ / "published/Lesson"), c.outputKept);
+    EXPECT_EQ(FindConverter(), -1);
+    ASSERT_TRUE(d.conversion);
+    EXPECT_LT(d.conversion->overall, 100);
+    EXPECT_FALSE(d.conversion->viewEnabled);
+    EXPECT_TRUE(PublishStatus(author_).empty());
+  }
+}
+
+TEST_F(PublishTest, ANonInteractiveRunShowsNoDialogAndPublishesBesideThePresentation) {
+  MakeInstall();
+  OpenAuthorDeck(kSample);
+  fs::create_directories(dir_ / "author/output/Lesson.ppt/old");
+  std::ofstream(dir_ / "author/output/Lesson.ppt/old/file.txt") << "old";
+  PublishDriver& d = Driver();
+  ASSERT_EQ(Publish(u"", 1), 1);
+  EXPECT_EQ(std::count(d.asked.begin(), d.asked.end(), u"133"), 0) << "the Publish dialog was never shown";
+  EXPECT_TRUE(d.messages.empty());
+  EXPECT_TRUE(fs::is_directory(dir_ / "author/output/Lesson.ppt"));
+  EXPECT_FALSE(fs::exists(dir_ / "author/output/Lesson.ppt/old")) << "emptied before the run";
+  ASSERT_TRUE(d.conversion);
+  EXPECT_EQ(d.conversion->overall, 100);
+  EXPECT_EQ(d.conversion->cancelText, u"Continue") << "closed by its timer";
+  EXPECT_FALSE(d.conversion->viewVisible);
+  EXPECT_TRUE(ReadAddInSetting(u"DefaultFolder").empty()) << "the location is not stored";
+  EXPECT_TRUE(PublishStatus(author_).empty());
+}
+
+TEST_F(PublishTest, APreconversionThatFailsOrIsCancelledEndsThePublishAndRemovesTheOutput) {
+  MakeInstall(true);
+  auto deck = OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  struct Case {
+    const char* result;
+    std::vector<std::u16string> messages;
+  } cases[] = {{"-2", {}}, {"0", {u"There was an unexpected error during pre-conversion"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    setenv("FW_TEST_PRECONVERT_RESULT", c.result, 1);
+    PublishDriver& d = Driver();
+    d.Then(u"133", UiStep::Click(kIdcPublishOk));
+    EXPECT_EQ(Publish(), 1);
+    EXPECT_EQ(d.messages, c.messages);
+    EXPECT_FALSE(fs::exists(dir_ / "published/Lesson"));
+    EXPECT_FALSE(d.conversion) << "no conversion ran";
+    EXPECT_EQ(ReadAddInSetting(u"LMS_CourseTitle"), u"Lesson");
+    EXPECT_TRUE(CustomProperty(*deck, u"_QVCNAME_").empty()) << "an unchanged title is not written back";
+  }
+}
+
+namespace {
+std::u16string Selected(ui::Dialog& d, int id) {
+  auto* list = d.Get<ui::ListControl>(id);
+  return list && list->Selection() >= 0 ? list->ItemAt(list->Selection())->text : u"";
+}
+}  // namespace
+
+TEST_F(PublishTest, TheDialogOpensWithTheStoredSettings) {
+  MakeInstall(true);
+  auto deck = OpenAuthorDeck(kSample);
+  deck->CustomProperties().push_back({u"_QVCNAME_", com::Variant::Text(u"Ünïcode ☃ course"), 4});
+  const std::u16string shellFolders =
+      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  struct Case {
+    std::u16string skin, normalMode, defaultFolder, personal;
+    std::u16string selectedSkin;
+    bool normal;
+    std::u16string location;
+  } cases[] = {
+      {u"", u"", u"", u"/docs/personal", u"Brushed Steel", true, u"/docs/personal"},
+      {u"Brushed Steel B", u"false", u"/out", u"", u"Brushed Steel Blue", false, u"/out"},
+      {u"Gone", u"TRUE", u"EmPtY", u"/docs/p2", u"Brushed Steel", true, u"/docs/p2"},
+      {u"ocean", u"yes", u"empty", u"", u"Ocean", false, W(dir_ / "documents")},
+      {u"Brushed", u"1", u"/x", u"", u"Brushed Steel Blue", true, u"/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.skin + u"|" + c.normalMode + u"|" + c.defaultFolder));
+    WriteAddInSetting(u"Skin", c.skin);
+    WriteAddInSetting(u"NormalMode", c.normalMode);
+    WriteAddInSetting(u"DefaultFolder", c.defaultFolder);
+    WriteRegistryText(HKEY_CURRENT_USER, shellFolders, u"Personal", c.personal, REG_SZ);
+    std::u16string skin, location, title;
+    int normal = -1, maximized = -1;
+    PublishDriver& d = Driver();
+    d.inspect = [&](ui::Dialog& dlg) {
+      skin = Selected(dlg, kIdcSkin);
+      location = dlg.GetItemText(kIdcLocation);
+      title = dlg.GetItemText(kIdcTitle);
+      normal = dlg.IsChecked(kIdcNormal);
+      maximized = dlg.IsChecked(kIdcMaximized);
+    };
+    d.Then(u"133", UiStep::Escape());
+    EXPECT_EQ(Publish(), 2);
+    EXPECT_EQ(skin, c.selectedSkin);
+    EXPECT_EQ(normal, c.normal ? 1 : 0);
+    EXPECT_EQ(maximized, c.normal ? 0 : 1);
+    EXPECT_EQ(location, c.location);
+    EXPECT_EQ(title, u"Ünïcode _ course") << "what the code page lacks becomes \"_\"";
+    EXPECT_EQ(ReadAddInSetting(u"Skin"), c.skin) << "a cancel stores nothing";
+  }
+}
+
+TEST_F(PublishTest, ServerPublishingFixesTheLocationAndThePackaging) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"SaveAsZIP", u"true");
+  WriteAddInSetting(u"DefaultFolder", u"/somewhere");
+  PublishDriver& d = Driver();
+  bool locationEnabled = true, lmsEnabled = true, zipEnabled = true;
+  int lms = -1, zip = -1;
+  std::u16string location = u"unset";
+  d.inspect = [&](ui::Dialog& dlg) {
+    locationEnabled = dlg.Find(kIdcLocation)->IsEnabled();
+    lmsEnabled = dlg.Find(kIdcLms)->IsEnabled();
+    zipEnabled = dlg.Find(kIdcZip)->IsEnabled();
+    lms = dlg.IsChecked(kIdcLms);
+    zip = dlg.IsChecked(kIdcZip);
+    location = dlg.GetItemText(kIdcLocation);
+  };
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  setenv("FW_TEST_PRECONVERT_RESULT", "-2", 1);
+  fs::create_directories(dir_ / "upload");
+  EXPECT_EQ(Publish(W(dir_ / "upload")), 1);
+  EXPECT_FALSE(locationEnabled || lmsEnabled || zipEnabled);
+  EXPECT_EQ(lms, 1);
+  EXPECT_EQ(zip, 0);
+  EXPECT_EQ(location, u"");
+  EXPECT_EQ(ReadAddInSetting(u"DefaultFolder"), u"/somewhere") << "the location-bound settings stay";
+  EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
+}
+
+TEST_F(PublishTest, OkAsksBeforeMakingFoldersAndRefusesThePresentationsOwn) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  setenv("FW_TEST_PRECONVERT_RESULT", "-2", 1);
+  const fs::path fresh = dir_ / "new place";
+  WriteAddInSetting(u"DefaultFolder", W(fresh));
+  const std::string authorBytes = Bytes(author_);
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk))
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdNo))  // not made: the dialog stays
+      .Then(u"133", UiStep::Type(kIdcTitle, u"author"))
+      .Then(u"133", UiStep::Type(kIdcLocation, W(dir_)))
+      .Then(u"133", UiStep::Click(kIdcPublishOk))  // the presentation's own folder: refused
+      .Then(u"133", UiStep::Type(kIdcTitle, u"   "))
+      .Then(u"133", UiStep::Type(kIdcLocation, W(fresh)))
+      .Then(u"133", UiStep::Click(kIdcPublishOk))
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdYes))   // make the folder
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdYes));  // use the file name as title
+  EXPECT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.steps.empty());
+  EXPECT_TRUE(d.errors.empty());
+  ASSERT_EQ(d.messages.size(), 4u);
+  EXPECT_EQ(d.messages[0], u"Output folder does not exist!\nDo you want to create the folder now?");
+  EXPECT_NE(d.messages[1].find(u"is or holds the folder of the presentation"), std::u16string::npos);
+  EXPECT_EQ(d.messages[2], d.messages[0]);
+  EXPECT_EQ(d.messages[3],
+            u"The Presentation title: \"\" contains some invalid filename characters.\n"
+            u"Would you like to publish using \"Lesson\" instead?");
+  EXPECT_TRUE(fs::is_directory(fresh));
+  EXPECT_FALSE(fs::exists(fresh / "Lesson")) << "removed after the cancelled pre-conversion";
+  EXPECT_EQ(ReadAddInSetting(u"LMS_CourseTitle"), u"Lesson");
+  EXPECT_EQ(Bytes(author_), authorBytes);
+  EXPECT_TRUE(fs::exists(dir_ / "author/Lesson.ppt"));
+}
+
+TEST_F(PublishTest, AnExistingOutputIsEmptiedOnlyAfterYes) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  const fs::path out = dir_ / "published/Lesson";
+  fs::create_directories(out / "sub");
+  std::ofstream(out / "sub/old.txt") << "old";
+  fs::create_directories(dir_ / "elsewhere");
+  std::ofstream(dir_ / "elsewhere/keep.txt") << "keep";
+  fs::create_directory_symlink(dir_ / "elsewhere", out / "link");
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk))
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdNo))
+      .Then(u"133", UiStep::Click(kIdcPublishOk),
+            [&](ui::Dialog&) { return fs::exists(out / "sub/old.txt"); })
+      .Then(u"XMessageBox", UiStep::Click(ui::kIdYes));
+  EXPECT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.steps.empty()) << "No kept the old output while the dialog stayed";
+  ASSERT_EQ(d.messages.size(), 2u);
+  EXPECT_EQ(d.messages[0],
+            u"Presentation already exists!\nDo you want to overwrite the existing presentation?");
+  EXPECT_TRUE(fs::is_directory(out));
+  EXPECT_TRUE(fs::is_empty(out)) << "emptied, links removed as links";
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/keep.txt")) << "nothing followed through the link";
+}
+
+TEST_F(PublishTest, ACopyAskedForBesideThePresentationGoesToAPrivateFolder) {
+  MakeInstall();
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  const std::string before = Bytes(author_);
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(u"", 0, u"", W(author_)), 1);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  EXPECT_EQ(Bytes(author_), before);
+  std::vector<std::string> authorFolder;
+  for (const auto& e : fs::directory_iterator(dir_ / "author"))
+    authorFolder.push_back(e.path().filename().string());
+  EXPECT_EQ(authorFolder, std::vector<std::string>{"Lesson.ppt"})
+      << "no copy and no workdir beside the author's file";
+  ASSERT_EQ(d.converterArgs.size(), 3u);
+  const std::string text = BlowfishDecipherHex(d.converterArgs[1], d.converterArgs[2]);
+  EXPECT_NE(text.find("Vandrelite_Fenwright\\Publish\\Lesson.ppt/"), std::string::npos) << text;
+  ASSERT_TRUE(d.conversion);
+  EXPECT_EQ(d.conversion->overall, 100);
+}
+
+TEST(FolderBrowserTest, OpensAtTheLastChoiceAndKeepsItOnCancel) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "browser";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "first");
+  fs::create_directories(dir / "start");
+  FolderBrowser::ResetForTesting();
+  auto driver = std::make_unique<PublishDriver>();
+  PublishDriver& d = *driver;
+  ui::ScopedDriver scope(std::move(driver));
+  d.folderAnswers = {W(dir / "first")};
+
+  FolderBrowser a(nullptr, u"", W(dir / "start"), true);
+  EXPECT_EQ(a.Title(), u"Select Directory");
+  ASSERT_TRUE(a.Browse());
+  EXPECT_EQ(a.GetFolder(), W(dir / "first"));
+  FolderBrowser b(nullptr, u"Pick", W(dir / "start"), true);
+  EXPECT_FALSE(b.Browse()) << "cancelled";
+  EXPECT_EQ(b.GetFolder(), u"");
+  EXPECT_EQ(FolderBrowser::LastFolder(), W(dir / "first"));
+  ASSERT_EQ(d.folderStarts.size(), 2u);
+  EXPECT_EQ(d.folderStarts[0], W(dir / "start"));
+  EXPECT_EQ(d.folderStarts[1], W(dir / "first")) << "the keep flag keeps the last choice";
+  FolderBrowser::SetStartFolder(W(dir / "start"), false);
+  EXPECT_EQ(FolderBrowser::LastFolder(), W(dir / "start"));
+}
+
+TEST(FolderHelpersTest, MissingFoldersFilesAndLinksAreNotCleared) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "helpers";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tree/a/b");
+  fs::create_directories(dir / "outside");
+  std::ofstream(dir / "tree/a/b/f.txt") << "x";
+  std::ofstream(dir / "outside/keep.txt") << "k";
+  std::ofstream(dir / "file.txt") << "f";
+  fs::create_directory_symlink(dir / "outside", dir / "tree/a/link");
+  fs::create_directory_symlink(dir / "outside", dir / "linked");
+
+  EXPECT_FALSE(DeleteFolderContents(W(dir / "missing")));
+  EXPECT_FALSE(DeleteFolderContents(W(dir / "file.txt")));
+  EXPECT_FALSE(DeleteFolderContents(W(dir / "linked"))) << "a link to a folder is not cleared through";
+  EXPECT_TRUE(fs::exists(dir / "outside/keep.txt"));
+  EXPECT_TRUE(DeleteFolderContents(W(dir / "tree")));
+  EXPECT_TRUE(fs::is_directory(dir / "tree"));
+  EXPECT_TRUE(fs::is_empty(dir / "tree"));
+  EXPECT_TRUE(fs::exists(dir / "outside/keep.txt"));
+
+  EXPECT_TRUE(IsExistingFolder(W(dir / "tree")));
+  EXPECT_FALSE(IsExistingFolder(W(dir / "file.txt")));
+  EXPECT_FALSE(IsExistingFolder(W(dir / "missing")));
+}
+
+TEST_F(PublishTest, BrowseSetsTheLocationAndCancelGivesBackTheLabelThemeOfTheStart) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  const fs::path themes = fs::path(WideToUtf8(GetCommonAppDataFolder())) / "label_themes";
+  fs::create_directories(themes);
+  std::ofstream(themes / "french.xml") << "<labelTheme themeName=\"Francais\"><windowModes/></labelTheme>";
+  WriteAddInSetting(u"PlayerLabelTheme", u"Francais");
+  fs::create_directories(dir_ / "chosen");
+  std::u16string theme, location;
+  PublishDriver& d = Driver();
+  d.inspect = [&](ui::Dialog& dlg) { theme = Selected(dlg, kIdcLabelTheme); };
+  d.folderAnswers = {W(dir_ / "chosen")};
+  d.Then(u"133", UiStep::Select(kIdcLabelTheme, 0))
+      .Then(u"133", UiStep::Click(kIdcBrowse))
+      .Then(u"133", UiStep::Escape(), [&](ui::Dialog& dlg) {
+        location = dlg.GetItemText(kIdcLocation);
+        return true;
+      });
+  EXPECT_EQ(Publish(), 2);
+  EXPECT_EQ(theme, u"Francais");
+  EXPECT_EQ(location, W(dir_ / "chosen"));
+  EXPECT_EQ(ReadAddInSetting(u"PlayerLabelTheme"), u"Francais")
+      << "Cancel stores the theme of the start again";
+
+  setenv("FW_TEST_PRECONVERT_RESULT", "-2", 1);
+  PublishDriver& again = Driver();
+  again.Then(u"133", UiStep::Select(kIdcLabelTheme, 0)).Then(u"133", UiStep::Click(kIdcPublishOk));
+  EXPECT_EQ(Publish(), 1);
+  EXPECT_EQ(ReadAddInSetting(u"PlayerLabelTheme"), u"English") << "OK stores the selected theme";
+}
+
+TEST_F(PublishTest, ANonInteractiveRunIntoThePresentationsFolderIsRefusedAndShowsTheDialog) {
+  MakeInstall(true);
+  OpenAuthorDeck(kSample);
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Escape());
+  EXPECT_EQ(Publish(u"", 1, W(dir_ / "author")), 2);
+  ASSERT_EQ(d.messages.size(), 1u);
+  EXPECT_NE(d.messages[0].find(u"is or holds the folder of the presentation"), std::u16string::npos);
+  EXPECT_EQ(std::count(d.asked.begin(), d.asked.end(), u"133"), 1) << "the dialog appears and waits";
+  EXPECT_TRUE(fs::exists(author_));
+}
+
+TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
+  MakeInstall();
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcZip)).Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "published/Lesson"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Lesson.zip"});
+  EXPECT_FALSE(fs::exists(dir_ / "published/Lesson.zip")) << "moved into the folder";
+  EXPECT_EQ(Bytes(dir_ / "published/Lesson/Lesson.zip").substr(0, 2), "PK");
+  ASSERT_TRUE(d.conversion);
+  EXPECT_FALSE(d.conversion->viewEnabled) << "nothing to view in an archive";
+  EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
+  const std::u16string status = PublishStatus(author_);
+  EXPECT_EQ(status.substr(status.find(u'|') + 1), u"") << "no folder to view";
+}

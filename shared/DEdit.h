@@ -1,0 +1,3 @@
+#pragma once
+// DEdit lives beside DButton.
+#include "shared/DButton.h"
