@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
-#include "converter/base/WException.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Storage.h"
 #include "platform/codepage/CodePage.h"
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Presentation doc;
     readable = doc.Import(std::make_unique<Storage>(platform::codepage::Utf8ToUtf16(in)),
                           platform::codepage::Utf8ToUtf16(folder.string()));
-  } catch (const WException&) {}
+  } catch (const std::exception&) {}
   std::shared_ptr<pp::Presentation> p;
   try {
     p = app->Open(platform::codepage::Utf8ToUtf16(in), false, false);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     platform::codepage::Utf8ToUtf16(folder.string())) &&
         readable)
       std::abort();
-  } catch (const WException&) {
+  } catch (const std::exception&) {
     if (readable) std::abort();
   }
   return 0;
