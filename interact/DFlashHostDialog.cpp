@@ -22,8 +22,7 @@ template <typename F>
 void Try(F&& f) {
   try {
     f();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 std::u16string Decimal(long value) {
@@ -41,9 +40,8 @@ DFlashHostDialog::DFlashHostDialog(platform::ui::Window* parent) : DDialog(kTemp
     if (EqualsNoCase(command, u"xoFWMethod")) FlashBridgeDispatch(this, nullptr, Flash(), args);
   });
   // Escape and the Cancel command come here; the bridge's "CANCEL" calls OnCancel.
-  On(platform::ui::kIdCancel, platform::ui::Code::kClicked, [this](const platform::ui::Notification&) {
-    ClosePrompt();
-  });
+  On(platform::ui::kIdCancel, platform::ui::Code::kClicked,
+     [this](const platform::ui::Notification&) { ClosePrompt(); });
 }
 
 DFlashHostDialog::~DFlashHostDialog() { site_.Release(); }
@@ -114,7 +112,8 @@ bool DFlashHostDialog::OnInitDialog() {
 void DFlashHostDialog::PushInputs() {
   CShockwaveFlash& flash = Flash();
   std::u16string xoassets;
-  if (PPTController* controller = CommandController()) xoassets = controller->GetAssetsFolder() + u"/xoassets";
+  if (PPTController* controller = CommandController())
+    xoassets = controller->GetAssetsFolder() + u"/xoassets";
   Try([&] { flash.SetVariable(u"testdata", data); });
   Try([&] { flash.SetVariable(u"xoData.xoAssetsPath", xoassets); });
   Try([&] { flash.SetVariable(u"testdata", data); });
@@ -144,8 +143,9 @@ void DFlashHostDialog::FitToMovie() {
   int ownWidth = int(LeadingNumber(flash.GetVariable(u"_width")));
   int ownHeight = int(LeadingNumber(flash.GetVariable(u"_height")));
   if (ownWidth <= 0 && ownHeight <= 0) return;
-  Rect area = MovieArea(ownWidth, ownHeight, int(LeadingNumber(flash.GetVariable(u"xoData.xoPreferredWidth"))),
-                        int(LeadingNumber(flash.GetVariable(u"xoData.xoPreferredHeight"))), minSize, maxSize);
+  Rect area =
+      MovieArea(ownWidth, ownHeight, int(LeadingNumber(flash.GetVariable(u"xoData.xoPreferredWidth"))),
+                int(LeadingNumber(flash.GetVariable(u"xoData.xoPreferredHeight"))), minSize, maxSize);
   Rect window = WindowRect();
   Rect client = ClientRect();
   int frameWidth = window.Width() - client.Width(), frameHeight = window.Height() - client.Height();
@@ -259,7 +259,6 @@ void DFlashHostDialog::SaveNow() {
     }
     if (placed) shape = placed;
     if (PPTController* controller = CommandController()) controller->SavePresentation();
-  } catch (...) {
-  }
+  } catch (...) {}
   saving = false;
 }

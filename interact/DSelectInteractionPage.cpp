@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 using platform::ui::Rect;
 
 namespace {
-Rect Units(int x, int y, int cx, int cy) { return {x * 3 / 2, y * 13 / 8, (x + cx) * 3 / 2, (y + cy) * 13 / 8}; }
+Rect Units(int x, int y, int cx, int cy) {
+  return {x * 3 / 2, y * 13 / 8, (x + cx) * 3 / 2, (y + cy) * 13 / 8};
+}
 
 constexpr int kSlotX[DInteractionThumbnails::kSlots] = {8, 80, 8, 80, 8, 80};
 constexpr int kSlotY[DInteractionThumbnails::kSlots] = {8, 8, 112, 112, 216, 216};
@@ -26,7 +28,9 @@ std::u16string LowerText(std::u16string s) {
   return s;
 }
 
-std::u16string NameOf(const fs::directory_entry& e) { return WidePathFromNative(e.path().filename().string()); }
+std::u16string NameOf(const fs::directory_entry& e) {
+  return WidePathFromNative(e.path().filename().string());
+}
 }  // namespace
 
 // ---- library walks ----
@@ -57,9 +61,11 @@ std::vector<std::u16string> FindFilesInTree(const std::u16string& folder, const 
     std::error_code fe;
     if (!it->is_regular_file(fe)) continue;
     std::u16string name = NameOf(*it);
-    if (!extension.empty() && (name.find(u'.') == std::u16string::npos || !EqualsNoCase(ExtensionOf(name), extension)))
+    if (!extension.empty() &&
+        (name.find(u'.') == std::u16string::npos || !EqualsNoCase(ExtensionOf(name), extension)))
       continue;
-    files.push_back(WidePathFromNative((keepFullPaths ? it->path() : fs::relative(it->path(), root, fe)).string()));
+    files.push_back(
+        WidePathFromNative((keepFullPaths ? it->path() : fs::relative(it->path(), root, fe)).string()));
   }
   return files;
 }
@@ -77,6 +83,8 @@ DInteractionThumbnails::DInteractionThumbnails(platform::ui::Window* parent) : D
     On(kButtonIds[i], platform::ui::Code::kClicked, [this, i](const auto&) { SetFocus(kFlashIds[i]); });
   }
   AddSlider(kScrollId, 0, 10);
+  // The bar's thumb dragged to a position.
+  On(kScrollId, platform::ui::Code::kPosChange, [this](const auto&) { Scroll(5, ScrollPos()); });
 }
 
 DInteractionThumbnails::~DInteractionThumbnails() {
@@ -97,8 +105,7 @@ void DInteractionThumbnails::OnTimer(int id) {
     ready_ = true;
     if (auto* bar = Get<platform::ui::RangeControl>(kScrollId)) bar->SetRange(0, 10);
     Refresh();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 int DInteractionThumbnails::LoadFolder(const std::u16string& folder) {
@@ -139,8 +146,7 @@ void DInteractionThumbnails::ShowFrom(int first) {
       try {
         flash.SetMovie(movies_[size_t(index)]);
         flash.TGotoLabel(u"/", u"Thumbnail");
-      } catch (...) {
-      }
+      } catch (...) {}
       SetItemText(kButtonIds[slot], names_[size_t(index)]);
     } else {
       ShowSlot(slot, false);
@@ -175,12 +181,24 @@ void DInteractionThumbnails::Scroll(int action, int thumbPosition) {
   if (!bar) return;
   int p = bar->Pos();
   switch (action) {
-    case 0: if (p > bar->Min()) --p; break;   // line up
-    case 1: if (p < bar->Max()) ++p; break;   // line down
-    case 4: case 5: p = thumbPosition; break;  // thumb position, thumb track
-    case 6: p = bar->Min(); break;             // top
-    case 7: p = bar->Max(); break;             // bottom
-    default: break;                            // page up and down
+    case 0:
+      if (p > bar->Min()) --p;
+      break;  // line up
+    case 1:
+      if (p < bar->Max()) ++p;
+      break;  // line down
+    case 4:
+    case 5:
+      p = thumbPosition;
+      break;  // thumb position, thumb track
+    case 6:
+      p = bar->Min();
+      break;  // top
+    case 7:
+      p = bar->Max();
+      break;  // bottom
+    default:
+      break;  // page up and down
   }
   bar->SetPos(p);
   p = bar->Pos();
@@ -215,7 +233,9 @@ DSelectInteractionPage::DSelectInteractionPage(DInteractionWizard* wizard)
 
 DSelectInteractionPage::~DSelectInteractionPage() { OnDestroy(); }
 
-platform::ui::TreeControl& DSelectInteractionPage::Tree() const { return *Get<platform::ui::TreeControl>(kTreeId); }
+platform::ui::TreeControl& DSelectInteractionPage::Tree() const {
+  return *Get<platform::ui::TreeControl>(kTreeId);
+}
 
 bool DSelectInteractionPage::OnInitDialog() {
   DWizardPage::OnInitDialog();
@@ -271,7 +291,8 @@ void DSelectInteractionPage::CheckFolder() {
   if (item == lastItem_ || !thumbnails_) return;
   lastItem_ = item;
   std::u16string path;
-  for (int h = item; h != 0; h = tree.Get(h)->parent) path = path.empty() ? tree.Get(h)->text : tree.Get(h)->text + u"/" + path;
+  for (int h = item; h != 0; h = tree.Get(h)->parent)
+    path = path.empty() ? tree.Get(h)->text : tree.Get(h)->text + u"/" + path;
   thumbnails_->LoadFolder(JoinPath(wizard_->Record().smartObjectsFolder, path));
   thumbnails_->Refresh();
 }

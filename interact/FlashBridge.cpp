@@ -78,7 +78,8 @@ std::u16string CallerMovie(FlashMethodCall& call) {
 int LaunchChildDialog(FlashMethodCall& call) {
   DFlashHostDialog child(call.hostDialog);
   child.libraryFolder = InstallLibraryFolder();
-  child.smartObjectsFolder = call.hostDialog ? call.hostDialog->smartObjectsFolder : CommandSmartObjectsFolder();
+  child.smartObjectsFolder =
+      call.hostDialog ? call.hostDialog->smartObjectsFolder : CommandSmartObjectsFolder();
   child.startLabel = call.Arg(1);
   child.inputArgs.assign(call.args.size() > 2 ? call.args.begin() + 2 : call.args.end(), call.args.end());
   child.noClosePrompt = true;
@@ -122,7 +123,8 @@ int GetAssetInfo(FlashMethodCall& call) {
   XoAsset asset = g_assets.GetAsset(call.NumArg(0));
   call.SetResult(0, long(asset.GetId()));
   call.SetResult(1, asset.GetTypeName());
-  call.SetResult(2, JoinPath(g_assets.GetBasePath(), asset.fileName));
+  // A name from the list that is no bare name gives no path.
+  call.SetResult(2, IsBareName(asset.fileName) ? JoinPath(g_assets.GetBasePath(), asset.fileName) : u"");
   call.SetResult(3, asset.data);
   return 0;
 }
@@ -188,8 +190,7 @@ std::u16string ListPrefix(const std::u16string& object, const std::u16string& li
 void Set(CShockwaveFlash& flash, const std::u16string& name, const std::u16string& value) {
   try {
     flash.SetVariable(name, value);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace
@@ -286,7 +287,8 @@ void FlashBridgePoll(DFlashHostDialog* hostDialog, DWizardDialog* wizard, CShock
     if (!name.empty()) FlashBridgeDispatch(hostDialog, wizard, flash, name);
 }
 
-void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event, const std::vector<std::u16string>& args) {
+void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event,
+                       const std::vector<std::u16string>& args) {
   WriteFlashList(flash, u"eventMgr", u"t", args);
   Set(flash, u"eventMgr.trigger", event);
 }

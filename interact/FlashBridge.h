@@ -65,7 +65,8 @@ void FlashBridgeDispatch(DFlashHostDialog* hostDialog, DWizardDialog* wizard, CS
                          const std::u16string& object);
 // Serves every call named in "xoFWEvents" and empties it.
 void FlashBridgePoll(DFlashHostDialog* hostDialog, DWizardDialog* wizard, CShockwaveFlash& flash);
-void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event, const std::vector<std::u16string>& args);
+void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event,
+                       const std::vector<std::u16string>& args);
 // From "$version" ("LNX 10,0,0,0"): false for majors 1 to 8, true otherwise
 // (also when it cannot be read).
 bool IsFlash9OrLater(CShockwaveFlash& flash);

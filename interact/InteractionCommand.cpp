@@ -21,7 +21,8 @@ constexpr char16_t kDefaultDownloadPage[] = u"https://www.adobe.com/products/fla
 
 const char16_t kNoFlashPlayerText[] =
     u"WARNING! No Flash player has been detected\non your system! \n\n\nIt is required that you have Flash "
-    u"Player 6 or \nhigher installed on your system in order to use \nQuizzes or Surveys. \n\n\nDo you want to "
+    u"Player 6 or \nhigher installed on your system in order to use \nQuizzes or Surveys. \n\n\nDo you want "
+    u"to "
     u"install the latest Flash Player \nfrom Macromedia's site?";
 
 const std::u16string& CommandSmartObjectsFolder() { return g_smartObjectsFolder; }
@@ -29,7 +30,8 @@ const std::u16string& CommandLibraryFolder() { return g_libraryFolder; }
 SlideTimingSettings* CommandTimingSettings() { return g_timing.get(); }
 PPTController* CommandController() { return g_timing ? g_timing->GetController() : nullptr; }
 
-InteractionCommandContext::InteractionCommandContext(PPTController* controller, const std::u16string& folder) {
+InteractionCommandContext::InteractionCommandContext(PPTController* controller,
+                                                     const std::u16string& folder) {
   g_smartObjectsFolder = folder;
   std::u16string library = folder;
   if (!library.empty() && library.back() != u'/') library += u'/';
@@ -45,8 +47,10 @@ std::u16string FlashPlayerDownloadPage() {
 }
 
 void OfferFlashPlayerDownload() {
-  int answer = platform::ui::AppMessageBox(kNoFlashPlayerText,
-                                           platform::ui::kMbYesNo | platform::ui::kMbIconExclamation);
+  // No is the default answer: a run that takes defaults opens no browser.
+  constexpr uint32_t kSecondButtonDefault = 0x100;
+  int answer = platform::ui::AppMessageBox(
+      kNoFlashPlayerText, platform::ui::kMbYesNo | platform::ui::kMbIconExclamation | kSecondButtonDefault);
   if (answer == platform::ui::kIdYes) OpenUrlInInternetExplorer(FlashPlayerDownloadPage(), u"");
 }
 

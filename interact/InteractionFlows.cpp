@@ -54,8 +54,7 @@ bool IsLiveSmartObject(PPTController& controller, const ShapePtr& shape) {
     long count = Get(shapes, u"Count").ToLong().value_or(0);
     for (long i = 1; i <= count; ++i)
       if (Call(shapes, u"Item", {Variant::I4(int32_t(i))}).ToObject() == shape) return true;
-  } catch (const ComError&) {
-  }
+  } catch (const ComError&) {}
   return false;
 }
 
@@ -68,8 +67,7 @@ void CopyTags(PPTController& controller, const ShapePtr& from, const ShapePtr& t
       std::u16string value = Call(tags, u"Value", {Variant::I4(int32_t(i))}).ToText().value_or(u"");
       if (!name.empty()) controller.SetObjectTagByName(to, name, value);
     }
-  } catch (const ComError&) {
-  }
+  } catch (const ComError&) {}
 }
 
 void CopyDialogResults(const DFlashHostDialog& host, SmartObjectInfo& record, bool withPicture) {
@@ -127,7 +125,8 @@ void FinishAcceptedHost(DFlashHostDialog& host, DInteractionWizard& wizard, bool
 
 std::u16string PlacedMovieUrl(SmartObjectInfo& record) {
   std::u16string url = record.GetMovieUrl();
-  if (StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://") || StartsWithNoCase(url, u"file://"))
+  if (StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://") ||
+      StartsWithNoCase(url, u"file://"))
     return url;
   // An absolute path already brings the address's third slash.
   return (!url.empty() && url[0] == u'/' ? u"file://" : u"file:///") + url;
@@ -180,8 +179,8 @@ ShapePtr InsertSmartObjectShape(SmartObjectInfo& record, FlashControlSite* flash
   if (controller) {
     try {
       AnnouncePicture(record, flash);
-      shape = AddFlashControlShape(*controller, PlacedMovieUrl(record), 0, 0, float(controller->GetSlideWidth()),
-                                   float(controller->GetSlideHeight()));
+      shape = AddFlashControlShape(*controller, PlacedMovieUrl(record), 0, 0,
+                                   float(controller->GetSlideWidth()), float(controller->GetSlideHeight()));
       if (shape) {
         WriteShapeSmartObjectFields(shape, record);
         controller->SelectShape(shape);
@@ -304,7 +303,8 @@ bool MissingOnDemandStep() {
   return false;
 }
 
-void PrepareOnDemandRecord(SmartObjectInfo& record, const std::u16string& folder, const std::u16string& reference) {
+void PrepareOnDemandRecord(SmartObjectInfo& record, const std::u16string& folder,
+                           const std::u16string& reference) {
   InitSmartObjectInfo(record, folder, reference);
   if (reference.empty()) record.ParseMovieUrl(CommandLibraryFolder() + u"Other/ODAssetViewer.swf");
   record.SetPictureFile(CommandLibraryFolder() + u"Other/ODAssetViewer.png");

@@ -27,7 +27,9 @@ const char16_t kFlashManualTransitionText[] =
 
 namespace {
 // Dialog units to pixels of the toolkit's dialog font.
-Rect Units(int x, int y, int cx, int cy) { return {x * 3 / 2, y * 13 / 8, (x + cx) * 3 / 2, (y + cy) * 13 / 8}; }
+Rect Units(int x, int y, int cx, int cy) {
+  return {x * 3 / 2, y * 13 / 8, (x + cx) * 3 / 2, (y + cy) * 13 / 8};
+}
 
 std::u16string Decimal(long value) {
   std::string s = std::to_string(value);
@@ -162,7 +164,8 @@ DInteractionPropertiesPage::DInteractionPropertiesPage(DInteractionWizard* wizar
     : DWizardPage(kTemplate, wizard), wizard_(wizard) {
   SetName(u"DInteractionPropertiesPage");
   AddStatic(kTitleId, u"Interaction properties:").SetBounds(Units(4, 0, 78, 8));
-  AddStatic(kPromptId, u"Specify the interaction properties for the selected slide:").SetBounds(Units(20, 14, 177, 8));
+  AddStatic(kPromptId, u"Specify the interaction properties for the selected slide:")
+      .SetBounds(Units(20, 14, 177, 8));
   AddCheckBox(kRequiredId, u"&Required for presentation completion").SetBounds(Units(34, 28, 160, 10));
   AddCheckBox(kScoredId, u"&Contributes to presentation score").SetBounds(Units(46, 42, 160, 10));
   AddStatic(kAdvanceGroupId, u"Advance slide").SetBounds(Units(34, 58, 46, 8));
@@ -287,8 +290,8 @@ int DInteractionPropertiesPage::OnWizardNext() {
   TakeControls();
   SmartObjectInfo& r = wizard_->Record();
   FlashControlSite* flash = child_ ? &child_->Site() : nullptr;
-  ShapePtr placed = r.editing ? UpdateSmartObjectShape(r, flash, wizard_->targetShape)
-                              : InsertSmartObjectShape(r, flash);
+  ShapePtr placed =
+      r.editing ? UpdateSmartObjectShape(r, flash, wizard_->targetShape) : InsertSmartObjectShape(r, flash);
   if (SlideTimingSettings* timing = CommandTimingSettings()) {
     timing->SetAutoAdvance(r.slideIndex, r.autoAdvance != 0);
     timing->SetAdvanceTime(r.slideIndex, r.advanceSeconds);
@@ -301,8 +304,7 @@ int DInteractionPropertiesPage::OnWizardNext() {
         controller->WriteShapeField(placed, kSoRequired, r.required ? u"true" : u"false");
         controller->WriteShapeField(placed, kSoScored, r.scored ? u"true" : u"false");
         controller->WriteShapeField(placed, kSoVisitReporting, r.visitReporting ? u"true" : u"false");
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   }
   return 1;

@@ -35,8 +35,7 @@ void RunCommand(const char16_t* workFolder, const std::u16string& smartObjectsFo
   try {
     InteractionCommandContext context(&controller, smartObjectsFolder);
     if (CheckFlashPlayerInstalled()) flow();
-  } catch (...) {
-  }
+  } catch (...) {}
   DeleteWorkFolder();
 }
 
@@ -68,9 +67,9 @@ QV_EXPORT void InsertFlashMovie(const void* folder, int isWide) {
   Seed();
   const std::u16string f = NativeMovieReference(ExportText(folder, isWide));
   App();
-  const std::u16string movie = OpenFileDialogWithFilter(u"Select the Flash movie you would like to insert", u"",
-                                                        u"", u"Flash Movie (*.swf)", u"*.swf", false,
-                                                        platform::ui::MainWindow());
+  const std::u16string movie =
+      OpenFileDialogWithFilter(u"Select the Flash movie you would like to insert", u"", u"",
+                               u"Flash Movie (*.swf)", u"*.swf", false, platform::ui::MainWindow());
   if (movie.empty()) return;
   RunCommand(kWorkFlash, f, true, [&] { RunFlashMovieWizard(movie); });
 }

@@ -76,7 +76,8 @@ void XoAssetList::Load(const std::u16string& name) {
   if (doc.LoadFile(NativePath(basePath_ + u"/" + file).c_str()) != tinyxml2::XML_SUCCESS) return;
   const tinyxml2::XMLElement* root = doc.FirstChildElement("XML");
   const tinyxml2::XMLElement* list = root ? root->FirstChildElement("xo-assets") : nullptr;
-  for (auto* e = list ? list->FirstChildElement("xo-asset") : nullptr; e; e = e->NextSiblingElement("xo-asset")) {
+  for (auto* e = list ? list->FirstChildElement("xo-asset") : nullptr; e;
+       e = e->NextSiblingElement("xo-asset")) {
     XoAsset asset;
     asset.Read(*e);
     assets_.push_back(asset);

@@ -52,15 +52,39 @@ void BusyProgressCtrl::SetMode(int m) {
 
 intptr_t BusyProgressCtrl::SendMessage(unsigned message, uintptr_t w, intptr_t l) {
   switch (message) {
-    case kSetCount: count = int(w); RecalcLayout(); Repaint(); break;
-    case kSetPosition: position = int(w); Repaint(); break;
-    case kSetGap: gap = int(w); RecalcLayout(); Repaint(); break;
-    case kSetInterval: interval = int(w); break;
-    case kSetRange: minimum = int(w); maximum = int(l); break;
-    case kSetMode: SetMode(int(w)); break;
-    case kStart: if (mode & 1) StartAnimation(); break;
-    case kStop: StopAnimation(); break;
-    case kStep: BusyStep(); break;
+    case kSetCount:
+      count = int(w);
+      RecalcLayout();
+      Repaint();
+      break;
+    case kSetPosition:
+      position = int(w);
+      Repaint();
+      break;
+    case kSetGap:
+      gap = int(w);
+      RecalcLayout();
+      Repaint();
+      break;
+    case kSetInterval:
+      interval = int(w);
+      break;
+    case kSetRange:
+      minimum = int(w);
+      maximum = int(l);
+      break;
+    case kSetMode:
+      SetMode(int(w));
+      break;
+    case kStart:
+      if (mode & 1) StartAnimation();
+      break;
+    case kStop:
+      StopAnimation();
+      break;
+    case kStep:
+      BusyStep();
+      break;
     case kSetDirection:
       direction = int(w);
       if (mode == 1 && direction == 2) step = 1;
@@ -79,19 +103,39 @@ intptr_t BusyProgressCtrl::SendMessage(unsigned message, uintptr_t w, intptr_t l
         if (blockKind == 2) cycle = count * blockSize;
       }
       break;
-    case kSetBackground: background = uint32_t(w); Repaint(); break;
-    case kSetOffFill: offFill = uint32_t(w); Repaint(); break;
-    case kSetOffOutline: offOutline = uint32_t(w); Repaint(); break;
-    case kSetOnFill: onFill = uint32_t(w); Repaint(); break;
-    case kSetOnOutline: onOutline = uint32_t(w); Repaint(); break;
-    case kRecalcLayout: RecalcLayout(); break;
-    case kResetBusy: ResetBusy(); break;
+    case kSetBackground:
+      background = uint32_t(w);
+      Repaint();
+      break;
+    case kSetOffFill:
+      offFill = uint32_t(w);
+      Repaint();
+      break;
+    case kSetOffOutline:
+      offOutline = uint32_t(w);
+      Repaint();
+      break;
+    case kSetOnFill:
+      onFill = uint32_t(w);
+      Repaint();
+      break;
+    case kSetOnOutline:
+      onOutline = uint32_t(w);
+      Repaint();
+      break;
+    case kRecalcLayout:
+      RecalcLayout();
+      break;
+    case kResetBusy:
+      ResetBusy();
+      break;
     case kSetSystemBackground:
       systemBackground = w != 0;
       if (systemBackground) background = kSysColorBtnFace;
       Repaint();
       break;
-    default: break;
+    default:
+      break;
   }
   return 0;
 }

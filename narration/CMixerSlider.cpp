@@ -17,7 +17,8 @@ void CMixerSlider::Close() { mixer_.reset(); }
 bool CMixerSlider::Attach(uint32_t destinationType, uint32_t sourceType, uint32_t controlType, int mode) {
   Enable(false);
   if (mode == 3) SetPos((Min() + Max()) / 2);
-  if ((controlType & audio::kControlClassMask) != audio::kControlClassFader || mode < 0 || mode > 3) return false;
+  if ((controlType & audio::kControlClassMask) != audio::kControlClassFader || mode < 0 || mode > 3)
+    return false;
   Close();
   // Changes reach the slider on its window's thread, through the window
   // whose loop runs (a page's sheet).
@@ -25,10 +26,10 @@ bool CMixerSlider::Attach(uint32_t destinationType, uint32_t sourceType, uint32_
   while (owner && owner->Parent()) owner = owner->Parent();
   std::unique_ptr<audio::Mixer> mixer;
   auto notify = [this, owner](uint32_t controlId) {
-    if (owner)
-      owner->Post([this, controlId] { OnControlChange(controlId); });
+    if (owner) owner->Post([this, controlId] { OnControlChange(controlId); });
   };
-  if (audio::OpenMixer(WaveInDeviceSetting(), WaveOutDeviceSetting(), notify, mixer) != audio::kOk) return false;
+  if (audio::OpenMixer(WaveInDeviceSetting(), WaveOutDeviceSetting(), notify, mixer) != audio::kOk)
+    return false;
   audio::MixerLine line;
   bool found = false;
   const uint32_t destinations = mixer->DestinationCount();
@@ -95,13 +96,20 @@ void CMixerSlider::MoveToValues() {
     if (x > 0) balance_ = float((double(second) - double(first)) / x);
   }
   switch (mode_) {
-    case 0: SetSliderPos(int(first / uint32_t(stepSize_))); break;
-    case 1: SetSliderPos(int(second / uint32_t(stepSize_))); break;
-    case 2: SetSliderPos(int(x / uint32_t(stepSize_))); break;
+    case 0:
+      SetSliderPos(int(first / uint32_t(stepSize_)));
+      break;
+    case 1:
+      SetSliderPos(int(second / uint32_t(stepSize_)));
+      break;
+    case 2:
+      SetSliderPos(int(x / uint32_t(stepSize_)));
+      break;
     case 3:
       if (x > 0) SetSliderPos(int((balance_ + 1) * steps_ * 0.5));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -113,8 +121,12 @@ void CMixerSlider::OnScroll(int code) {
   uint32_t dummy = 0;
   uint32_t& second = values_.size() > 1 ? values_[1] : dummy;
   switch (mode_) {
-    case 0: first = value; break;
-    case 1: second = value; break;
+    case 0:
+      first = value;
+      break;
+    case 1:
+      second = value;
+      break;
     case 2:
       if (channels_ == 1) {
         first = value;
@@ -137,7 +149,8 @@ void CMixerSlider::OnScroll(int code) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   mixer_->SetValues(control_.controlId, values_);
 }

@@ -32,8 +32,8 @@ bool CSoundIn::Start(const WaveFormat* format) {
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   if (recording_ || !data_ || !user_) return false;
   if (format) format_ = *format;
-  int r = OpenWaveInById(-1, ToDeviceFormat(format_),
-                         [this](audio::WaveBuffer* h) { thread_.Post(kMmWimData, h); }, device_);
+  int r = OpenWaveInById(
+      -1, ToDeviceFormat(format_), [this](audio::WaveBuffer* h) { thread_.Post(kMmWimData, h); }, device_);
   if (r != audio::kOk) {
     Warn(r, "in Start()");
     return false;

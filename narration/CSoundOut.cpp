@@ -25,8 +25,8 @@ bool CSoundOut::start(const WaveFormat* format) {
   if (format) format_ = *format;
   samplesPerBuffer_ = format_.samplesPerSec < 22051 ? 1000 : 3000;
   if (!device_) {
-    const int r = OpenWaveOutById(-1, ToDeviceFormat(format_),
-                                  [this](audio::WaveBuffer* h) { thread_.Post(kMmWomDone, h); }, device_);
+    const int r = OpenWaveOutById(
+        -1, ToDeviceFormat(format_), [this](audio::WaveBuffer* h) { thread_.Post(kMmWomDone, h); }, device_);
     if (r != audio::kOk) return false;
   }
   playing_ = true;
@@ -45,8 +45,8 @@ bool CSoundOut::AddOutputBufferToQueue(std::unique_ptr<CSoundBuffer> buffer) {
   header->length = uint32_t(buffer->Size());
   if (device_->Prepare(header.get()) != audio::kOk) return false;
   if (format_.blockAlign)
-    MeasurePeakLevels(buffer->Data(), uint32_t(buffer->Size() / format_.blockAlign), format_.bitsPerSample / 8,
-                      format_.channels);
+    MeasurePeakLevels(buffer->Data(), uint32_t(buffer->Size() / format_.blockAlign),
+                      format_.bitsPerSample / 8, format_.channels);
   audio::WaveBuffer* key = header.get();
   const int64_t size = int64_t(buffer->Size());
   queue_[key] = Queued{std::move(buffer), std::move(header)};

@@ -14,8 +14,8 @@ CWavePlayer::~CWavePlayer() {
 
 bool CWavePlayer::Open() {
   if (device_) return true;
-  lastResult_ = OpenWaveOutById(deviceId_, ToDeviceFormat(sound_.GetFormat()),
-                                [this](audio::WaveBuffer* h) { OnDone(h); }, device_);
+  lastResult_ = OpenWaveOutById(
+      deviceId_, ToDeviceFormat(sound_.GetFormat()), [this](audio::WaveBuffer* h) { OnDone(h); }, device_);
   return lastResult_ == audio::kOk;
 }
 

@@ -18,8 +18,8 @@ void CWaveRecorder::SetFormat(const WaveFormat& format) {
 
 bool CWaveRecorder::Open() {
   if (device_) return true;
-  lastResult_ = OpenWaveInById(deviceId_, ToDeviceFormat(format_.GetFormat()),
-                               [this](audio::WaveBuffer* h) { OnData(h); }, device_);
+  lastResult_ = OpenWaveInById(
+      deviceId_, ToDeviceFormat(format_.GetFormat()), [this](audio::WaveBuffer* h) { OnData(h); }, device_);
   return lastResult_ == audio::kOk;
 }
 

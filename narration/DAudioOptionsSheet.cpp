@@ -64,30 +64,19 @@ int AddSortedEntry(ui::ListControl& list, const std::u16string& name) {
   return at;
 }
 
-NarrationTabPage::NarrationTabPage(unsigned templateId, ui::Window* parent) : DDialog(templateId, parent) {
-  SetStyle(ui::kWsChild);
-}
-
-bool NarrationTabPage::OnCommand(const ui::Notification& n) {
-  const bool handled = DDialog::OnCommand(n);
-  // OK and Cancel belong to the sheet; other commands go on to it too.
-  if (auto* sheet = dynamic_cast<ui::Dialog*>(Parent()); sheet && n.id != ui::kIdOk && n.id != ui::kIdCancel)
-    sheet->OnCommand(n);
-  return handled;
-}
-
 // ---- Sound page ----
 
-DSoundPage::DSoundPage(ui::Window* parent) : NarrationTabPage(kTemplate, parent) {
+DSoundPage::DSoundPage(ui::Window* parent) : DTabPage(kTemplate, parent) {
   SetName(u"Sound");
   AddSlider(kRate, 0, 7);
   AddRadio(kStereo, u"&Stereo", 1);
   AddRadio(kMono, u"&Mono", 1);
   AddRadio(k8Bits, u"&8 Bits", 2);
   AddRadio(k16Bits, u"&16 Bits", 2);
-  AddStatic(kNote,
-            u"Carefully choose the sample rate, bit rate and stereo/mono settings. The size of the narration file "
-            u"increases with higher quality.");
+  AddStatic(
+      kNote,
+      u"Carefully choose the sample rate, bit rate and stereo/mono settings. The size of the narration file "
+      u"increases with higher quality.");
   AddComboBox(kPresets);
   AddEdit(kName);
   AddButton(kSavePreset, u"Save &Preset");
@@ -130,7 +119,8 @@ void DSoundPage::OnSavePreset() {
   const std::u16string name = GetItemText(kName);
   if (name.empty()) return;
   if (EqualNoCase(name, u"Default")) {
-    NarrationMessage(this, u"Default preset cannot be overwritten. Please enter a different name for the preset.",
+    NarrationMessage(this,
+                     u"Default preset cannot be overwritten. Please enter a different name for the preset.",
                      ui::kMbOk);
     return;
   }
@@ -138,8 +128,8 @@ void DSoundPage::OnSavePreset() {
   const int found = FindPresetEntry(*list, name);
   if (found >= 0 && !Ask(this, u"Preset with that name already exists. Do you want to overwrite it?")) return;
   const int pos = Get<ui::RangeControl>(kRate)->Pos();
-  configuration_->addRecFormatPreset(name, pos >= 0 && pos <= 7 ? kRates[pos] : 44100, IsChecked(k8Bits) ? 8 : 16,
-                                     IsChecked(kMono) ? 1 : 2);
+  configuration_->addRecFormatPreset(name, pos >= 0 && pos <= 7 ? kRates[pos] : 44100,
+                                     IsChecked(k8Bits) ? 8 : 16, IsChecked(kMono) ? 1 : 2);
   if (found < 0) AddSortedEntry(*list, name);
   SetItemText(kName, u"");
 }
@@ -169,33 +159,35 @@ void DSoundPage::Apply() {
 
 // ---- Volume page ----
 
-DVolumePage::DVolumePage(ui::Window* parent) : NarrationTabPage(kTemplate, parent) {
+DVolumePage::DVolumePage(ui::Window* parent) : DTabPage(kTemplate, parent) {
   SetName(u"Volume");
   AddStatic(1039, u"Microphone");
   AddStatic(1037, u"Main Volume");
   microphone_ = &Add(std::make_unique<CMixerSlider>(kMicrophone, true));
   main_ = &Add(std::make_unique<CMixerSlider>(kMain, true));
   for (CMixerSlider* s : {microphone_, main_})
-    On(s->Id(), ui::Code::kPosChange, [s](const ui::Notification&) { s->OnScroll(CMixerSlider::kThumbTrack); });
+    On(s->Id(), ui::Code::kPosChange,
+       [s](const ui::Notification&) { s->OnScroll(CMixerSlider::kThumbTrack); });
 }
 
 bool DVolumePage::OnInitDialog() {
   DDialog::OnInitDialog();
   microphone_->Attach(platform::audio::kLineDstWaveIn, platform::audio::kLineSrcMicrophone,
                       platform::audio::kControlVolume, 2);
-  main_->Attach(platform::audio::kLineDstSpeakers, CMixerSlider::kNoSource, platform::audio::kControlVolume, 2);
+  main_->Attach(platform::audio::kLineDstSpeakers, CMixerSlider::kNoSource, platform::audio::kControlVolume,
+                2);
   return true;
 }
 
 // ---- Color page ----
 
-DColorPage::DColorPage(ui::Window* parent) : NarrationTabPage(kTemplate, parent) {
+DColorPage::DColorPage(ui::Window* parent) : DTabPage(kTemplate, parent) {
   SetName(u"Color");
   AddComboBox(kPresets, true);
   AddButton(kSave, u"&Save");
   AddButton(kDelete, u"&Delete");
-  const char16_t* labels[] = {u"Background", u"Wave", u"Play position", u"Slide marker", u"Animation marker",
-                              u"Selection"};
+  const char16_t* labels[] = {u"Background",       u"Wave",     u"Play position", u"Slide marker",
+                              u"Animation marker", u"Selection"};
   for (size_t i = 0; i < kButtons.size(); ++i) {
     AddStatic(1180 + int(i), labels[i]);
     DColorButton& b = Add(std::make_unique<DColorButton>(kButtons[i]));
@@ -210,7 +202,7 @@ DColorPage::DColorPage(ui::Window* parent) : NarrationTabPage(kTemplate, parent)
 
 void DColorPage::LoadColors() {
   const WConfiguration& c = *configuration_;
-  const COLORREF colors[] = {c.GetBackgroundColor(),  c.GetWaveColor(),        c.GetPlayPositionColor(),
+  const COLORREF colors[] = {c.GetBackgroundColor(),  c.GetWaveColor(),       c.GetPlayPositionColor(),
                              c.GetSlideMarkerColor(), c.GetAnimMarkerColor(), c.GetSelectionColor()};
   for (size_t i = 0; i < 6; ++i) buttons_[i]->SetColor(colors[i]);
 }
@@ -306,7 +298,7 @@ void DColorPage::Paint() {
 
 // ---- General page ----
 
-DGeneralPage::DGeneralPage(ui::Window* parent) : NarrationTabPage(kTemplate, parent) {
+DGeneralPage::DGeneralPage(ui::Window* parent) : DTabPage(kTemplate, parent) {
   SetName(u"General");
   AddCheckBox(kRecordPerSlide, u"&Record slide by slide");
   AddCheckBox(kWarn, u"&Warn me if disk space becomes less than");
@@ -367,7 +359,7 @@ DAudioOptionsSheet::DAudioOptionsSheet(ui::Window* parent)
 }
 
 DAudioOptionsSheet::~DAudioOptionsSheet() {
-  for (NarrationTabPage* page : shown_) RemoveChild(page);
+  for (DTabPage* page : shown_) RemoveChild(page);
 }
 
 void DAudioOptionsSheet::SetConfiguration(WConfiguration* configuration) {
@@ -384,7 +376,7 @@ bool DAudioOptionsSheet::OnInitDialog() {
   shown_ = {&sound_, &volume_};
   if (showColor_) shown_.push_back(&color_);
   shown_.push_back(&general_);
-  for (NarrationTabPage* page : shown_) {
+  for (DTabPage* page : shown_) {
     tabs->AddTab(page->Name());
     AddChild(page);
     page->Create();
@@ -410,11 +402,20 @@ void DAudioOptionsSheet::OnHelp() {
   const int tab = Get<ui::TabControl>(kTabs)->Selection();
   int topic = 0;
   switch (tab) {
-    case 0: topic = 4; break;
-    case 1: topic = 5; break;
-    case 2: topic = showColor_ ? 2 : 3; break;
-    case 3: topic = 3; break;
-    default: break;
+    case 0:
+      topic = 4;
+      break;
+    case 1:
+      topic = 5;
+      break;
+    case 2:
+      topic = showColor_ ? 2 : 3;
+      break;
+    case 3:
+      topic = 3;
+      break;
+    default:
+      break;
   }
   OpenNarrationHelp(topic);
 }

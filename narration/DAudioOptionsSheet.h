@@ -13,17 +13,11 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Paint.h"
 #include "shared/DDialog.h"
+#include "shared/DTabPage.h"
 
 class CMixerSlider;
 class DColorButton;
 class WConfiguration;
-
-// A page of the sheet: a child dialog whose commands also reach the sheet.
-class NarrationTabPage : public DDialog {
-public:
-  NarrationTabPage(unsigned templateId, platform::ui::Window* parent);
-  bool OnCommand(const platform::ui::Notification& n) override;
-};
 
 // The list's own prefix search, started after the first entry: the first
 // entry that begins with the name (ignoring case), from the second to the
@@ -32,11 +26,21 @@ int FindPresetEntry(const platform::ui::ListControl& list, const std::u16string&
 // Inserts in sorted order (ignoring case); the index.
 int AddSortedEntry(platform::ui::ListControl& list, const std::u16string& name);
 
-class DSoundPage : public NarrationTabPage {
+class DSoundPage : public DTabPage {
 public:
   static constexpr unsigned kTemplate = 1015;
-  enum : int { kRate = 1038, kStereo = 1041, kMono = 1042, k8Bits = 1043, k16Bits = 1044, kPresets = 1047,
-               kName = 1048, kSavePreset = 1049, kDeletePreset = 1070, kNote = 1069 };
+  enum : int {
+    kRate = 1038,
+    kStereo = 1041,
+    kMono = 1042,
+    k8Bits = 1043,
+    k16Bits = 1044,
+    kPresets = 1047,
+    kName = 1048,
+    kSavePreset = 1049,
+    kDeletePreset = 1070,
+    kNote = 1069
+  };
   explicit DSoundPage(platform::ui::Window* parent);
   void SetConfiguration(WConfiguration* c) { configuration_ = c; }
   bool OnInitDialog() override;
@@ -50,7 +54,7 @@ private:
   WConfiguration* configuration_ = nullptr;
 };
 
-class DVolumePage : public NarrationTabPage {
+class DVolumePage : public DTabPage {
 public:
   static constexpr unsigned kTemplate = 1127;
   enum : int { kMicrophone = 1038, kMain = 1040 };
@@ -64,7 +68,7 @@ private:
   CMixerSlider* main_;
 };
 
-class DColorPage : public NarrationTabPage {
+class DColorPage : public DTabPage {
 public:
   static constexpr unsigned kTemplate = 1113;
   enum : int { kPresets = 1047, kSave = 1087, kDelete = 1088 };
@@ -88,7 +92,7 @@ private:
   platform::ui::PaintList paint_;
 };
 
-class DGeneralPage : public NarrationTabPage {
+class DGeneralPage : public DTabPage {
 public:
   static constexpr unsigned kTemplate = 1149;
   enum : int { kRecordPerSlide = 1071, kWarn = 1145, kMegabytes = 1048 };
@@ -114,7 +118,7 @@ public:
   void ShowColorPage(bool on) { showColor_ = on; }
   bool OnInitDialog() override;
   void OnOK() override;
-  const std::vector<NarrationTabPage*>& Pages() const { return shown_; }
+  const std::vector<DTabPage*>& Pages() const { return shown_; }
   DSoundPage& Sound() { return sound_; }
   DVolumePage& Volume() { return volume_; }
   DColorPage& Color() { return color_; }
@@ -129,5 +133,5 @@ private:
   DVolumePage volume_;
   WConfiguration* configuration_ = nullptr;
   bool showColor_ = false;
-  std::vector<NarrationTabPage*> shown_;
+  std::vector<DTabPage*> shown_;
 };

@@ -68,8 +68,10 @@ void DColorButton::Serialize(std::vector<uint8_t>& archive, bool storing) {
   bool valid = true;
   for (size_t i = 0; i < 20; ++i) {
     ages[i] = archive[80 + i];
-    if (ages[i] < 1 || ages[i] > 20 || seen[ages[i]]) valid = false;
-    else seen[ages[i]] = true;
+    if (ages[i] < 1 || ages[i] > 20 || seen[ages[i]])
+      valid = false;
+    else
+      seen[ages[i]] = true;
   }
   Ages() = valid ? ages : kInitialAges;
 }
@@ -124,8 +126,8 @@ DColorPopup::DColorPopup(DColorButton* button) : DDialog(kTemplate, nullptr), bu
   SetStyle(ui::kWsPopup);
   for (int i = 0; i < 20; ++i) {
     ui::Button& swatch = AddButton(kFirstSwatch + i, u"");
-    swatch.SetBounds({4 + (i % 4) * kSwatch, 4 + (i / 4) * kSwatch, 4 + (i % 4 + 1) * kSwatch,
-                      4 + (i / 4 + 1) * kSwatch});
+    swatch.SetBounds(
+        {4 + (i % 4) * kSwatch, 4 + (i / 4) * kSwatch, 4 + (i % 4 + 1) * kSwatch, 4 + (i / 4 + 1) * kSwatch});
     On(kFirstSwatch + i, ui::Code::kClicked, [this, i](const ui::Notification&) { Choose(i); });
   }
   ui::Button& other = AddButton(kOther, u"Other...");

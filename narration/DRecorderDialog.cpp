@@ -18,6 +18,7 @@
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/DAudioProgressDialog.h"
+#include "shared/DButton.h"
 #include "shared/DHyperLink.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
@@ -104,13 +105,16 @@ void DRecorderDialog::Build() {
       {kHelp, u"", u"View Help", 1295},
   };
   for (const B& b : buttons) {
-    ui::Button& button = AddButton(b.id, b.text, b.id == kNextAction);
+    DButton& button = Add(std::make_unique<DButton>(b.id, b.text));
+    button.SetDefault(b.id == kNextAction);
+    button.SetTooltip(b.tooltip);
     button.SetBounds({0, 0, 24, 24});
-    looks_[b.id] = {b.tooltip, b.image};
+    images_[b.id] = b.image;
   }
   AddCheckBox(kNotes, u"&Notes");
-  looks_[kNotes] = {u"Show/Hide presentation notes", 0};
-  for (int id : {kTime, kStatus, kSlideCounter, kAnimCounter, kDisplay}) Add(std::make_unique<DHyperLink>(id));
+  notesTooltip_ = u"Show/Hide presentation notes";
+  for (int id : {kTime, kStatus, kSlideCounter, kAnimCounter, kDisplay})
+    Add(std::make_unique<DHyperLink>(id));
   auto& meter = Add(std::make_unique<BusyProgressCtrl>(kLevel, 10, 0));
   meter.SetBounds({0, 0, 12, 80});
   ui::Edit& notes = AddEdit(kNotesBox);
@@ -163,9 +167,11 @@ void DRecorderDialog::SetSlideLengths(std::vector<double>* lengths) {
 }
 
 DRecorderDialog::ButtonLook DRecorderDialog::Look(int id) const {
-  auto it = looks_.find(id);
-  ButtonLook look = it == looks_.end() ? ButtonLook{} : it->second;
-  if (id == kRecord && setTimings_) look = {u"Set Timings", 1275};
+  ButtonLook look;
+  if (auto* b = Get<DButton>(id)) look.tooltip = b->Tooltip();
+  if (id == kNotes) look.tooltip = notesTooltip_;
+  auto it = images_.find(id);
+  if (it != images_.end()) look.image = it->second;
   return look;
 }
 
@@ -197,6 +203,10 @@ bool DRecorderDialog::Initialise() {
   for (int id : {kDisplay, kSlideCounter, kAnimCounter, kStatus, kTime}) {
     Label(id)->SetBkColor(kLabelBackground);
     Label(id)->SetTextColor(kNormalText);
+  }
+  if (setTimings_) {
+    Get<DButton>(kRecord)->SetTooltip(u"Set Timings");
+    images_[kRecord] = 1275;
   }
   ShowItem(kPause, false);
   BusyProgressCtrl& meter = *LevelMeter();
@@ -341,8 +351,13 @@ void DRecorderDialog::RefreshCounters() {
 }
 
 void DRecorderDialog::RefreshStatus() {
-  static const char16_t* kText[] = {u"Press Record to Begin", u"Recording...", u"Timing...", u"Paused...",
-                                    u"Paused...", u"Paused...", u"Playing..."};
+  static const char16_t* kText[] = {u"Press Record to Begin",
+                                    u"Recording...",
+                                    u"Timing...",
+                                    u"Paused...",
+                                    u"Paused...",
+                                    u"Paused...",
+                                    u"Playing..."};
   std::u16string text = kText[state_];
   if (state_ == kReady && setTimings_) text = u"Press Timer to Begin";
   Label(kStatus)->SetText(text);
@@ -404,7 +419,8 @@ void DRecorderDialog::OnRecord() {
           return void(Fail(u"Unable to open wave input device.  Check your microphone."));
         recorder_.SetFormat(sound_.GetFormat());
         recorder_.SetDevice(deviceId_);
-        if (!recorder_.Open()) return void(Fail(u"Unable to open wave input device.  Check your microphone."));
+        if (!recorder_.Open())
+          return void(Fail(u"Unable to open wave input device.  Check your microphone."));
         if (!recorder_.Start(kBufferBytes)) return void(Fail(u"Unable to start recording."));
       }
       s = Position();
@@ -494,7 +510,8 @@ void DRecorderDialog::Stop() {
         ok = Fail(u"Unable to stop recording.");
       }
       const WaveFormat& f = sound_.GetFormat();
-      (*lengths_)[size_t(s)] = f.samplesPerSec ? double(sound_.GetFrameCount()) / f.samplesPerSec * 1000 : 0.0;
+      (*lengths_)[size_t(s)] =
+          f.samplesPerSec ? double(sound_.GetFrameCount()) / f.samplesPerSec * 1000 : 0.0;
       markers_->AddMarker(int(s), kMarkerSlideLength, (*lengths_)[size_t(s)], settings_->GetAutoAdvance(s));
     }
   } else if (state_ == kTiming || state_ == kTimingPaused) {
@@ -643,8 +660,8 @@ void DRecorderDialog::StoreChanges() {
   for (long i = 1; i <= n; ++i) {
     const std::u16string entry = table_->GetAt(int(i));
     if (!written || entry.empty()) continue;
-    if (changed_[size_t(i)] ||
-        (controller_->SlideHasNarration(i) && !SameNoCase(controller_->GetSlideTag(i, kNarrationTagIndex), entry)))
+    if (changed_[size_t(i)] || (controller_->SlideHasNarration(i) &&
+                                !SameNoCase(controller_->GetSlideTag(i, kNarrationTagIndex), entry)))
       store.insert(int(i));
   }
   if (storeFiles_ && !store.empty()) {

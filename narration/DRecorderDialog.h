@@ -158,7 +158,8 @@ private:
   std::unique_ptr<NarrationFileTable> ownTable_;
   std::vector<double>* lengths_ = nullptr;
   std::unique_ptr<std::vector<double>> ownLengths_;
-  std::map<int, ButtonLook> looks_;
+  std::map<int, int> images_;  // bitmap ids of the buttons
+  std::u16string notesTooltip_;
   int redraws_ = 0;
 };
 

@@ -161,7 +161,8 @@ bool DInsertSilenceDialog::OnInitDialog() {
   upDownPos_ = 5;
   SetItemText(kSeconds, Printf("%u.0", 5u));
   auto* list = Get<ui::ListControl>(kPlace);
-  for (const char16_t* item : {u"From current position", u"From slide start", u"At slide end"}) list->AddItem(item);
+  for (const char16_t* item : {u"From current position", u"From slide start", u"At slide end"})
+    list->AddItem(item);
   list->SetSelection(0);
   CheckItem(kInsert, 1);
   return true;

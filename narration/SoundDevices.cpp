@@ -110,7 +110,8 @@ void ShowWarningMessage(const char* pattern, ...) {
   va_start(args, pattern);
   std::vsnprintf(text, sizeof text, pattern, args);
   va_end(args);
-  NarrationMessage(nullptr, platform::ui::FromUtf8(text), platform::ui::kMbOk | platform::ui::kMbIconExclamation);
+  NarrationMessage(nullptr, platform::ui::FromUtf8(text),
+                   platform::ui::kMbOk | platform::ui::kMbIconExclamation);
 }
 
 int OpenWaveInById(int deviceId, const audio::WaveFormat& format, audio::DoneCallback done,

@@ -42,7 +42,7 @@ platform::audio::WaveFormat ToDeviceFormat(const WaveFormat& format);
 void ShowWarningMessage(const char* pattern, ...);
 
 // Opens a device of an id ("" device: kBadDeviceId).
-int OpenWaveInById(int deviceId, const platform::audio::WaveFormat& format, platform::audio::DoneCallback done,
-                   std::unique_ptr<platform::audio::WaveIn>& out);
-int OpenWaveOutById(int deviceId, const platform::audio::WaveFormat& format, platform::audio::DoneCallback done,
-                    std::unique_ptr<platform::audio::WaveOut>& out);
+int OpenWaveInById(int deviceId, const platform::audio::WaveFormat& format,
+                   platform::audio::DoneCallback done, std::unique_ptr<platform::audio::WaveIn>& out);
+int OpenWaveOutById(int deviceId, const platform::audio::WaveFormat& format,
+                    platform::audio::DoneCallback done, std::unique_ptr<platform::audio::WaveOut>& out);

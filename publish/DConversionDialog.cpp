@@ -1,5 +1,6 @@
 #include "publish/DConversionDialog.h"
 
+#include <chrono>
 #include <ctime>
 #include <utility>
 
@@ -38,6 +39,7 @@ DConversionDialog::DConversionDialog(ConversionInputs inputs, PPTController* con
   ui::Button& cancel = AddButton(kIdcConversionCancel, u"&Cancel", true);
   (void)cancel;
   AddButton(kIdcView, u"View &Presentation").Enable(false);
+  On(kIdcView, ui::Code::kClicked, [this](const ui::Notification&) { ViewPresentation(); });
   AddStatic(kIdcStatus, u"Status: Importing...");
   AddProgress(kIdcStepBar, 0, 100);
   AddStatic(kIdcOverallLabel, u"Overall Progress:");
@@ -114,7 +116,20 @@ bool DConversionDialog::LaunchConverter(const std::vector<std::u16string>& argum
   return started;
 }
 
+namespace {
+// Set on the reader thread: work that must run on the ui thread is handed
+// over from there.
+thread_local bool t_onReader = false;
+}  // namespace
+
+bool DConversionDialog::OnReaderThread() { return t_onReader; }
+
 void DConversionDialog::ConverterOutputThread() {
+  t_onReader = true;
+  struct Finished {
+    std::atomic<bool>& flag;
+    ~Finished() { flag = true; }
+  } finished{readerFinished_};
   ConverterProgress parser;
   // Only this thread reads the pipe; the other side only stops the child.
   platform::process::Process* child = child_.get();
@@ -161,8 +176,6 @@ void DConversionDialog::PostMessage(std::u16string text, uint32_t style) {
   Post([text = std::move(text), style] { ui::AppMessageBox(text, style); });
 }
 
-void DConversionDialog::AssembleOutput() { outputIncomplete_ = false; }
-
 void DConversionDialog::OnConversionDone() {
   Post([this] { EnableItem(kIdcConversionCancel, false); });
   AssembleOutput();
@@ -201,7 +214,12 @@ void DConversionDialog::StopChild() {
 }
 
 void DConversionDialog::JoinReader() {
-  if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
+  if (!reader_.joinable() || OnReaderThread()) return;
+  // The reader may wait for work it handed to this thread: keep running it.
+  while (!readerFinished_) {
+    if (!RunPosted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  reader_.join();
 }
 
 void DConversionDialog::OnCancel() {

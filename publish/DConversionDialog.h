@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,12 +73,19 @@ public:
   // After "converter:done" and the converter's end, on the reader thread.
   void OnConversionDone();
 
-  // Steps of the run that the output assembly fills in.
-  void CopyLmsPackage() {}
-  void WritePortalData() {}
-  void ExportPodcastMp3() {}
+  // Before the converter starts: the SCORM or plain package into the work
+  // folder's "LMS" folder, the podcast MP3 into the output folder.
+  void CopyLmsPackage();
+  // "vl_portal_data.xml" and the first slide's thumbnails in the work
+  // folder's "LMS" folder.
+  void WritePortalData();
+  std::u16string WritePortalSlide(long slide, long position, const std::u16string& thumbnails);
+  std::u16string WritePortalSmartObjects(long slide);
+  void ExportPodcastMp3();
+  // After the converter's end (reader thread): the published folder.
   void AssembleOutput();
-  void ViewPresentation() {}
+  // Opens the published start page for the user.
+  void ViewPresentation();
 
   const std::u16string& ProductFolder() const { return productFolder_; }
   const std::u16string& ConverterOutputFolder() const { return converterOutput_; }
@@ -90,7 +98,12 @@ private:
   void PostMessage(std::u16string text, uint32_t style);
   void StopChild();
   void JoinReader();
+  static bool OnReaderThread();
   void Fail(std::u16string text);
+  void CompleteStatistics(const std::u16string& file);
+  // Runs work on the user-interface thread and waits for it (the
+  // presentation is only touched there).
+  void RunOnUiThread(std::function<void()> work);
 
   ConversionInputs inputs_;
   PPTController* controller_;
@@ -108,4 +121,5 @@ private:
   std::mutex childMutex_;      // the child is stopped from either thread
   std::unique_ptr<platform::process::Process> child_;
   std::thread reader_;
+  std::atomic<bool> readerFinished_{false};
 };

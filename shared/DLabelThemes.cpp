@@ -353,3 +353,40 @@ bool DLabelThemes::SaveThemeFile() {
   }
   return doc.SaveFile(NativePath(target).c_str()) == tinyxml2::XML_SUCCESS;
 }
+
+std::u16string XmlElementToText(const tinyxml2::XMLElement& element) {
+  tinyxml2::XMLPrinter printer;
+  element.Accept(&printer);
+  std::string text(printer.CStr(), size_t(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return AnsiToWide(crlf);
+}
+
+std::string DLabelThemes::EncodeText(const std::u16string& text) { return WideToAnsi(UrlEncodeUtf8(text)); }
+
+std::u16string DLabelThemes::BuildCustomizations(bool layoutLock) {
+  layoutLock_ = layoutLock;
+  tinyxml2::XMLDocument doc;
+  tinyxml2::XMLElement* root = doc.NewElement("customizations");
+  doc.InsertEndChild(root);
+  root->SetAttribute("labelTheme", EncodeText(current_).c_str());
+  tinyxml2::XMLElement* modes = root->InsertNewChildElement("windowModes");
+  for (int mode = 0; mode < kWindowModeCount; ++mode) {
+    tinyxml2::XMLElement* m = modes->InsertNewChildElement("windowMode");
+    m->SetAttribute("type", mode == 0 ? "normal" : "maximized");
+    for (int control = 0; control < kPlayerControlCount; ++control) {
+      tinyxml2::XMLElement* c = m->InsertNewChildElement(PlayerControlId(control));
+      bool visible = control == kToggleMode ? !layoutLock_ : IsControlVisible(mode, control);
+      c->SetAttribute("visible", visible ? "true" : "false");
+      std::vector<std::u16string> labels = labels_.Get(mode, control);
+      for (size_t i = 0; i < labels.size(); ++i)
+        c->SetAttribute(("label" + std::to_string(i + 1)).c_str(), EncodeText(labels[i]).c_str());
+    }
+  }
+  return XmlElementToText(*root);
+}

@@ -42,6 +42,10 @@ bool IsPlayerControlAvailable(int mode, int control);
 bool CanHidePlayerControl(int mode, int control);
 
 // The label texts of every control in both window modes.
+// The element printed as XML text, every line ending in CR LF, read back in
+// the active code page.
+std::u16string XmlElementToText(const tinyxml2::XMLElement& element);
+
 class PlayerLabelTable {
 public:
   PlayerLabelTable() { FillDefaults(); }
@@ -97,6 +101,13 @@ public:
   // Makes the name current and stores it as the setting "PlayerLabelTheme";
   // labels and visibility stay those applied last.
   void SaveSelectedTheme(const std::u16string& name);
+  // The player's customizations block for "application.xml": the theme's
+  // name, then both window modes with every control's visibility and
+  // labels (percent-encoded UTF-8). "togglemode" is shown exactly when the
+  // layout is not locked. Lines end in CR LF.
+  std::u16string BuildCustomizations(bool layoutLock);
+  // UrlEncodeUtf8 as 8-bit text.
+  static std::string EncodeText(const std::u16string& text);
   // Empty when the name is not a known theme.
   std::u16string GetThemeFile(const std::u16string& name) const;
   const std::map<std::u16string, ThemeFileInfo>& GetThemes() const { return themes_; }
@@ -138,6 +149,7 @@ private:
   std::u16string sharedFolder_, userFolder_;
   ThemeNameFallback fallback_ = ThemeNameFallback::kPath;
   std::u16string current_;
+  bool layoutLock_ = false;
   std::array<bool, kPlayerControlCount * kWindowModeCount> visible_{};
   PlayerLabelTable labels_;
   std::map<std::u16string, ThemeFileInfo> themes_;

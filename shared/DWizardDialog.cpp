@@ -2,7 +2,8 @@
 
 #include "platform/ui/Control.h"
 
-DWizardDialog::DWizardDialog(unsigned templateId, platform::ui::Window* parent) : DDialog(templateId, parent) {}
+DWizardDialog::DWizardDialog(unsigned templateId, platform::ui::Window* parent)
+    : DDialog(templateId, parent) {}
 
 DWizardDialog::~DWizardDialog() {
   for (auto& page : pages_)
@@ -16,7 +17,9 @@ void DWizardDialog::SetFrameControls(int boundsId, int previousId, int nextId) {
   nextId_ = nextId;
 }
 
-DWizardPage* DWizardDialog::PageAt(int index) const { return InList(index) ? pages_[size_t(index)].get() : nullptr; }
+DWizardPage* DWizardDialog::PageAt(int index) const {
+  return InList(index) ? pages_[size_t(index)].get() : nullptr;
+}
 
 platform::ui::Rect DWizardDialog::PageRect() const {
   const platform::ui::Control* bounds = Find(boundsId_);

@@ -21,7 +21,7 @@ int ReadChunk(WavInfo& info, const uint8_t header[8]) {
     if (!ReadExact(info.file, info.format.data(), size)) return -1;
     info.formatSize = std::max<uint32_t>(size, 20);
     if (size < 20) info.format[16] = info.format[17] = 0;  // no extra bytes
-    if (size & 1) info.file.seekg(1, std::ios::cur);      // pad byte
+    if (size & 1) info.file.seekg(1, std::ios::cur);       // pad byte
     return info.file ? 0 : -1;
   }
   if (std::memcmp(header, "data", 4) == 0) {

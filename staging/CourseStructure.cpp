@@ -92,7 +92,9 @@ std::u16string DPreconverter::MakeRandomId(int length) {
   return id;
 }
 
-std::u16string DPreconverter::EncodeName(const std::u16string& text) { return UrlEncodeUtf8(StripLineBreaks(text)); }
+std::u16string DPreconverter::EncodeName(const std::u16string& text) {
+  return UrlEncodeUtf8(StripLineBreaks(text));
+}
 
 int DPreconverter::Ask(const std::u16string& text, uint32_t style) {
   return StagingApp().DoMessageBox(text, style, 0);
@@ -109,7 +111,9 @@ std::u16string DPreconverter::GetSeminarName() {
 
 std::u16string DPreconverter::GetSeminarTitle() { return controller_.GetCourseTitle(); }
 
-std::u16string DPreconverter::GetSlideTopicTag(long slide) { return controller_.GetSlideTag(slide, kSlideTopicTag); }
+std::u16string DPreconverter::GetSlideTopicTag(long slide) {
+  return controller_.GetSlideTag(slide, kSlideTopicTag);
+}
 
 std::u16string DPreconverter::GetSlideTocName(long slide) {
   if (useTopics_) {
@@ -160,12 +164,12 @@ bool DPreconverter::WarnSlideOrder() {
 bool DPreconverter::WarnUnassignedSlides(long count) {
   if (unassignedSlidesWarned_) return true;
   unassignedSlidesWarned_ = true;
-  std::u16string text = u"This presentation contains " + Num(count) + u" unassigned slide" +
-                        (count > 1 ? u"s" : u"") + u".\n" +
-                        u"You may continue to publish, however these slides will not show up\n"
-                        u"in the published presentation. \n"
-                        u"You can assign these slides by using the \"Organize Table Of Contents\" feature.\n \n"
-                        u"Continue anyway?";
+  std::u16string text =
+      u"This presentation contains " + Num(count) + u" unassigned slide" + (count > 1 ? u"s" : u"") + u".\n" +
+      u"You may continue to publish, however these slides will not show up\n"
+      u"in the published presentation. \n"
+      u"You can assign these slides by using the \"Organize Table Of Contents\" feature.\n \n"
+      u"Continue anyway?";
   if (Ask(text, ui::kMbYesNo | ui::kMbIconExclamation) == kIdYes) {
     courseStatus_ = 2;
     return true;
@@ -214,8 +218,9 @@ std::u16string DPreconverter::WriteSlideElement(long slide, long page, const std
     quiz = u" quizWeighting='" + AttributeEscape(GetQuizWeighting(slide)) + u"'";
   std::u16string required = controller_.GetSlideTag(slide, kSlideRequiredTag);
   if (!EqualsNoCase(required, u"false")) required = u"true";
-  return u"<Slide id='" + Num(controller_.GetSlideID(slide)) + u"' name='" + EncodeName(text) + u"' pageno='" +
-         Num(page) + u"'" + quiz + u" required='" + required + u"'>\n" + WriteSmartObjects(slide) + u"</Slide>\n";
+  return u"<Slide id='" + Num(controller_.GetSlideID(slide)) + u"' name='" + EncodeName(text) +
+         u"' pageno='" + Num(page) + u"'" + quiz + u" required='" + required + u"'>\n" +
+         WriteSmartObjects(slide) + u"</Slide>\n";
 }
 
 std::u16string DPreconverter::WriteSmartObjects(long slide) {
@@ -235,10 +240,11 @@ std::u16string DPreconverter::WriteSmartObjects(long slide) {
       std::u16string n = Num(smartObjectCounter_++);
       id = u"so" + std::u16string(n.size() < 4 ? 4 - n.size() : 0, u'0') + n;
     }
-    out += u"<smartObject id='" + AttributeEscape(id) + u"' type='" + AttributeEscape(type) + u"' required='" +
-           AttributeEscape(required) + u"' scored='" + AttributeEscape(scored) + u"' visitreporting='" +
-           AttributeEscape(visit) + u"' interactions='" + AttributeEscape(interactions) + u"' passSlideIndex='" +
-           AttributeEscape(pass) + u"' failSlideIndex='" + AttributeEscape(fail) + u"'>\n";
+    out += u"<smartObject id='" + AttributeEscape(id) + u"' type='" + AttributeEscape(type) +
+           u"' required='" + AttributeEscape(required) + u"' scored='" + AttributeEscape(scored) +
+           u"' visitreporting='" + AttributeEscape(visit) + u"' interactions='" +
+           AttributeEscape(interactions) + u"' passSlideIndex='" + AttributeEscape(pass) +
+           u"' failSlideIndex='" + AttributeEscape(fail) + u"'>\n";
     out += u"<masteryScore>" + AttributeEscape(mastery) + u"</masteryScore>\n";
     out += u"<weight>" + AttributeEscape(weight) + u"</weight>\n";
     out += u"</smartObject>\n";
@@ -254,8 +260,8 @@ std::u16string DPreconverter::WriteLmsRules() {
   out += u"<reportedScore>average</reportedScore>\n";
   out += courseScored_ ? u"<onComplete>passed</onComplete>\n" : u"<onComplete>completed</onComplete>\n";
   out += u"<timeLimit active=\"false\">01:00:00</timeLimit>\n";
-  out += u"<averageQuizMasteryScore active=\"" + std::u16string(courseScored_ ? u"true" : u"false") + u"\" >\n" +
-         AttributeEscape(score) + u"</averageQuizMasteryScore>\n";
+  out += u"<averageQuizMasteryScore active=\"" + std::u16string(courseScored_ ? u"true" : u"false") +
+         u"\" >\n" + AttributeEscape(score) + u"</averageQuizMasteryScore>\n";
   out += u"<superQuizMasteryScore active=\"false\">75</superQuizMasteryScore>\n";
   out += u"<individualQuizMasteryScore active=\"false\" />\n";
   return out + u"</Rules>\n";
@@ -275,8 +281,9 @@ std::u16string DPreconverter::WritePlaylists(const std::u16string& assetsFolder)
   text = controller_.GetPresentationTag(kVolumeTag);
   if (!text.empty()) volume = std::min(100, std::max(0, LeadingInt(text)));
   // The player's volume scale is a quarter of the percentage.
-  return u"<playlist id=\"pl1\" name=\"bgaudio\" repeat=\"" + Num(repeat) + u"\" volume=\"" + Num(volume / 4) +
-         u"\">\n<track id=\"tr1\" filename=\"" + AttributeEscape(path) + u"\" />\n</playlist>\n";
+  return u"<playlist id=\"pl1\" name=\"bgaudio\" repeat=\"" + Num(repeat) + u"\" volume=\"" +
+         Num(volume / 4) + u"\">\n<track id=\"tr1\" filename=\"" + AttributeEscape(path) +
+         u"\" />\n</playlist>\n";
 }
 
 bool DPreconverter::ProcessTopics(const std::u16string& sourceAssets) {

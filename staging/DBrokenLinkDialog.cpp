@@ -11,7 +11,8 @@ namespace {
 // Dialog units to pixels.
 ui::Rect Units(int x, int y, int w, int h) {
   const ui::Metrics& m = ui::GetMetrics();
-  return {x * m.dialogBaseX / 4, y * m.dialogBaseY / 8, (x + w) * m.dialogBaseX / 4, (y + h) * m.dialogBaseY / 8};
+  return {x * m.dialogBaseX / 4, y * m.dialogBaseY / 8, (x + w) * m.dialogBaseX / 4,
+          (y + h) * m.dialogBaseY / 8};
 }
 
 }  // namespace
@@ -26,8 +27,10 @@ DBrokenLinkDialog::DBrokenLinkDialog() : DDialog(kBrokenLinkDialogId, nullptr) {
   AddButton(ui::kIdCancel, u"&Cancel").SetBounds(Units(211, 85, 50, 14));
   AddStatic(-1, u"A broken link to an external file has been found:").SetBounds(Units(52, 10, 209, 9));
   AddStatic(kBrokenLinkTextId, u"").SetBounds(Units(56, 30, 196, 18));
-  AddStatic(-1, u"You can browse for the new location of this file or ignore this or any other broken link. You may "
-            u"also cancel the entire publish process.")
+  AddStatic(
+      -1,
+      u"You can browse for the new location of this file or ignore this or any other broken link. You may "
+      u"also cancel the entire publish process.")
       .SetBounds(Units(50, 56, 211, 23));
   On(kBrokenLinkIgnoreId, ui::Code::kClicked, [this](const ui::Notification&) {
     choice = kIgnore;

@@ -167,4 +167,3 @@ void DPreconverter::ApplyAutoAdvance() {
     controller_.SetTransitionAdvanceTime(i, std::max(0.0f, controller_.GetSlideAdvanceTime(i, 10.0f)));
   }
 }
-

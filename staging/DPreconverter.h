@@ -90,8 +90,8 @@ protected:
   int Ask(const std::u16string& text, uint32_t style);
 
   // ---- External objects and links.
-  bool ProcessObjectLinks(const PPTController::DispatchPtr& hyperlinks, const PPTController::DispatchPtr& shapes,
-                          const std::u16string& folder);
+  bool ProcessObjectLinks(const PPTController::DispatchPtr& hyperlinks,
+                          const PPTController::DispatchPtr& shapes, const std::u16string& folder);
   std::u16string CollectExternalObject(const std::u16string& linkPath, const std::u16string& folder,
                                        bool toExternalFolder);
   static std::u16string ResolveLinkPath(const std::u16string& folder, const std::u16string& path);

@@ -43,8 +43,8 @@ constexpr int kUniqueNameTries = 65000;
 
 const char16_t* const kDocumentExtensions[] = {u"doc", u"xls", u"pptx", u"ppt", u"pps",
                                                u"pub", u"mdb", u"csv",  u"zip"};
-const char16_t* const kWebPageExtensions[] = {u"htm",  u"html", u"shtml", u"php",  u"php3", u"php4",
-                                              u"php5", u"asp",  u"aspx",  u"cgi",  u"pl"};
+const char16_t* const kWebPageExtensions[] = {u"htm",  u"html", u"shtml", u"php", u"php3", u"php4",
+                                              u"php5", u"asp",  u"aspx",  u"cgi", u"pl"};
 
 template <size_t N>
 bool InTable(const std::u16string& extension, const char16_t* const (&table)[N]) {
@@ -125,8 +125,8 @@ bool IsLocalFileLink(const std::u16string& address) {
 bool IsDocumentExtension(const std::u16string& extension) { return InTable(extension, kDocumentExtensions); }
 
 bool MakeDocumentLinkPage(const std::u16string& pagePath, const std::u16string& documentName) {
-  std::u16string page = CombinePath(CombinePath(CombinePath(GetInstallPath(), u"Fenwright"), u"res/link"),
-                                    u"link.html");
+  std::u16string page =
+      CombinePath(CombinePath(CombinePath(GetInstallPath(), u"Fenwright"), u"res/link"), u"link.html");
   if (::FileExists(pagePath) || !CopyFileTo(page, pagePath, true)) return false;
   // The name goes into the page percent-encoded: the page's script shows it
   // as text and opens it as an address, and no character of it can end a
@@ -179,8 +179,8 @@ bool DPreconverter::MayCopyOutsideFile(const std::u16string& source, const std::
   return outsideFilesAnswer_ > 0;
 }
 
-std::u16string DPreconverter::CollectExternalObject(const std::u16string& linkPath, const std::u16string& folder,
-                                                    bool toExternalFolder) {
+std::u16string DPreconverter::CollectExternalObject(const std::u16string& linkPath,
+                                                    const std::u16string& folder, bool toExternalFolder) {
   keptLink_ = false;
   const std::u16string destination = toExternalFolder ? externalFolder_ : externalTempFolder_;
   const std::u16string fileName = LinkFileName(linkPath);

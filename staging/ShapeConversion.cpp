@@ -206,12 +206,13 @@ bool DPreconverter::ReplaceShapeWithWmf(const DispatchPtr& shape, bool solidFill
     DispatchPtr background = com::Get(com::Get(scratch, u"Background").ToObject(), u"Fill").ToObject();
     com::Call(background, u"Solid");
     com::Put(com::Get(background, u"ForeColor").ToObject(), u"RGB", Variant::I4(kWhite));
-    com::Call(scratch, u"Export", {Variant::Text(input), Variant::Text(u"wmf"), Variant::I4(-1), Variant::I4(-1)});
+    com::Call(scratch, u"Export",
+              {Variant::Text(input), Variant::Text(u"wmf"), Variant::I4(-1), Variant::I4(-1)});
     StripBackground(input, output);
     DeleteFileForced(input);
     if (FileExists(output)) {
-      replacedShapes_.push_back(
-          {u"replshapes\\" + Numbered("wmf_out_%03u.wmf", n), LeadingInt(controller_.GetShapeTag(pasted, kShapeNumberTag))});
+      replacedShapes_.push_back({u"replshapes\\" + Numbered("wmf_out_%03u.wmf", n),
+                                 LeadingInt(controller_.GetShapeTag(pasted, kShapeNumberTag))});
       result = true;
     }
   } catch (...) {
@@ -262,14 +263,18 @@ bool DPreconverter::ConvertShapes() {
     }
   };
   shapeNumber_ = 1, pictureNumber_ = 0;
-  for (long s = 1; s <= slides; ++s) eachShape(s, [&](const DispatchPtr& shape) { NumberShapes(shape); }, false);
+  for (long s = 1; s <= slides; ++s)
+    eachShape(
+        s, [&](const DispatchPtr& shape) { NumberShapes(shape); }, false);
   shapeNumber_ = 1, pictureNumber_ = 0;
   for (long s = 1; s <= slides; ++s) {
-    eachShape(s, [&](const DispatchPtr& shape) { ConvertShape(shape); }, false);
+    eachShape(
+        s, [&](const DispatchPtr& shape) { ConvertShape(shape); }, false);
     SetProgress(s);
   }
   shapeNumber_ = 1, pictureNumber_ = 0;
   for (long s = 1; s <= slides; ++s)
-    eachShape(s, [&](const DispatchPtr& shape) { TagReplacedShapes(shape); }, true);
+    eachShape(
+        s, [&](const DispatchPtr& shape) { TagReplacedShapes(shape); }, true);
   return true;
 }

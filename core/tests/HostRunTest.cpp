@@ -101,9 +101,13 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
       RunHost(deck.string(),
               "menu\nslide 1\nwait 1000\nclick Vandrelite/Edit Quiz or Survey...\n"
               "click &Vandrelite/&Publish...\n");
-  // Publish ran on the clean deck and found no publishing library.
-  EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
-  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": One or more files needed"), 1u)
+  // Publish ran on the clean deck: the Publish dialog took its OK, and the
+  // conversion it started was cancelled by the default answers, which wait
+  // for a running dialog only on the real clock.
+  EXPECT_EQ(CountPrefix(lines, "shown:"), 3u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown: Conversion Progress (130)"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion aborted!"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": One or more files needed"), 0u)
       << output_;
   auto slideShow = std::find(lines.begin(), lines.end(), "menu: Sli&de Show");
   ASSERT_NE(slideShow, lines.end()) << output_;
@@ -343,11 +347,17 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
       "One or more files needed for correct operation of Fenwright is missing or invalid. Please reinstall "
       "the "
       "Fenwright Add-In.";
-  // Publish, Insert Quiz and Insert Flash Movie say so (the narration
-  // library is there); Publish to Server finds no host; course and media
-  // commands stay silent; StartSOEdit finds no interaction first.
+  // No command says so any more (the narration, interaction and publishing
+  // libraries are there); Publish to Server finds no host; course and media
+  // commands stay silent; Insert Quiz finds no Flash player and takes the
+  // warning's default, No; StartSOEdit finds no interaction first; Insert
+  // Flash Movie's file picker is cancelled.
   std::vector<std::string> messages = Messages(lines);
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 3) << output_;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 0) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": WARNING! No Flash player has been detected"), 1u)
+      << output_;
+  EXPECT_EQ(CountPrefix(lines, "File picker \"Select the Flash movie you would like to insert\": took the default"), 1u)
+      << output_;
   EXPECT_TRUE(Calls().empty());
   ExpectNoWorkFolder();
 }

@@ -24,10 +24,14 @@ protected:
 TEST_F(DFlashHostDialogTest, MovieAreaFromThePreferredAndTheMoviesOwnSize) {
   struct Row {
     int ownW, ownH, prefW, prefH, w, h;
-  } rows[] = {{640, 480, 800, 600, 800, 600}, {640, 480, 50, 600, 640, 480}, {640, 480, 2000, 600, 1024, 600},
-              {640, 480, 800, 100, 640, 480}, {40, 2000, 0, 0, 100, 1024}};
+  } rows[] = {{640, 480, 800, 600, 800, 600},
+              {640, 480, 50, 600, 640, 480},
+              {640, 480, 2000, 600, 1024, 600},
+              {640, 480, 800, 100, 640, 480},
+              {40, 2000, 0, 0, 100, 1024}};
   for (const Row& r : rows) {
-    auto a = DFlashHostDialog::MovieArea(r.ownW, r.ownH, r.prefW, r.prefH, {0, 0, 100, 100}, {0, 0, 1024, 1024});
+    auto a =
+        DFlashHostDialog::MovieArea(r.ownW, r.ownH, r.prefW, r.prefH, {0, 0, 100, 100}, {0, 0, 1024, 1024});
     EXPECT_EQ(a.Width(), r.w) << r.prefW << "x" << r.prefH;
     EXPECT_EQ(a.Height(), r.h) << r.prefW << "x" << r.prefH;
   }
@@ -132,6 +136,34 @@ TEST_F(DFlashHostDialogTest, AChildClosesAtOnceOnEscapeAndHandsBackItsOutput) {
   d.DoModal();
   EXPECT_EQ(d.outputArgs, (std::vector<std::u16string>{u"a", u"b"}));
   EXPECT_EQ(driver->names, (std::vector<std::u16string>{u"DFlashHostDialog"})) << "no prompt";
+  ExpectDriverDone();
+}
+
+TEST_F(DFlashHostDialogTest, AMovieOpensANestedChildAndGetsItsOutput) {
+  MovieSide builder(W(library() / "quizzes" / "Quiz Builder.swf"));
+  MovieSide child(W(library() / "quizzes" / "Quiz.swf"));
+  DFlashHostDialog d(nullptr);
+  Fill(d, u"quizzes/Quiz Builder.swf");
+  ui::Dialog* childDialog = nullptr;
+  driver->Do(builder.Calls(u"xoFWMethod", u"LaunchChildDialog", {u"Quiz.swf", u"", u"in0", u"in1"}))
+      .Do([&](ui::Dialog& c) {
+        childDialog = &c;
+        EXPECT_EQ(c.Parent(), &d);
+        EXPECT_EQ(child.Var(u"xoData.xoInputArgCount"), u"2");
+        EXPECT_EQ(child.Var(u"xoData.xoInputArg1"), u"in1");
+        EXPECT_EQ(builder.Var(u"xoFWMethod.rReady"), u"") << "the call waits for the child";
+        child.player->SetMovieVariable(u"xoData.xoOutputArgCount", u"1");
+        child.player->SetMovieVariable(u"xoData.xoOutputArg0", u"picked");
+        return child.Calls(u"c", u"DialogActionCommand", {u"CANCEL"})(c);
+      })
+      .Do([&](ui::Dialog& c) {
+        EXPECT_EQ(&c, &d) << "back in the builder's window";
+        EXPECT_EQ(builder.Var(u"xoFWMethod.rReady"), u"1");
+        EXPECT_EQ(builder.Results(u"xoFWMethod"), (std::vector<std::u16string>{u"picked"}));
+        return UiStep::End(ui::kIdCancel);
+      });
+  d.DoModal();
+  EXPECT_NE(childDialog, nullptr);
   ExpectDriverDone();
 }
 

@@ -21,7 +21,9 @@ protected:
     player = dynamic_cast<fl::Player*>(flash.Object().get());
     ASSERT_NE(player, nullptr);
   }
-  void Write(const std::u16string& name, const std::u16string& value) { player->SetMovieVariable(name, value); }
+  void Write(const std::u16string& name, const std::u16string& value) {
+    player->SetMovieVariable(name, value);
+  }
   // Serves one call written into "c" and gives its results.
   std::vector<std::u16string> Serve(const std::u16string& method, std::vector<std::u16string> args) {
     Write(u"c.method", method);
@@ -97,29 +99,31 @@ TEST_F(FlashBridgeTest, PollServesEveryNamedCallAndEmptiesTheList) {
 TEST_F(FlashBridgeTest, LibraryMoviesAreListedRelativeToTheLibrary) {
   auto count = Serve(u"GetInteractionCount", {});
   ASSERT_EQ(count.size(), 1u);
-  EXPECT_EQ(count[0], u"11");
+  EXPECT_EQ(count[0], u"9");
   std::vector<std::u16string> listed;
-  for (long i = 0; i < 11; ++i) {
+  for (long i = 0; i < 9; ++i) {
     auto info = Serve(u"GetInteractionInfo", {N(i)});
     EXPECT_EQ(info[0], N(i));
     listed.push_back(info[1]);
   }
   EXPECT_NE(std::find(listed.begin(), listed.end(), u"quizzes/Quiz Builder.swf"), listed.end());
-  for (const char16_t* outside : {u"-5", u"11"}) {
+  for (const char16_t* outside : {u"-5", u"9"}) {
     auto info = Serve(u"GetInteractionInfo", {outside});
     EXPECT_EQ(info, (std::vector<std::u16string>{u"-1", u""})) << WideToUtf8(outside);
   }
 }
 
 TEST_F(FlashBridgeTest, VersionDecidesPolling) {
+  // The stand-in answers "$version" with the major version of its setting.
   struct Row {
-    const char16_t* version;
+    const char16_t* major;
     bool poll;
-  } rows[] = {{u"LNX 8,0,22,0", false}, {u"LNX 10,0,0,0", true}, {u"LNX 9,0,0,0", true},
-              {u"WIN 1,0,0,0", false},  {u"", true},             {u"LNX x", true}};
+  } rows[] = {{u"8", false}, {u"10", true}, {u"9", true}, {u"1", false}, {u"0", true}, {u"x", true}};
   for (const Row& r : rows) {
-    Write(u"$version", r.version);
-    EXPECT_EQ(IsFlash9OrLater(flash), r.poll) << WideToUtf8(r.version);
+    platform::registry::WriteValue(platform::registry::Hive::CurrentUser, fl::kVersionKey, fl::kVersionValue,
+                                   platform::registry::Value::String(r.major));
+    EXPECT_EQ(IsFlash9OrLater(flash), r.poll)
+        << WideToUtf8(r.major) << " " << WideToUtf8(flash.GetVariable(u"$version"));
   }
 }
 

@@ -87,8 +87,8 @@ public:
   }
   ~MovieSide() { fl::AttachScript(path_, {}); }
   // Writes the call into object and names it in "xoFWEvents".
-  void Call(const std::u16string& object, const std::u16string& method, const std::vector<std::u16string>& args,
-            const std::u16string& count = u"") {
+  void Call(const std::u16string& object, const std::u16string& method,
+            const std::vector<std::u16string>& args, const std::u16string& count = u"") {
     player->SetMovieVariable(object + u".method", method);
     player->SetMovieVariable(object + u".aCount", count.empty() ? N(long(args.size())) : count);
     for (size_t i = 0; i < args.size(); ++i) player->SetMovieVariable(object + u".a" + N(long(i)), args[i]);
@@ -127,7 +127,8 @@ protected:
     driver = d.get();
     ui::SetDriver(std::move(d));
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(FW_TEST_BINARY_DIR) / "interact" / (std::string(info->test_suite_name()) + "." + info->name());
+    dir = fs::path(FW_TEST_BINARY_DIR) / "interact" /
+          (std::string(info->test_suite_name()) + "." + info->name());
     fs::remove_all(dir);
     tree = dir / "tree";
     fs::create_directories(tree / "bin");

@@ -52,7 +52,9 @@ protected:
     const std::u16string folder = Folder();
     f(folder.c_str(), 1);
   }
-  void OpenSmallDeck(int slides) { OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", slides); }
+  void OpenSmallDeck(int slides) {
+    OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", slides);
+  }
   static bool Visible(ui::Dialog& d, int id) {
     ui::Control* c = d.FindDeep(id);
     return c && c->IsVisible();
@@ -99,8 +101,7 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
         source = d;
         break;
       }
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   ASSERT_FALSE(source.empty()) << "no corpus deck opens";
   SCOPED_TRACE(source.filename().string());
@@ -128,7 +129,7 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
       })
       .Do([&](ui::Dialog& d) {
         EXPECT_EQ(builder.Results(u"q").at(0), u"1");
-        builder.player->SetMovieVariable(u"testdata", u"<quiz><q>1 & 2</q></quiz>");
+        builder.player->SetMovieVariable(u"testdata", u"<XML><quiz>1 & 2</quiz></XML>");
         return builder.Calls(u"q", u"DialogActionCommand", {u"SAVE"})(d);
       })
       .Do([&](ui::Dialog& d) {
@@ -165,12 +166,13 @@ TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneSha
   // The saved file reaches the converter with the interaction's data.
   const fs::path out = dir / "converted";
   fs::create_directories(out);
-  const std::string command = "'" FW_TEST_TREE "/pptconversion/qvconvert' '" + (dir / "Deck.ppt").string() + "' '" +
-                              out.string() + "' > '" + (dir / "qvconvert.log").string() + "' 2>&1";
+  const std::string command = "'" FW_TEST_TREE "/pptconversion/qvconvert' '" + (dir / "Deck.ppt").string() +
+                              "' '" + out.string() + "' > '" + (dir / "qvconvert.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(dir / "qvconvert.log");
   const std::string slide = ReadText(out / "slide_1.xml");
   EXPECT_NE(slide.find("<smart id="), std::string::npos) << slide;
-  EXPECT_NE(slide.find(WideToUtf8(UrlEncodeUtf8(u"<quiz><q>1 & 2</q></quiz>"))), std::string::npos) << slide;
+  EXPECT_NE(slide.find(WideToUtf8(UrlEncodeUtf8(u"<XML><quiz>1 & 2</quiz></XML>"))), std::string::npos)
+      << slide;
 }
 
 TEST_F(InteractionCommandsTest, ABuilderWithoutItsOwnWindowLeadsToTheWizardInMode2) {
@@ -209,15 +211,29 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
         EXPECT_FALSE(Enabled(d, kPreview)) << "not on the Select page";
         auto* bar = dynamic_cast<ui::RangeControl*>(d.FindDeep(3023));
         EXPECT_TRUE(bar && bar->Max() == 1);
-        for (int i = 0; i < 6; ++i) {
-          EXPECT_TRUE(Visible(d, 3044 + i)) << i;
-          if (Text(d, 3044 + i) == u"x") slot = i;
-        }
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(Visible(d, 3044 + i)) << i;
         return UiStep::Click(kNext);  // no thumbnail chosen yet: refused
       })
       .Do([&](ui::Dialog& d) {
         EXPECT_TRUE(Visible(d, 3002)) << "still on the Select page";
-        // x is listed once, x.swf.bak not at all; when x is the seventh, scroll.
+        return UiStep::SetPos(3023, 1);  // movies 2 to 6 in slots 0 to 4
+      })
+      .Do([&](ui::Dialog& d) {
+        EXPECT_FALSE(Visible(d, 3049)) << "slot 5 is empty at position 1";
+        std::vector<std::u16string> names;
+        for (int i = 0; i < 5; ++i) names.push_back(Text(d, 3044 + i));
+        auto at = std::find(names.begin(), names.end(), u"x");
+        EXPECT_EQ(std::count(names.begin(), names.end(), u"x.swf"), 0) << "the .bak file is no movie";
+        if (at != names.end()) {
+          slot = int(at - names.begin());
+          return UiStep::Click(3044 + slot);
+        }
+        return UiStep::SetPos(3023, 0);  // x is movie 0 or 1
+      })
+      .Do([&](ui::Dialog& d) {
+        if (slot < 0)
+          for (int i = 0; i < 2; ++i)
+            if (Text(d, 3044 + i) == u"x") slot = i;
         return slot >= 0 ? UiStep::Click(3044 + slot) : UiStep::Advance(1);
       })
       .Step(UiStep::Advance(100))
@@ -225,6 +241,7 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
       .Do([&](ui::Dialog& d) {
         EXPECT_TRUE(Visible(d, 3091));
         EXPECT_TRUE(Enabled(d, kPreview));
+        if (!chosen.player) return UiStep::End(ui::kIdCancel);
         chosen.player->SetMovieVariable(u"testdata", u"<x>edited</x>");
         return UiStep::Click(kPreview);
       })
@@ -247,11 +264,12 @@ TEST_F(InteractionCommandsTest, BrowsingChoosesPreviewsAndPlacesAnInteraction) {
         return UiStep::Click(kNext);
       });
   Run("BrowseSmartObjects", u"");
-  ASSERT_GE(slot, 0) << "x not among the first six";
+  ASSERT_GE(slot, 0) << "x not found";
   ExpectDriverDone();
   PPTController c;
   ASSERT_EQ(c.CountSmartObjects(1), 1);
-  EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(c.GetSmartObjectShape(1, 0))).find(u"Seven/x.SWF?testdata=<x>edited</x>"),
+  EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(c.GetSmartObjectShape(1, 0)))
+                .find(u"Seven/x.SWF?testdata=<x>edited</x>"),
             std::u16string::npos);
   EXPECT_EQ(ReadSmartObjectsSetting(u"Last Browsed"), u"Seven/x.SWF");
 }
@@ -263,7 +281,7 @@ TEST_F(InteractionCommandsTest, AFlashMovieGetsThePropertiesPageAlone) {
   OpenSmallDeck(1);
   fs::copy_file(library() / "Matching" / "Matching Play.swf", dir / "movie.swf");
   fs::remove_all(WorkFolder("so_flash"));
-  driver->Step(UiStep::CancelPicker());
+  driver->Then(UiStep::CancelPicker());
   RunFolderOnly("InsertFlashMovie");
   EXPECT_FALSE(fs::exists(WorkFolder("so_flash"))) << "cancelled: no work folder";
   EXPECT_TRUE(driver->names.empty());
@@ -276,8 +294,10 @@ TEST_F(InteractionCommandsTest, AFlashMovieGetsThePropertiesPageAlone) {
     EXPECT_EQ(Text(d, 3086), u"Insert Flash Movie");
     EXPECT_FALSE(Visible(d, 3081));
     EXPECT_FALSE(Visible(d, 3082));
-    EXPECT_EQ(Text(d, 3098), u"If your movie contains interactive content, we recommend using a manual transition");
-    EXPECT_EQ(d.FindDeep(3099)->Bounds().top, 14 * 13 / 8) << "the advance group takes the place of the hidden boxes";
+    EXPECT_EQ(Text(d, 3098),
+              u"If your movie contains interactive content, we recommend using a manual transition");
+    EXPECT_EQ(d.FindDeep(3099)->Bounds().top, 14 * 13 / 8)
+        << "the advance group takes the place of the hidden boxes";
     return UiStep::Click(kNext);
   });
   RunFolderOnly("InsertFlashMovie");
@@ -300,7 +320,8 @@ TEST_F(InteractionCommandsTest, EditingTheSecondSmartObjectChangesOnlyIt) {
   c.SetObjectTagByName(first, u"_QVSOSC_", u"true");
   c.SelectShape(second);
   const std::u16string firstUrl = c.GetShapeMovieUrl(first);
-  driver->Do([&](ui::Dialog&) { return UiStep::Click(kNext); })  // configure -> properties
+  driver
+      ->Do([&](ui::Dialog&) { return UiStep::Click(kNext); })  // configure -> properties
       .Do([&](ui::Dialog& d) {
         EXPECT_TRUE(Enabled(d, 3082)) << "required, and the movie can be scored";
         return UiStep::Click(3082);  // no longer scored
@@ -320,6 +341,63 @@ TEST_F(InteractionCommandsTest, EditingTheSecondSmartObjectChangesOnlyIt) {
   EXPECT_NE(UrlDecodeUtf8(c.GetShapeMovieUrl(b)).find(u"testdata=two"), std::u16string::npos);
 }
 
+TEST_F(InteractionCommandsTest, EditingWithATextSelectedPlacesANewShapeAndKeepsTheText) {
+  InstallPlayer();
+  OpenSmallDeck(1);
+  auto text = deck->Slides()[0]->AddShape(pp::kTextBox, u"note");
+  app->selectedShapes = {text};
+  const size_t before = deck->Slides()[0]->Shapes().size();
+  driver->Step(UiStep::Click(kNext)).Step(UiStep::Click(kNext));
+  Run("EditSmartObjects", u"file://" + W(library() / "quizzes" / "Quiz.swf") + u"?testdata=kept");
+  ExpectDriverDone();
+  const auto& shapes = deck->Slides()[0]->Shapes();
+  EXPECT_NE(std::find(shapes.begin(), shapes.end(), text), shapes.end()) << "the text box stays";
+  EXPECT_EQ(shapes.size(), before + 1);
+  EXPECT_EQ(PPTController().CountSmartObjects(1), 1);
+}
+
+TEST_F(InteractionCommandsTest, OnDemandContentIsRecognisedByTheSelectedShapesType) {
+  InstallPlayer();
+  OpenSmallDeck(1);
+  PPTController c;
+  com::DispatchPtr quiz = PlaceSmartObject(c, 10, u"q");
+  com::DispatchPtr content = PlaceSmartObject(c, 300, u"o");
+  c.SetObjectTagByName(content, u"_QVSOTYPE_", u"ODContent");
+  c.SelectShape(content);
+  std::u16string shown;
+  driver->Do([&](ui::Dialog& d) {
+    for (const auto& control : d.Controls()) shown += control->Text();
+    return UiStep::Click(ui::kIdOk);
+  });
+  Run("EditSmartObjects", c.GetSmartObjectEditRef(content));
+  ExpectDriverDone();
+  EXPECT_NE(shown.find(u"on-demand content dialog is not part of this installation"), std::u16string::npos)
+      << WideToUtf8(shown);
+  EXPECT_EQ(driver->names.size(), 1u) << "no interaction window for on-demand content";
+  EXPECT_EQ(c.GetSmartObjectShape(1, 1), content) << "nothing replaced";
+}
+
+TEST_F(InteractionCommandsTest, AFailedPlacementIsReportedAndWritesNoField) {
+  ASSERT_TRUE(fl::RegisterPlayerModule(Utf8ToWide(FW_FLASH_PLAYER_MODULE)));  // no display control
+  OpenSmallDeck(1);
+  fs::copy_file(library() / "Matching" / "Matching Play.swf", dir / "movie.swf");
+  std::u16string shown;
+  driver->Pick({W(dir / "movie.swf")})
+      .Step(UiStep::Click(3083))  // advance automatically
+      .Step(UiStep::Click(kNext))
+      .Do([&](ui::Dialog& d) {
+        for (const auto& control : d.Controls()) shown += control->Text();
+        return UiStep::Click(ui::kIdOk);
+      });
+  RunFolderOnly("InsertFlashMovie");
+  ExpectDriverDone();
+  EXPECT_NE(shown.find(u"Unable to insert flash object"), std::u16string::npos);
+  PPTController c;
+  EXPECT_EQ(c.CountFlashShapes(1), 0);
+  EXPECT_EQ(c.GetSlideTag(1, 16), u"") << "the required flag is not written without a shape";
+  EXPECT_TRUE(c.GetSlideAutoAdvance(1, false)) << "the slide's timing is still written";
+}
+
 // ---- no player ----
 
 TEST_F(InteractionCommandsTest, WithoutAPlayerTheWarningOffersTheDownloadPage) {
@@ -330,7 +408,7 @@ TEST_F(InteractionCommandsTest, WithoutAPlayerTheWarningOffersTheDownloadPage) {
   platform::process::SetShellOpenProgram(opener.string());
   std::u16string shown;
   driver->Do([&](ui::Dialog& d) {
-    shown = d.GetItemText(ui::kMessageBoxTextId);
+    for (const auto& control : d.Controls()) shown += control->Text();
     return UiStep::Click(ui::kIdNo);
   });
   Run("InsertSmartObjects", u"quizzes/Quiz Builder.swf");

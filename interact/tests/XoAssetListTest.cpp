@@ -18,6 +18,7 @@ protected:
     InteractTest::SetUp();
     OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", 1);
     xoassets = dir / "Deck_assets" / "xoassets";
+    c = std::make_unique<PPTController>();
   }
   void WriteText(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -27,12 +28,12 @@ protected:
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  PPTController controller;
+  std::unique_ptr<PPTController> c;  // made once the application is there
   fs::path xoassets;
 };
 
 TEST_F(XoAssetListTest, IdsFollowTheHighest) {
-  XoAssetList list(&controller);
+  XoAssetList list(c.get());
   EXPECT_EQ(list.NextId(), 1);
   for (long id : {1L, 7L, 3L}) list.Add(XoAsset(id, 3, u"f", u""));
   EXPECT_EQ(list.NextId(), 8);
@@ -42,7 +43,7 @@ TEST_F(XoAssetListTest, IdsFollowTheHighest) {
 
 TEST_F(XoAssetListTest, FilesAreCopiedUnderUniqueNamesAndSavedInListOrder) {
   WriteText(dir / "photo.png", "png");
-  XoAssetList list(&controller);
+  XoAssetList list(c.get());
   list.Load(u"");
   const long first = list.AddFile(W(dir / "photo.png"));
   const long second = list.AddFile(W(dir / "photo.png"));
@@ -58,7 +59,7 @@ TEST_F(XoAssetListTest, FilesAreCopiedUnderUniqueNamesAndSavedInListOrder) {
   EXPECT_EQ(list.GetAssetPath(third), W(xoassets / "mine.jpg"));
   EXPECT_EQ(std::distance(fs::directory_iterator(xoassets), fs::directory_iterator()), 3);
   list.Save(u"");
-  EXPECT_EQ(controller.GetCustomProperty(u"_QVCSOASSETS_"), u"xo-assets.xml");
+  EXPECT_EQ(c->GetCustomProperty(u"_QVCSOASSETS_"), u"xo-assets.xml");
 
   tinyxml2::XMLDocument doc;
   ASSERT_EQ(doc.LoadFile((xoassets / "xo-assets.xml").c_str()), tinyxml2::XML_SUCCESS);
@@ -72,19 +73,19 @@ TEST_F(XoAssetListTest, FilesAreCopiedUnderUniqueNamesAndSavedInListOrder) {
   EXPECT_STREQ(a->Attribute("filename"), "_ast_photo.png");
   EXPECT_STREQ(a->FirstAttribute()->Name(), "id");
 
-  XoAssetList again(&controller);
+  XoAssetList again(c.get());
   again.Load(u"");
   ASSERT_EQ(again.GetCount(), 3);
   EXPECT_EQ(again.GetAsset(2).fileName, u"mine.jpg");
 }
 
 TEST_F(XoAssetListTest, ReadingTypesAndKeepingOtherElements) {
-  controller.SetCustomProperty(u"_QVCSOASSETS_", u"other.xml");
+  c->SetCustomProperty(u"_QVCSOASSETS_", u"other.xml");
   WriteText(xoassets / "other.xml",
             "<XML><keep a=\"1\"/><xo-assets><xo-asset id=\"4\" type=\"IMAGE\" filename=\"a.png\"/>"
             "<xo-asset id=\"x\" type=\"sculpture\"/></xo-assets></XML>");
   WriteText(xoassets / "a.png", "png");
-  XoAssetList list(&controller);
+  XoAssetList list(c.get());
   list.Load(u"");
   ASSERT_EQ(list.GetCount(), 2);
   EXPECT_EQ(list.GetAsset(0).type, 3);
@@ -104,15 +105,15 @@ TEST_F(XoAssetListTest, ReadingTypesAndKeepingOtherElements) {
 
 TEST_F(XoAssetListTest, NamesFromThePresentationStayInsideTheFolder) {
   WriteText(dir / "outside.xml", "<XML><xo-assets><xo-asset id=\"1\" filename=\"a\"/></xo-assets></XML>");
-  controller.SetCustomProperty(u"_QVCSOASSETS_", u"../../outside.xml");
-  XoAssetList list(&controller);
+  c->SetCustomProperty(u"_QVCSOASSETS_", u"../../outside.xml");
+  XoAssetList list(c.get());
   list.Load(u"");
   EXPECT_EQ(list.GetCount(), 0) << "a list name with a folder part is not read";
   list.Save(u"");
   EXPECT_NE(ReadText(dir / "outside.xml").find("filename=\"a\""), std::string::npos) << "nor written";
 
   WriteText(dir / "secret.txt", "s");
-  controller.SetCustomProperty(u"_QVCSOASSETS_", u"xo-assets.xml");
+  c->SetCustomProperty(u"_QVCSOASSETS_", u"xo-assets.xml");
   WriteText(xoassets / "xo-assets.xml",
             "<XML><xo-assets><xo-asset id=\"1\" filename=\"../../secret.txt\"/></xo-assets></XML>");
   list.Load(u"");

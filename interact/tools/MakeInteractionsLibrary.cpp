@@ -45,16 +45,15 @@ bool Movie(const fs::path& folder, const std::string& name, uint32_t colour, con
 }
 
 Vars Builder(const std::u16string& title, const std::u16string& type, const std::u16string& play) {
-  return {{u"xoData.xoSupportsNavUI", u"true"},
-          {u"xoData.xoTitleBarText", title},
-          {u"xoData.xoSOType", type},
-          {u"xoData.xoFramemodeSWFs.play", play},
-          {u"xoData.xoPreferredWidth", u"800"},
-          {u"xoData.xoPreferredHeight", u"600"}};
+  return {{u"xoData.xoSupportsNavUI", u"true"}, {u"xoData.xoTitleBarText", title},
+          {u"xoData.xoSOType", type},           {u"xoData.xoFramemodeSWFs.play", play},
+          {u"xoData.xoPreferredWidth", u"800"}, {u"xoData.xoPreferredHeight", u"600"}};
 }
 
 Vars Player(const std::u16string& type) {
-  return {{u"xoCanBeRequired", u"true"}, {u"xoCanBeScored", u"true"}, {u"xoVisitReporting", u"true"},
+  return {{u"xoCanBeRequired", u"true"},
+          {u"xoCanBeScored", u"true"},
+          {u"xoVisitReporting", u"true"},
           {u"xoData.xoSOType", type}};
 }
 
@@ -68,19 +67,21 @@ int main(int argc, char** argv) {
   const fs::path root(argv[1]);
   std::error_code ec;
   for (const char* sub : {"quizzes", "surveys", "Matching", "Other"}) fs::create_directories(root / sub, ec);
-  bool ok = Movie(root / "quizzes", "Quiz Builder", 0x2050A0, Builder(u"Quiz Builder", u"quiz", u"Quiz.swf")) &&
-            Movie(root / "quizzes", "Quiz", 0x3060B0, Player(u"quiz")) &&
-            Movie(root / "surveys", "Survey Builder", 0x20A050, Builder(u"Survey Builder", u"survey", u"Survey.swf")) &&
-            Movie(root / "surveys", "Survey", 0x30B060, Player(u"survey")) &&
-            Movie(root / "Matching", "Matching", 0xA05020,
-                  {{u"xoData.xoSOType", u"matching"},
-                   {u"xoData.xoFramemodeSWFs.config", u"Matching Config.swf"},
-                   {u"xoData.xoFramemodeSWFs.play", u"Matching Play.swf"},
-                   {u"xoData.xoFramemodeSWFs.thumbnail", u"Matching Thumbnail.swf"}}) &&
-            Movie(root / "Matching", "Matching Config", 0xA06030, {{u"xoData.xoSOType", u"matching"}}) &&
-            Movie(root / "Matching", "Matching Play", 0xB07040, Player(u"matching")) &&
-            Movie(root / "Matching", "Matching Thumbnail", 0xC08050, {}) &&
-            Movie(root / "Other", "ODAssetViewer", 0x808080, {{u"xoData.xoSOType", u"odcontent"}});
+  bool ok =
+      Movie(root / "quizzes", "Quiz Builder", 0x2050A0, Builder(u"Quiz Builder", u"quiz", u"Quiz.swf")) &&
+      Movie(root / "quizzes", "Quiz", 0x3060B0, Player(u"quiz")) &&
+      Movie(root / "surveys", "Survey Builder", 0x20A050,
+            Builder(u"Survey Builder", u"survey", u"Survey.swf")) &&
+      Movie(root / "surveys", "Survey", 0x30B060, Player(u"survey")) &&
+      Movie(root / "Matching", "Matching", 0xA05020,
+            {{u"xoData.xoSOType", u"matching"},
+             {u"xoData.xoFramemodeSWFs.config", u"Matching Config.swf"},
+             {u"xoData.xoFramemodeSWFs.play", u"Matching Play.swf"},
+             {u"xoData.xoFramemodeSWFs.thumbnail", u"Matching Thumbnail.swf"}}) &&
+      Movie(root / "Matching", "Matching Config", 0xA06030, {{u"xoData.xoSOType", u"matching"}}) &&
+      Movie(root / "Matching", "Matching Play", 0xB07040, Player(u"matching")) &&
+      Movie(root / "Matching", "Matching Thumbnail", 0xC08050, {}) &&
+      Movie(root / "Other", "ODAssetViewer", 0x808080, {{u"xoData.xoSOType", u"odcontent"}});
   if (!ok) {
     std::fprintf(stderr, "make_interactions_library: cannot write into %s\n", argv[1]);
     return 1;

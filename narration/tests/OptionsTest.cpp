@@ -32,7 +32,9 @@ struct TextDriver : ui::ScriptedDriver {
       if (c->Kind() == ui::ControlKind::kStatic && !c->Text().empty()) texts.push_back(c->Text());
     return ScriptedDriver::NextStep(d);
   }
-  bool Shown(const std::u16string& t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
+  bool Shown(const std::u16string& t) const {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  }
   std::vector<std::u16string> texts;
 };
 
@@ -59,9 +61,7 @@ protected:
     ResetSettingsCaches();
     NarrationTest::TearDown();
   }
-  void Script(std::vector<Step> steps) {
-    driver->Then(std::move(steps));
-  }
+  void Script(std::vector<Step> steps) { driver->Then(std::move(steps)); }
   void ExpectScriptDone() {
     for (const auto& e : driver->Errors()) ADD_FAILURE() << ui::ToUtf8(e);
     EXPECT_EQ(driver->Remaining(), 0u);
@@ -82,27 +82,28 @@ using S = DSoundPage;
 TEST_F(OptionsTest, FormatPresetsSavedOverwrittenAfterThePrefixQuestionAndDeletedByTheNameEdit) {
   WConfiguration c;
   c.save();  // the "Custom" preset exists
-  Script({
-      // A new preset: saved at once.
-      Step::Type(S::kName, u"Voice"), Step::Click(S::kMono), Step::SetPos(S::kRate, 6), Step::Click(S::kSavePreset),
-      // "Cust" begins "Custom": the overwrite question; No keeps everything.
-      Step::Type(S::kName, u"Cust"), Step::Click(S::kSavePreset), Step::Click(ui::kIdNo),
-      // "default" in any case is refused.
-      Step::Type(S::kName, u"default"), Step::Click(S::kSavePreset), Step::Enter(),
-      // Overwriting "voice" after Yes, at 11025 Hz.
-      Step::Type(S::kName, u"voice"), Step::SetPos(S::kRate, 5), Step::Click(S::kSavePreset),
-      Step::Click(ui::kIdYes),
-      // Delete uses the edit: empty does nothing even with a selected entry.
-      Step::Select(S::kPresets, 0), Step::Type(S::kName, u""), Step::Click(S::kDeletePreset),
-      Step::Type(S::kName, u"Custom"), Step::Click(S::kDeletePreset), Step::Enter(),
-      Step::Type(S::kName, u"Voice"), Step::Click(S::kDeletePreset), Step::Click(ui::kIdYes),
-      Step::Escape()});
+  Script({   // A new preset: saved at once.
+          Step::Type(S::kName, u"Voice"), Step::Click(S::kMono), Step::SetPos(S::kRate, 6),
+          Step::Click(S::kSavePreset),
+          // "Cust" begins "Custom": the overwrite question; No keeps everything.
+          Step::Type(S::kName, u"Cust"), Step::Click(S::kSavePreset), Step::Click(ui::kIdNo),
+          // "default" in any case is refused.
+          Step::Type(S::kName, u"default"), Step::Click(S::kSavePreset), Step::Enter(),
+          // Overwriting "voice" after Yes, at 11025 Hz.
+          Step::Type(S::kName, u"voice"), Step::SetPos(S::kRate, 5), Step::Click(S::kSavePreset),
+          Step::Click(ui::kIdYes),
+          // Delete uses the edit: empty does nothing even with a selected entry.
+          Step::Select(S::kPresets, 0), Step::Type(S::kName, u""), Step::Click(S::kDeletePreset),
+          Step::Type(S::kName, u"Custom"), Step::Click(S::kDeletePreset), Step::Enter(),
+          Step::Type(S::kName, u"Voice"), Step::Click(S::kDeletePreset), Step::Click(ui::kIdYes),
+          Step::Escape()});
   DAudioOptionsSheet sheet(nullptr);
   sheet.SetConfiguration(&c);
   EXPECT_EQ(sheet.DoModal(), ui::kIdCancel);
   ExpectScriptDone();
   EXPECT_TRUE(driver->Shown(u"Preset with that name already exists. Do you want to overwrite it?"));
-  EXPECT_TRUE(driver->Shown(u"Default preset cannot be overwritten. Please enter a different name for the preset."));
+  EXPECT_TRUE(
+      driver->Shown(u"Default preset cannot be overwritten. Please enter a different name for the preset."));
   EXPECT_TRUE(driver->Shown(u"Default and Custom presets cannot be deleted."));
   EXPECT_TRUE(driver->Shown(u"Are you sure you want to delete 'Voice' preset?"));
   EXPECT_EQ(Entries(sheet.Sound(), S::kPresets), (std::vector<std::u16string>{u"Custom", u"Default"}));
@@ -132,9 +133,9 @@ TEST_F(OptionsTest, OverwrittenPresetTakesTheNewFormat) {
 TEST_F(OptionsTest, OkWritesTheFormatAndTheGeneralPage) {
   {
     WConfiguration c;
-    Script({Step::Click(S::kStereo), Step::Click(S::k8Bits), Step::SetPos(S::kRate, 3), Step::Select(DAudioOptionsSheet::kTabs, 2),
-            Step::Click(DGeneralPage::kRecordPerSlide), Step::Type(DGeneralPage::kMegabytes, u"250"),
-            Step::Enter()});
+    Script({Step::Click(S::kStereo), Step::Click(S::k8Bits), Step::SetPos(S::kRate, 3),
+            Step::Select(DAudioOptionsSheet::kTabs, 2), Step::Click(DGeneralPage::kRecordPerSlide),
+            Step::Type(DGeneralPage::kMegabytes, u"250"), Step::Enter()});
     DAudioOptionsSheet sheet(nullptr);
     sheet.SetConfiguration(&c);
     EXPECT_EQ(sheet.DoModal(), ui::kIdOk);
@@ -182,9 +183,10 @@ TEST_F(OptionsTest, ColorPresetsThroughTheNamePrompt) {
   using C = DColorPage;
   Script({Step::Select(DAudioOptionsSheet::kTabs, 2),
           // The prompt refuses an empty name and "Custom", takes "custom".
-          Step::Click(C::kSave), Step::Enter(), Step::Enter(), Step::Type(DPresetNameDialog::kEdit, u"Custom"),
-          Step::Enter(), Step::Enter(), Step::Type(DPresetNameDialog::kEdit, u"Dark"), Step::Enter(),
-          Step::Click(C::kDelete), Step::Click(ui::kIdNo), Step::Escape()});
+          Step::Click(C::kSave), Step::Enter(), Step::Enter(),
+          Step::Type(DPresetNameDialog::kEdit, u"Custom"), Step::Enter(), Step::Enter(),
+          Step::Type(DPresetNameDialog::kEdit, u"Dark"), Step::Enter(), Step::Click(C::kDelete),
+          Step::Click(ui::kIdNo), Step::Escape()});
   DAudioOptionsSheet sheet(nullptr);
   sheet.SetConfiguration(&c);
   sheet.ShowColorPage(true);
@@ -255,8 +257,8 @@ TEST_F(OptionsTest, PopupStaysOnTheScreenAndADisabledButtonShowsNoColor) {
   page.SetWindowRect({0, 0, m.screenWidth, m.screenHeight});
   const ui::Point origin = page.ClientToScreen({0, 0});
   // Near the bottom right corner: above the button, shifted left.
-  button.SetBounds({m.screenWidth - origin.x - 40, m.screenHeight - origin.y - 30, m.screenWidth - origin.x - 10,
-                    m.screenHeight - origin.y - 10});
+  button.SetBounds({m.screenWidth - origin.x - 40, m.screenHeight - origin.y - 30,
+                    m.screenWidth - origin.x - 10, m.screenHeight - origin.y - 10});
   DColorPopup popup(&button);
   Script({Step::Escape()});
   popup.DoModal();
@@ -319,8 +321,8 @@ TEST_F(OptionsTest, MixerSliderModesStepSizeAndBalance) {
 }
 
 TEST_F(OptionsTest, MonoMicrophoneWorksForBothChannelsButNotForBalance) {
-  audio::SetFileMixerLines({Line(audio::kLineDstWaveIn, false, 2, {0, 0}),
-                            Line(audio::kLineSrcMicrophone, true, 1, {13100})});
+  audio::SetFileMixerLines(
+      {Line(audio::kLineDstWaveIn, false, 2, {0, 0}), Line(audio::kLineSrcMicrophone, true, 1, {13100})});
   ui::Dialog page(u"page");
   CMixerSlider& both = page.Add(std::make_unique<CMixerSlider>(1038, true));
   ASSERT_TRUE(both.Attach(audio::kLineDstWaveIn, audio::kLineSrcMicrophone, audio::kControlVolume, 2));
@@ -376,8 +378,10 @@ struct StatCase {
 TEST_F(OptionsTest, StatisticsTexts) {
   const StatCase cases[] = {
       {1, 999999, 0, u"22050 Hz, 16 bits, Mono", u"999.000KB", u"00 minutes, 00 seconds, 00 milliseconds"},
-      {2, 1000000, 59999.6, u"22050 Hz, 16 bits, Stereo", u"1.000MB", u"01 minutes, 00 seconds, 00 milliseconds"},
-      {4, 1234567, 83456.6, u"22050 Hz, 16 bits, Stereo", u"1.234MB", u"01 minutes, 23 seconds, 45 milliseconds"},
+      {2, 1000000, 59999.6, u"22050 Hz, 16 bits, Stereo", u"1.000MB",
+       u"01 minutes, 00 seconds, 00 milliseconds"},
+      {4, 1234567, 83456.6, u"22050 Hz, 16 bits, Stereo", u"1.234MB",
+       u"01 minutes, 23 seconds, 45 milliseconds"},
   };
   for (const StatCase& c : cases) {
     DStatisticsDialog d;
@@ -392,13 +396,16 @@ TEST_F(OptionsTest, StatisticsTexts) {
 }
 
 struct History : UndoHistoryOwner {
-  std::vector<std::u16string> HistoryNames(bool) override { return {u"Cut", u"Paste", u"Silence", u"Delete"}; }
+  std::vector<std::u16string> HistoryNames(bool) override {
+    return {u"Cut", u"Paste", u"Silence", u"Delete"};
+  }
   void PerformCommand(int command) override { commands.push_back(command); }
   std::vector<int> commands;
 };
 
 TEST_F(OptionsTest, HistoryPopupSelectsUpToTheClickAndUndoesThatMany) {
-  for (auto [item, label, count] : {std::tuple{2, u"Undoes 3 actions", 3}, std::tuple{0, u"Undoes 1 action", 1}}) {
+  for (auto [item, label, count] :
+       {std::tuple{2, u"Undoes 3 actions", 3}, std::tuple{0, u"Undoes 1 action", 1}}) {
     History owner;
     DUndoHistoryPopup popup(nullptr);
     popup.SetOwner(&owner, true);

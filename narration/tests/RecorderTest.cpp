@@ -206,8 +206,8 @@ TEST_F(RecorderTest, ScriptedRecordingThroughTheExportWritesFilesAndTags) {
   RecordPerSlide(false);
   driver->Then({Step::Click(R::kRecord), Step::Advance(1000), Step::Click(R::kNextAction), Step::Advance(500),
                 Step::Click(R::kPause), Step::Advance(5000), Step::Click(R::kRecord), Step::Advance(1500),
-                Step::Click(R::kNextAction), Step::Advance(1000), Step::Click(R::kNextAction), Step::Advance(2000),
-                Step::Click(R::kNextAction), Step::Click(R::kSave), Step::Escape()});
+                Step::Click(R::kNextAction), Step::Advance(1000), Step::Click(R::kNextAction),
+                Step::Advance(2000), Step::Click(R::kNextAction), Step::Click(R::kSave), Step::Escape()});
   EXPECT_EQ(RunNarrationWindow(0), 1);
   for (const auto& e : driver->Errors()) ADD_FAILURE() << ui::ToUtf8(e);
   EXPECT_EQ(driver->Remaining(), 0u);
@@ -246,7 +246,8 @@ TEST_F(RecorderTest, SavingKeepsBothNarrationsWhenAStandardNameIsTaken) {
   EXPECT_EQ(ReadBytes(dir / "Deck_assets" / "Deck_002.wav"), Constant16(44100, 4410, 111));
   EXPECT_EQ(fs::file_size(dir / "Deck_assets" / "Deck_004.wav"), 44u + 300 * 88.2);
   // Every stored slide names a file in the assets folder.
-  for (int s : {2, 4}) EXPECT_EQ(fs::path(ui::ToUtf8(d.FileTable().GetAt(s))).parent_path(), dir / "Deck_assets");
+  for (int s : {2, 4})
+    EXPECT_EQ(fs::path(ui::ToUtf8(d.FileTable().GetAt(s))).parent_path(), dir / "Deck_assets");
 }
 
 TEST_F(RecorderTest, SetTimingsWithoutAudioWarnsAndKeepsRecordDisabled) {

@@ -184,7 +184,7 @@ TEST_F(SoundDeviceTest, InputThreadHandsBuffersToItsCallbackAndStopsQuietly) {
   in.SetCallback(&Sink::Take, &got);
   const WaveFormat f = Mono16(8000);
   ASSERT_TRUE(in.Start(&f));
-  EXPECT_FALSE(in.Start(&f));  // already recording
+  EXPECT_FALSE(in.Start(&f));      // already recording
   for (int i = 0; i < 100; ++i) {  // time passes as the thread works
     ui::AdvanceClock(10);
     in.WaitIdle();

@@ -200,7 +200,8 @@ public:
     for (size_t c = 0; c < values.size(); ++c) {
       long v = 0;
       const auto ch = c == 0 ? SND_MIXER_SCHN_FRONT_LEFT : SND_MIXER_SCHN_FRONT_RIGHT;
-      capture ? snd_mixer_selem_get_capture_volume(e, ch, &v) : snd_mixer_selem_get_playback_volume(e, ch, &v);
+      capture ? snd_mixer_selem_get_capture_volume(e, ch, &v)
+              : snd_mixer_selem_get_playback_volume(e, ch, &v);
       values[c] = hi > lo ? uint32_t((v - lo) * 65535 / (hi - lo)) : 0;
     }
     return kOk;
@@ -218,9 +219,11 @@ public:
         const long v = lo + long(std::min<uint32_t>(values[c], 65535)) * (hi - lo) / 65535;
         const auto ch = c == 0 ? SND_MIXER_SCHN_FRONT_LEFT : SND_MIXER_SCHN_FRONT_RIGHT;
         if (values.size() == 1)
-          capture ? snd_mixer_selem_set_capture_volume_all(e, v) : snd_mixer_selem_set_playback_volume_all(e, v);
+          capture ? snd_mixer_selem_set_capture_volume_all(e, v)
+                  : snd_mixer_selem_set_playback_volume_all(e, v);
         else
-          capture ? snd_mixer_selem_set_capture_volume(e, ch, v) : snd_mixer_selem_set_playback_volume(e, ch, v);
+          capture ? snd_mixer_selem_set_capture_volume(e, ch, v)
+                  : snd_mixer_selem_set_playback_volume(e, ch, v);
       }
     }
     if (onChange_) onChange_(controlId);
@@ -235,13 +238,15 @@ private:
     snd_mixer_selem_id_set_name(id, name);
     snd_mixer_elem_t* e = snd_mixer_find_selem(mixer_, id);
     if (!e) return nullptr;
-    if (capture ? !snd_mixer_selem_has_capture_volume(e) : !snd_mixer_selem_has_playback_volume(e)) return nullptr;
+    if (capture ? !snd_mixer_selem_has_capture_volume(e) : !snd_mixer_selem_has_playback_volume(e))
+      return nullptr;
     return e;
   }
   snd_mixer_elem_t* Elem(uint32_t id) const { return id == 1 ? master_ : id == 3 ? capture_ : nullptr; }
   static uint32_t Channels(snd_mixer_elem_t* e, bool capture) {
     if (!e) return 0;
-    return capture ? (snd_mixer_selem_is_capture_mono(e) ? 1 : 2) : (snd_mixer_selem_is_playback_mono(e) ? 1 : 2);
+    return capture ? (snd_mixer_selem_is_capture_mono(e) ? 1 : 2)
+                   : (snd_mixer_selem_is_playback_mono(e) ? 1 : 2);
   }
   void Loop() {
     while (running_) {

@@ -53,9 +53,9 @@ public:
   virtual ~OutputEngine() = default;
   virtual int Begin(OutputDevice& device) = 0;
   virtual void Halt() = 0;
-  virtual void Finish() {}  // the device closes
+  virtual void Finish() {}   // the device closes
   virtual void Discard() {}  // a reset drops what the device still holds
-  virtual void Wake() {}    // a buffer was queued
+  virtual void Wake() {}     // a buffer was queued
 };
 
 class InputDevice : public WaveIn {

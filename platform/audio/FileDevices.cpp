@@ -41,7 +41,8 @@ public:
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return kBadDeviceId;
     uint8_t head[12];
-    if (std::fread(head, 1, 12, file_) != 12 || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
+    if (std::fread(head, 1, 12, file_) != 12 || std::memcmp(head, "RIFF", 4) ||
+        std::memcmp(head + 8, "WAVE", 4))
       return kBadFormat;
     bool haveFmt = false;
     uint8_t chunk[8];

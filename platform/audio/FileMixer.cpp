@@ -88,7 +88,8 @@ public:
     if (!l) return kInvalidParam;
     const size_t n = values.empty() ? l->values.size() : values.size();
     values.assign(n, 0);
-    for (size_t c = 0; c < n; ++c) values[c] = l->values.empty() ? 0 : l->values[std::min(c, l->values.size() - 1)];
+    for (size_t c = 0; c < n; ++c)
+      values[c] = l->values.empty() ? 0 : l->values[std::min(c, l->values.size() - 1)];
     return kOk;
   }
   int SetValues(uint32_t controlId, const std::vector<uint32_t>& values) override {

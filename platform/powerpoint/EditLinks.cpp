@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/Shape.h"
@@ -87,12 +88,6 @@ std::optional<uint32_t> LinkIdOf(Node& info) {
   Node* atom = info.container ? info.Child(kInteractiveInfoAtom) : nullptr;
   if (!atom || atom->body.size() < 9 || atom->body[8] != kActionHyperlink) return std::nullopt;
   return Le32(atom->body.data() + 4);
-}
-
-std::shared_ptr<HyperlinkEntry> FindLink(const Presentation& p, uint32_t id) {
-  for (const auto& h : p.hyperlinks)
-    if (h->id > 0 && uint32_t(h->id) == id) return h;
-  return nullptr;
 }
 
 void IndexShapes(Node& r, std::vector<Node*>& out) {
@@ -282,13 +277,24 @@ void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Prese
   }
 }
 
-void LoadShapeLinks(Shape& shape, const ::Shape& from, const Presentation& p) {
+HyperlinkIndex IndexHyperlinks(const Presentation& p) {
+  HyperlinkIndex index;
+  for (const auto& h : p.hyperlinks)
+    if (h->id > 0) index.emplace(uint32_t(h->id), h);  // the first of an id wins
+  return index;
+}
+
+void LoadShapeLinks(Shape& shape, const ::Shape& from, const HyperlinkIndex& links) {
+  auto find = [&links](uint32_t id) -> std::shared_ptr<HyperlinkEntry> {
+    auto it = links.find(id);
+    return it == links.end() ? nullptr : it->second;
+  };
   if (const InteractiveInfo* a = from.GetAction(); a && a->action == kActionHyperlink)
-    shape.clickLink = FindLink(p, a->hyperlinkRef);
+    shape.clickLink = find(a->hyperlinkRef);
   if (const TextBox* box = from.GetTextBox(); box && box->GetInteractiveInfos())
     for (const InteractiveInfo* a : box->GetInteractiveInfos()->Items<InteractiveInfo>())
       if (a && a->action == kActionHyperlink)
-        if (auto link = FindLink(p, a->hyperlinkRef))
+        if (auto link = find(a->hyperlinkRef))
           shape.textLinks.push_back(TextLink{a->firstChar, a->lastChar, link});
 }
 
@@ -357,15 +363,14 @@ bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
   if (!drawing || !drawing->container) return false;
   std::vector<Node*> shapes;
   IndexShapes(*drawing, shapes);
+  std::unordered_map<uint32_t, Node*> byId;
+  for (Node* sp : shapes) byId.emplace(ShapeIdOf(*sp), sp);  // the first of an id wins
   bool changed = false;
   for (const auto& s : slide.Shapes()) {
-    if (s->fileShapeId <= 0) continue;
-    for (Node* sp : shapes)
-      if (ShapeIdOf(*sp) == uint32_t(s->fileShapeId)) {
-        if (s->clickLink && s->clickLink->id > 0) changed |= PutClickLink(*sp, s->clickLink);
-        changed |= PutTextLinks(*sp, s->textLinks);
-        break;
-      }
+    auto it = s->fileShapeId > 0 ? byId.find(uint32_t(s->fileShapeId)) : byId.end();
+    if (it == byId.end()) continue;
+    if (s->clickLink && s->clickLink->id > 0) changed |= PutClickLink(*it->second, s->clickLink);
+    changed |= PutTextLinks(*it->second, s->textLinks);
   }
   if (changed) {
     slideRecord.clear();

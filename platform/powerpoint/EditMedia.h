@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/powerpoint/Animations.h"
@@ -56,13 +57,24 @@ void AddMediaTypeMember(Shape& shape, const MemberAdder& add);
 // changed.
 bool AddEmbeddedSounds(records::Node& document, Presentation& presentation);
 
+// The files linked clips play, by external object id, as the file's list of
+// external objects holds them; and that list brought in line with the link
+// sources the model holds (LinkFormat.SourceFullName). True when the
+// document changed.
+std::unordered_map<uint32_t, std::u16string> ReadMediaLinks(const uint8_t* document, size_t size,
+                                                            uint64_t offset);
+bool WriteMediaLinks(records::Node& document, Presentation& presentation);
+
 // ---- hyperlinks
 
 // The hyperlinks of the file's list of external objects (the document
 // container at offset of the "PowerPoint Document" stream).
 void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Presentation& presentation);
-// The click and text hyperlinks of a shape as the reader found them.
-void LoadShapeLinks(Shape& shape, const ::Shape& from, const Presentation& presentation);
+// The presentation's hyperlinks by id, and the click and text hyperlinks
+// of a shape as the reader found them.
+using HyperlinkIndex = std::unordered_map<uint32_t, std::shared_ptr<HyperlinkEntry>>;
+HyperlinkIndex IndexHyperlinks(const Presentation& presentation);
+void LoadShapeLinks(Shape& shape, const ::Shape& from, const HyperlinkIndex& links);
 
 // Brings the list of external objects in line with the presentation's
 // hyperlinks: changed addresses rewritten, new hyperlinks added with new

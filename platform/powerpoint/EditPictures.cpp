@@ -2,7 +2,10 @@
 // kept once in the picture store (the "Pictures" stream of picture records
 // and the drawing group's store entries that point into it) and shown by a
 // picture frame that names its store entry.
+#include <zlib.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -34,7 +37,8 @@ constexpr uint16_t kFbse = 0xF007;
 constexpr uint16_t kSp = 0xF00A;
 constexpr uint16_t kFopt = 0xF00B;
 constexpr uint16_t kClientAnchor = 0xF010;
-constexpr uint16_t kBlipJpeg = 0xF01D, kBlipPng = 0xF01E, kBlipDib = 0xF01F;
+constexpr uint16_t kBlipEmf = 0xF01A, kBlipWmf = 0xF01B, kBlipJpeg = 0xF01D, kBlipPng = 0xF01E,
+                   kBlipDib = 0xF01F;
 
 // Pictures larger than this are refused rather than read whole.
 constexpr size_t kMaxPictureBytes = 256u << 20;
@@ -51,10 +55,90 @@ void Set32(uint8_t* p, uint32_t v) {
 
 // The record instance and the store's type number of each kind of record.
 uint16_t InstanceOf(uint16_t recordType) {
-  return recordType == kBlipPng ? 0x6E0 : recordType == kBlipJpeg ? 0x46A : 0x7A8;
+  switch (recordType) {
+    case kBlipEmf:
+      return 0x3D4;
+    case kBlipWmf:
+      return 0x216;
+    case kBlipPng:
+      return 0x6E0;
+    case kBlipJpeg:
+      return 0x46A;
+    default:
+      return 0x7A8;
+  }
 }
 uint8_t StoreTypeOf(uint16_t recordType) {
-  return recordType == kBlipPng ? 6 : recordType == kBlipJpeg ? 5 : 7;
+  switch (recordType) {
+    case kBlipEmf:
+      return 2;
+    case kBlipWmf:
+      return 3;
+    case kBlipPng:
+      return 6;
+    case kBlipJpeg:
+      return 5;
+    default:
+      return 7;
+  }
+}
+bool IsMetafile(uint16_t recordType) { return recordType == kBlipEmf || recordType == kBlipWmf; }
+// The bytes before the picture's own in a record's body: one id (two where
+// the instance says so), then a tag byte for bitmaps.
+uint64_t Lead(uint16_t recordType, uint16_t instance) {
+  return ((instance & 1) ? 32 : 16) + (IsMetafile(recordType) ? 0 : 1);
+}
+
+int32_t S32(const uint8_t* p) { return int32_t(Le32(p)); }
+int16_t S16(const uint8_t* p) { return int16_t(Le16(p)); }
+
+// A metafile as the store keeps it: the store's metafile header (its size
+// whole, bounds, size in EMUs, size compressed, DEFLATE) and the compressed
+// bytes. A WMF loses its placeable header, whose bounds the store's header
+// takes. Nothing when the bytes are no metafile with a known size.
+std::optional<AddedPicture> Metafile(const Bytes& b) {
+  std::array<int32_t, 4> bounds{};
+  double widthPt = 0, heightPt = 0;
+  Bytes plain;
+  uint16_t type = 0;
+  if (b.size() >= 22 + 18 && Le32(b.data()) == 0x9AC6CDD7) {
+    int16_t inch = S16(b.data() + 14);
+    bounds = {S16(b.data() + 6), S16(b.data() + 8), S16(b.data() + 10), S16(b.data() + 12)};
+    if (inch <= 0 || bounds[2] <= bounds[0] || bounds[3] <= bounds[1]) return std::nullopt;
+    widthPt = (bounds[2] - bounds[0]) * 72.0 / inch, heightPt = (bounds[3] - bounds[1]) * 72.0 / inch;
+    uint16_t kind = Le16(b.data() + 22), header = Le16(b.data() + 24);
+    if ((kind != 1 && kind != 2) || header != 9) return std::nullopt;
+    plain.assign(b.begin() + 22, b.end());
+    type = kBlipWmf;
+  } else if (b.size() >= 88 && Le32(b.data()) == 1 && Le32(b.data() + 40) == 0x464D4520) {
+    for (int i = 0; i < 4; ++i) bounds[size_t(i)] = S32(b.data() + 8 + 4 * i);
+    // The frame in hundredths of a millimetre.
+    int64_t fw = int64_t(S32(b.data() + 32)) - S32(b.data() + 24),
+            fh = int64_t(S32(b.data() + 36)) - S32(b.data() + 28);
+    if (fw <= 0 || fh <= 0) return std::nullopt;
+    widthPt = fw * 72.0 / 2540.0, heightPt = fh * 72.0 / 2540.0;
+    plain = b;
+    type = kBlipEmf;
+  } else {
+    return std::nullopt;
+  }
+  uLongf packedSize = compressBound(uLong(plain.size()));
+  Bytes packed(packedSize);
+  if (compress2(packed.data(), &packedSize, plain.data(), uLong(plain.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return std::nullopt;
+  packed.resize(packedSize);
+  AddedPicture out;
+  out.recordType = type;
+  out.width = widthPt, out.height = heightPt;
+  Put32(out.data, uint32_t(plain.size()));
+  for (int32_t v : bounds) Put32(out.data, uint32_t(v));
+  Put32(out.data, uint32_t(std::lround(widthPt * 12700))),
+      Put32(out.data, uint32_t(std::lround(heightPt * 12700)));
+  Put32(out.data, uint32_t(packed.size()));
+  out.data.push_back(0x00);  // DEFLATE
+  out.data.push_back(0xFE);  // no filter
+  out.data.insert(out.data.end(), packed.begin(), packed.end());
+  return out;
 }
 
 // The resolution (pixels an inch, horizontally and vertically) a file
@@ -130,9 +214,7 @@ uint32_t FindStored(Node& store, const Bytes& stream, const AddedPicture& pictur
     uint16_t verInst = Le16(stream.data() + at), type = Le16(stream.data() + at + 2);
     uint64_t length = Le32(stream.data() + at + 4);
     if (type != picture.recordType || length > stream.size() - at - 8) continue;
-    // One id and the tag byte before the picture; two ids where the
-    // instance says so.
-    uint64_t header = ((verInst >> 4) & 1) ? 33 : 17;
+    uint64_t header = Lead(type, uint16_t(verInst >> 4));
     if (length != header + picture.data.size()) continue;
     if (std::equal(picture.data.begin(), picture.data.end(), stream.begin() + ptrdiff_t(at + 8 + header))) {
       Set32(e.body.data() + 24, Le32(e.body.data() + 24) + 1);  // one more user
@@ -155,8 +237,12 @@ AddedPicture LoadPicture(const std::u16string& path) {
   if (bytes.size() > kMaxPictureBytes) throw ComError(com::E_FAIL, u"The picture " + path + u" is too large");
   imaging::FileKind kind = imaging::SniffKind(bytes);
   if (kind == imaging::FileKind::Unknown)
-    throw ComError(com::E_FAIL, u"The picture " + path +
-                                    u" is in a format that cannot be inserted (PNG, JPEG, GIF and BMP can)");
+    if (std::optional<AddedPicture> metafile = Metafile(bytes)) return std::move(*metafile);
+  if (kind == imaging::FileKind::Unknown)
+    throw ComError(
+        com::E_FAIL,
+        u"The picture " + path +
+            u" is in a format that cannot be inserted (PNG, JPEG, GIF, BMP, EMF and placeable WMF can)");
   std::unique_ptr<imaging::Image> image;
   try {
     image = imaging::DecodeImage(bytes);
@@ -225,14 +311,14 @@ bool AddPictures(Node& document, Presentation& p, Bytes& stream) {
     uint8_t uid[16];
     Digest(picture->data, uid);
     Bytes body(uid, uid + 16);
-    body.push_back(0xFF);
+    if (!IsMetafile(picture->recordType)) body.push_back(0xFF);
     body.insert(body.end(), picture->data.begin(), picture->data.end());
     Bytes record;
     records::Write(Atom(picture->recordType, std::move(body), InstanceOf(picture->recordType)), record);
     if (stream.size() + record.size() > 0x7FFFFFFFu) continue;  // the stream cannot hold it
     Bytes entry;
     entry.push_back(StoreTypeOf(picture->recordType));
-    entry.push_back(StoreTypeOf(picture->recordType));
+    entry.push_back(IsMetafile(picture->recordType) ? 4 : StoreTypeOf(picture->recordType));  // PICT on a Mac
     entry.insert(entry.end(), uid, uid + 16);
     Put16(entry, 0x00FF);
     Put32(entry, uint32_t(record.size()));

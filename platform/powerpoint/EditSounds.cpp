@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
@@ -86,10 +87,16 @@ std::u16string BaseName(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+Node* ContainerChild(Node& parent, uint16_t type) {
+  for (Node& k : parent.kids)
+    if (k.type == type && k.container) return &k;
+  return nullptr;
+}
+
 // The list of external objects, made after the document atom when the file
 // has none; its seed atom first.
 Node& ExObjList(Node& document) {
-  Node* list = document.Child(kExObjList);
+  Node* list = ContainerChild(document, kExObjList);
   if (!list || !list->container) {
     auto at = document.kids.begin();
     while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
@@ -104,7 +111,7 @@ Node& ExObjList(Node& document) {
 // The sound collection, made before the drawing group (after the
 // environment) when the file has none; its seed atom first.
 Node& SoundCollection(Node& document) {
-  Node* sounds = document.Child(kSoundCollection);
+  Node* sounds = ContainerChild(document, kSoundCollection);
   if (!sounds || !sounds->container) {
     auto at = document.kids.begin();
     while (at != document.kids.end() && at->type != kDrawingGroup) ++at;
@@ -136,8 +143,10 @@ bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
           shape->embeddedSound)
         sounds.push_back(shape.get());
   if (sounds.empty() || !document.container) return false;
-  Node& collection = SoundCollection(document);
+  // Both are made first: making one may move the other.
+  SoundCollection(document);
   Node& list = ExObjList(document);
+  Node& collection = *ContainerChild(document, kSoundCollection);
   uint32_t soundSeed = Le32(collection.Child(kSoundCollectionAtom)->body.data());
   uint32_t objectSeed = Le32(list.Child(kExObjListAtom)->body.data());
   // Sound ids the collection holds already are never given again, whatever
@@ -175,6 +184,70 @@ bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
   // Appended last: the atoms above live in the same containers.
   for (Node& n : entries) list.kids.push_back(std::move(n));
   return true;
+}
+
+namespace {
+
+constexpr uint16_t kExVideo = 0x1005, kExMIDIAudio = 0x100D, kExWAVAudioLink = 0x1010;
+
+// The external object of a linked clip, by id: its media atom's id.
+uint32_t ClipId(Node& entry) {
+  if (!entry.container ||
+      (entry.type != kExVideo && entry.type != kExMIDIAudio && entry.type != kExWAVAudioLink))
+    return 0;
+  Node* media = entry.Child(kExMediaAtom);
+  return media && media->body.size() >= 4 ? Le32(media->body.data()) : 0;
+}
+
+}  // namespace
+
+std::unordered_map<uint32_t, std::u16string> ReadMediaLinks(const uint8_t* document, size_t size,
+                                                            uint64_t offset) {
+  std::unordered_map<uint32_t, std::u16string> out;
+  if (offset >= size) return out;
+  size_t used = 0;
+  std::optional<Node> doc = records::Parse(document + offset, size - size_t(offset), used, 0);
+  Node* list = doc && doc->container ? doc->Child(kExObjList) : nullptr;
+  if (!list || !list->container) return out;
+  for (Node& entry : list->kids)
+    if (uint32_t id = ClipId(entry))
+      for (Node& k : entry.kids)
+        if (k.type == kCString && k.Instance() == 0) {
+          std::u16string path;
+          for (size_t i = 0; i + 1 < k.body.size(); i += 2) path += char16_t(Le16(k.body.data() + i));
+          out.emplace(id, path);
+          break;
+        }
+  return out;
+}
+
+bool WriteMediaLinks(Node& document, Presentation& presentation) {
+  std::unordered_map<uint32_t, const std::u16string*> want;
+  for (const auto& slide : presentation.Slides())
+    for (const auto& shape : slide->Shapes())
+      if (shape->Type() == kMedia && shape->exObjId > 0 && !shape->embeddedSound && !shape->mediaFile.empty())
+        want.emplace(uint32_t(shape->exObjId), &shape->mediaFile);
+  Node* list = document.container ? document.Child(kExObjList) : nullptr;
+  if (want.empty() || !list || !list->container) return false;
+  bool changed = false;
+  for (Node& entry : list->kids) {
+    auto it = want.find(ClipId(entry));
+    if (it == want.end()) continue;
+    Node* path = nullptr;
+    for (Node& k : entry.kids)
+      if (k.type == kCString && k.Instance() == 0) {
+        path = &k;
+        break;
+      }
+    Node fresh = Text(*it->second, 0);
+    if (path && path->body == fresh.body) continue;
+    if (path)
+      *path = std::move(fresh);
+    else
+      entry.kids.push_back(std::move(fresh));
+    changed = true;
+  }
+  return changed;
 }
 
 void AddMediaObject2Member(const std::weak_ptr<Slide>& weak, const MemberAdder& add) {

@@ -946,7 +946,7 @@ HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::E
   HRESULT hr;
   if (kind == SaveKind::Copy) {
     SavedIdsKept keep(*this);
-    return WritePresentationFile(*this, fullName_, target, error);
+    return WritePresentationCopy(*this, fullName_, target, error);
   }
   hr = WritePresentationFile(*this, fullName_, target, error);
   if (com::Failed(hr)) return hr;

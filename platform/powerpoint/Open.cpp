@@ -123,7 +123,7 @@ void LoadGroupItems(Slide& slide, Shape& group, const GroupShape& from, const ::
   }
 }
 
-void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
+void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const HyperlinkIndex& links,
                const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
   slide.hidden = from.IsHidden();
@@ -167,12 +167,11 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc,
     }
     ReadFormat(*shape, *s);
     if (type == kOleControl) shape->exObjId = int32_t(s->GetExternalObjectRef());
-    if (auto p = slide.GetPresentation()) LoadShapeLinks(*shape, *s, *p);
+    LoadShapeLinks(*shape, *s, links);
     if (type == kMedia) {
       shape->exObjId = int32_t(s->GetExternalObjectRef());
       if (const Multimedia* m = doc.FindMultimedia(s->GetExternalObjectRef())) {
         shape->mediaType = m->GetKind() == Multimedia::kVideo ? 3 : 2;
-        shape->mediaFile = m->GetPath();  // empty for a sound the file keeps
       }
     }
     made[s] = shape.get();
@@ -249,11 +248,13 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   auto p = std::make_shared<Presentation>(std::static_pointer_cast<Application>(shared_from_this()), path);
   ReadProperties(*storage, *p);
   std::unordered_map<uint32_t, std::vector<SequenceLayout>> sequences;
+  std::unordered_map<uint32_t, std::u16string> mediaLinks;
   if (std::unique_ptr<DocStream> stream = storage->ResetDocStr()) {
     for (const auto& [name, value] :
          ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
       p->GetTags().Set(name, value);
     ReadHyperlinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(), *p);
+    mediaLinks = ReadMediaLinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset());
     sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
                                 storage->GetPersistDirectory());
   }
@@ -271,14 +272,20 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   std::unordered_map<uint32_t, std::u16string> notes;
   for (Notes* n : doc.notes.Items<Notes>())
     if (n) notes.emplace(n->GetSlideRef(), n->GetXMLText());
+  const HyperlinkIndex links = IndexHyperlinks(*p);
   for (::Slide* s : doc.slides.Items<::Slide>()) {
     if (!s) continue;
     auto slide = p->AddSlideWithId(s->GetId());
     if (!slide) continue;  // a second slide with the same id
     auto layout = sequences.find(uint32_t(s->GetId()));
-    FillSlide(*slide, *s, doc, layout == sequences.end() ? nullptr : &layout->second);
+    FillSlide(*slide, *s, doc, links, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
+  // The files of linked clips, as the list of external objects names them.
+  for (const auto& slide : p->Slides())
+    for (const auto& shape : slide->Shapes())
+      if (shape->Type() == kMedia && shape->exObjId > 0)
+        if (auto it = mediaLinks.find(uint32_t(shape->exObjId)); it != mediaLinks.end()) shape->mediaFile = it->second;
   LoadControls(*p, doc);
   p->readOnly = readOnly;
   p->withWindow = withWindow;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "converter/reader/Storage.h"
@@ -56,6 +57,39 @@ using records::Write;
 std::atomic<int64_t> writeLimit{-1};
 // The one slide a copy keeps; 0 for a whole presentation.
 thread_local int32_t onlySlide = 0;
+// Writing a copy: the presentation stays bound to its own file.
+thread_local bool copyOnly = false;
+
+// What a save records in the model about the file it writes: the ids of
+// shapes, external objects, control storages, stored pictures and
+// hyperlinks made here. A copy, or a save that failed, gives them back, so
+// that the next save of the presentation's own file writes them again.
+class FileBinding {
+public:
+  explicit FileBinding(Presentation& p) : p_(p) {
+    for (const auto& slide : p.Slides())
+      for (const auto& s : slide->Shapes())
+        shapes_.push_back(
+            {s, s->fileShapeId, s->exObjId, s->controlPersistId, s->picture ? s->picture->storeIndex : 0});
+    for (const auto& h : p.hyperlinks) links_.push_back({h, h->id, h->changed});
+  }
+  void Restore() {
+    for (auto& [s, fileId, exObj, persist, store] : shapes_) {
+      s->fileShapeId = fileId, s->exObjId = exObj, s->controlPersistId = persist;
+      if (s->picture) s->picture->storeIndex = store;
+    }
+    for (auto& [h, id, changed] : links_) h->id = id, h->changed = changed;
+    // Hyperlinks made for the copy alone are made again by the next save.
+    for (const auto& h : p_.hyperlinks)
+      if (std::none_of(links_.begin(), links_.end(), [&](const auto& l) { return std::get<0>(l) == h; }))
+        h->id = 0;
+  }
+
+private:
+  Presentation& p_;
+  std::vector<std::tuple<std::shared_ptr<Shape>, int32_t, int32_t, uint32_t, uint32_t>> shapes_;
+  std::vector<std::tuple<std::shared_ptr<HyperlinkEntry>, int32_t, bool>> links_;
+};
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -294,8 +328,33 @@ TagList ReadPresentationTags(const uint8_t* document, size_t size, uint64_t offs
 
 void SetSaveWriteLimitForTests(int64_t bytes) { writeLimit = bytes; }
 
+namespace {
+
+HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16string& target,
+                  com::ErrorInfo* error);
+
+}  // namespace
+
 HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, const std::u16string& target,
                               com::ErrorInfo* error) {
+  FileBinding binding(p);
+  HRESULT hr = WriteFile(p, source, target, error);
+  if (com::Failed(hr) || copyOnly || onlySlide != 0) binding.Restore();
+  return hr;
+}
+
+HRESULT WritePresentationCopy(Presentation& p, const std::u16string& source, const std::u16string& target,
+                              com::ErrorInfo* error) {
+  copyOnly = true;
+  HRESULT hr = WritePresentationFile(p, source, target, error);
+  copyOnly = false;
+  return hr;
+}
+
+namespace {
+
+HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16string& target,
+                  com::ErrorInfo* error) {
   auto fail = [&](HRESULT hr, const std::u16string& text) {
     if (error) error->description = text + u"; nothing was written";
     return hr;
@@ -324,6 +383,7 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
     // that refer to them are written.
     bool soundsAdded = AddEmbeddedSounds(*docRec, p);
     soundsAdded |= AddLinkedSounds(*docRec, p);
+    soundsAdded |= WriteMediaLinks(*docRec, p);
     // Pictures added to slides go into the picture store first as well.
     // A damaged picture store refuses only the pictures added to it.
     Bytes pictures;
@@ -501,11 +561,13 @@ HRESULT WritePresentationFile(Presentation& p, const std::u16string& source, con
   return com::S_OK;
 }
 
+}  // namespace
+
 HRESULT WriteOneSlideCopy(Presentation& p, const std::u16string& source, const std::u16string& target,
                           int32_t slideId, com::ErrorInfo* error) {
   SavedIdsKept keep(p);
   onlySlide = slideId;
-  HRESULT hr = WritePresentationFile(p, source, target, error);
+  HRESULT hr = WritePresentationCopy(p, source, target, error);
   onlySlide = 0;
   return hr;
 }

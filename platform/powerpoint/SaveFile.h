@@ -26,6 +26,12 @@ using TagList = std::vector<std::pair<std::u16string, std::u16string>>;
 com::HRESULT WritePresentationFile(Presentation& presentation, const std::u16string& source,
                                    const std::u16string& target, com::ErrorInfo* error);
 
+// The same into a copy: the presentation stays bound to its own file (what
+// the copy holds of the edits is written into the own file again by its
+// next save).
+com::HRESULT WritePresentationCopy(Presentation& presentation, const std::u16string& source,
+                                   const std::u16string& target, com::ErrorInfo* error);
+
 // The same as a copy that holds only the slide with the given id (the
 // other slides are left out of the slide list): what slide pictures are
 // made from.

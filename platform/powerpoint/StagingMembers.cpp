@@ -11,7 +11,9 @@ namespace {
 class Member : public DispatchObject {
 public:
   explicit Member(std::u16string className) : DispatchObject(std::move(className)) {}
-  void Add(com::DISPID id, const std::u16string& name, Handler handler) { AddMember(id, name, std::move(handler)); }
+  void Add(com::DISPID id, const std::u16string& name, Handler handler) {
+    AddMember(id, name, std::move(handler));
+  }
   using DispatchObject::BoolArg;
   using DispatchObject::LongArg;
 };
@@ -57,7 +59,8 @@ DispatchPtr BackgroundFill(const std::weak_ptr<Slide>& weak) {
     color->Add(0, u"RGB", [weak](CallKind kind, Args& args) {
       std::shared_ptr<Slide> s = Lock(weak);
       if (kind == CallKind::PropertyPut) {
-        if (s->followMasterBackground) throw ComError(com::E_FAIL, u"The slide follows the master's background");
+        if (s->followMasterBackground)
+          throw ComError(com::E_FAIL, u"The slide follows the master's background");
         int32_t rgb = Member::LongArg(args, 0);
         if (rgb < 0 || rgb > 0xFFFFFF) throw ComError(com::E_INVALIDARG, u"The colour is out of range");
         s->backgroundColor = uint32_t(rgb);
@@ -75,7 +78,9 @@ DispatchPtr BackgroundFill(const std::weak_ptr<Slide>& weak) {
 
 void AddSlideBackgroundMembers(Slide& slide, const MemberAdder& add) {
   Slide* self = &slide;
-  auto weak = [self] { return std::weak_ptr<Slide>(std::static_pointer_cast<Slide>(self->shared_from_this())); };
+  auto weak = [self] {
+    return std::weak_ptr<Slide>(std::static_pointer_cast<Slide>(self->shared_from_this()));
+  };
   add(2041, u"DisplayMasterShapes", [weak](CallKind kind, Args& args) {
     return FlagProperty(weak(), &Slide::displayMasterShapes, kind, args);
   });

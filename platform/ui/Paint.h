@@ -21,7 +21,7 @@ struct PaintOp {
   std::vector<Point> points;  // line (2), polygon, pixel (1)
   int64_t pen = kNoColor;     // outline or line colour
   int penWidth = 1;
-  int64_t brush = kNoColor;   // fill colour
+  int64_t brush = kNoColor;  // fill colour
   std::u16string text;
 };
 

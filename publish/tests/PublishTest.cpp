@@ -21,7 +21,10 @@
 #include <set>
 #include <thread>
 
+#include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/SlideExport.h"
+#include "platform/process/Process.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/UiDriver.h"
@@ -229,6 +232,15 @@ protected:
     setenv("XDG_DOCUMENTS_DIR", (dir_ / "documents").c_str(), 1);
     ResetSettingsCaches();
     FolderBrowser::ResetForTesting();
+    // What would open a page for the user is written down instead.
+    const fs::path opener = dir_ / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (dir_ / "opened.txt").string()
+                          << "\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    platform::process::SetShellOpenProgram(opener.string());
+    // Slide pictures take LibreOffice a while: only the test of the portal
+    // data makes them.
+    pp::SetOfficeProgramForTests((dir_ / "no-office").string());
     pp::RegisterApplicationClass();
     app_ = pp::TheApplication();
   }
@@ -238,6 +250,8 @@ protected:
                           "FW_TEST_PRECONVERT_RESULT"})
       unsetenv(v);
     ResetSettingsCaches();
+    platform::process::SetShellOpenProgram("");
+    pp::SetOfficeProgramForTests("");
     if (previous_) ui::SetDriver(std::move(previous_));
   }
 
@@ -255,11 +269,17 @@ protected:
     fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
     if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
     if (withConverter)
-      fs::create_directory_symlink(FW_TEST_TREE "/pptconversion", install / "pptconversion");
+      fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
     else
       fs::create_directories(install / "pptconversion");
     for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
       fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
+    // A player of two files; the skin "Ocean" replaces one of them.
+    std::ofstream(install / "Fenwright/lessonplayer/application.xml")
+        << "<application>\r\n<!-- customizations -->\r\n</application>\r\n";
+    std::ofstream(install / "Fenwright/lessonplayer/look.css") << "player";
+    std::ofstream(install / "Fenwright/lessonplayer/skins/Ocean/look.css") << "ocean";
+    fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/res", install / "Fenwright/res");
     WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
     ResetSettingsCaches();
     library_ = dlopen((install / "bin/QvOutput.so").c_str(), RTLD_NOW);
@@ -291,11 +311,12 @@ protected:
     const std::u16string copy =
         workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
     const std::u16string author = Utf8ToWide(author_.string());
-    return start_(u"0", u"0", copy.c_str(), author.c_str(), u"Ann Author", u"Notes", u"Vandrelite Fenwright",
-                  server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
+    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), u"Notes",
+                  u"Vandrelite Fenwright", server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
   }
 
   std::unique_ptr<ui::UiDriver> previous_;
+  std::u16string authorName_ = u"Ann Author";
   fs::path dir_, author_;
   std::shared_ptr<pp::Application> app_;
   void* library_ = nullptr;
@@ -366,13 +387,31 @@ TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettin
   EXPECT_TRUE(deck->saved);
   EXPECT_NE(Bytes(author_), before);
 
-  // The converter ran on the copy and wrote into workdir; the output folder
-  // was made.
+  // The converter ran on the copy and wrote into workdir, which the
+  // assembly emptied into the published folder.
   const fs::path workdir = dir_ / "work/workdir";
-  EXPECT_TRUE(fs::exists(workdir / "presentation.xml"));
+  const fs::path out = published / "My Course";
+  EXPECT_FALSE(fs::exists(workdir));
   EXPECT_TRUE(fs::exists(dir_ / "work/Lesson.ppt"));
-  EXPECT_TRUE(fs::is_directory(published / "My Course"));
   EXPECT_EQ(FindConverter(), -1) << "no converter is left running";
+  const fs::path files = out / "Presentation_Files";
+  const std::string presentation = Bytes(files / "presentation.xml");
+  EXPECT_EQ(presentation.find("%windowMode%"), std::string::npos);
+  EXPECT_NE(presentation.find("maximized"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(files / "fonts"));
+  EXPECT_EQ(Bytes(files / "look.css"), "ocean") << "a skin file replaces the player's";
+  const std::string application = Bytes(files / "application.xml");
+  EXPECT_NE(application.find("<customizations labelTheme=\"English\">\r\n"), std::string::npos)
+      << application;
+  EXPECT_NE(application.find("<togglemode visible=\"true\""), std::string::npos)
+      << "the layout is not locked";
+  EXPECT_EQ(Bytes(out / "start.html"), Bytes(FW_CONVERTER_DIR "/start.html"));
+  EXPECT_TRUE(fs::exists(out / "Statistics.xsl"));
+  const std::string statistics = Bytes(out / "Statistics.xml");
+  EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Author]]></authorName>\r\n"), std::string::npos);
+  EXPECT_NE(statistics.find("<contentSize>"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout '" + (out / "Statistics.xml").string() + "'").c_str()), 0);
+  EXPECT_FALSE(fs::exists(files / "imsmanifest.xml")) << "no SCORM manifest without LMS packaging";
 
   // Its command line: the program, the hex text and the key; the text names
   // the copy, workdir and the configuration folder, padded with blanks.
@@ -392,7 +431,7 @@ TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettin
   EXPECT_EQ(d.conversion->step, 100);
   EXPECT_EQ(d.conversion->cancelText, u"Close");
   EXPECT_TRUE(d.conversion->viewEnabled);
-  EXPECT_TRUE(fs::is_directory(published / "My Course")) << "Close after success keeps the output";
+  EXPECT_TRUE(fs::exists(out / "start.html")) << "Close after success keeps the output";
   const std::u16string status = PublishStatus(author_);
   EXPECT_EQ(status.substr(status.find(u'|') + 1), W(published / "My Course"));
 }
@@ -411,7 +450,7 @@ TEST_F(PublishTest, ACorpusDeckPublishes) {
   d.Then(u"133", UiStep::Click(kIdcPublishOk));
   ASSERT_EQ(Publish(), 1);
   EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
-  EXPECT_TRUE(fs::exists(dir_ / "work/workdir/presentation.xml"));
+  EXPECT_TRUE(fs::exists(dir_ / "published/Corpus Deck/Presentation_Files/presentation.xml"));
   ASSERT_TRUE(d.conversion);
   EXPECT_EQ(d.conversion->overall, 100);
   ASSERT_EQ(d.converterArgs.size(), 3u);
@@ -463,8 +502,14 @@ TEST_F(PublishTest, ANonInteractiveRunShowsNoDialogAndPublishesBesideThePresenta
   OpenAuthorDeck(kSample);
   fs::create_directories(dir_ / "author/output/Lesson.ppt/old");
   std::ofstream(dir_ / "author/output/Lesson.ppt/old/file.txt") << "old";
+  authorName_ = u"A & B ]]> C";
   PublishDriver& d = Driver();
   ASSERT_EQ(Publish(u"", 1), 1);
+  const fs::path statistics = dir_ / "author/output/Lesson.ppt/Statistics.xml";
+  EXPECT_NE(Bytes(statistics).find("<authorName><![CDATA[A & B ]]]]><![CDATA[> C]]></authorName>"),
+            std::string::npos)
+      << "\"]]>\" is split over two sections";
+  EXPECT_EQ(std::system(("xmllint --noout '" + statistics.string() + "'").c_str()), 0);
   EXPECT_EQ(std::count(d.asked.begin(), d.asked.end(), u"133"), 0) << "the Publish dialog was never shown";
   EXPECT_TRUE(d.messages.empty());
   EXPECT_TRUE(fs::is_directory(dir_ / "author/output/Lesson.ppt"));
@@ -474,6 +519,8 @@ TEST_F(PublishTest, ANonInteractiveRunShowsNoDialogAndPublishesBesideThePresenta
   EXPECT_EQ(d.conversion->cancelText, u"Continue") << "closed by its timer";
   EXPECT_FALSE(d.conversion->viewVisible);
   EXPECT_TRUE(ReadAddInSetting(u"DefaultFolder").empty()) << "the location is not stored";
+  EXPECT_EQ(Bytes(dir_ / "opened.txt"), (dir_ / "author/output/Lesson.ppt/start.html").string() + "\n")
+      << "the published course is opened for the user";
   EXPECT_TRUE(PublishStatus(author_).empty());
 }
 
@@ -636,8 +683,9 @@ TEST_F(PublishTest, AnExistingOutputIsEmptiedOnlyAfterYes) {
   ASSERT_EQ(d.messages.size(), 2u);
   EXPECT_EQ(d.messages[0],
             u"Presentation already exists!\nDo you want to overwrite the existing presentation?");
-  EXPECT_TRUE(fs::is_directory(out));
-  EXPECT_TRUE(fs::is_empty(out)) << "emptied, links removed as links";
+  EXPECT_TRUE(fs::exists(out / "start.html"));
+  EXPECT_FALSE(fs::exists(out / "sub")) << "emptied";
+  EXPECT_FALSE(fs::exists(out / "link")) << "links removed as links";
   EXPECT_TRUE(fs::exists(dir_ / "elsewhere/keep.txt")) << "nothing followed through the link";
 }
 
@@ -762,18 +810,77 @@ TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
   OpenAuthorDeck(kSample);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
   PublishDriver& d = Driver();
-  d.Then(u"133", UiStep::Click(kIdcZip)).Then(u"133", UiStep::Click(kIdcPublishOk));
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Q&A = fun"))
+      .Then(u"133", UiStep::Click(kIdcZip))
+      .Then(u"133", UiStep::Click(kIdcLms))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
   ASSERT_EQ(Publish(), 1);
   EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_ / "published/Lesson"))
-    names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"Lesson.zip"});
-  EXPECT_FALSE(fs::exists(dir_ / "published/Lesson.zip")) << "moved into the folder";
-  EXPECT_EQ(Bytes(dir_ / "published/Lesson/Lesson.zip").substr(0, 2), "PK");
+  const fs::path out = dir_ / "published/Q&A = fun";
+  for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Q&A = fun.zip"});
+  EXPECT_FALSE(fs::exists(dir_ / "published/Q&A = fun.zip")) << "moved into the folder";
+  const std::string zip = (out / "Q&A = fun.zip").string();
+  EXPECT_EQ(std::system(("unzip -tqq '" + zip + "'").c_str()), 0);
+  const fs::path listing = dir_ / "listing.txt";
+  ASSERT_EQ(std::system(("unzip -Z1 '" + zip + "' > '" + listing.string() + "'").c_str()), 0);
+  const std::string entries = Bytes(listing);
+  for (const char* name :
+       {"imsmanifest.xml\n", "Statistics.xml\n", "presentation.xml\n", "application.xml\n"})
+    EXPECT_NE(entries.find(name), std::string::npos) << name << " at the archive's root:\n" << entries;
+  EXPECT_EQ(entries.find("start.html"), std::string::npos) << "no start page in an archive";
+  const fs::path manifest = dir_ / "imsmanifest.xml";
+  ASSERT_EQ(std::system(("unzip -p '" + zip + "' imsmanifest.xml > '" + manifest.string() + "'").c_str()), 0);
+  EXPECT_NE(Bytes(manifest).find("<title>Q&amp;A = fun</title>"), std::string::npos) << Bytes(manifest);
+  EXPECT_EQ(std::system(("xmllint --noout '" + manifest.string() + "'").c_str()), 0);
   ASSERT_TRUE(d.conversion);
   EXPECT_FALSE(d.conversion->viewEnabled) << "nothing to view in an archive";
   EXPECT_EQ(ReadAddInSetting(u"SaveAsZIP"), u"true");
   const std::u16string status = PublishStatus(author_);
   EXPECT_EQ(status.substr(status.find(u'|') + 1), u"") << "no folder to view";
+}
+
+TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlidesThumbnails) {
+  MakeInstall();
+  auto deck = OpenAuthorDeck(kSample);
+  const size_t slides = deck->Slides().size();
+  ASSERT_GE(slides, 2u);
+  deck->Slides()[0]->GetTags().Set(u"_QVSLTOCNAME_", u"Intro & Goals");
+  ASSERT_TRUE(deck->Save(nullptr) == 0);
+  const bool office = std::system("command -v soffice >/dev/null 2>&1") == 0;
+  pp::SetOfficeProgramForTests("");
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path files = dir_ / "published/Lesson/Presentation_Files";
+  const std::string portal = Bytes(files / "vl_portal_data.xml");
+  EXPECT_EQ(portal.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><presentation>\r\n  <slides>\r\n", 0),
+            0u)
+      << portal;
+  EXPECT_NE(
+      portal.find(
+          "    <slide index=\"1\">\r\n      <title>Intro%20%26%20Goals</title>\r\n      <thumbnails>\r\n"
+          "        <thumbnail type=\"small\" fileName=\"tn%5Fsmall%2Ejpg\" />\r\n"),
+      std::string::npos)
+      << portal;
+  EXPECT_EQ(portal.find("<thumbnails>", portal.find("<slide index=\"2\">")), std::string::npos)
+      << "thumbnails for the first slide only";
+  const std::string end =
+      "    <slide index=\"" + std::to_string(slides + 1) + "\" isEndOfPres=\"true\" />\r\n";
+  EXPECT_NE(portal.find(end + "  </slides>\r\n</presentation>\r\n"), std::string::npos) << portal;
+  EXPECT_EQ(std::system(("xmllint --noout '" + (files / "vl_portal_data.xml").string() + "'").c_str()), 0);
+  if (!office) GTEST_SKIP() << "no LibreOffice: the thumbnails are left out";
+  struct Bound {
+    const char* name;
+    int w, h;
+  } bounds[] = {{"tn_small.jpg", 67, 50}, {"tn_medium.jpg", 200, 150}, {"tn_large.jpg", 400, 300}};
+  for (const Bound& b : bounds) {
+    auto image = platform::imaging::LoadImageFile((files / b.name).string());
+    ASSERT_TRUE(image) << b.name;
+    EXPECT_LE(image->Width(), b.w);
+    EXPECT_LE(image->Height(), b.h);
+    EXPECT_TRUE(image->Width() == b.w || image->Height() == b.h) << b.name << " fills its bound";
+  }
 }

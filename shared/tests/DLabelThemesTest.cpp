@@ -139,6 +139,41 @@ TEST_F(LabelThemesTest, FileThatDoesNotLoadLeavesTheDefaults) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(LabelThemesTest, CustomizationsCarryTheThemeEncodedWithTheLayoutLock) {
+  Select(u"Fran\u00e7ais");
+  DLabelThemes t(kThemes, u"");
+  struct Case {
+    bool lock;
+    const char* toggle;
+  } cases[] = {{false, "true"}, {true, "false"}};
+  for (const Case& c : cases) {
+    const std::string text = WideToUtf8(t.BuildCustomizations(c.lock));
+    EXPECT_EQ(text.rfind("<customizations labelTheme=\"Fran%C3%A7ais\">\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n', 0) - 1, text.find('\r', 0)) << "lines end in CR LF";
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+    // Normal mode first, then maximized; every control in each.
+    const size_t normal = text.find("<windowMode type=\"normal\">");
+    const size_t maximized = text.find("<windowMode type=\"maximized\">");
+    ASSERT_NE(normal, std::string::npos);
+    ASSERT_NE(maximized, std::string::npos);
+    EXPECT_LT(normal, maximized);
+    EXPECT_NE(text.find("<playpause visible=\"true\" label1=\"Lire\" label2=\"Pause\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<togglemode visible=\"" + std::string(c.toggle) + "\" label1=\"R%C3%A9duire\"/>"),
+              std::string::npos)
+        << "togglemode follows the lock in both modes, whatever the theme says";
+    size_t count = 0;
+    for (size_t at = 0;
+         (at = text.find("<togglemode visible=\"" + std::string(c.toggle), at)) != std::string::npos; ++at)
+      ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_NE(text.find("<headshot visible=\"false\""), std::string::npos);
+  }
+  EXPECT_EQ(DLabelThemes::EncodeText(u"Intro & Goals"), "Intro%20%26%20Goals");
+}
+
+}  // namespace
 // ---- the Options dialog's editor ----
 
 namespace {

@@ -20,7 +20,8 @@ struct Log {
 
 class Page : public DWizardPage {
 public:
-  Page(std::string name, Log& log, bool enabled = true) : DWizardPage(100, nullptr), name_(std::move(name)), log_(log) {
+  Page(std::string name, Log& log, bool enabled = true)
+      : DWizardPage(100, nullptr), name_(std::move(name)), log_(log) {
     SetPageEnabled(enabled);
   }
   unsigned GetTemplateId() const override { return 100; }

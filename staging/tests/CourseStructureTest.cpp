@@ -81,18 +81,19 @@ TEST_F(CourseStructureTest, TheExampleCourseComesOutByteForByteWithAndWithoutTop
   Engine e(true);
   e.Config().flashFormat = 6;
   const std::string topics = Run(e, p);
-  const std::string expected = std::string(
-                                   "<Seminar name='Safety%20Training' title='Safety%20Training' "
-                                   "id='HBQXMCTAUD'><Topics>\r\n"
-                                   "<Topic name='Introduction'  hidden='false'>\r\n"
-                                   "<Slide id='256' name='1%2E%20Welcome' pageno='1' required='true'>\r\n</Slide>\r\n"
-                                   "<Slide id='258' name='2%2E%20Rules' pageno='3' required='true'>\r\n</Slide>\r\n"
-                                   "<Slide id='259' name='3%2E%20Summary' pageno='4' required='true'>\r\n</Slide>\r\n"
-                                   "</Topic>\r\n"
-                                   "<Topic name='Final%20check'  hidden='false'>\r\n"
-                                   "<Slide id='257' name='4%2E%20Final%20quiz' pageno='2' quizWeighting='' "
-                                   "required='true'>\r\n") +
-                               kQuizObject + "</Slide>\r\n</Topic>\r\n</Topics>\r\n" + kRules + "</Seminar>\r\n";
+  const std::string expected =
+      std::string(
+          "<Seminar name='Safety%20Training' title='Safety%20Training' "
+          "id='HBQXMCTAUD'><Topics>\r\n"
+          "<Topic name='Introduction'  hidden='false'>\r\n"
+          "<Slide id='256' name='1%2E%20Welcome' pageno='1' required='true'>\r\n</Slide>\r\n"
+          "<Slide id='258' name='2%2E%20Rules' pageno='3' required='true'>\r\n</Slide>\r\n"
+          "<Slide id='259' name='3%2E%20Summary' pageno='4' required='true'>\r\n</Slide>\r\n"
+          "</Topic>\r\n"
+          "<Topic name='Final%20check'  hidden='false'>\r\n"
+          "<Slide id='257' name='4%2E%20Final%20quiz' pageno='2' quizWeighting='' "
+          "required='true'>\r\n") +
+      kQuizObject + "</Slide>\r\n</Topic>\r\n</Topics>\r\n" + kRules + "</Seminar>\r\n";
   EXPECT_EQ(topics, expected);
   EXPECT_EQ(std::count(topics.begin(), topics.end(), '\n'), 31);
   EXPECT_EQ(e.GetCourseStructureStatus(), 1);
@@ -162,12 +163,11 @@ TEST_F(CourseStructureTest, TopicDefinitionsOrdersAndNumbering) {
   EXPECT_EQ(xml.find("id='260'"), std::string::npos) << "topic 9 lies above the count";
 }
 
-
 TEST_F(CourseStructureTest, EachWarningAnsweredNoStopsAndYesGoesOn) {
   struct Case {
     const char* what;
     std::function<void(pp::Presentation&)> setup;
-    size_t questions;     // asked when every answer is Yes
+    size_t questions;  // asked when every answer is Yes
     uint16_t statusAfterYes;
   } cases[] = {
       {"two hidden slides: asked once",
@@ -250,9 +250,11 @@ TEST_F(CourseStructureTest, SmartObjectsRulesPlaylistAndNames) {
   const std::string xml = stagingtest::Bytes(dir_ / "SeminarTitles.xml");
   const char* const parts[] = {
       // The character before the last comma goes too; names are UTF-8.
-      "<Seminar name='A' title='Caf%C3%A9%20%3C1%3E' id='YYYYYYYYYY'><Topics>\r\n<Topic name='A' hidden='true'>\r\n",
+      "<Seminar name='A' title='Caf%C3%A9%20%3C1%3E' id='YYYYYYYYYY'><Topics>\r\n<Topic name='A' "
+      "hidden='true'>\r\n",
       "<Slide id='257' name='1%2E%20Onetwo' pageno='1' quizWeighting='' required='False'>\r\n",
-      "<smartObject id='42' type='quiz' required='False' scored='false' visitreporting='true' interactions='0' "
+      "<smartObject id='42' type='quiz' required='False' scored='false' visitreporting='true' "
+      "interactions='0' "
       "passSlideIndex='-1' failSlideIndex='-1'>\r\n<masteryScore>&lt;7&amp;&apos;&gt;</masteryScore>\r\n",
       "<Slide id='258' name='2%2E%20Two' pageno='2' quizWeighting='3' required='true'>\r\n",
       "<smartObject id='so0000' type='survey' required='true' scored='false' visitreporting='FALSE' ",
@@ -262,7 +264,8 @@ TEST_F(CourseStructureTest, SmartObjectsRulesPlaylistAndNames) {
       "<LMS type=\"NONE\" />",
       // 250 % is 100 %, a quarter of it 25; 255 (continuous) is -1. The
       // track's path passes through the code page.
-      "</Rules>\r\n<playlist id=\"pl1\" name=\"bgaudio\" repeat=\"-1\" volume=\"25\">\r\n<track id=\"tr1\" filename=\"",
+      "</Rules>\r\n<playlist id=\"pl1\" name=\"bgaudio\" repeat=\"-1\" volume=\"25\">\r\n<track id=\"tr1\" "
+      "filename=\"",
       "/assets/m\xFAsica.mp3\" />\r\n</playlist>\r\n</Seminar>\r\n"};
   for (const char* part : parts) EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
   EXPECT_EQ(xml.find("id='256'"), std::string::npos) << "hidden slides are never written";
@@ -291,10 +294,11 @@ TEST_F(CourseStructureTest, AllSlidesHiddenGiveOneEmptyTopic) {
   auto p = NewPresentation(u"Only.pptx");
   AddTitledSlide(p, u"x")->hidden = true;
   Engine e(false);
-  EXPECT_EQ(Run(e, p),
-            "<Seminar name='Only' title='Only' id='BBBBBBBBBB'><Topics>\r\n<Topic name='Only' hidden='true'>\r\n"
-            "</Topic>\r\n</Topics>\r\n" +
-                std::string(kRules).replace(std::string(kRules).find("80<"), 2, "75") + "</Seminar>\r\n");
+  EXPECT_EQ(
+      Run(e, p),
+      "<Seminar name='Only' title='Only' id='BBBBBBBBBB'><Topics>\r\n<Topic name='Only' hidden='true'>\r\n"
+      "</Topic>\r\n</Topics>\r\n" +
+          std::string(kRules).replace(std::string(kRules).find("80<"), 2, "75") + "</Seminar>\r\n");
   ExpectNoQuestions();
 }
 

@@ -159,7 +159,8 @@ TEST_F(ExternalObjectsTest, DocumentsInTwoFoldersGetTwoCopiesAndTwoPagesOtherLin
   auto first = Link(u"a\\report.doc");
   auto second = Link(Path("pres/b/report.doc"));
   auto notes = Link(u"notes.txt");
-  const char16_t* kept[] = {u"http://example.com/x.doc", u"mailto:a@b.c", u"page.htm", u"a\\report.doc?page=2"};
+  const char16_t* kept[] = {u"http://example.com/x.doc", u"mailto:a@b.c", u"page.htm",
+                            u"a\\report.doc?page=2"};
   for (const char16_t* address : kept) Link(address);
   LinkEngine e;
   Prepare(e);
@@ -192,11 +193,19 @@ TEST_F(ExternalObjectsTest, EachAnswerOfTheBrokenLinkDialog) {
     const char16_t* firstAddress;  // after the run
     size_t dialogs;
   } cases[] = {
-      {{ui::UiStep::Click(kBrokenLinkIgnoreId), ui::UiStep::Click(kBrokenLinkIgnoreId)}, true, -1, u"gone.doc", 2},
+      {{ui::UiStep::Click(kBrokenLinkIgnoreId), ui::UiStep::Click(kBrokenLinkIgnoreId)},
+       true,
+       -1,
+       u"gone.doc",
+       2},
       {{ui::UiStep::Click(kBrokenLinkIgnoreAllId)}, true, -1, u"gone.doc", 1},
-      {{ui::UiStep::Click(kBrokenLinkBrowseId), ui::UiStep::CancelPicker(), ui::UiStep::Click(kBrokenLinkBrowseId),
-        ui::UiStep::ChooseFiles({Path("elsewhere/found.doc")}), ui::UiStep::Click(kBrokenLinkIgnoreId)},
-       true, -1, u"found.doc.html", 2},
+      {{ui::UiStep::Click(kBrokenLinkBrowseId), ui::UiStep::CancelPicker(),
+        ui::UiStep::Click(kBrokenLinkBrowseId), ui::UiStep::ChooseFiles({Path("elsewhere/found.doc")}),
+        ui::UiStep::Click(kBrokenLinkIgnoreId)},
+       true,
+       -1,
+       u"found.doc.html",
+       2},
       {{ui::UiStep::Click(kCancel)}, false, -2, u"gone.doc", 1},
       {{ui::UiStep::Escape()}, false, -2, u"gone.doc", 1},
   };
@@ -347,8 +356,8 @@ TEST_F(BrokenLinkDialogTest, ShowsTheLinkUnderTheProductsCaption) {
   const uitest::Snapshot& shown = Script().snapshots[0];
   EXPECT_EQ(shown.caption, u"Vandrelite Fenwright");
   EXPECT_EQ(shown.texts.at(kBrokenLinkTextId), u"C:\\Docs\\report.doc");
-  EXPECT_EQ(shown.PushButtonIds(),
-            (std::vector<int>{kBrokenLinkBrowseId, kBrokenLinkIgnoreId, kBrokenLinkIgnoreAllId, platform::ui::kIdCancel}));
+  EXPECT_EQ(shown.PushButtonIds(), (std::vector<int>{kBrokenLinkBrowseId, kBrokenLinkIgnoreId,
+                                                     kBrokenLinkIgnoreAllId, platform::ui::kIdCancel}));
   EXPECT_TRUE(shown.Find(kBrokenLinkBrowseId)->isDefault);
   EXPECT_EQ(dialog.largeIcon, 19002);
 }

@@ -25,10 +25,12 @@ std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); 
 // background as an export draws it).
 std::string Metafile() {
   std::string polygon = U16(4);
-  for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 80}, {0, 80}}) polygon += U16(uint16_t(x)) + U16(uint16_t(y));
+  for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 80}, {0, 80}})
+    polygon += U16(uint16_t(x)) + U16(uint16_t(y));
   std::string records = U32(uint32_t(3 + polygon.size() / 2)) + U16(0x0324) + polygon + U32(3) + U16(0);
   std::string head = U32(0x9AC6CDD7) + std::string(18, '\0');
-  head += U16(1) + U16(9) + U16(0x0300) + U32(uint32_t((40 + records.size()) / 2)) + U16(0) + U32(64) + U16(0);
+  head +=
+      U16(1) + U16(9) + U16(0x0300) + U32(uint32_t((40 + records.size()) / 2)) + U16(0) + U32(64) + U16(0);
   return head + records;
 }
 

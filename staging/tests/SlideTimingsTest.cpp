@@ -29,12 +29,12 @@ protected:
   bool MakeWave(const fs::path& path, const char* seconds) {
     fs::create_directories(path.parent_path());
     auto run = platform::process::Run(
-        {"sox", "-n", "-r", "11025", "-c", "1", "-b", "16", path.string(), "synth", seconds, "sine", "440"}, {},
-        60000);
+        {"sox", "-n", "-r", "11025", "-c", "1", "-b", "16", path.string(), "synth", seconds, "sine", "440"},
+        {}, 60000);
     return run.Succeeded() && fs::exists(path);
   }
-  std::shared_ptr<pp::TimingEffect> AddEffect(const std::shared_ptr<pp::Slide>& slide, int trigger, double delay,
-                                              double duration) {
+  std::shared_ptr<pp::TimingEffect> AddEffect(const std::shared_ptr<pp::Slide>& slide, int trigger,
+                                              double delay, double duration) {
     auto shape = slide->AddShape(pp::kAutoShape, u"");
     auto e = std::make_shared<pp::TimingEffect>();
     e->shape = shape, e->trigger = trigger, e->delay = delay, e->duration = duration;
@@ -95,7 +95,8 @@ TEST_F(SlideTimingsTest, OlderModelStepTimesAndSlideLengths) {
   auto three = p->AddSlide(3, 12);
   for (const auto& slide : {two, two, three, three}) {
     auto shape = slide->AddShape(pp::kAutoShape, u"");
-    shape->build.animate = true, shape->build.advanceMode = 1, shape->build.order = int32_t(slide->Shapes().size());
+    shape->build.animate = true, shape->build.advanceMode = 1,
+    shape->build.order = int32_t(slide->Shapes().size());
     shape->build.changed = true;
   }
   two->GetTags().Set(u"_QVSLAUTOTR_", u"0.2");

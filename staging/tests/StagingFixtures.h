@@ -96,7 +96,9 @@ protected:
     EXPECT_EQ(driver_->Remaining(), 0u);
     EXPECT_TRUE(driver_->Errors().empty()) << WideToUtf8(driver_->Errors().front());
   }
-  void ExpectNoQuestions() { EXPECT_TRUE(driver_->Opened().empty()) << WideToUtf8(driver_->Opened().front()); }
+  void ExpectNoQuestions() {
+    EXPECT_TRUE(driver_->Opened().empty()) << WideToUtf8(driver_->Opened().front());
+  }
 
   // A presentation in memory under a file name in the test's folder.
   std::shared_ptr<platform::powerpoint::Presentation> NewPresentation(const std::u16string& file) {
@@ -108,7 +110,8 @@ protected:
     slide->Shapes().front()->text = title;
     return slide;
   }
-  std::shared_ptr<platform::powerpoint::Shape> AddSmartObject(const std::shared_ptr<platform::powerpoint::Slide>& s) {
+  std::shared_ptr<platform::powerpoint::Shape> AddSmartObject(
+      const std::shared_ptr<platform::powerpoint::Slide>& s) {
     auto shape = s->AddShape(platform::powerpoint::kOleControl, u"");
     shape->oleClass = u"FlashControl";
     shape->movie = u"quiz.swf?testdata=quiz.xml";

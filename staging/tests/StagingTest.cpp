@@ -70,6 +70,7 @@ protected:
     ResetSettingsCaches();
     pp::RegisterApplicationClass();
     app_ = pp::TheApplication();
+    app_->SetVersion(u"11.0");  // a test before may have left an older one
     library_ = dlopen(FW_TEST_TREE "/bin/QvStaging.so", RTLD_NOW);
     ASSERT_NE(library_, nullptr) << dlerror();
     start_ = reinterpret_cast<StartFn>(dlsym(library_, "StartPreconvert"));
@@ -99,6 +100,19 @@ protected:
   int SlidesOf(RangeFn fn, const fs::path& copy, int first, int last) {
     std::u16string path = Utf8ToWide(copy.string());
     return fn(path.c_str(), first, last, 1);
+  }
+  // An installation of the test hub's libraries with QvTools and the link
+  // page of the build's tree.
+  void UseInstallTree() {
+    const fs::path install = dir_ / "install";
+    fs::create_directories(install / "bin");
+    for (const auto& e : fs::directory_iterator(fs::path(FW_HUB_TREE) / "bin"))
+      fs::create_symlink(e.path(), install / "bin" / e.path().filename());
+    if (!fs::exists(install / "bin/QvTools.so"))
+      fs::create_symlink(fs::path(FW_TEST_TREE) / "bin/QvTools.so", install / "bin/QvTools.so");
+    fs::create_symlink(fs::path(FW_TEST_TREE) / "Fenwright", install / "Fenwright");
+    WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
+    ResetSettingsCaches();
   }
   std::shared_ptr<pp::Presentation> Reread(const fs::path& p) {
     return std::make_shared<pp::Application>()->Open(Utf8ToWide(p.string()), true, false);
@@ -586,7 +600,8 @@ void TagTopics(const std::shared_ptr<pp::Presentation>& deck) {
   deck->CustomProperties().push_back({u"_QVCTOPNAME_2", com::Variant::Text(u"0-Main part"), 4});
   const auto& slides = deck->Slides();
   for (size_t i = 0; i < slides.size(); ++i) {
-    std::string tag = (i == 0 ? "1-1-" : "2-" + std::to_string(100 - i) + "-") + std::to_string(slides[i]->SlideId());
+    std::string tag =
+        (i == 0 ? "1-1-" : "2-" + std::to_string(100 - i) + "-") + std::to_string(slides[i]->SlideId());
     slides[i]->GetTags().Set(u"_QVSLTOPIC_", Utf8ToWide(tag));
   }
 }
@@ -661,6 +676,99 @@ TEST_F(StagingTest, NarratedSlidesLastAsLongAsTheAuthorsNarrationInTheSavedCopy)
   bool sound = false;
   for (const auto& shape : slide->Shapes()) sound = sound || shape->Type() == pp::kMedia;
   EXPECT_TRUE(sound);
+}
+
+}  // namespace
+
+namespace {
+
+// A shape on the slide whose click opens the address.
+void AddClickLink(const std::shared_ptr<pp::Slide>& slide, const std::u16string& address, int n) {
+  com::DispatchPtr shapes = com::Get(slide, u"Shapes").ToObject();
+  com::DispatchPtr button = com::Call(shapes, u"AddShape",
+                                      {com::Variant::I4(1), com::Variant::R4(float(10 + 60 * n)),
+                                       com::Variant::R4(400), com::Variant::R4(50), com::Variant::R4(30)})
+                                .ToObject();
+  com::DispatchPtr settings = com::Get(button, u"ActionSettings", {com::Variant::I4(1)}).ToObject();
+  com::Put(com::Get(settings, u"Hyperlink").ToObject(), u"Address", com::Variant::Text(address));
+}
+
+std::vector<std::u16string> Addresses(const pp::Presentation& p) {
+  std::vector<std::u16string> all;
+  for (const auto& h : p.hyperlinks) all.push_back(h->address);
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
+  UseInstallTree();
+  auto author = OpenAuthorDeck(kSample);
+  Write(dir_ / "author/docs/report.doc", "first");
+  Write(dir_ / "author/old/report.doc", "second");
+  const char16_t* kept[] = {u"http://example.com/", u"mailto:someone@example.com", u"page.htm",
+                            u"docs\\report.doc?page=2"};
+  int n = 0;
+  for (const char16_t* address : {u"docs\\report.doc", u"old/report.doc"})
+    AddClickLink(author->Slides()[0], address, n++);
+  for (const char16_t* address : kept) AddClickLink(author->Slides()[0], address, n++);
+  const fs::path copy = dir_ / "work/Lesson.ppt";
+  fs::create_directories(copy.parent_path());
+  int16_t flash6 = 0;
+  uint16_t status = 0;
+  ASSERT_EQ(Start(copy, &flash6, &status), 1);
+  const fs::path external = dir_ / "work/external";
+  EXPECT_EQ(Bytes(external / "report.doc"), "first");
+  EXPECT_EQ(Bytes(external / "report1.doc"), "second");
+  EXPECT_NE(Bytes(external / "report.doc.html").find("\"report%2Edoc\""), std::string::npos);
+  EXPECT_NE(Bytes(external / "report1.doc.html").find("\"report1%2Edoc\""), std::string::npos);
+
+  auto reread = Reread(copy);
+  std::vector<std::u16string> expected;
+  for (std::u16string address : Addresses(*author)) {
+    if (address == u"docs\\report.doc") address = u"report.doc.html";
+    if (address == u"old/report.doc") address = u"report1.doc.html";
+    expected.push_back(address);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Addresses(*reread), expected);
+  for (const char16_t* address : kept)
+    EXPECT_NE(std::find(expected.begin(), expected.end(), address), expected.end())
+        << "web, mail, page and query links stay";
+  const std::vector<std::u16string> authors = Addresses(*author);
+  EXPECT_NE(std::find(authors.begin(), authors.end(), u"docs\\report.doc"), authors.end())
+      << "the author's deck keeps its links";
+
+  // A link to a file that is gone: Cancel in the dialog stops the publish.
+  AddClickLink(author->Slides()[0], u"gone.doc", n++);
+  {
+    auto script = std::make_unique<platform::ui::ScriptedDriver>();
+    platform::ui::ScriptedDriver& answers = *script;
+    platform::ui::ScopedDriver scoped(std::move(script));
+    answers.Then(platform::ui::UiStep::Click(platform::ui::kIdCancel));
+    flash6 = 7, status = 7;
+    fs::create_directories(dir_ / "cancelled");
+    EXPECT_EQ(Start(dir_ / "cancelled/Lesson.ppt", &flash6, &status), -2);
+    EXPECT_EQ(answers.Remaining(), 0u);
+    EXPECT_EQ(answers.Opened().size(), 1u);
+    EXPECT_EQ(flash6, 7);
+  }
+
+  // The corpus deck's links are all web addresses: they stay.
+  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt/WithLinks.ppt";
+  if (!fs::exists(corpus)) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no corpus at " << corpus;
+    GTEST_SKIP() << "no corpus at " << corpus;
+  }
+  app_->Close(author.get());
+  auto withLinks = OpenAuthorDeck(corpus, "WithLinks.ppt");
+  const std::vector<std::u16string> before = Addresses(*withLinks);
+  ASSERT_FALSE(before.empty());
+  const fs::path second = dir_ / "work2/WithLinks.ppt";
+  fs::create_directories(second.parent_path());
+  ASSERT_EQ(Start(second, &flash6, &status), 1);
+  EXPECT_EQ(Addresses(*Reread(second)), before);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work2/external"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -93,7 +94,9 @@ TEST_F(AudioTest, FileInputDeliversTheFileAtTheClocksPaceOnTheDeviceThread) {
 
   Returned got;
   std::unique_ptr<WaveIn> in;
-  ASSERT_EQ(OpenWaveIn(path, f, [&](WaveBuffer* b) { got(b); }, in), kOk);
+  ASSERT_EQ(OpenWaveIn(
+                path, f, [&](WaveBuffer* b) { got(b); }, in),
+            kOk);
   std::vector<uint8_t> a(200), b(200);  // 100 frames each
   WaveBuffer ha{a.data(), 200}, hb{b.data(), 200};
   ASSERT_EQ(in->AddBuffer(&ha), kUnprepared);
@@ -140,7 +143,9 @@ TEST_F(AudioTest, FileInputConvertsToTheOpenedFormatAndResetReturnsEveryBuffer) 
   mono8.samplesPerSec = 1000;
   Returned got;
   std::unique_ptr<WaveIn> in;
-  ASSERT_EQ(OpenWaveIn(path, mono8, [&](WaveBuffer* b) { got(b); }, in), kOk);
+  ASSERT_EQ(OpenWaveIn(
+                path, mono8, [&](WaveBuffer* b) { got(b); }, in),
+            kOk);
   std::vector<uint8_t> a(10), b(500);
   WaveBuffer ha{a.data(), 10}, hb{b.data(), 500};
   in->Prepare(&ha);
@@ -165,7 +170,9 @@ TEST_F(AudioTest, FileOutputWritesWhatItPlaysAndNullDropsIt) {
   const std::string path = (dir_ / "out.wav").string();
   Returned got;
   std::unique_ptr<WaveOut> out;
-  ASSERT_EQ(OpenWaveOut(path, f, [&](WaveBuffer* b) { got(b); }, out), kOk);
+  ASSERT_EQ(OpenWaveOut(
+                path, f, [&](WaveBuffer* b) { got(b); }, out),
+            kOk);
   std::vector<uint8_t> a(1600, 0x11), b(1600, 0x22);  // 50 ms each
   WaveBuffer ha{a.data(), 1600}, hb{b.data(), 1600};
   out->Prepare(&ha);
@@ -202,7 +209,9 @@ TEST_F(AudioTest, ResetReturnsUnplayedOutputAndRefusedFormats) {
   WaveFormat f;
   Returned got;
   std::unique_ptr<WaveOut> out;
-  ASSERT_EQ(OpenWaveOut("null", f, [&](WaveBuffer* b) { got(b); }, out), kOk);
+  ASSERT_EQ(OpenWaveOut(
+                "null", f, [&](WaveBuffer* b) { got(b); }, out),
+            kOk);
   std::vector<uint8_t> a(88200);
   WaveBuffer ha{a.data(), 88200};
   out->Prepare(&ha);
@@ -237,11 +246,48 @@ TEST_F(AudioTest, AlsaDeviceThatDoesNotExistFailsToOpen) {
   SetAlsaDeviceName("");
 }
 
+TEST_F(AudioTest, AlsaCardRecordsAndPlaysWhereThereIsOne) {
+  WaveFormat f;
+  if (QueryWaveIn("default", f) != kOk || QueryWaveOut("default", f) != kOk) GTEST_SKIP() << "no sound card";
+  Returned got;
+  std::unique_ptr<WaveIn> in;
+  ASSERT_EQ(OpenWaveIn(
+                "default", f, [&](WaveBuffer* b) { got(b); }, in),
+            kOk);
+  std::vector<uint8_t> a(4410);  // 50 ms
+  WaveBuffer ha{a.data(), uint32_t(a.size())};
+  in->Prepare(&ha);
+  in->AddBuffer(&ha);
+  ASSERT_EQ(in->Start(), kOk);
+  for (int i = 0; i < 200 && !(ha.flags & kBufferDone); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  in->Reset();
+  EXPECT_TRUE(ha.flags & kBufferDone);
+  EXPECT_EQ(in->Close(), kOk);
+  std::unique_ptr<WaveOut> out;
+  ASSERT_EQ(OpenWaveOut(
+                "default", f, [&](WaveBuffer* b) { got(b); }, out),
+            kOk);
+  std::vector<uint8_t> silence(4410);
+  WaveBuffer hs{silence.data(), uint32_t(silence.size())};
+  out->Prepare(&hs);
+  out->Write(&hs);
+  for (int i = 0; i < 200 && !(hs.flags & kBufferDone); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  out->Reset();
+  EXPECT_TRUE(hs.flags & kBufferDone);
+  EXPECT_EQ(out->Close(), kOk);
+}
+
 TEST_F(AudioTest, FileMixerKeepsLevelsAndTellsEveryOpenMixer) {
   std::atomic<int> heardA{0}, heardB{0};
   std::unique_ptr<Mixer> a, b;
-  ASSERT_EQ(OpenMixer("null", "null", [&](uint32_t) { ++heardA; }, a), kOk);
-  ASSERT_EQ(OpenMixer("in.wav", "null", [&](uint32_t) { ++heardB; }, b), kOk);
+  ASSERT_EQ(OpenMixer(
+                "null", "null", [&](uint32_t) { ++heardA; }, a),
+            kOk);
+  ASSERT_EQ(OpenMixer(
+                "in.wav", "null", [&](uint32_t) { ++heardB; }, b),
+            kOk);
   ASSERT_EQ(a->DestinationCount(), 2u);
   MixerLine wavein, mic;
   ASSERT_EQ(a->LineByDestination(1, wavein), kOk);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,9 +19,11 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Sound.h"
 #include "converter/reader/Storage.h"
+#include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
 
 namespace pp = platform::powerpoint;
@@ -100,6 +103,35 @@ img::Image Filled(int w, int h, uint32_t argb) {
   return image;
 }
 
+void Le(Bytes& b, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A placeable WMF of the given bounds (at 1440 units an inch) that draws
+// nothing: its placeable header, its header and the end record.
+Bytes Wmf(int16_t right, int16_t bottom) {
+  Bytes b;
+  Le(b, 0x9AC6CDD7, 4), Le(b, 0, 2);
+  for (int16_t v : {int16_t(0), int16_t(0), right, bottom}) Le(b, uint16_t(v), 2);
+  Le(b, 1440, 2), Le(b, 0, 4), Le(b, 0, 2);
+  Le(b, 1, 2), Le(b, 9, 2), Le(b, 0x300, 2), Le(b, 12, 4), Le(b, 0, 2), Le(b, 3, 4), Le(b, 0, 2);
+  Le(b, 3, 4), Le(b, 0, 2);  // the end record
+  return b;
+}
+
+// An EMF whose frame is the given hundredths of a millimetre.
+Bytes Emf(int32_t frameRight, int32_t frameBottom) {
+  Bytes b;
+  Le(b, 1, 4), Le(b, 88, 4);
+  for (uint32_t v : {0u, 0u, 99u, 49u}) Le(b, v, 4);
+  for (int32_t v : {0, 0, frameRight, frameBottom}) Le(b, uint32_t(v), 4);
+  Le(b, 0x464D4520, 4), Le(b, 0x10000, 4), Le(b, 108, 4), Le(b, 2, 4), Le(b, 1, 2), Le(b, 0, 2);
+  Le(b, 0, 4), Le(b, 0, 4), Le(b, 0, 4);
+  for (uint32_t v : {1024u, 768u, 320u, 240u}) Le(b, v, 4);
+  Le(b, 14, 4), Le(b, 20, 4), Le(b, 0, 4), Le(b, 16, 4), Le(b, 20, 4);  // the end record
+  return b;
+}
+
 // A PNG with a resolution chunk of the given pixels an inch.
 Bytes PngAt(const img::Image& image, double dpi) {
   Bytes png = img::EncodePng(image);
@@ -177,6 +209,9 @@ TEST(MediaEdit, PicturesComeInAtTheirOwnSizeOrAreRefused) {
       {"print.jpg", jpeg72, 40, 20},
       {"paint.bmp", bmp, 40, 20},  // its header says 2835 pixels a metre
       {"anim.gif", gif, 30, 15},
+      {"drawing.wmf", Wmf(1440, 720), 72, 36},
+      {"drawing.emf", Emf(2540, 1270), 72, 36},
+      {"flat.wmf", Wmf(0, 0), 0, 0},  // bounds without a size
       {"notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'}, 0, 0},
       {"cut.png", cut, 0, 0},
   };
@@ -240,6 +275,8 @@ TEST(MediaEdit, SavedPicturesAreStoredOnceAndReadBack) {
   WriteFile(dir + "/a.png", png);
   WriteFile(dir + "/same.png", png);
   WriteFile(dir + "/b.jpg", jpeg);
+  Bytes wmf = Wmf(2880, 1440);
+  WriteFile(dir + "/c.wmf", wmf);
   size_t picturesBefore = 0;
   {
     Storage st(Utf8ToUtf16(deck));
@@ -256,7 +293,7 @@ TEST(MediaEdit, SavedPicturesAreStoredOnceAndReadBack) {
               {Text(dir + "/" + file), Variant::I4(0), Variant::I4(-1), R4(100), R4(50)})
             .ToObject());
   };
-  auto a = add(0, "a.png"), twin = add(1, "same.png"), b = add(1, "b.jpg");
+  auto a = add(0, "a.png"), twin = add(1, "same.png"), b = add(1, "b.jpg"), c = add(1, "c.wmf");
   platform::com::ErrorInfo e;
   ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
   ASSERT_GT(a->fileShapeId, 0);
@@ -269,7 +306,28 @@ TEST(MediaEdit, SavedPicturesAreStoredOnceAndReadBack) {
     st.GetRoot()->ReadRootStream(u"Pictures", stream);
     picturesAfter = stream.size();
   }
-  EXPECT_EQ(picturesAfter - picturesBefore, png.size() + jpeg.size() + 2 * (8 + 17));
+  size_t metafile = 0;
+  {
+    auto doc = ReadBack(deck, dir);
+    ::Shape* rc = ReaderShape(*doc, 1, uint32_t(c->fileShapeId));
+    ASSERT_TRUE(rc);
+    const Picture* pc = PictureOf(*doc, *rc);
+    ASSERT_TRUE(pc);
+    // A WMF without its placeable header, compressed, behind the store's
+    // metafile header: its size whole and its size in EMUs.
+    EXPECT_EQ(pc->GetBlipType(), 0x216);
+    const Bytes& body = pc->GetData();
+    ASSERT_GE(body.size(), 50u);
+    auto le32 = [&body](size_t at) {
+      return uint32_t(body[at] | body[at + 1] << 8 | body[at + 2] << 16 | body[at + 3] << 24);
+    };
+    EXPECT_EQ(le32(16), wmf.size() - 22);
+    EXPECT_EQ(le32(36), 144u * 12700);
+    EXPECT_EQ(le32(48) & 0xFFFF, 0xFE00u);  // DEFLATE, no filter
+    EXPECT_EQ(body.size(), 50 + size_t(le32(44)));
+    metafile = 8 + body.size();
+  }
+  EXPECT_EQ(picturesAfter - picturesBefore, png.size() + jpeg.size() + 2 * (8 + 17) + metafile);
 
   auto doc = ReadBack(deck, dir);
   ::Shape* ra = ReaderShape(*doc, 0, uint32_t(a->fileShapeId));
@@ -300,6 +358,46 @@ TEST(MediaEdit, SavedPicturesAreStoredOnceAndReadBack) {
   st.GetRoot()->ReadRootStream(u"Pictures", stream);
   EXPECT_EQ(stream.size(), picturesAfter);
   App()->Close(again.get());
+}
+
+TEST(MediaEdit, ACopyOrAFailedSaveLeavesTheEditsToTheNextSave) {
+  std::string dir = Dir("copy");
+  std::string deck = Sample(dir);
+  WriteFile(dir + "/a.png", img::EncodePng(Filled(8, 8, 0xFF00FF00)));
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  auto pic = std::static_pointer_cast<pp::Shape>(
+      MCall(shapes, u"AddPicture", {Text(dir + "/a.png"), Variant::I4(0), Variant::I4(-1), R4(5), R4(5)})
+          .ToObject());
+  DispatchPtr button =
+      MCall(shapes, u"AddShape", {Variant::I4(1), R4(10), R4(10), R4(40), R4(20)}).ToObject();
+  MPut(MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(),
+       u"Address", Text("https://example.org/"));
+  auto inFile = [&](const std::string& path) {
+    auto doc = ReadBack(path, dir);
+    int pictures = 0, links = 0;
+    for (::Slide* s : doc->slides.Items<::Slide>()) {
+      if (!s) continue;
+      for (::Shape* sh : s->GetShapes().Items<::Shape>()) {
+        pictures += sh && PictureOf(*doc, *sh) != nullptr;
+        links += sh && sh->GetAction() && sh->GetAction()->action == 4;
+      }
+    }
+    return std::pair{pictures, links};
+  };
+  auto before = inFile(deck);
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->SaveCopyAs(Utf8ToUtf16(dir + "/copy.ppt"), &e), platform::com::S_OK)
+      << Utf16ToUtf8(e.description);
+  EXPECT_EQ(inFile(dir + "/copy.ppt"), (std::pair{before.first + 1, before.second + 1}));
+  EXPECT_EQ(pic->fileShapeId, 0) << "the own file does not hold the picture yet";
+  pp::SetSaveWriteLimitForTests(1000);
+  EXPECT_NE(p->Save(&e), platform::com::S_OK);
+  pp::SetSaveWriteLimitForTests(-1);
+  EXPECT_EQ(inFile(deck), before);
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  EXPECT_EQ(inFile(deck), (std::pair{before.first + 1, before.second + 1}));
+  App()->Close(p.get());
 }
 
 // ---- sounds
@@ -384,10 +482,80 @@ TEST(MediaEdit, EmbeddedAndLinkedSoundsAreSavedWithTheirPlaySettings) {
   EXPECT_TRUE(back->build.playOnEntry);
   EXPECT_TRUE(back->build.hideWhileNotPlaying);
   EXPECT_EQ(back->build.advanceMode, 2);
+  // The linked sound's source is rewritten, as pre-conversion points it at
+  // its copy; the kept one has no link to rewrite.
+  DispatchPtr link;
+  for (const auto& sh : again->Slides()[0]->Shapes())
+    if (sh->fileShapeId == linkedShape->fileShapeId) link = MGet(sh, u"LinkFormat").ToObject();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(MGet(link, u"SourceFullName").ToText(), Utf8ToUtf16(dir + "/song.mp3"));
+  MPut(link, u"SourceFullName", Text("song-copy.mp3"));
+  EXPECT_THROW(MGet(back, u"LinkFormat"), ComError);
+  ASSERT_EQ(again->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
   App()->Close(again.get());
+  auto third = App()->Open(Utf8ToUtf16(deck), false, false);
+  std::u16string source;
+  for (const auto& sh : third->Slides()[0]->Shapes())
+    if (sh->fileShapeId == linkedShape->fileShapeId) source = sh->mediaFile;
+  EXPECT_EQ(source, u"song-copy.mp3");
+  App()->Close(third.get());
 }
 
 // ---- hyperlinks and notes
+
+// A deck of one slide with a drawing and a drawing group, and no list of
+// external objects, sound collection or picture store.
+std::string BareDeck(const std::string& dir) {
+  using namespace pptfix;
+  Bytes dgg = U32s({2 << 10, 2, 2, 1, 1, 2});
+  Bytes group = Cont(0x040B, {Cont(0xF000, {Rec(0xF006, dgg)})});
+  Bytes patriarch =
+      Cont(0xF004, {Rec(0xF009, U32s({0, 0, 0, 0}), 0, 1), Rec(0xF00A, U32s({1 << 10, 5}), 0, 2)});
+  Bytes drawing = Cont(
+      0x040C, {Cont(0xF002, {Rec(0xF008, U32s({1, (1 << 10) + 1}), 1), Rec(0xF003, patriarch, 0, 0xF)})});
+  Edit e;
+  e.objects[1] = Document({group, Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF)});
+  e.objects[2] = Rec(0x03EE, Cat({SlideAtom(16, 0x80000000), drawing}), 0, 0xF);
+  std::string path = dir + "/bare.ppt";
+  WriteFile(path, BuildFile(BuildDocument({e})));
+  return path;
+}
+
+TEST(MediaEdit, ADeckWithoutExternalObjectsTakesSoundsPicturesAndLinks) {
+  std::string dir = Dir("bare");
+  std::string deck = BareDeck(dir);
+  Bytes wave = Wave(40), png = img::EncodePng(Filled(4, 4, 0xFF0000FF));
+  WriteFile(dir + "/w.wav", wave);
+  WriteFile(dir + "/p.png", png);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_EQ(p->Slides().size(), 1u);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  auto sound = std::static_pointer_cast<pp::Shape>(
+      MCall(shapes, u"AddMediaObject2", {Text(dir + "/w.wav"), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)})
+          .ToObject());
+  auto pic = std::static_pointer_cast<pp::Shape>(
+      MCall(shapes, u"AddPicture", {Text(dir + "/p.png"), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)})
+          .ToObject());
+  DispatchPtr button =
+      MCall(shapes, u"AddShape", {Variant::I4(1), R4(10), R4(10), R4(40), R4(20)}).ToObject();
+  MPut(MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(),
+       u"Address", Text("https://example.org/"));
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  App()->Close(p.get());
+  auto doc = ReadBack(deck, dir);
+  const Multimedia* m = doc->FindMultimedia(uint32_t(sound->exObjId));
+  ASSERT_TRUE(m);
+  bool kept = false;
+  for (Sound* s : doc->sounds.Items<Sound>()) kept |= s && s->refId == m->GetSoundRef() && s->data == wave;
+  EXPECT_TRUE(kept);
+  ::Shape* rp = ReaderShape(*doc, 0, uint32_t(pic->fileShapeId));
+  ASSERT_TRUE(rp);
+  EXPECT_TRUE(PictureOf(*doc, *rp));
+  ::Shape* rb = ReaderShape(*doc, 0, uint32_t(std::static_pointer_cast<pp::Shape>(button)->fileShapeId));
+  ASSERT_TRUE(rb && rb->GetAction());
+  EXPECT_TRUE(doc->FindHyperlink(int32_t(rb->GetAction()->hyperlinkRef)));
+}
 
 TEST(MediaEdit, HyperlinksOnShapesAndTextAreSavedAndRewritten) {
   std::string dir = Dir("links");
@@ -634,4 +802,70 @@ TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
   }
   EXPECT_NE(at(290, 240), 0xFF0000u) << "outside the picture";
   EXPECT_NE(at(420, 370), 0xFF0000u) << "outside the picture";
+}
+
+TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
+  std::vector<std::string> decks;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
+    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  if (decks.empty()) {
+    if (UnderCi()) FAIL() << "no corpus under CI";
+    GTEST_SKIP() << "no corpus";
+  }
+  std::sort(decks.begin(), decks.end());
+  std::string dir = Dir("corpus");
+  Bytes png = img::EncodePng(Filled(24, 12, 0xFF123456));
+  WriteFile(dir + "/p.png", png);
+  WriteFile(dir + "/w.wav", Wave(50));
+  int checked = 0;
+  for (const std::string& source : decks) {
+    SCOPED_TRACE(source);
+    std::string deck = dir + "/deck.ppt";
+    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
+    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
+    std::shared_ptr<pp::Presentation> p;
+    try {
+      p = App()->Open(Utf8ToUtf16(deck), false, false);
+    } catch (const ComError&) {
+      continue;  // decks the reader refuses
+    }
+    if (p->Slides().empty()) {
+      App()->Close(p.get());
+      continue;
+    }
+    DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+    auto pic = std::static_pointer_cast<pp::Shape>(
+        MCall(shapes, u"AddPicture", {Text(dir + "/p.png"), Variant::I4(0), Variant::I4(-1), R4(20), R4(30)})
+            .ToObject());
+    MCall(shapes, u"AddMediaObject2", {Text(dir + "/w.wav"), Variant::I4(0), Variant::I4(-1), R4(0), R4(0)});
+    auto button = std::static_pointer_cast<pp::Shape>(
+        MCall(shapes, u"AddShape", {Variant::I4(1), R4(10), R4(10), R4(40), R4(20)}).ToObject());
+    MPut(MGet(MGet(button, u"ActionSettings", {Variant::I4(1)}).ToObject(), u"Hyperlink").ToObject(),
+         u"Address", Text("https://example.org/corpus"));
+    platform::com::ErrorInfo e;
+    bool saved = p->Save(&e) == platform::com::S_OK;
+    App()->Close(p.get());
+    // A deck whose drawings cannot take shapes (no drawing group) saves
+    // without them; one whose save is refused stays as it was.
+    if (!saved || pic->fileShapeId <= 0) {
+      EXPECT_NO_THROW(App()->Close(App()->Open(Utf8ToUtf16(deck), false, false).get()));
+      continue;
+    }
+    auto doc = ReadBack(deck, dir);
+    ::Shape* rp = ReaderShape(*doc, 0, uint32_t(pic->fileShapeId));
+    ASSERT_TRUE(rp);
+    const Picture* stored = PictureOf(*doc, *rp);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(std::equal(png.begin(), png.end(), stored->GetImage().begin(), stored->GetImage().end()));
+    ::Shape* rb = ReaderShape(*doc, 0, uint32_t(button->fileShapeId));
+    ASSERT_TRUE(rb && rb->GetAction());
+    const ::Hyperlink* link = nullptr;
+    for (::Hyperlink* h : doc->hyperlinks.Items<::Hyperlink>())
+      if (h && uint32_t(h->GetLinkId()) == rb->GetAction()->hyperlinkRef) link = h;
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->address, u"https://example.org/corpus");
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
 }

@@ -24,6 +24,7 @@ TEST(SlideBackground, OwnBackgroundOnlyOnceTheMastersIsOff) {
   EXPECT_EQ(slide->backgroundColor, 0x00FF00u);
   EXPECT_EQ(com::Get(fill, u"Type").ToLong(), 1);
   EXPECT_EQ(com::Get(slide, u"DisplayMasterShapes").ToLong(), 0);
-  EXPECT_THROW(com::Put(com::Get(fill, u"ForeColor").ToObject(), u"RGB", com::Variant::I4(-1)), com::ComError);
+  EXPECT_THROW(com::Put(com::Get(fill, u"ForeColor").ToObject(), u"RGB", com::Variant::I4(-1)),
+               com::ComError);
   EXPECT_FALSE(p->saved);
 }

@@ -1,0 +1,189 @@
+// The published folder: the package and podcast made before the converter
+// runs, the assembly of the converter's output with the player, skin,
+// package and statistics after it, and viewing the result.
+#include <ctime>
+#include <filesystem>
+#include <future>
+#include <system_error>
+#include <thread>
+
+#include "platform/ui/Application.h"
+#include "publish/DConversionDialog.h"
+#include "shared/AppHelpers.h"
+#include "shared/DLabelThemes.h"
+#include "shared/Encoding.h"
+#include "shared/FileUtil.h"
+#include "shared/FolderTree.h"
+#include "shared/PPTController.h"
+#include "shared/PathUtil.h"
+#include "shared/Settings.h"
+#include "shared/TextConversion.h"
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+using ExportMp3Fn = int (*)(const void*, const void*, int);
+
+// Standard XML escaping, for files other programs read (the SCORM manifest).
+std::u16string XmlText(const std::u16string& text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      case u'\'':
+        out += u"&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A CDATA section's content: "]]>" is split over two sections.
+std::u16string CData(const std::u16string& text) {
+  std::u16string out;
+  size_t from = 0;
+  for (size_t at; (at = text.find(u"]]>", from)) != std::u16string::npos; from = at + 3)
+    out += text.substr(from, at - from) + u"]]]]><![CDATA[>";
+  return out + text.substr(from);
+}
+
+// The bytes of the files below the folder (links are not followed).
+uint64_t FolderBytes(const std::u16string& folder) {
+  uint64_t total = 0;
+  std::error_code ec;
+  for (stdfs::recursive_directory_iterator it(NativePath(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code sec;
+    if (it->is_regular_file(sec) && !it->is_symlink(sec)) total += it->file_size(sec);
+  }
+  return total;
+}
+
+std::u16string Decimal(uint64_t n) { return Utf8ToWide(std::to_string(n)); }
+
+}  // namespace
+
+void DConversionDialog::RunOnUiThread(std::function<void()> work) {
+  if (!OnReaderThread()) {
+    work();
+    return;
+  }
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  Post([&work, &done] {
+    work();
+    done.set_value();
+  });
+  finished.wait();
+}
+
+void DConversionDialog::CopyLmsPackage() {
+  const std::u16string lms = CombinePath(workFolder_, u"LMS");
+  CreateFolder(lms, false);
+  if (productFolder_.empty()) return;
+  if (inputs_.lmsPackage) {
+    CopyFolderFiles(CombinePath(productFolder_, u"res/flash/scorm"), lms);
+    const std::u16string title = XmlText(StripLineBreaks(ReadAddInSetting(u"LMS_CourseTitle")));
+    ReplaceTextInFile(CombinePath(lms, u"imsmanifest.xml"), u"<!-- Course Title -->", title);
+  } else {
+    CopyFolderFiles(CombinePath(productFolder_, u"res/flash/noLMS"), lms);
+  }
+}
+
+void DConversionDialog::ExportPodcastMp3() {
+  auto exportMp3 = reinterpret_cast<ExportMp3Fn>(GetBinProcAddress(u"QvVoice.dll", "ExportNarrationsAsMP3"));
+  if (!exportMp3) return;
+  const std::u16string mp3 = MakePath(u"", inputs_.outputFolder, inputs_.podcastName, u"mp3");
+  exportMp3(workFolder_.c_str(), mp3.c_str(), 1);
+}
+
+void DConversionDialog::CompleteStatistics(const std::u16string& file) {
+  const int64_t seconds = inputs_.preparationSeconds + (int64_t(std::time(nullptr)) - conversionStart_);
+  const std::u16string total = Decimal(uint64_t(seconds < 0 ? 0 : seconds));
+  const std::u16string size = Decimal(FolderBytes(inputs_.outputFolder));
+  const std::u16string additions = u"<statistics>\r\n<authorName><![CDATA[" + CData(inputs_.author) +
+                                   u"]]></authorName>\r\n<description><![CDATA[" + CData(inputs_.comments) +
+                                   u"]]></description>\r\n<totalTime>" + total +
+                                   u"</totalTime>\r\n<contentSize>" + size + u"</contentSize>";
+  ReplaceTextInFile(file, u"<statistics>", additions);
+}
+
+void DConversionDialog::AssembleOutput() {
+  outputIncomplete_ = false;
+  const std::u16string& w = converterOutput_;
+  const std::u16string& o = inputs_.outputFolder;
+  const std::u16string conversion = converterFolder_;
+  const std::u16string userData = GetUserAppDataFolder();
+  CopyFileTo(CombinePath(conversion, u"Statistics.xsl"), CombinePath(w, u"Statistics.xsl"), false);
+  // Logo and headshot are bare names inside the user's data folder.
+  auto copyUserFile = [&](const std::u16string& name) {
+    if (IsBareName(name)) CopyFileTo(CombinePath(userData, name), CombinePath(w, name), false);
+  };
+  copyUserFile(ReadAddInSetting(u"PlayerLogo"));
+  DLabelThemes themes;
+  if (themes.IsControlVisible(0, kHeadshotControl) || themes.IsControlVisible(1, kHeadshotControl))
+    copyUserFile(ReadAddInSetting(u"PlayerHeadshot"));
+
+  MoveFolderFiles(w, o);
+  CreateFolder(CombinePath(o, u"fonts"), false);
+  MoveFolderFiles(CombinePath(w, u"fonts"), CombinePath(o, u"fonts"));
+  MoveFolderFiles(CombinePath(w, u"compiled"), o);
+  CopyFolderFiles(CombinePath(workFolder_, u"external"), o);
+  if (!productFolder_.empty()) {
+    CopyFolderFiles(CombinePath(productFolder_, u"lessonplayer"), o);
+    if (IsBareName(inputs_.skin))
+      CopyFolderFiles(CombinePath(CombinePath(productFolder_, u"lessonplayer/skins"), inputs_.skin), o);
+  }
+  ReplaceTextInFile(CombinePath(o, u"application.xml"), u"<!-- customizations -->",
+                    themes.BuildCustomizations(inputs_.layoutLock));
+  ReplaceTextInFile(CombinePath(o, u"presentation.xml"), u"%windowMode%",
+                    inputs_.normalLayout ? u"normal" : u"maximized");
+  CopyFolderFiles(CombinePath(workFolder_, u"LMS"), o);
+  CompleteStatistics(CombinePath(o, u"Statistics.xml"));
+
+  std::u16string assetsTarget = o;
+  if (!inputs_.saveAsZip) {
+    const std::u16string f = CombinePath(o, u"Presentation_Files");
+    CreateFolder(f, false);
+    MoveFolderFiles(o, f);
+    CreateFolder(CombinePath(f, u"fonts"), false);
+    MoveFolderFiles(CombinePath(o, u"fonts"), CombinePath(f, u"fonts"));
+    RemoveFolder(CombinePath(o, u"fonts"), true);
+    if (!inputs_.podcastName.empty()) {
+      const std::u16string mp3 = MakePath(u"", u"", inputs_.podcastName, u"mp3");
+      MoveFileTo(CombinePath(f, mp3), CombinePath(o, mp3), false);
+    }
+    for (const char16_t* name : {u"Statistics.xsl", u"Statistics.xml"})
+      MoveFileTo(CombinePath(f, name), CombinePath(o, name), false);
+    CopyFileTo(CombinePath(conversion, u"start.html"), CombinePath(o, u"start.html"), false);
+    assetsTarget = f;
+  }
+  if (controller_)
+    RunOnUiThread([&] { controller_->CopyOnDemandAssets(assetsTarget, controller_->GetAssetsFolder()); });
+  if (inputs_.cdAutorun && !productFolder_.empty()) {
+    CopyFolderFiles(CombinePath(productFolder_, u"res/CDAutorun"), o);
+    if (!inputs_.saveAsZip)
+      ReplaceTextInFile(CombinePath(o, u"autorun.inf"), u"index.html", u"Presentation_Files\\index.html");
+  }
+  RemoveFolder(w, true);
+}
+
+void DConversionDialog::ViewPresentation() {
+  const std::u16string page = CombinePath(inputs_.outputFolder, u"start.html");
+  if (!FileExists(page)) return;
+  OpenUrlInInternetExplorer(u"\"file://" + page + u"\"", workFolder_);
+}
