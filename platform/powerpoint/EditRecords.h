@@ -30,6 +30,9 @@ struct NewPersistObjects {
   // never takes such an id, whatever the file's highest claims).
   std::function<bool(uint32_t)> taken;
   std::vector<std::pair<uint32_t, RecordBytes>> objects;
+  // Called with each new slide's record once its shapes are in it (for
+  // what the slide's own records carry: tags, animations).
+  std::function<void(Slide&, RecordBytes&)> finishSlide;
 };
 
 // Brings the document container (0x03E8) in line with the presentation's

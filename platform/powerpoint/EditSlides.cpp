@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/RecordTree.h"
+#include "platform/powerpoint/ShapeEdits.h"
 
 namespace platform::powerpoint {
 
@@ -141,6 +143,14 @@ bool RemoveShape(Node& r, uint32_t id) {
   for (auto it = r.kids.begin(); it != r.kids.end(); ++it) {
     if (it->type == kSpContainer && it->container && ShapeIdOf(*it) == id) {
       if (ShapeFlagsOf(*it) & (0x4 | 0x400)) return false;
+      // A group's own shape heads its container: the group goes whole.
+      if (r.type == kSpgrContainer && it == r.kids.begin()) return false;
+      r.kids.erase(it);
+      return true;
+    }
+    if (it->type == kSpgrContainer && it->container && !it->kids.empty() &&
+        it->kids[0].type == kSpContainer && ShapeIdOf(it->kids[0]) == id) {
+      if (ShapeFlagsOf(it->kids[0]) & 0x4) return false;  // the drawing's own group
       r.kids.erase(it);
       return true;
     }
@@ -232,6 +242,8 @@ Bytes Utf16Text(const std::u16string& text) {
   return b;
 }
 
+Node TextBoxOf(const Shape& s);
+
 // A shape container for a shape made here: an auto shape, a text box or
 // the title placeholder, with its anchor and text.
 Node NewShape(const Shape& s, uint32_t id) {
@@ -254,7 +266,13 @@ Node NewShape(const Shape& s, uint32_t id) {
     Put32(ph, 0), ph.push_back(0x0D), ph.push_back(0), Put16(ph, 0);
     kids.push_back(Box(kClientData, {Atom(kPlaceholderAtom, std::move(ph))}));
   }
-  if (title || textBox || !s.text.empty()) {
+  if (title || textBox || !s.text.empty()) kids.push_back(TextBoxOf(s));
+  return Box(kSpContainer, std::move(kids));
+}
+
+Node TextBoxOf(const Shape& s) {
+  const bool title = s.isTitle;
+  {
     Bytes header, style;
     Put32(header, title ? 0 : 4);
     uint32_t runs = uint32_t(std::min<size_t>(s.text.size(), 0x7FFFFFFE) + 1);
@@ -263,9 +281,211 @@ Node NewShape(const Shape& s, uint32_t id) {
     std::vector<Node> text{Atom(kTextHeader, std::move(header))};
     if (!s.text.empty()) text.push_back(Atom(kTextChars, Utf16Text(s.text)));
     text.push_back(Atom(kStyleTextProp, std::move(style)));
-    kids.push_back(Box(kClientTextbox, std::move(text)));
+    return Box(kClientTextbox, std::move(text));
   }
-  return Box(kSpContainer, std::move(kids));
+}
+
+// ---- groups, pastes and shapes made here
+
+constexpr uint16_t kChildAnchor = 0xF00F, kOutlineTextRef = 0x0F9E;
+
+// New shape ids above the drawing's highest, counted in its drawing atom.
+struct ShapeIds {
+  uint32_t max = 0;
+  Node* dg = nullptr;
+  bool Left() const { return max < 0xFFFFFFF0u; }
+  uint32_t Take() {
+    ++max;
+    if (dg && dg->body.size() >= 8) {
+      Set32(dg->body.data(), Le32(dg->body.data()) + 1);
+      Set32(dg->body.data() + 4, std::max(Le32(dg->body.data() + 4), max));
+    }
+    return max;
+  }
+};
+
+// The shape container that stands for a shape: itself, or the group
+// shape heading a group's container.
+Node* HeaderOf(Node& r) {
+  if (r.type == kSpContainer && r.container) return &r;
+  if (r.type == kSpgrContainer && r.container && !r.kids.empty() && r.kids[0].type == kSpContainer &&
+      r.kids[0].container)
+    return &r.kids[0];
+  return nullptr;
+}
+
+// The anchor of a shape placed on the slide (a client anchor) or in a
+// group whose coordinates are the slide's master units (a child anchor);
+// the shape atom's child flag follows.
+void PutAnchor(Node& sp, const Shape& s, bool nested) {
+  auto& kids = sp.kids;
+  kids.erase(std::remove_if(kids.begin(), kids.end(),
+                            [](const Node& k) { return k.type == kClientAnchor || k.type == kChildAnchor; }),
+             kids.end());
+  Node anchor = Atom(kClientAnchor, AnchorOf(s));
+  if (nested) {
+    Bytes b;
+    for (double v : {s.left, s.top, s.left + s.width, s.top + s.height})
+      Put32(b, uint32_t(ClampedRound(v * 8.0, INT32_MIN / 2, INT32_MAX / 2)));
+    anchor = Atom(kChildAnchor, std::move(b));
+  }
+  auto at = kids.begin();
+  for (auto it = kids.begin(); it != kids.end(); ++it)
+    if (it->type == kSp || it->type == kSpgr || it->type == kFopt || it->type == 0xF121 || it->type == 0xF122)
+      at = it + 1;
+  kids.insert(at, std::move(anchor));
+  if (Node* atom = sp.Child(kSp); atom && !atom->container && atom->body.size() >= 8)
+    Set32(atom->body.data() + 4, (Le32(atom->body.data() + 4) & ~0x2u) | (nested ? 0x2u : 0));
+}
+
+bool HasClientAnchor(Node& sp) {
+  Node* a = sp.Child(kClientAnchor);
+  return a && !a->container && a->body.size() == 8;
+}
+
+// New ids for a copied record and its items, given to the model's shapes
+// in the order the group holds them.
+void Renumber(Node& r, Shape* s, ShapeIds& ids, int depth) {
+  Node* header = HeaderOf(r);
+  Node* atom = header ? header->Child(kSp) : nullptr;
+  if (!atom || atom->container || atom->body.size() < 8 || !ids.Left()) return;
+  uint32_t id = ids.Take();
+  Set32(atom->body.data(), id);
+  if (s) s->fileShapeId = int32_t(id);
+  if (r.type != kSpgrContainer || depth >= records::kMaxDepth) return;
+  size_t i = 0;
+  for (size_t k = 1; k < r.kids.size(); ++k) {
+    if (r.kids[k].type != kSpContainer && r.kids[k].type != kSpgrContainer) continue;
+    Shape* item = s && i < s->items.size() ? s->items[i].get() : nullptr;
+    ++i;
+    Renumber(r.kids[k], item, ids, depth + 1);
+  }
+}
+
+// A copied text that refers to the outline of the slide it came from
+// takes the shape's own text instead.
+void OwnText(Node& sp, const Shape& s) {
+  for (Node& k : sp.kids)
+    if (k.type == kClientTextbox && k.container && k.Child(kOutlineTextRef)) k = TextBoxOf(s);
+}
+
+using Pool = std::unordered_map<uint32_t, const Node*>;
+
+// The drawing's shapes and groups by id, at any depth.
+void PoolShapes(const Node& r, Pool& pool, int depth) {
+  for (const Node& k : r.kids) {
+    if (!k.container) continue;
+    if (k.type == kSpContainer) {
+      if (uint32_t id = ShapeIdOf(const_cast<Node&>(k))) pool.emplace(id, &k);
+    } else if (k.type == kSpgrContainer && depth < records::kMaxDepth) {
+      if (Node* h = HeaderOf(const_cast<Node&>(k)))
+        if (uint32_t id = ShapeIdOf(*h)) pool.emplace(id, &k);
+      PoolShapes(k, pool, depth + 1);
+    }
+  }
+}
+
+void Claim(Node& r, std::set<uint32_t>& claimed, int depth) {
+  if (r.type == kSpContainer) claimed.insert(ShapeIdOf(r));
+  if (r.type == kSpgrContainer && depth < records::kMaxDepth)
+    for (Node& k : r.kids) Claim(k, claimed, depth + 1);
+}
+
+std::optional<Node> Emit(Shape& s, bool nested, ShapeIds& ids, const Pool* pool, std::set<uint32_t>& claimed,
+                         int depth);
+
+// The record of a shape the file does not hold: its copied record, a new
+// group of its items or a new shape.
+std::optional<Node> MadeRecord(Shape& s, bool nested, ShapeIds& ids, const Pool* pool,
+                               std::set<uint32_t>& claimed, int depth) {
+  if (!ids.Left() || depth >= records::kMaxDepth) return std::nullopt;
+  if (!s.record.empty()) {
+    size_t used = 0;
+    std::optional<Node> n = Parse(s.record.data(), s.record.size(), used, 1);
+    if (n && HeaderOf(*n)) {
+      Renumber(*n, &s, ids, depth);
+      Node& header = *HeaderOf(*n);
+      OwnText(header, s);
+      PutAnchor(header, s, nested);
+      EditFormat(header, s);
+      return n;
+    }
+  }
+  if (s.Type() == kGroup) {
+    PlaceGroupItems(s);
+    uint32_t id = ids.Take();
+    s.fileShapeId = int32_t(id);
+    Bytes spgr, sp;
+    for (double v : {s.left, s.top, s.left + s.width, s.top + s.height})
+      Put32(spgr, uint32_t(ClampedRound(v * 8.0, INT32_MIN / 2, INT32_MAX / 2)));
+    Put32(sp, id), Put32(sp, 0x201);  // a group with an anchor
+    Node header = Box(kSpContainer, {Atom(kSpgr, std::move(spgr), 0, 1), Atom(kSp, std::move(sp), 0, 2)});
+    PutAnchor(header, s, nested);
+    Node group = Box(kSpgrContainer, {std::move(header)});
+    for (const auto& item : s.items)
+      if (std::optional<Node> r = Emit(*item, true, ids, pool, claimed, depth + 1))
+        group.kids.push_back(std::move(*r));
+    return group;
+  }
+  const bool control = s.Type() == kOleControl;
+  // A control or a sound without its external object is not written.
+  if ((control || s.Type() == kMedia) && s.exObjId <= 0) return std::nullopt;
+  // A picture shows its entry of the picture store, once it has one.
+  const bool picture = s.Type() == kPicture;
+  if (picture && !(s.picture && s.picture->storeIndex > 0)) return std::nullopt;
+  uint32_t id = ids.Take();
+  Node n = control ? NewControlShape(s, id) : picture ? NewPictureShape(s, id) : NewShape(s, id);
+  if (nested) PutAnchor(n, s, true);
+  EditFormat(n, s);
+  s.fileShapeId = int32_t(id);
+  return n;
+}
+
+// The record of a model's shape: the file's own (copied from where it
+// stood) or one made for it. Nested: inside a group made here.
+std::optional<Node> Emit(Shape& s, bool nested, ShapeIds& ids, const Pool* pool, std::set<uint32_t>& claimed,
+                         int depth) {
+  if (pool && s.fileShapeId > 0) {
+    auto it = pool->find(uint32_t(s.fileShapeId));
+    if (it != pool->end() && !claimed.count(uint32_t(s.fileShapeId))) {
+      Node n = *it->second;
+      Claim(n, claimed, 0);
+      Node& header = *HeaderOf(n);
+      if (nested || !HasClientAnchor(header)) {
+        if (s.Type() == kGroup) PlaceGroupItems(s);
+        PutAnchor(header, s, nested);
+      }
+      return n;
+    }
+  }
+  if (!s.madeHere) return std::nullopt;
+  std::optional<Node> n = MadeRecord(s, nested, ids, pool, claimed, depth);
+  if (n) Claim(*n, claimed, 0);
+  return n;
+}
+
+// The drawing's top group laid out as the model's shapes stand: groups
+// made or undone here, their items with anchors for where they are now.
+// What the model never read stays, behind the rest.
+void LayOut(Node& top, Slide& model, ShapeIds& ids) {
+  Pool pool;
+  PoolShapes(top, pool, 0);
+  std::set<uint32_t> claimed;
+  std::vector<Node> kids;
+  for (Node& k : top.kids)
+    if (k.type == kSpContainer && (ShapeFlagsOf(k) & 0x4)) {
+      kids.push_back(k);
+      Claim(k, claimed, 0);
+    }
+  for (const auto& shape : model.Shapes())
+    if (std::optional<Node> n = Emit(*shape, false, ids, &pool, claimed, 0)) kids.push_back(std::move(*n));
+  for (Node& k : top.kids) {
+    std::set<uint32_t> held;
+    Claim(k, held, 0);
+    if (std::none_of(held.begin(), held.end(), [&](uint32_t id) { return claimed.count(id) != 0; }))
+      kids.push_back(std::move(k));
+  }
+  top.kids = std::move(kids);
 }
 
 bool EditShapes(Node& slide, Slide& model) {
@@ -276,36 +496,38 @@ bool EditShapes(Node& slide, Slide& model) {
   for (int32_t id : model.deletedFileShapes)
     if (id > 0) changed |= RemoveShape(*dg, uint32_t(id));
   std::unordered_map<uint32_t, Node*> shapes;
-  uint32_t maxId = 0;
-  IndexShapes(*dg, shapes, maxId);
+  ShapeIds ids;
+  IndexShapes(*dg, shapes, ids.max);
   Node* group = dg->Child(kSpgrContainer);
-  Node* dgAtom = dg->Child(kDg);
+  ids.dg = dg->Child(kDg);
+  std::set<uint32_t> claimed;
+  if (model.regrouped && group && group->container) {
+    Bytes before = Serialize(*group);
+    LayOut(*group, model, ids);
+    changed |= Serialize(*group) != before;
+    shapes.clear();
+    uint32_t ignored = 0;
+    IndexShapes(*dg, shapes, ignored);
+  }
+  std::vector<Node> fresh;  // shapes made here, in front of the others
   for (const auto& shape : model.Shapes()) {
     auto it = shape->fileShapeId > 0 ? shapes.find(uint32_t(shape->fileShapeId)) : shapes.end();
     if (it != shapes.end()) {
       changed |= EditAnchor(*it->second, *shape);
-      changed |= EditFormat(*it->second, *shape);
       continue;
     }
-    if (!shape->madeHere || !group || !group->container || maxId >= 0xFFFFFFF0u) continue;
-    const bool control = shape->Type() == kOleControl;
-    if (control && shape->exObjId <= 0) continue;  // its entry is not written
-    // A sound without its file has no entry either.
-    if (shape->Type() == kMedia && shape->exObjId <= 0) continue;
-    // A picture shows its entry of the picture store, once it has one.
-    const bool picture = shape->Type() == kPicture;
-    if (picture && !(shape->picture && shape->picture->storeIndex > 0)) continue;
-    uint32_t id = ++maxId;
-    group->kids.push_back(control   ? NewControlShape(*shape, id)
-                          : picture ? NewPictureShape(*shape, id)
-                                    : NewShape(*shape, id));
-    EditFormat(group->kids.back(), *shape);
-    shape->fileShapeId = int32_t(id);
+    if (!shape->madeHere || !group || !group->container) continue;
+    if (std::optional<Node> n = Emit(*shape, false, ids, nullptr, claimed, 0)) fresh.push_back(std::move(*n));
+  }
+  // Fill, line, shadow and 3-D of every shape the drawing holds, items of
+  // groups too.
+  ForEachShape(model, [&](const std::shared_ptr<Shape>& shape) {
+    auto it = shape->fileShapeId > 0 ? shapes.find(uint32_t(shape->fileShapeId)) : shapes.end();
+    if (it != shapes.end()) changed |= EditFormat(*it->second, *shape);
+  });
+  if (!fresh.empty()) {
+    for (Node& n : fresh) group->kids.push_back(std::move(n));
     changed = true;
-    if (dgAtom && dgAtom->body.size() >= 8) {
-      Set32(dgAtom->body.data(), Le32(dgAtom->body.data()) + 1);
-      Set32(dgAtom->body.data() + 4, std::max(Le32(dgAtom->body.data() + 4), id));
-    }
   }
   return changed;
 }
@@ -432,6 +654,7 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
     Bytes slideBytes = Serialize(NewSlide(slide->layout, FirstMasterId(*root), drawingId));
     ApplySlideEdits(slideBytes, *slide);
     WriteShapeLinks(slideBytes, *slide);
+    if (added.finishSlide) added.finishSlide(*slide, slideBytes);
     added.objects.emplace_back(persistId, std::move(slideBytes));
     Bytes atom;
     Put32(atom, persistId), Put32(atom, 0), Put32(atom, 0), Put32(atom, uint32_t(slide->SlideId())),

@@ -12,6 +12,7 @@
 #include "platform/powerpoint/NarrationMembers.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
+#include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
 #include "platform/powerpoint/StagingMembers.h"
 
@@ -182,9 +183,10 @@ void Touch(const std::shared_ptr<Shape>& s) {
 // A format object with a Visible property over one of the shape's flags;
 // unset flags answer the default (lines shown, shadow and 3-D not).
 DispatchPtr VisibleFormat(const std::weak_ptr<Shape>& weak, const std::u16string& className,
-                          std::optional<bool> Shape::*flag, bool shownByDefault) {
+                          std::optional<bool> Shape::*flag, bool shownByDefault,
+                          com::DISPID visibleId = 100) {
   auto format = std::make_shared<Facade>(className);
-  format->Member(100, u"Visible", [weak, flag, shownByDefault](CallKind kind, Args& args) {
+  format->Member(visibleId, u"Visible", [weak, flag, shownByDefault](CallKind kind, Args& args) {
     std::shared_ptr<Shape> s = Lock(weak);
     if (kind == CallKind::PropertyPut) {
       (*s).*flag = Facade::BoolArg(args, 0);
@@ -204,21 +206,21 @@ int32_t OfficeFillType(int32_t fileType) {
 }
 
 DispatchPtr FillOf(const std::weak_ptr<Shape>& weak) {
-  auto fill = VisibleFormat(weak, u"FillFormat", &Shape::fillVisible, true);
+  auto fill = VisibleFormat(weak, u"FillFormat", &Shape::fillVisible, true, 114);
   auto& facade = static_cast<Facade&>(*fill);
-  facade.Member(101, u"Solid", [weak](CallKind, Args&) {
+  facade.Member(15, u"Solid", [weak](CallKind, Args&) {
     std::shared_ptr<Shape> s = Lock(weak);
     s->fillType = 0, s->fillVisible = true;
     Touch(s);
     return Variant();
   });
-  facade.Member(102, u"Type", [weak](CallKind kind, Args&) {
+  facade.Member(112, u"Type", [weak](CallKind kind, Args&) {
     Facade::OnlyGet(kind);
     std::shared_ptr<Shape> s = Lock(weak);
     if (!s->fillVisible.value_or(true)) return Long(-2);  // no fill: mixed, as Office answers
     return Long(OfficeFillType(s->fillType.value_or(0)));
   });
-  facade.Member(103, u"ForeColor", [weak](CallKind kind, Args&) {
+  facade.Member(100, u"ForeColor", [weak](CallKind kind, Args&) {
     Facade::OnlyGet(kind);
     auto color = std::make_shared<Facade>(u"ColorFormat");
     color->Member(0, u"RGB", [weak](CallKind kind, Args& args) {
@@ -387,6 +389,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
     Lock(slide_)->RemoveShape(this);
     return Variant();
   });
+  AddShapeEditMembers(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
 }
 
 // ---- Slide
@@ -458,6 +462,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       return Variant::Object(shape);
     });
     AddMediaObjectMember(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
+      shapes->Member(id, n, std::move(h));
+    });
+    AddShapesEditMembers(weak, [&](com::DISPID id, const std::u16string& n, Handler h) {
       shapes->Member(id, n, std::move(h));
     });
     for (auto* add : {&AddPictureMember, &AddMediaObject2Member})
@@ -598,16 +605,33 @@ int32_t Slide::SlideIndex() const {
 }
 
 std::shared_ptr<Shape> Slide::AddShape(int32_t type, const std::u16string& name) {
+  auto shape = MakeShape(type, name);
+  shapes_.push_back(shape);
+  if (auto p = presentation_.lock()) p->saved = false;
+  return shape;
+}
+
+void Slide::InsertShape(std::shared_ptr<Shape> shape, size_t at) {
+  shapes_.insert(shapes_.begin() + ptrdiff_t(std::min(at, shapes_.size())), std::move(shape));
+  if (auto p = presentation_.lock()) p->saved = false;
+}
+
+bool Slide::DetachShape(const Shape* shape) {
+  auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const auto& s) { return s.get() == shape; });
+  if (it == shapes_.end()) return false;
+  shapes_.erase(it);
+  if (auto p = presentation_.lock()) p->saved = false;
+  return true;
+}
+
+std::shared_ptr<Shape> Slide::MakeShape(int32_t type, const std::u16string& name) {
   int32_t id = nextShapeId_++;
   std::u16string n = name.empty() ? u"Shape " + std::u16string(u"") : name;
   if (name.empty()) {
     std::string digits = std::to_string(id);
     n += std::u16string(digits.begin(), digits.end());
   }
-  auto shape = std::make_shared<Shape>(Self(this), id, type, n);
-  shapes_.push_back(shape);
-  if (auto p = presentation_.lock()) p->saved = false;
-  return shape;
+  return std::make_shared<Shape>(Self(this), id, type, n);
 }
 
 bool Slide::RemoveShape(const Shape* shape) {
@@ -621,9 +645,10 @@ bool Slide::RemoveShape(const Shape* shape) {
   for (auto& seq : timing.interactive) effectsBefore += seq.effects.size();
   timing.main.erase(std::remove_if(timing.main.begin(), timing.main.end(), ofShape), timing.main.end());
   auto& inter = timing.interactive;
-  inter.erase(std::remove_if(inter.begin(), inter.end(),
-                             [shape](const InteractiveSequence& q) { return q.trigger.lock().get() == shape; }),
-              inter.end());
+  inter.erase(
+      std::remove_if(inter.begin(), inter.end(),
+                     [shape](const InteractiveSequence& q) { return q.trigger.lock().get() == shape; }),
+      inter.end());
   for (auto& seq : inter) {
     seq.effects.erase(std::remove_if(seq.effects.begin(), seq.effects.end(), ofShape), seq.effects.end());
     effectsAfter += seq.effects.size();
@@ -918,9 +943,14 @@ HRESULT Presentation::SaveTo(const std::u16string& target, SaveKind kind, com::E
     app->Events().Fire(kEventPresentationBeforeSave, args);
     if (args[1].ToBool().value_or(false)) return fail(com::E_ABORT, u"The save was cancelled");
   }
-  HRESULT hr = kind == SaveKind::Copy ? WritePresentationCopy(*this, fullName_, target, error)
-                                       : WritePresentationFile(*this, fullName_, target, error);
-  if (com::Failed(hr) || kind == SaveKind::Copy) return hr;
+  HRESULT hr;
+  if (kind == SaveKind::Copy) {
+    SavedIdsKept keep(*this);
+    return WritePresentationCopy(*this, fullName_, target, error);
+  }
+  hr = WritePresentationFile(*this, fullName_, target, error);
+  if (com::Failed(hr)) return hr;
+  MarkShapesSaved(*this);
   fullName_ = target;
   if (kind == SaveKind::SaveAs) readOnly = false;
   saved = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "converter/reader/GroupShape.h"
 #include "converter/reader/Multimedia.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -87,6 +88,41 @@ std::vector<int32_t> ParagraphLevels(const TextBox& box) {
   return levels;
 }
 
+// The items of a group, placed on the slide: their anchors are in the
+// group's own coordinates, which its box on the slide scales.
+void LoadGroupItems(Slide& slide, Shape& group, const GroupShape& from, const ::Presentation& doc,
+                    std::unordered_map<const ::Shape*, Shape*>& made, int depth) {
+  group.itemsFrame = {group.left, group.top, group.width, group.height};
+  if (depth >= 64) return;
+  const ShapeRect& gc = from.GetGroupCoordinates();
+  double gw = double(int64_t(gc.right) - gc.left), gh = double(int64_t(gc.bottom) - gc.top);
+  auto place = [](double v, double origin, double span, double start, double size) {
+    return span != 0 ? start + (v - origin) * size / span : start + (v - origin) / 8.0;
+  };
+  for (const ::Shape* s : from.Children().Items<const ::Shape>()) {
+    if (!s) continue;
+    auto item = slide.MakeShape(TypeOf(*s, doc), u"Shape " + Digits(s->GetShapeId()));
+    item->fileShapeId = int32_t(s->GetShapeId());
+    item->group = std::static_pointer_cast<Shape>(group.shared_from_this());
+    const auto* inner = dynamic_cast<const GroupShape*>(s);
+    const ShapeRect& r = inner ? inner->GetAnchor() : s->GetBounds();
+    double l = place(r.left, gc.left, gw, group.left, group.width);
+    double t = place(r.top, gc.top, gh, group.top, group.height);
+    item->left = l, item->top = t;
+    item->width = place(r.right, gc.left, gw, group.left, group.width) - l;
+    item->height = place(r.bottom, gc.top, gh, group.top, group.height) - t;
+    item->boundsRead = std::array<double, 4>{item->left, item->top, item->width, item->height};
+    if (const TextBox* box = s->GetTextBox()) {
+      item->text = box->GetText();
+      item->paragraphLevels = ParagraphLevels(*box);
+    }
+    ReadFormat(*item, *s);
+    group.items.push_back(item);
+    made[s] = item.get();
+    if (inner) LoadGroupItems(slide, *item, *inner, doc, made, depth + 1);
+  }
+}
+
 void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const HyperlinkIndex& links,
                const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
@@ -116,10 +152,12 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const Hyp
     int32_t type = TypeOf(*s, doc);
     auto shape = slide.AddShape(type, u"Shape " + Digits(s->GetShapeId()));
     shape->fileShapeId = int32_t(s->GetShapeId());
-    const ShapeRect& r = s->GetBounds();
+    const auto* group = dynamic_cast<const GroupShape*>(s);
+    const ShapeRect& r = group ? group->GetAnchor() : s->GetBounds();
     shape->left = Points(r.left), shape->top = Points(r.top);
     shape->width = Points(int64_t(r.right) - r.left), shape->height = Points(int64_t(r.bottom) - r.top);
     shape->boundsRead = std::array<double, 4>{shape->left, shape->top, shape->width, shape->height};
+    if (group) LoadGroupItems(slide, *shape, *group, doc, made, 0);
     if (s == title) {
       shape->isTitle = true;
       shape->text = titleText;
@@ -194,7 +232,8 @@ void LoadControls(Presentation& p, ::Presentation& doc) {
       if (!control) continue;
       std::unique_ptr<DocStream> stream = storage->GetDocumentOffset(control->GetPersistIdRef());
       if (!stream) continue;
-      LoadControl(*shape, {stream->Data(), size_t(stream->Size())}, stream->Tell(), control->GetPersistIdRef());
+      LoadControl(*shape, {stream->Data(), size_t(stream->Size())}, stream->Tell(),
+                  control->GetPersistIdRef());
     }
 }
 

@@ -153,6 +153,16 @@ public:
   // The hyperlink a click on the shape opens, and those of its text.
   std::shared_ptr<HyperlinkEntry> clickLink;
   std::vector<TextLink> textLinks;
+  // A group's items, back to front, and an item's group (see ShapeEdits.h).
+  std::vector<std::shared_ptr<Shape>> items;
+  std::weak_ptr<Shape> group;
+  // The group's position and size (left, top, width, height) its items'
+  // bounds were last placed for: a group moved or scaled since carries
+  // them along when they are next looked at.
+  std::array<double, 4> itemsFrame{};
+  // A pasted shape's record as the file it was copied from held it: a save
+  // writes it with new shape ids. Empty where the model makes the record.
+  std::vector<uint8_t> record;
 
 private:
   std::weak_ptr<Slide> slide_;
@@ -171,6 +181,17 @@ public:
   const std::vector<std::shared_ptr<Shape>>& Shapes() const { return shapes_; }
   std::shared_ptr<Shape> AddShape(int32_t type, const std::u16string& name);
   bool RemoveShape(const Shape* shape);
+  // A shape of the slide with a new id that is in no list yet (an item of
+  // a group, or one to insert).
+  std::shared_ptr<Shape> MakeShape(int32_t type, const std::u16string& name);
+  // Puts a shape made for the slide into its list at a 0-based place
+  // (clamped to the end); takes one out of the list without deleting it
+  // from the file (it went into a group, or a group gave way to its items).
+  void InsertShape(std::shared_ptr<Shape> shape, size_t at);
+  bool DetachShape(const Shape* shape);
+  // Shapes were grouped or ungrouped since the file was read: a save lays
+  // out the drawing's groups as the model holds them.
+  bool regrouped = false;
   int32_t layout = 0;
   bool hidden = false;
   bool advanceOnTime = false;

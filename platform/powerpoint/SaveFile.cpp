@@ -20,6 +20,7 @@
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/RecordTree.h"
+#include "platform/powerpoint/ShapeEdits.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -184,14 +185,14 @@ bool UpdateSlide(Node& container, Slide& slide) {
   bool changed = false;
   std::unordered_map<uint32_t, Node*> shapes;
   FindShapes(container, shapes);
-  for (const auto& shape : slide.Shapes()) {
+  ForEachShape(slide, [&](const std::shared_ptr<Shape>& shape) {
     auto it = shapes.find(uint32_t(shape->fileShapeId));
-    if (shape->fileShapeId <= 0 || it == shapes.end()) continue;  // not in the file
+    if (shape->fileShapeId <= 0 || it == shapes.end()) return;  // not in the file
     Node& sp = *it->second;
     Node* data = sp.Child(kClientData);
-    if (data && !data->container) continue;  // not a container: left alone
+    if (data && !data->container) return;  // not a container: left alone
     const TagList& want = shape->GetTags().Items();
-    if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) continue;
+    if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) return;
     changed = true;
     if (!data) {
       auto at = sp.kids.begin();
@@ -199,7 +200,7 @@ bool UpdateSlide(Node& container, Slide& slide) {
       data = &*sp.kids.insert(at, Box(kClientData, {}));
     }
     PutTags(*data, want, {});
-  }
+  });
   const TagList& want = slide.GetTags().Items();
   if (StringTags(container.Child(kProgTags)) != want) {
     changed = true;
@@ -295,6 +296,27 @@ bool CopyTree(const storage::CompoundFile& cf, uint32_t id, const std::u16string
   return true;
 }
 
+// The document container with only one slide in its slide list.
+Bytes OnlySlideListed(const Bytes& document, int32_t slideId) {
+  size_t used = 0;
+  std::optional<Node> doc = Parse(document.data(), document.size(), used, 0);
+  if (!doc || !doc->container) return document;
+  for (Node& list : doc->kids) {
+    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    std::vector<Node> kept;
+    bool keep = false;
+    for (Node& atom : list.kids) {
+      if (atom.type == kSlidePersist)
+        keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == slideId;
+      if (keep) kept.push_back(std::move(atom));
+    }
+    list.kids = std::move(kept);
+  }
+  Bytes out;
+  Write(*doc, out);
+  return out;
+}
+
 }  // namespace
 
 TagList ReadPresentationTags(const uint8_t* document, size_t size, uint64_t offset) {
@@ -373,28 +395,23 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     const bool picturesAdded = AddPictures(*docRec, p, pictures);
     // Hyperlinks take their ids before the shapes that refer to them.
     const bool linksChanged = WriteHyperlinks(*docRec, p);
-    // A one-slide copy: the slide list keeps the slide's persist atom and
-    // the text records that follow it.
-    bool slideListChanged = false;
-    if (onlySlide != 0)
-      for (Node& list : docRec->kids) {
-        if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
-        std::vector<Node> kept;
-        bool keep = false;
-        for (Node& atom : list.kids) {
-          if (atom.type == kSlidePersist)
-            keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == onlySlide;
-          if (keep) kept.push_back(std::move(atom));
-        }
-        list.kids = std::move(kept);
-        slideListChanged = true;
-      }
     const PersistDirectory& persist = file.GetPersistDirectory();
     NewPersistObjects added;
     added.maxPersistId = last.persistIdSeed;
     added.taken = [&persist](uint32_t id) {
       uint32_t at = 0;
       return persist.Find(id, at);
+    };
+    // A slide made here carries its own and its shapes' tags and its
+    // animations as a slide of the file does.
+    added.finishSlide = [](Slide& slide, Bytes& bytes) {
+      size_t used = 0;
+      std::optional<Node> record = records::Parse(bytes.data(), bytes.size(), used, 0);
+      if (record && UpdateSlide(*record, slide)) {
+        bytes.clear();
+        Write(*record, bytes);
+      }
+      WriteSlideAnimations(bytes, slide);
     };
     // Controls made since the file was read take their ids and storages
     // first: the slides' drawings refer to them.
@@ -458,16 +475,14 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     // The slide list's order, deleted and new slides.
     Bytes docBytes;
     Write(*docRec, docBytes);
-    if (ApplyDocumentEdits(docBytes, p, added) || docChanged)
+    if (ApplyDocumentEdits(docBytes, p, added) || docChanged || onlySlide != 0) {
+      // A one-slide copy: the slide list keeps the slide's persist atom and
+      // the text records that follow it (the others are in the copy still,
+      // as a reader that misses the list would find them).
+      if (onlySlide != 0) docBytes = OnlySlideListed(docBytes, onlySlide);
       changed.emplace_back(last.docPersistIdRef, std::move(docBytes));
-    for (auto& object : added.objects) changed.push_back(std::move(object));
-
-    if (slideListChanged && std::none_of(changed.begin(), changed.end(),
-                                         [&](const auto& c) { return c.first == last.docPersistIdRef; })) {
-      Bytes bytes;
-      Write(*docRec, bytes);
-      changed.emplace_back(last.docPersistIdRef, std::move(bytes));
     }
+    for (auto& object : added.objects) changed.push_back(std::move(object));
     if (!changed.empty()) {
       std::sort(changed.begin(), changed.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -550,8 +565,9 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
 
 HRESULT WriteOneSlideCopy(Presentation& p, const std::u16string& source, const std::u16string& target,
                           int32_t slideId, com::ErrorInfo* error) {
+  SavedIdsKept keep(p);
   onlySlide = slideId;
-  HRESULT hr = WritePresentationFile(p, source, target, error);
+  HRESULT hr = WritePresentationCopy(p, source, target, error);
   onlySlide = 0;
   return hr;
 }
