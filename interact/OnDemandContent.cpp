@@ -141,7 +141,8 @@ bool OnDemandTopic::HasSelectedMode() const {
   return std::any_of(modes.begin(), modes.end(), [](const auto& m) { return m->isSelected(); });
 }
 
-OnDemandTopic* FindTopic(const std::vector<OnDemandTopic*>& topics, int32_t number, const std::u16string& id) {
+OnDemandTopic* FindTopic(const std::vector<OnDemandTopic*>& topics, int32_t number,
+                         const std::u16string& id) {
   for (OnDemandTopic* topic : topics)
     if (topic->sequenceNumber == number && EqualsNoCase(topic->id, id)) return topic;
   return nullptr;
@@ -149,18 +150,6 @@ OnDemandTopic* FindTopic(const std::vector<OnDemandTopic*>& topics, int32_t numb
 
 bool ContainsNoCase(const std::u16string& text, const std::u16string& part) {
   return Upper(text).find(Upper(part)) != std::u16string::npos;
-}
-
-std::vector<std::u16string> SplitAtChar(const std::u16string& text, char16_t separator) {
-  std::vector<std::u16string> pieces;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::u16string::npos) end = text.size();
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
 }
 
 std::u16string UrlJoin(const std::u16string& a, const std::u16string& b) {
@@ -272,7 +261,8 @@ std::u16string OnDemandContent::Download(const std::u16string& url) {
   std::u16string name = MakeUniqueFileName(folder, u"od_tmp_jw_toc.xml", u"_");
   if (name.empty()) return {};
   std::u16string local = CombinePath(folder, name);
-  auto download = reinterpret_cast<HttpDownload2Function>(GetBinProcAddress(u"QvUpload", "httpDownload2"));
+  auto download =
+      reinterpret_cast<HttpDownload2Function>(GetBinProcAddress(u"QvUpload.dll", "httpDownload2"));
   if (!download) return {};
   char16_t error[1024] = {};
   int result = download(url.c_str(), local.c_str(), error, 1024, 1);
@@ -311,7 +301,8 @@ std::unique_ptr<OnDemandRoot> OnDemandContent::ReadExport(tinyxml2::XMLElement* 
   auto root = std::make_unique<OnDemandRoot>();
   root->exportFormat = true;
   root->name = RootName(Attr(element, "name"));
-  for (auto* child = element->FirstChildElement("Outline"); child; child = child->NextSiblingElement("Outline")) {
+  for (auto* child = element->FirstChildElement("Outline"); child;
+       child = child->NextSiblingElement("Outline")) {
     auto outline = std::make_unique<OnDemandOutline>();
     outline->id = Attr(child, "Guid");
     outline->name = Attr(child, "Title");
@@ -373,7 +364,8 @@ std::unique_ptr<OnDemandRoot> OnDemandContent::ReadApplication(tinyxml2::XMLElem
   root->exportFormat = false;
   root->name = RootName(Attr(element, "name"));
   root->packageType = Attr(element, "PackageType");
-  for (auto* child = element->FirstChildElement("MODULE"); child; child = child->NextSiblingElement("MODULE")) {
+  for (auto* child = element->FirstChildElement("MODULE"); child;
+       child = child->NextSiblingElement("MODULE")) {
     auto module = std::make_unique<OnDemandOutline>();
     tinyxml2::XMLElement* source = child;
     if (!Attr(child, "href").empty()) source = LoadReferencedElement(child, "MODULE", &module->moduleFolder);
@@ -398,7 +390,8 @@ std::unique_ptr<OnDemandRoot> OnDemandContent::ReadApplication(tinyxml2::XMLElem
   return root;
 }
 
-tinyxml2::XMLElement* OnDemandContent::LoadReferencedElement(tinyxml2::XMLElement* element, const char* childName,
+tinyxml2::XMLElement* OnDemandContent::LoadReferencedElement(tinyxml2::XMLElement* element,
+                                                             const char* childName,
                                                              std::u16string* moduleFolder) {
   std::u16string href = Attr(element, "href");
   // A module is a file inside the content: an absolute path or address
@@ -486,7 +479,8 @@ std::u16string OnDemandContent::BuildViewerData() {
         for (char16_t& c : text)
           if (c == u'/') c = u'\\';
       } else {
-        text = ResolveModeHref(topic->module ? topic->module->moduleFolder : u"", topic->GetModeHrefByIndex(i));
+        text =
+            ResolveModeHref(topic->module ? topic->module->moduleFolder : u"", topic->GetModeHrefByIndex(i));
       }
       item->InsertEndChild(NewTextElement(document, kModeItems[i], UrlEncodeUtf8(text)));
     }
@@ -537,7 +531,8 @@ void OnDemandContent::LoadViewerData(const std::u16string& text) {
   tinyxml2::XMLElement* items = xml->FirstChildElement("assetItems");
   if (!items) return;
   std::vector<OnDemandTopic*> all = root_->CollectTopics(false);
-  for (auto* item = items->FirstChildElement("assetItem"); item; item = item->NextSiblingElement("assetItem")) {
+  for (auto* item = items->FirstChildElement("assetItem"); item;
+       item = item->NextSiblingElement("assetItem")) {
     std::u16string id = Attr(item, "topicID");
     std::string numberText = WideToAnsi(Attr(item, "topicXmlIndex"));
     char* end = nullptr;
@@ -557,6 +552,8 @@ void OnDemandContent::LoadViewerData(const std::u16string& text) {
 
 bool OnDemandContent::WriteLinkPages(const std::u16string& folder) {
   CreateFolder(folder, true);
+  // Web content is reached through its addresses: it has no pages.
+  if (localFolder_.empty()) return true;
   bool all = true;
   for (OnDemandTopic* topic : ChosenTopics())
     for (int i = 0; i < 3; ++i) all = WriteLinkPage(folder, *topic, i) && all;

@@ -106,9 +106,6 @@ OnDemandTopic* FindTopic(const std::vector<OnDemandTopic*>& topics, int32_t numb
 
 // True when part occurs in text, both in upper case.
 bool ContainsNoCase(const std::u16string& text, const std::u16string& part);
-// The pieces between separators; an empty piece where two meet, no empty
-// last piece.
-std::vector<std::u16string> SplitAtChar(const std::u16string& text, char16_t separator);
 
 // a + "/" (unless a ends with one) + b without one leading "/".
 std::u16string UrlJoin(const std::u16string& a, const std::u16string& b);
