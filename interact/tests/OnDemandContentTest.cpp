@@ -380,6 +380,11 @@ protected:
     OnDemandTest::SetUp();
     OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", 6);
     odassets = dir / "Deck_assets" / "odassets";
+    owned = std::make_unique<PPTController>();
+  }
+  void TearDown() override {
+    owned.reset();
+    OnDemandTest::TearDown();
   }
   std::shared_ptr<pp::Shape> Smart(int slide, const char16_t* type, const char16_t* odid) {
     auto shape = deck->Slides()[size_t(slide - 1)]->AddShape(pp::kOleControl, u"so");
@@ -389,25 +394,25 @@ protected:
     if (odid && *odid) shape->GetTags().Set(u"_QVSOODID_", odid);
     return shape;
   }
-  PPTController controller;
+  std::unique_ptr<PPTController> owned;  // made once the stand-in application runs
   fs::path odassets;
 };
 
 TEST_F(OnDemandIdsTest, ChoosingIds) {
-  EXPECT_EQ(GetOnDemandContentId(controller, 4, 0), u"004");
+  EXPECT_EQ(GetOnDemandContentId(*owned, 4, 0), u"004");
   Smart(4, u"odcontent", u"004");
-  EXPECT_EQ(GetOnDemandContentId(controller, 4, 0), u"004");  // reused
+  EXPECT_EQ(GetOnDemandContentId(*owned, 4, 0), u"004");  // reused
   // Slides 2 and 5 share 002: slide 5 gets an id of its own.
   Smart(2, u"quiz", u"002");
   Smart(5, u"ODContent", u"002");
-  EXPECT_EQ(GetOnDemandContentId(controller, 5, 0), u"005");
+  EXPECT_EQ(GetOnDemandContentId(*owned, 5, 0), u"005");
   fs::create_directories(odassets / "005");
-  EXPECT_EQ(GetOnDemandContentId(controller, 5, 0), u"005_000");
-  EXPECT_TRUE(IsOnDemandShape(controller, 5, 0));
-  EXPECT_FALSE(IsOnDemandShape(controller, 2, 0));
+  EXPECT_EQ(GetOnDemandContentId(*owned, 5, 0), u"005_000");
+  EXPECT_TRUE(IsOnDemandShape(*owned, 5, 0));
+  EXPECT_FALSE(IsOnDemandShape(*owned, 2, 0));
   // An id that is no bare name is never used as a folder.
   Smart(6, u"odcontent", u"../../x");
-  EXPECT_EQ(GetOnDemandContentId(controller, 6, 0), u"006");
+  EXPECT_EQ(GetOnDemandContentId(*owned, 6, 0), u"006");
 }
 
 TEST_F(OnDemandIdsTest, CopyStepRemovalAndPublishing) {
@@ -422,35 +427,35 @@ TEST_F(OnDemandIdsTest, CopyStepRemovalAndPublishing) {
   OnDemandContent c;
   c.LoadFile(W(dir / "Sales/jw_toc.xml"));
   Topics(c)[0]->SelectDemoMode(true);
-  c.SetContentId(GetOnDemandContentId(controller, 3, 1));
+  c.SetContentId(GetOnDemandContentId(*owned, 3, 1));
   ASSERT_EQ(c.ContentId(), u"003_000");  // the folder 003 exists
   c.SetContentId(u"003");
-  ASSERT_TRUE(CopyOnDemandContent(controller, 3, 1, c));
+  ASSERT_TRUE(CopyOnDemandContent(*owned, 3, 1, c));
   EXPECT_FALSE(fs::exists(odassets / "003/stale.txt"));
   EXPECT_TRUE(fs::exists(odassets / "003/lnk003S.html"));
   EXPECT_EQ(Read(odassets / "003/Sales/sub/media.bin"), "m");
-  EXPECT_EQ(controller.GetSmartObjectField(3, 0, kSoOnDemandId), u"003");
-  EXPECT_EQ(controller.GetSmartObjectField(3, 1, kSoOnDemandId), u"003");
+  EXPECT_EQ(owned->GetSmartObjectField(3, 0, kSoOnDemandId), u"003");
+  EXPECT_EQ(owned->GetSmartObjectField(3, 1, kSoOnDemandId), u"003");
 
   // The id of a shape that is not first on its slide keeps its folder.
-  controller.SetSmartObjectField(3, 0, kSoOnDemandId, u"");
-  RemoveUnusedOnDemandFolders(controller);
+  owned->SetSmartObjectField(3, 0, kSoOnDemandId, u"");
+  RemoveUnusedOnDemandFolders(*owned);
   EXPECT_TRUE(fs::exists(odassets / "003/lnk003S.html"));
   EXPECT_FALSE(fs::exists(odassets / "orphan"));
 
   // Publishing copies the folders of the ids in use.
-  controller.SetSmartObjectField(3, 0, kSoOnDemandId, u"003");
-  EXPECT_EQ(controller.CopyOnDemandAssets(W(dir / "out"), W(dir / "Deck_assets")), 1);
+  owned->SetSmartObjectField(3, 0, kSoOnDemandId, u"003");
+  EXPECT_EQ(owned->CopyOnDemandAssets(W(dir / "out"), W(dir / "Deck_assets")), 1);
   EXPECT_EQ(Read(dir / "out/odassets/003/Sales/see.htm"), "see");
 
   // Web content clears the ids; the next removal deletes the old folder
   // while another slide carries some id.
   Smart(1, u"odcontent", u"001");
   OnDemandContent web;
-  EXPECT_TRUE(CopyOnDemandContent(controller, 3, 1, web));
-  EXPECT_TRUE(controller.GetSmartObjectField(3, 0, kSoOnDemandId).empty());
-  EXPECT_TRUE(controller.GetSmartObjectField(3, 1, kSoOnDemandId).empty());
-  RemoveUnusedOnDemandFolders(controller);
+  EXPECT_TRUE(CopyOnDemandContent(*owned, 3, 1, web));
+  EXPECT_TRUE(owned->GetSmartObjectField(3, 0, kSoOnDemandId).empty());
+  EXPECT_TRUE(owned->GetSmartObjectField(3, 1, kSoOnDemandId).empty());
+  RemoveUnusedOnDemandFolders(*owned);
   EXPECT_FALSE(fs::exists(odassets / "003"));
 }
 
