@@ -220,10 +220,10 @@ bool ReadFlashBool(const std::u16string& text, bool fallback) {
 std::vector<std::u16string> SplitAtChar(const std::u16string& text, char16_t separator) {
   std::vector<std::u16string> pieces;
   size_t from = 0;
-  while (true) {
+  while (from < text.size()) {
     size_t at = text.find(separator, from);
-    pieces.push_back(text.substr(from, at == std::u16string::npos ? std::u16string::npos : at - from));
-    if (at == std::u16string::npos) break;
+    if (at == std::u16string::npos) at = text.size();
+    pieces.push_back(text.substr(from, at - from));
     from = at + 1;
   }
   return pieces;

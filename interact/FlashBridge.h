@@ -71,7 +71,8 @@ void FlashTriggerEvent(CShockwaveFlash& flash, const std::u16string& event,
 // (also when it cannot be read).
 bool IsFlash9OrLater(CShockwaveFlash& flash);
 
-// The pieces between the separators; empty pieces included.
+// The pieces between the separators: an empty piece where two meet, no
+// empty last piece.
 std::vector<std::u16string> SplitAtChar(const std::u16string& text, char16_t separator);
 // Decimal number at the start of the text (C locale), 0 when none.
 long LeadingNumber(const std::u16string& text);
