@@ -9,6 +9,7 @@
 
 #include "platform/ui/Application.h"
 #include "publish/DConversionDialog.h"
+#include "shared/StringUtil.h"
 #include "shared/AppHelpers.h"
 #include "shared/DLabelThemes.h"
 #include "shared/Encoding.h"
@@ -26,31 +27,7 @@ namespace {
 using ExportMp3Fn = int (*)(const void*, const void*, int);
 
 // Standard XML escaping, for files other programs read (the SCORM manifest).
-std::u16string XmlText(const std::u16string& text) {
-  std::u16string out;
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      case u'\'':
-        out += u"&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::u16string XmlText(const std::u16string& text) { return XmlEscapeStandard(text); }
 
 // A CDATA section's content: "]]>" is split over two sections.
 std::u16string CData(const std::u16string& text) {

@@ -142,3 +142,30 @@ std::string BuildDateTextFrom(const std::string& compilerDate) {
 }
 
 std::string GetBuildDateText() { return BuildDateTextFrom(__DATE__); }
+
+std::u16string XmlEscapeStandard(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      case u'\'':
+        out += u"&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}

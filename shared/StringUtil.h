@@ -17,6 +17,11 @@ std::string ReplaceAll(const std::string& text, const std::string& search, const
 std::string ReplaceAllText(const std::string& text, const std::string& search,
                            const std::string& replacement);
 
+// The text with the five characters XML gives meaning to (& < > " ') written
+// as entities, for element text and attribute values alike (standard XML,
+// unlike the house escaping of Encoding.h, which adds its own entities).
+std::u16string XmlEscapeStandard(const std::u16string& text);
+
 // 0 when equal, else -1 or 1 by the first differing character. Two-byte
 // characters of the active code page are compared whole; case folding
 // applies to single-byte letters. A null pointer counts as an empty text.

@@ -1,5 +1,7 @@
 #include "staging/StagingText.h"
 
+#include "shared/StringUtil.h"
+
 namespace staging {
 
 int32_t LeadingInt(const std::u16string& text) {
@@ -29,31 +31,6 @@ std::u16string Num(long long value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string AttributeEscape(const std::u16string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      case u'\'':
-        out += u"&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::u16string AttributeEscape(const std::u16string& text) { return XmlEscapeStandard(text); }
 
 }  // namespace staging
