@@ -788,7 +788,8 @@ bool HaveOffice() {
 
 TEST_F(StagingTest, WordArtBecomesAPictureTheConverterDraws) {
   if (!HaveOffice()) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "LibreOffice is needed";
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "LibreOffice is needed";
     GTEST_SKIP() << "needs LibreOffice";
   }
   UseInstallTree();  // QvTools takes the background out
@@ -801,7 +802,8 @@ TEST_F(StagingTest, WordArtBecomesAPictureTheConverterDraws) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.bits);
     Write(dir_ / "data/Vandrelite/Fenwright/4.0/config.xml",
-          std::string("<xml><flashFormat>6</flashFormat><preConvertConfig>") + k.bits + "</preConvertConfig></xml>");
+          std::string("<xml><flashFormat>6</flashFormat><preConvertConfig>") + k.bits +
+              "</preConvertConfig></xml>");
     const fs::path copy = dir_ / k.bits / "Lesson.ppt";
     fs::create_directories(copy.parent_path());
     int16_t flash6 = 0;
@@ -810,15 +812,16 @@ TEST_F(StagingTest, WordArtBecomesAPictureTheConverterDraws) {
     auto reread = Reread(copy);
     ASSERT_EQ(reread->Slides().size(), slides) << "no scratch slide stays";
     std::vector<std::u16string> tags;
-    std::function<void(const std::shared_ptr<pp::Shape>&)> visit = [&](const std::shared_ptr<pp::Shape>& shape) {
-      EXPECT_EQ(shape->GetTags().Get(u"_QVSHREPLID_"), u"");
-      std::u16string tag = shape->GetTags().Get(u"_QVSHREPL_");
-      if (!tag.empty()) {
-        EXPECT_EQ(shape->Type(), pp::kTextEffect) << "only WordArt is chosen";
-        tags.push_back(tag);
-      }
-      for (const auto& item : shape->items) visit(item);
-    };
+    std::function<void(const std::shared_ptr<pp::Shape>&)> visit =
+        [&](const std::shared_ptr<pp::Shape>& shape) {
+          EXPECT_EQ(shape->GetTags().Get(u"_QVSHREPLID_"), u"");
+          std::u16string tag = shape->GetTags().Get(u"_QVSHREPL_");
+          if (!tag.empty()) {
+            EXPECT_EQ(shape->Type(), pp::kTextEffect) << "only WordArt is chosen";
+            tags.push_back(tag);
+          }
+          for (const auto& item : shape->items) visit(item);
+        };
     for (const auto& shape : reread->Slides()[0]->Shapes()) visit(shape);
     ASSERT_EQ(tags.size(), k.pictures) << "the WordArt and the group's WordArt item, each its own";
     for (const std::u16string& tag : tags) {
