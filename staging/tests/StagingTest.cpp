@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -102,14 +103,15 @@ protected:
     return fn(path.c_str(), first, last, 1);
   }
   // An installation of the test hub's libraries with QvTools and the link
-  // page of the build's tree.
+  // page of the build's tree. The hub's tree holds a QvTools of its own with
+  // test exports only (no stripBack): the build's QvTools is taken instead.
   void UseInstallTree() {
     const fs::path install = dir_ / "install";
     fs::create_directories(install / "bin");
     for (const auto& e : fs::directory_iterator(fs::path(FW_HUB_TREE) / "bin"))
-      fs::create_symlink(e.path(), install / "bin" / e.path().filename());
-    if (!fs::exists(install / "bin/QvTools.so"))
-      fs::create_symlink(fs::path(FW_TEST_TREE) / "bin/QvTools.so", install / "bin/QvTools.so");
+      if (e.path().filename() != "QvTools.so")
+        fs::create_symlink(e.path(), install / "bin" / e.path().filename());
+    fs::create_symlink(fs::path(FW_TEST_TREE) / "bin/QvTools.so", install / "bin/QvTools.so");
     fs::create_symlink(fs::path(FW_TEST_TREE) / "Fenwright", install / "Fenwright");
     WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
     ResetSettingsCaches();
@@ -769,6 +771,83 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   ASSERT_EQ(Start(second, &flash6, &status), 1);
   EXPECT_EQ(Addresses(*Reread(second)), before);
   EXPECT_TRUE(fs::is_empty(dir_ / "work2/external"));
+}
+
+}  // namespace
+
+namespace {
+
+const fs::path kShapes = fs::path(FW_SOURCE_DIR) / "staging/tests/data/shapes.ppt";
+
+// Slide.Export renders through LibreOffice.
+bool HaveOffice() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"})
+    if (fs::exists(fs::path(dir) / "soffice")) return true;
+  return false;
+}
+
+TEST_F(StagingTest, WordArtBecomesAPictureTheConverterDraws) {
+  if (!HaveOffice()) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "LibreOffice is needed";
+    GTEST_SKIP() << "needs LibreOffice";
+  }
+  UseInstallTree();  // QvTools takes the background out
+  auto author = OpenAuthorDeck(kShapes);
+  const size_t slides = author->Slides().size();
+  struct Case {
+    const char* bits;
+    size_t pictures;
+  } cases[] = {{"21000", 2}, {"00000", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bits);
+    Write(dir_ / "data/Vandrelite/Fenwright/4.0/config.xml",
+          std::string("<xml><flashFormat>6</flashFormat><preConvertConfig>") + k.bits +
+              "</preConvertConfig></xml>");
+    const fs::path copy = dir_ / k.bits / "Lesson.ppt";
+    fs::create_directories(copy.parent_path());
+    int16_t flash6 = 0;
+    uint16_t status = 0;
+    ASSERT_EQ(Start(copy, &flash6, &status), 1);
+    auto reread = Reread(copy);
+    ASSERT_EQ(reread->Slides().size(), slides) << "no scratch slide stays";
+    std::vector<std::u16string> tags;
+    std::function<void(const std::shared_ptr<pp::Shape>&)> visit =
+        [&](const std::shared_ptr<pp::Shape>& shape) {
+          EXPECT_EQ(shape->GetTags().Get(u"_QVSHREPLID_"), u"");
+          std::u16string tag = shape->GetTags().Get(u"_QVSHREPL_");
+          if (!tag.empty()) {
+            EXPECT_EQ(shape->Type(), pp::kTextEffect) << "only WordArt is chosen";
+            tags.push_back(tag);
+          }
+          for (const auto& item : shape->items) visit(item);
+        };
+    for (const auto& shape : reread->Slides()[0]->Shapes()) visit(shape);
+    ASSERT_EQ(tags.size(), k.pictures) << "the WordArt and the group's WordArt item, each its own";
+    for (const std::u16string& tag : tags) {
+      std::string name = WideToUtf8(tag);
+      EXPECT_EQ(name.rfind("replshapes\\wmf_out_", 0), 0u) << name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      const std::string wmf = Bytes(copy.parent_path() / name);
+      ASSERT_GT(wmf.size(), 40u) << name;
+      EXPECT_EQ(wmf.substr(0, 4), std::string("\xD7\xCD\xC6\x9A", 4)) << "a placeable metafile";
+    }
+    if (k.pictures == 0) {
+      EXPECT_FALSE(fs::exists(copy.parent_path() / "replshapes"));
+      continue;
+    }
+    bool temporary = false;
+    for (const auto& e : fs::directory_iterator(copy.parent_path() / "replshapes"))
+      temporary = temporary || e.path().filename().string().rfind("wmf_in_", 0) == 0;
+    EXPECT_FALSE(temporary) << "the exported pictures are removed";
+
+    // The converter draws the pictures in place of the shapes.
+    const fs::path out = copy.parent_path() / "out";
+    platform::process::RunResult run = platform::process::Run(
+        {FW_TEST_TREE "/pptconversion/qvconvert", copy.string(), out.string()}, {}, 180000);
+    ASSERT_TRUE(run.Succeeded()) << run.output << run.errors << run.error;
+    EXPECT_EQ((run.output + run.errors).find("Replacement shape expected but not found"), std::string::npos);
+  }
 }
 
 }  // namespace
