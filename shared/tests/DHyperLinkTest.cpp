@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 class DHyperLinkTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / "hyperlink";
+    // ctest runs each test in its own process at once: one folder per test.
+    dir_ = fs::path(FW_TEST_BINARY_DIR) /
+           (std::string("hyperlink-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     record_ = dir_ / "opened";
