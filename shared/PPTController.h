@@ -281,10 +281,21 @@ public:
   int CopyIntoAssets(long slide, const std::u16string& source, bool asBackgroundAudio);
   int CopyBackgroundAudioIntoAssets(const std::u16string& source) { return CopyIntoAssets(0, source, true); }
   // Deletes the top-level files of the assets folder that no tag names,
-  // except those whose names begin with "_ast_".
+  // except those whose names begin with "_ast_". It reads every narration
+  // tag and the background-audio value first; when one of them cannot be
+  // read nothing is deleted.
   void PurgeUnusedAssets();
   void DeleteSlideTagByName(long slide, const std::u16string& name);  // raises
-  void DeleteSlideTag(long slide, int tagIndex);                       // raises
+  void DeleteSlideTag(long slide, int tagIndex);                      // raises
+  // Removes a document property of a collection ("CustomDocumentProperties",
+  // "BuiltInDocumentProperties"); 1 when it was deleted, 0 when it or the
+  // collection does not exist or the delete failed.
+  int DeleteDocumentProperty(const std::u16string& collection, const std::u16string& name);
+  int DeleteCustomProperty(const std::u16string& name);
+  // Removes a course value kept by SetPresentationTag.
+  int DeleteCustomPropertyByTag(int tagIndex);
+  // The number of open presentations (raises).
+  long GetPresentationCount();
 
   // ---- The working copy of the pre-conversion (PPTControllerStaging.cpp).
   // The presentation worked on instead of the active one; a null one makes
@@ -294,7 +305,7 @@ public:
   DispatchPtr GetSlideMaster();  // raises
   DispatchPtr GetTitleMaster();  // raises
   DispatchPtr OpenPresentation(const std::u16string& path, bool readOnly, bool untitled,
-                               bool withWindow);  // raises
+                               bool withWindow);             // raises
   void SetTransitionAdvanceTime(long slide, float seconds);  // negative: 0
   void SetTransitionAdvanceOnTime(long slide, bool onTime);
   void DeleteObjectTagByName(const DispatchPtr& object, const std::u16string& name);      // raises
@@ -312,8 +323,8 @@ public:
   // Saves a copy of the presentation in use (classic format when asked) with
   // the alert setting held at alertValue and the core's save events locked,
   // then carries the assets over beside it (raises).
-  void SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue, bool extraArgument,
-                            bool classicFormat);
+  void SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue,
+                            bool extraArgument, bool classicFormat);
   // The assets carried beside a copy, under the pre-conversion's names for
   // the members above.
   void TransferAssets(const std::u16string& newFolder, const std::u16string& oldFolder, bool withNarration) {
@@ -325,7 +336,9 @@ public:
   void CopyInteractionAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
     CopyXoAssets(newFolder, oldFolder);
   }
-  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder) { return ListXoAssetFiles(folder); }
+  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder) {
+    return ListXoAssetFiles(folder);
+  }
 
 private:
   DispatchPtr application_, working_;

@@ -296,8 +296,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
   AddAnimationSettingsMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
-  AddLinkFormatMember(*this,
-                      [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddLinkFormatMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMediaTypeMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddShapeActionSettingsMember(
@@ -681,6 +681,14 @@ DispatchPtr PropertyObject(const std::weak_ptr<Presentation>& weak, bool custom,
     return d.value;
   });
   prop->Member(6, u"Type", [list, at](CallKind, Args&) { return Long(list().at(at).type); });
+  prop->Member(7, u"Delete", [list, at, weak, custom](CallKind, Args&) {
+    if (!custom) throw ComError(com::E_FAIL, u"Built-in properties cannot be deleted");
+    std::vector<DocumentProperty>& l = list();
+    if (at >= l.size()) throw ComError(com::E_INVALIDARG, u"The document property is gone");
+    l.erase(l.begin() + std::ptrdiff_t(at));
+    Lock(weak)->saved = false;
+    return Variant();
+  });
   return prop;
 }
 
