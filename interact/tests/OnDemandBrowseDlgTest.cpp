@@ -211,27 +211,6 @@ TEST_F(OnDemandDlgTest, ShrinkingStopsAtTheMinimumAndTheLayoutFollows) {
   ExpectDriverDone();
 }
 
-TEST(DStatusBarTest, PanesLayoutAndIdleUpdate) {
-  DStatusBar bar;
-  bar.SetIndicators({7, 3008}, 50);
-  ASSERT_TRUE(bar.SetStretchPane(1));
-  EXPECT_FALSE(bar.SetStretchPane(2));
-  EXPECT_EQ(bar.Reposition({0, 0, 300, 200}), (ui::Rect{0, 0, 300, 180}));
-  EXPECT_EQ(bar.PaneRect(0), (ui::Rect{0, 180, 50, 200}));
-  EXPECT_EQ(bar.PaneRect(1), (ui::Rect{50, 180, 300 - DStatusBar::kGripWidth, 200}));
-  EXPECT_EQ(bar.PaneIndex(3008), 1);
-  int asked = 0;
-  bar.updatePanes = [&](DStatusBar& b) {
-    ++asked;
-    b.SetPaneText(1, u"ready");
-  };
-  EXPECT_TRUE(bar.OnIdleUpdate());
-  EXPECT_EQ(bar.Panes()[1].text, u"ready");
-  bar.Show(false);
-  EXPECT_FALSE(bar.OnIdleUpdate()) << "a hidden bar asks nobody";
-  EXPECT_EQ(asked, 1);
-}
-
 class OnDemandDlgWebTest : public OnDemandDlgTest {
 protected:
   void SetUp() override {
@@ -425,6 +404,38 @@ TEST_F(OnDemandCommandsTest, InsertThenEditLocalContentOnACorpusDeck) {
   // Publishing copies the folder.
   EXPECT_EQ(c.CopyOnDemandAssets(W(dir / "published"), W(dir / "Deck_assets")), 1);
   EXPECT_EQ(Read(dir / "published/odassets/001/Sales/see.htm"), "see");
+}
+
+TEST_F(OnDemandCommandsTest, EditingWithNothingSelectedReplacesTheSlidesOnDemandObject) {
+  InstallPlayer();
+  OpenDeck(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", 2);
+  Write(dir / "Sales/jw_toc.xml", kExport);
+  PPTController c;
+  com::DispatchPtr old = c.AddOLEObjectToCurrentSlide(40, 30, 200, 100, u"Vandrelite.QvSwfViewCtrl.1");
+  ASSERT_NE(old, nullptr);
+  com::DispatchPtr control = com::Get(com::Get(old, u"OLEFormat").ToObject(), u"Object").ToObject();
+  com::Put(control, u"Movie",
+           com::Variant::Text(u"file://" + W(library() / "Other" / "ODAssetViewer.swf") + u"?testdata=x"));
+  c.SetObjectTagByName(old, u"_QVSOTYPE_", u"ODCONTENT");
+  ASSERT_EQ(c.GetFirstSelectedShape(), nullptr);
+  std::vector<std::u16string> questions;
+  driver->Step(UiStep::Click(Dlg::kAddFile))
+      .Do(Answer(ui::kIdOk, &questions))
+      .Pick({W(dir / "Sales/jw_toc.xml")})
+      .Step(UiStep::SetCell(Dlg::kGrid, 3, Dlg::kKnowIt, u"1"))
+      .Step(UiStep::Click(ui::kIdOk));
+  auto edit = Export<FolderTextExport>("EditSmartObjects");
+  ASSERT_NE(edit, nullptr);
+  const std::u16string folder = Folder(), reference = c.GetSmartObjectEditRef(old);
+  edit(folder.c_str(), reference.c_str(), 1);
+  ExpectDriverDone();
+  EXPECT_EQ(questions.size(), 1u);
+  ASSERT_EQ(c.CountSmartObjects(1), 1);
+  com::DispatchPtr shape = c.GetSmartObjectShape(1, 0);
+  EXPECT_NE(shape, old) << "the on-demand object was replaced";
+  EXPECT_EQ(com::Get(shape, u"Left").ToDouble().value_or(-1), 40);
+  EXPECT_EQ(c.GetShapeTag(shape, u"_QVSOODID_"), u"001");
+  EXPECT_TRUE(fs::exists(dir / "Deck_assets/odassets/001/lnk003K.html"));
 }
 
 }  // namespace
