@@ -7,6 +7,7 @@
 #include "media/tests/MediaTestSupport.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Application.h"
+#include "shared/Settings.h"
 
 namespace mtest {
 namespace {
@@ -35,16 +36,19 @@ protected:
 
 TEST_F(ImportWizardTest, ExportsShowTheirTitlesButtonsAndHelpAndCancelChangesNothing) {
   NewDeck(2);
-  std::vector<std::u16string> help;
-  ui::SetHelpHandler([&](const std::u16string& file, unsigned, uint32_t) { help.push_back(file); });
+  WriteAddInSetting(u"InstallPath", Utf8ToWide(FW_MEDIA_TEST_TREE));
+  ResetSettingsCaches();
+  const fs::path record = dir / "help.txt";
+  setenv("FW_HELP_RECORD", record.c_str(), 1);
   struct Case {
     bool images;
     const char16_t* title;
     const char16_t* next;
     bool previousShown;
+    const char* topic;
   };
-  for (const Case& c :
-       {Case{false, u"Import Audio", u"&Finish", false}, Case{true, u"Import Images", u"&Next", true}}) {
+  for (const Case& c : {Case{false, u"Import Audio", u"&Finish", false, "Import audio.htm"},
+                        Case{true, u"Import Images", u"&Next", true, "Import images.htm"}}) {
     SCOPED_TRACE(WideToUtf8(c.title));
     driver->Do([&](ui::Dialog& d) {
       EXPECT_EQ(d.Text(), c.title);
@@ -58,9 +62,13 @@ TEST_F(ImportWizardTest, ExportsShowTheirTitlesButtonsAndHelpAndCancelChangesNot
       RunImages();
     else
       RunAudio();
+    std::ifstream in(record);
+    std::string topic;
+    std::getline(in, topic);
+    EXPECT_EQ(topic, std::string(FW_MEDIA_TEST_TREE) + "/FenwrightHelp.chm::\\topic_files\\" + c.topic);
   }
+  unsetenv("FW_HELP_RECORD");
   ExpectDriverDone();
-  ui::SetHelpHandler(nullptr);
   EXPECT_EQ(deck->Slides().size(), 2u);
   EXPECT_FALSE(fs::exists(Assets()));
 }
