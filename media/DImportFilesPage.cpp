@@ -75,8 +75,8 @@ bool DImportFilesPage::OnInitDialog() {
   const bool images = mode_ == kImportImages;
   if (!built_) {
     built_ = true;
-    // The list font is "Arial Unicode MS", 9 pt.
-    list_->SetData(9);
+    list_->fontName = u"Arial Unicode MS";
+    list_->fontPoints = 9;
     list_->imageList = images ? std::vector<int>{kIconNoFile, kIconNoFile, kIconFileAssigned}
                               : std::vector<int>{kIconNoFile, kIconHasAudio, kIconHasAudio};
     iconNoFile_ = 0, iconHasAudio_ = 1, iconFile_ = 2;

@@ -22,6 +22,8 @@ public:
   // Icons of the small image list (resource ids), by position.
   std::vector<int> imageList;
   bool fullRowSelect = false;
+  std::u16string fontName;
+  int fontPoints = 0;
 
   int RowCount() const { return Count(); }
   // Inserts before index (at the end when out of range); returns the row.
