@@ -70,6 +70,9 @@ public:
   // The title placeholder's text, grave accents made apostrophes; "Slide
   // <n>" when there is none or it is empty.
   std::u16string GetSlideTitle(long index);
+  // Writes the text of the slide's title placeholder; a slide without one
+  // keeps no title (errors are dropped).
+  void SetSlideTitle(long index, const std::u16string& text);
 
   // Tags and document properties.
   DispatchPtr GetSlideTags(long index);                 // raises
@@ -249,6 +252,11 @@ public:
   // -2 -> -1, others 0.
   static int32_t MapAdvanceMode(int32_t mode);
   int SetSlideNarration(long slide, const std::u16string& source);
+  // The same under the name the importers use: the file becomes the
+  // slide's narration in the assets folder. 1, or 0 after the message.
+  int ImportSlideNarration(long slide, const std::u16string& source) {
+    return SetSlideNarration(slide, source);
+  }
   // Removes the slide's narration tag; with deleteFile also the file when
   // no other slide names it. Returns 1.
   int ClearSlideNarration(long slide, bool deleteFile);

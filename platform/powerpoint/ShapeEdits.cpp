@@ -401,7 +401,8 @@ void AddShapeEditMembers(Shape& shape, const MemberAdder& add) {
   for (auto [id, name, to] :
        {std::tuple{107, u"Fill", 130}, std::tuple{119, u"Shadow", 132}, std::tuple{122, u"ThreeD", 133},
         std::tuple{111, u"Left", 100}, std::tuple{123, u"Top", 101}, std::tuple{128, u"Width", 102},
-        std::tuple{109, u"Height", 103}, std::tuple{11, u"Delete", 2012}}) {
+        std::tuple{109, u"Height", 103}, std::tuple{11, u"Delete", 2012}, std::tuple{19, u"ScaleHeight", 135},
+        std::tuple{20, u"ScaleWidth", 136}}) {
     add(id, name, [self, to = to](CallKind kind, Args& args) {
       Variant r;
       com::ErrorInfo e;
