@@ -1,0 +1,278 @@
+// The audio editor's editing commands over a generated narration: what the
+// sound, the marker flags, the peak view and the undo stacks hold after
+// delete, paste, insert silence, undo and redo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "narration/CEditAction.h"
+#include "narration/CMMWaveEditXCtrl.h"
+#include "narration/CWaveFile.h"
+#include "narration/DAudioEditorDialog.h"
+#include "narration/tests/NarrationTestSupport.h"
+
+using namespace narrtest;
+
+namespace {
+
+// Same format and the same bytes (Equals compares how the bytes are held).
+bool SameSound(const CWaveFile& a, const CWaveFile& b) {
+  if (!a.HasSameFormat(b) || a.GetDataLength() != b.GetDataLength()) return false;
+  std::string x(size_t(a.GetDataLength()), '\0'), y(x);
+  return a.ReadData(x.data(), 0, a.GetDataLength()) == int(x.size()) &&
+         b.ReadData(y.data(), 0, b.GetDataLength()) == int(y.size()) && x == y;
+}
+
+constexpr int kRate = 8000;  // 32 frames = 4 ms: every time below is a whole peak record
+
+// A 20 s narration of five slides ending at 4, 7, 10, 13 and 20 s, with
+// animation steps at 5 s (slide 2) and 15 s (slide 5). Sample i holds a
+// value that names its position, so moved sound is told apart from silence
+// and from other sound.
+class EditorActionTest : public NarrationTest {
+protected:
+  void SetUp() override {
+    NarrationTest::SetUp();
+    auto sound = std::make_unique<CWaveFile>();
+    ASSERT_TRUE(sound->Create(u"", 1, 16, kRate));
+    std::string bytes;
+    for (int i = 0; i < 20 * kRate; ++i) Add16(bytes, uint16_t(1 + i % 30000));
+    ASSERT_EQ(sound->WriteData(bytes.data(), int64_t(bytes.size())), int64_t(bytes.size()));
+    original = sound->Clone();
+    editor.TakeSound(std::move(sound));
+    editor.SetSlideCount(5);
+    editor.SetScale(20000);
+    CMarkerCollection& m = editor.Markers();
+    const struct {
+      int slide, kind;
+      double time;
+    } rows[] = {{1, 5, 0},    {1, 6, 4000}, {2, 5, 0},    {2, 3, 1000}, {2, 6, 3000}, {3, 5, 0},
+                {3, 6, 3000}, {4, 5, 0},    {4, 6, 3000}, {5, 5, 0},    {5, 3, 2000}, {5, 6, 7000}};
+    for (auto r : rows) m.AddMarker(r.slide, int16_t(r.kind), r.time, 0);
+    editor.SetUpEditing(400);
+    ASSERT_NE(editor.WaveControl(), nullptr);
+  }
+
+  std::vector<double> FlagTimes() {
+    std::vector<double> t;
+    for (int i = 0; i < editor.Flags().GetCount(); ++i)
+      t.push_back(editor.Flags().Get(i)->position * editor.MsPerUnit());
+    return t;
+  }
+  void ExpectFlagTimes(const std::vector<double>& expected) {
+    const auto times = FlagTimes();
+    ASSERT_EQ(times.size(), expected.size());
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 0.2) << "flag " << i;
+  }
+  // The sound from these pieces of the original (ms ranges) and silences
+  // (a negative start gives that many ms of silence).
+  std::unique_ptr<CWaveFile> Pieces(std::vector<std::pair<double, double>> pieces) {
+    auto out = std::make_unique<CWaveFile>();
+    EXPECT_TRUE(out->Create(u"", 1, 16, kRate));
+    for (auto [a, b] : pieces) {
+      if (a < 0)
+        EXPECT_TRUE(out->InsertSilence(-1, b));
+      else
+        EXPECT_TRUE(out->AppendFrom(*original, a, b));
+    }
+    return out;
+  }
+  // The control's view is kept in step: it matches a view built afresh.
+  void ExpectViewMatchesSound() {
+    auto fresh = BuildPeakClip(*editor.GetSound());
+    CClip* view = editor.WaveControl()->View().PeakClip();
+    ASSERT_TRUE(fresh && view);
+    ASSERT_EQ(view->length, fresh->length);
+    std::string a(size_t(view->length), '\0'), b(a);
+    view->Read(a.data(), 0, a.size());
+    fresh->Read(b.data(), 0, b.size());
+    EXPECT_TRUE(a == b);
+    EXPECT_DOUBLE_EQ(editor.WaveControl()->GetDurationMs(), editor.GetSound()->GetDurationMs());
+  }
+  void Select(double fromMs, double toMs) {
+    editor.WaveControl()->SetSelection(fromMs / editor.GetTotalMs(), toMs / editor.GetTotalMs());
+  }
+
+  const std::vector<double> before = {0, 4000, 5000, 7000, 10000, 13000, 15000, 20000};
+  std::unique_ptr<CWaveFile> original;
+  DAudioEditorDialog editor;
+};
+
+TEST_F(EditorActionTest, DeleteOverThreeSlideBoundariesKeepsHalfASecondPerSlide) {
+  ExpectFlagTimes(before);
+  Select(2000, 12000);
+  editor.DeleteSelectionNow();
+
+  // 1 s of silence where the selection began; the first boundary at its
+  // start, the next two 500 ms apart; everything after 9 s earlier.
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 2000}, {-1, 1000}, {12000, 20000}})));
+  ExpectFlagTimes({0, 2000, 2000, 2500, 3000, 4000, 6000, 11000});
+  ExpectViewMatchesSound();
+  double s, e;
+  EXPECT_FALSE(editor.WaveControl()->GetSelection(s, e));
+  EXPECT_TRUE(editor.IsModified());
+  std::vector<std::string> names;
+  editor.UndoManager().FillHistoryList(names, true);
+  EXPECT_EQ(names, std::vector<std::string>{"Delete selection"});
+
+  editor.OnUndo();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+  ExpectFlagTimes(before);
+  ExpectViewMatchesSound();
+  EXPECT_FALSE(editor.UndoManager().CanUndo());
+  EXPECT_TRUE(editor.UndoManager().CanRedo());
+
+  editor.OnRedo();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 2000}, {-1, 1000}, {12000, 20000}})));
+  ExpectFlagTimes({0, 2000, 2000, 2500, 3000, 4000, 6000, 11000});
+  ExpectViewMatchesSound();
+}
+
+TEST_F(EditorActionTest, PasteOverASelectionAndAtTheCursor) {
+  Select(0, 2000);
+  editor.OnCopy();
+  ASSERT_TRUE(editor.CanPaste());
+  EXPECT_NEAR(editor.ClipboardSound()->GetDurationMs(), 2000, 0.01);
+
+  // 2 s over 5 s that hold an animation step but no slide boundary: the
+  // later flags move 3 s left, the step inside gathers at the start.
+  Select(13500, 18500);
+  editor.OnPaste();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 13500}, {0, 2000}, {18500, 20000}})));
+  ExpectFlagTimes({0, 4000, 5000, 7000, 10000, 13000, 13500, 17000});
+  ExpectViewMatchesSound();
+
+  // Without a selection the flags from the cursor on move right by the clip.
+  editor.WaveControl()->ClearSelection();
+  editor.WaveControl()->SetCursorFraction(10000 / editor.GetTotalMs());
+  editor.OnPaste();
+  EXPECT_TRUE(SameSound(*editor.GetSound(),
+                        *Pieces({{0, 10000}, {0, 2000}, {10000, 13500}, {0, 2000}, {18500, 20000}})));
+  ExpectFlagTimes({0, 4000, 5000, 7000, 12000, 15000, 15500, 19000});
+  ExpectViewMatchesSound();
+
+  std::vector<std::string> names;
+  editor.UndoManager().FillHistoryList(names, true);
+  EXPECT_EQ(names, (std::vector<std::string>{"Paste selection", "Paste selection"}));
+  editor.OnUndo();
+  editor.OnUndo();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+  ExpectFlagTimes(before);
+}
+
+TEST_F(EditorActionTest, PasteShorterThanASelectionOverSlideBoundariesKeepsTheSlides) {
+  Select(0, 1000);
+  editor.OnCopy();
+  // 1 s over 6 s holding the boundaries at 7 and 10 s: 500 ms of silence
+  // stay for the second slide.
+  Select(6000, 12000);
+  editor.OnPaste();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 6000}, {0, 1000}, {-1, 500}, {12000, 20000}})));
+  ExpectFlagTimes({0, 4000, 5000, 6000, 6500, 8500, 10500, 15500});
+  ExpectViewMatchesSound();
+}
+
+TEST_F(EditorActionTest, CutFillsTheClipboardAndDeletes) {
+  Select(14000, 16000);
+  editor.OnCut();
+  EXPECT_TRUE(editor.ClipboardFromCut());
+  EXPECT_TRUE(SameSound(*editor.ClipboardSound(), *Pieces({{14000, 16000}})));
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 14000}, {16000, 20000}})));
+  ExpectFlagTimes({0, 4000, 5000, 7000, 10000, 13000, 14000, 18000});
+}
+
+TEST_F(EditorActionTest, InsertSilenceAtTheCursorAndOverwriting) {
+  editor.WaveControl()->SetCursorFraction(6000 / editor.GetTotalMs());
+  EXPECT_FALSE(editor.InsertSilence(0, false, SilencePlace::Cursor));
+  EXPECT_FALSE(editor.UndoManager().CanUndo());
+
+  ASSERT_TRUE(editor.InsertSilence(1.5, false, SilencePlace::Cursor));
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 6000}, {-1, 1500}, {6000, 20000}})));
+  ExpectFlagTimes({0, 4000, 5000, 8500, 11500, 14500, 16500, 21500});
+  ExpectViewMatchesSound();
+  editor.OnUndo();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+
+  // Overwriting keeps the length and the flags.
+  ASSERT_TRUE(editor.InsertSilence(1.5, true, SilencePlace::Cursor));
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 6000}, {-1, 1500}, {7500, 20000}})));
+  ExpectFlagTimes(before);
+  ExpectViewMatchesSound();
+}
+
+TEST_F(EditorActionTest, InsertSilenceAtTheSlideEnd) {
+  editor.WaveControl()->SetCursorFraction(8000 / editor.GetTotalMs());  // slide 3
+  ASSERT_TRUE(editor.InsertSilence(1, false, SilencePlace::SlideEnd));
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *Pieces({{0, 10000}, {-1, 1000}, {10000, 20000}})));
+}
+
+TEST_F(EditorActionTest, RedoStackAndFailingActions) {
+  Select(1000, 2000);
+  editor.DeleteSelectionNow();
+  editor.OnUndo();
+  ASSERT_TRUE(editor.UndoManager().CanRedo());
+  // A new edit empties the redo stack.
+  Select(3000, 3500);
+  editor.DeleteSelectionNow();
+  EXPECT_FALSE(editor.UndoManager().CanRedo());
+  editor.OnUndo();
+  editor.OnUndo();  // an empty undo stack: nothing happens
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+  ExpectFlagTimes(before);
+
+  // A group whose last action fails changes neither sound nor flags and is
+  // not recorded.
+  auto group = std::make_unique<CEditActionGroup>("Broken");
+  group->AddSubAction(std::make_unique<CMarkerGroupMoveAction>(editor, 2000, 12000, -9000, 500, 0));
+  group->AddSubAction(std::make_unique<CDeleteSelectionAction>(editor, 2000, 12000, false));
+  group->AddSubAction(std::make_unique<CInsertSilenceAction>(editor, 5000, 5000, true));  // empty: fails
+  const size_t undoCount = editor.UndoManager().UndoStack().size();
+  EXPECT_FALSE(editor.UndoManager().Execute(editor, std::move(group)));
+  EXPECT_EQ(editor.UndoManager().UndoStack().size(), undoCount);
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+  ExpectFlagTimes(before);
+  ExpectViewMatchesSound();
+
+  EXPECT_FALSE(CEditActionGroup("Empty").Do());
+  EXPECT_FALSE(CMarkerTypeChangeAction(editor, nullptr).Do());
+}
+
+TEST_F(EditorActionTest, MarkerActionsSwapBack) {
+  CMarkerFlag* end1 = editor.Flags().Get(1);
+  const COLORREF colour = end1->color;
+  editor.OnAutoTransition(end1);
+  EXPECT_NE(end1->color, colour);
+  EXPECT_TRUE(editor.IsModified());
+  editor.OnUndo();
+  EXPECT_EQ(end1->color, colour);
+
+  // A programmatic move, then a dropped drag recorded after the fact.
+  editor.UndoManager().Execute(editor, std::make_unique<CMarkerMoveAction>(editor, end1, 3500));
+  EXPECT_NEAR(end1->position * editor.MsPerUnit(), 3500, 0.01);
+  editor.OnUndo();
+  EXPECT_NEAR(end1->position * editor.MsPerUnit(), 4000, 0.01);
+  editor.OnRedo();
+  EXPECT_NEAR(end1->position * editor.MsPerUnit(), 3500, 0.01);
+
+  end1->savedPosition = end1->position;
+  end1->position = 3000 * editor.UnitsPerMs();
+  editor.UndoManager().Push(editor, std::make_unique<CMarkerMoveAction>(editor, end1));
+  editor.OnUndo();
+  EXPECT_NEAR(end1->position * editor.MsPerUnit(), 3500, 0.01);
+  editor.OnRedo();
+  EXPECT_NEAR(end1->position * editor.MsPerUnit(), 3000, 0.01);
+}
+
+TEST_F(EditorActionTest, NothingEditsWhilePlaying) {
+  editor.SetPlaying(true);
+  Select(1000, 2000);
+  editor.DeleteSelectionNow();
+  editor.OnCopy();
+  EXPECT_FALSE(editor.InsertSilence(1, false, SilencePlace::Cursor));
+  EXPECT_FALSE(editor.CanPaste());
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+  EXPECT_FALSE(editor.UndoManager().CanUndo());
+}
+
+}  // namespace
