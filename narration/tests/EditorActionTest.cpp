@@ -10,9 +10,15 @@
 #include "narration/CMMWaveEditXCtrl.h"
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
+#include "narration/NarrationFileTable.h"
 #include "narration/tests/NarrationTestSupport.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/UiTypes.h"
+#include "shared/Settings.h"
 
 using namespace narrtest;
+namespace ui = platform::ui;
 
 namespace {
 
@@ -273,6 +279,145 @@ TEST_F(EditorActionTest, NothingEditsWhilePlaying) {
   EXPECT_FALSE(editor.CanPaste());
   EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
   EXPECT_FALSE(editor.UndoManager().CanUndo());
+}
+
+// Playback goes to no device on the manual clock; questions are answered
+// by the script.
+class EditorPlaybackTest : public EditorActionTest {
+protected:
+  void SetUp() override {
+    EditorActionTest::SetUp();
+    setenv("FENWRIGHT_HOME", (dir / "settings").c_str(), 1);
+    ResetSettingsCaches();
+    WriteAddInSetting(u"AudioOutput", u"null");
+    ResetSettingsCaches();
+    ui::UseManualClock(true);
+    driver = new ui::ScriptedDriver();
+    scope = std::make_unique<ui::ScopedDriver>(std::unique_ptr<ui::UiDriver>(driver));
+  }
+  void TearDown() override {
+    editor.OnStop();
+    scope.reset();
+    ui::UseManualClock(false);
+    unsetenv("FENWRIGHT_HOME");
+    ResetSettingsCaches();
+    EditorActionTest::TearDown();
+  }
+  // Lets the clock run, ticking the editor's timers 1 and 4.
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      ui::AdvanceClock(10);
+      editor.OnPlaybackTimer();
+    }
+  }
+  ui::ScriptedDriver* driver = nullptr;
+  std::unique_ptr<ui::ScopedDriver> scope;
+};
+
+TEST_F(EditorPlaybackTest, SpaceAndCtrlSWhilePlaying) {
+  Select(1000, 2000);
+  editor.DeleteSelectionNow();
+  ASSERT_TRUE(editor.IsModified());
+  editor.WaveControl()->SetCursorFraction(0.5);
+  EXPECT_TRUE(editor.HandleKey(' ', false));
+  ASSERT_TRUE(editor.IsPlaying());
+  EXPECT_FALSE(editor.IsCommandEnabled(DAudioEditorDialog::kCmdUndo));
+  EXPECT_FALSE(editor.IsCommandEnabled(DAudioEditorDialog::kCmdDelete));
+  // Saving and editing are refused while playing.
+  EXPECT_TRUE(editor.HandleKey('S', true));
+  EXPECT_TRUE(editor.IsModified());
+  EXPECT_TRUE(editor.HandleKey('Z', true));
+  EXPECT_TRUE(editor.UndoManager().CanUndo());
+  Run(500);
+  EXPECT_GT(editor.WaveControl()->GetCursorFraction(), 0.5);
+  // Space stops.
+  EXPECT_TRUE(editor.HandleKey(' ', false));
+  EXPECT_FALSE(editor.IsPlaying());
+  EXPECT_FALSE(editor.IsPlaybackTimerOn());
+  EXPECT_TRUE(editor.IsCommandEnabled(DAudioEditorDialog::kCmdUndo));
+  EXPECT_TRUE(editor.IsCommandEnabled(DAudioEditorDialog::kCmdPlay));
+  EXPECT_FALSE(editor.HandleKey('Q', false));
+}
+
+TEST_F(EditorPlaybackTest, CursorRestsAtTheRangeEnd) {
+  // From the cursor at the end: nothing to play, timer 1 ends the state.
+  editor.WaveControl()->SetCursorFraction(1);
+  editor.OnPlay();
+  EXPECT_TRUE(editor.IsPlaying());
+  editor.OnBusyTimer();
+  EXPECT_FALSE(editor.IsPlaying());
+
+  // A selection plays to its end and the cursor stays there.
+  Select(18000, 19000);
+  editor.OnPlay();
+  ASSERT_TRUE(editor.IsPlaying());
+  Run(1200);
+  EXPECT_FALSE(editor.IsPlaybackTimerOn());
+  EXPECT_DOUBLE_EQ(editor.WaveControl()->GetCursorFraction(), 19000 / 20000.0);
+  EXPECT_EQ(editor.StatusPane(1).substr(0, 19), "00:19:00 / 00:20:00");
+}
+
+TEST_F(EditorPlaybackTest, StatusPanesAndZoomButtons) {
+  editor.UpdateFormatText();
+  EXPECT_EQ(editor.StatusPane(2), "8000 Hz, 16 bits, Mono");
+  editor.WaveControl()->SetCursorFraction(15500 / 20000.0);
+  editor.UpdateStatusText();
+  EXPECT_EQ(editor.StatusPane(0), " Presentation, Slide 5/5, Anim 2/2");
+  EXPECT_EQ(editor.StatusPane(1), "00:15:50 / 00:20:00, Size=312.500KB");
+  editor.GoToSlide(3);
+  EXPECT_EQ(editor.WaveControl()->GetCursorMs(), 7000);
+  EXPECT_EQ(editor.StatusPane(0), " Presentation, Slide 3/5, Anim 1/1");
+
+  int answer = 0;
+  while (editor.IsCommandEnabled(DAudioEditorDialog::kCmdZoomIn) && ++answer < 20) editor.OnZoomIn();
+  EXPECT_EQ(editor.WaveControl()->View().GetFramesPerColumn(), 32);
+  EXPECT_TRUE(editor.IsCommandEnabled(DAudioEditorDialog::kCmdZoomOut));
+  // The view is centred on the cursor.
+  double first, last;
+  editor.WaveControl()->GetVisibleRange(first, last);
+  EXPECT_NEAR((first + last) / 2, 7000, 10);
+  editor.OnZoomIn();  // at the limit: nothing changes
+  EXPECT_EQ(editor.WaveControl()->View().GetFramesPerColumn(), 32);
+  while (editor.IsCommandEnabled(DAudioEditorDialog::kCmdZoomOut) && ++answer < 40) editor.OnZoomOut();
+  EXPECT_EQ(editor.WaveControl()->View().GetFramesPerColumn(),
+            editor.WaveControl()->View().GetMaxFramesPerColumn());
+  EXPECT_TRUE(editor.IsCommandEnabled(DAudioEditorDialog::kCmdZoomIn));
+}
+
+TEST_F(EditorPlaybackTest, CloseWithoutChangesAsksNothing) {
+  EXPECT_TRUE(editor.ConfirmClose());
+  EXPECT_TRUE(driver->Opened().empty());
+}
+
+TEST_F(EditorPlaybackTest, CloseQuestionCancelAndNo) {
+  NarrationFileTable table;
+  table.SetSize(6);
+  editor.SetFileTable(&table);
+  Select(1000, 2000);
+  editor.DeleteSelectionNow();
+  driver->Then(ui::UiStep::Click(ui::kIdCancel));
+  EXPECT_FALSE(editor.ConfirmClose());
+  EXPECT_FALSE(editor.IsClosing());
+  driver->Then(ui::UiStep::Click(ui::kIdNo));
+  EXPECT_TRUE(editor.ConfirmClose());
+  EXPECT_TRUE(editor.IsModified());  // nothing written
+  EXPECT_EQ(table.GetAt(1), u"");
+  EXPECT_TRUE(editor.ConfirmClose());  // answered once: not asked again
+  EXPECT_EQ(driver->Opened().size(), 2u);
+}
+
+TEST_F(EditorPlaybackTest, CloseQuestionYesApplies) {
+  NarrationFileTable table;
+  table.SetSize(6);
+  editor.SetFileTable(&table);
+  Select(1000, 2000);
+  editor.DeleteSelectionNow();
+  driver->Then(ui::UiStep::Click(ui::kIdYes));
+  EXPECT_TRUE(editor.ConfirmClose());
+  EXPECT_FALSE(editor.IsModified());
+  EXPECT_TRUE(editor.IsApplied());
+  for (int s = 1; s <= 5; ++s) EXPECT_TRUE(FileExists(table.GetAt(s))) << s;
+  EXPECT_NEAR(editor.GetSound()->GetDurationMs(), 19000, 0.01);
 }
 
 }  // namespace
