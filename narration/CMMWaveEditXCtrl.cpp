@@ -1,5 +1,6 @@
 #include "narration/CMMWaveEditXCtrl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -84,4 +85,119 @@ void CMMWaveEditXCtrl::SetSound(const CWaveFile& sound, bool load) {
 void CMMWaveEditXCtrl::SetScroll(double scroll, bool redraw) {
   view_.SetScroll(scroll);
   if (redraw) Repaint();
+}
+
+namespace {
+constexpr int kBandHeight = 20;
+}
+
+int CMMWaveEditXCtrl::FlagColumn(const CMarkerFlag& flag) const {
+  return int(std::floor(view_.GetColumnCount() * flag.position * 0.0001 - view_.GetScroll() / 2 + 0.5));
+}
+
+int CMMWaveEditXCtrl::HitTestFlag(int x, int y) const {
+  if (!flags_ || y < 0 || y >= kBandHeight) return -1;
+  for (int i = 0; i < flags_->GetCount(); ++i) {
+    const CMarkerFlag& f = *flags_->Get(i);
+    const int fx = FlagColumn(f);
+    if (x >= fx - 4 && x <= fx + 5 && y <= kBandHeight - 4 * f.GetLevel()) return i;
+  }
+  return -1;
+}
+
+double CMMWaveEditXCtrl::PointFraction(int x) const {
+  const int columns = view_.GetColumnCount();
+  if (columns <= 0) return 0;
+  return std::clamp((x + view_.GetScroll() / 2) / columns, 0.0, 1.0);
+}
+
+void CMMWaveEditXCtrl::MoveSelectionTo(double p) {
+  const double start = view_.RawSelectionStart(), end = view_.RawSelectionEnd();
+  if (p <= start)
+    view_.SetSelection(p, end);
+  else if (std::fabs(p - end) < std::fabs(p - start))
+    view_.SetSelection(start, p);
+  else
+    view_.SetSelection(p, end);
+  view_.SetCursorFraction(view_.RawSelectionStart());
+}
+
+void CMMWaveEditXCtrl::OnLeftButtonDown(int x, int y, bool shift) {
+  if (disabled_) return;
+  const int hit = HitTestFlag(x, y);
+  if (hit >= 0) {
+    dragged_ = flags_->Get(hit);
+    dragged_->dragging = true;
+    dragged_->savedPosition = dragged_->position;
+    return;
+  }
+  if (!selectionAllowed_ && !shift) return;
+  const int columns = view_.GetColumnCount();
+  const double p = shift ? view_.GetCursorFraction() : PointFraction(x);
+  double lo, hi;
+  view_.GetScrollRange(lo, hi);  // brings the drag tolerance up to date
+  const double tolerance = columns > 0 ? view_.GetDragTolerance() / columns : 0;
+  const double start = view_.RawSelectionStart(), end = view_.RawSelectionEnd();
+  if (start < 0 || (std::fabs(p - start) > tolerance && std::fabs(p - end) > tolerance))
+    view_.SetSelection(std::min(p, 1.0), std::min(p, 1.0));
+  else if (std::fabs(p - start) < std::fabs(p - end))
+    view_.SetSelection(p, end);
+  else
+    view_.SetSelection(start, p);
+  view_.SetCursorFraction(view_.RawSelectionStart());
+  selecting_ = true;
+  Repaint();
+}
+
+void CMMWaveEditXCtrl::OnMouseMove(int x, int y, bool leftDown) {
+  if (disabled_) return;
+  const int width = view_.GetClientWidth();
+  const bool inside = x >= 0 && x < width && y >= 0 && (clientHeight_ <= 0 || y < clientHeight_);
+  if (dragged_) {
+    if (!inside) {
+      Notify(x < 0 ? kWaveNoticeLeftEdge : kWaveNoticeRightEdge);
+      return;
+    }
+    Notify(kWaveNoticeMoved);
+    flags_->MoveFlag(dragged_, view_.PixelToUnits(x));
+    Repaint();
+    return;
+  }
+  if (!inside) {
+    if (leftDown) Notify(x < 0 ? kWaveNoticeLeftEdge : kWaveNoticeRightEdge);
+    return;
+  }
+  Notify(kWaveNoticeMoved);
+  if (y >= kBandHeight) {
+    caption_.clear();
+    if (leftDown && selecting_) {
+      MoveSelectionTo(PointFraction(x));
+      Repaint();
+    }
+    return;
+  }
+  const int hit = HitTestFlag(x, y);
+  caption_ = hit >= 0 ? FlagCaption(*flags_, hit) : std::string();
+}
+
+void CMMWaveEditXCtrl::OnLeftButtonUp(int x, int y) {
+  if (disabled_) return;
+  if (dragged_) {
+    Notify(kWaveNoticeFlagDropped);
+    dragged_ = nullptr;
+    Repaint();
+    return;
+  }
+  if (selecting_) {
+    selecting_ = false;
+    if (selectionAllowed_) MoveSelectionTo(PointFraction(x));
+    Notify(kWaveNoticeMoved);
+  }
+}
+
+void CMMWaveEditXCtrl::OnRightButtonDown(int x, int y) {
+  const int hit = HitTestFlag(x, y);
+  CMarkerFlag* flag = hit >= 0 ? flags_->Get(hit) : nullptr;
+  rightClicked_ = flag && flag->kind == 4 ? flag : nullptr;
+  if (flag) Repaint();
 }

@@ -12,6 +12,7 @@
 
 #include "narration/CWaveView.h"
 
+class CMarkerFlag;
 class CMarkerFlagList;
 class CWaveFile;
 class WConfiguration;
@@ -81,6 +82,22 @@ public:
   bool GetFollow() const { return follow_; }
   void SetDisabled(bool on) { disabled_ = on; }
 
+  // Mouse steps in client coordinates (the flag band is y 0..20).
+  void SetClientSize(int width, int height) {
+    view_.SetClientWidth(width);
+    clientHeight_ = height;
+  }
+  void OnLeftButtonDown(int x, int y, bool shift);
+  void OnMouseMove(int x, int y, bool leftDown);
+  void OnLeftButtonUp(int x, int y);
+  void OnRightButtonDown(int x, int y);
+  void SetSelectionAllowed(bool on) { selectionAllowed_ = on; }
+  // The flag under a pixel of the band, or -1.
+  int HitTestFlag(int x, int y) const;
+  int FlagColumn(const CMarkerFlag& flag) const;
+  const std::string& Caption() const { return caption_; }
+  CMarkerFlag* RightClickedFlag() const { return rightClicked_; }
+
   // A request to repaint the whole client area.
   void Repaint() { ++repaints_; }
   int RepaintCount() const { return repaints_; }
@@ -91,6 +108,18 @@ private:
   CWaveView view_;
   CMarkerFlagList* flags_ = nullptr;
   const WConfiguration* configuration_ = nullptr;
+  void Notify(unsigned notice) {
+    if (notify) notify(notice);
+  }
+  double PointFraction(int x) const;
+  void MoveSelectionTo(double f);
+
+  int clientHeight_ = 0;
+  bool selectionAllowed_ = true;
+  bool selecting_ = false;
+  CMarkerFlag* dragged_ = nullptr;
+  CMarkerFlag* rightClicked_ = nullptr;
+  std::string caption_;
   bool follow_ = false;
   bool disabled_ = false;
   int repaints_ = 0;

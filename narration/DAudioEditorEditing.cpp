@@ -40,6 +40,10 @@ void DAudioEditorDialog::SetUpEditing(int clientWidth) {
   wave_->SetConfiguration(configuration_);
   wave_->SetFlags(&flags_);
   wave_->SetSound(*sound_, true);
+  // A dropped flag is recorded for undo as the move it already made.
+  recordMove = [this](CMarkerFlag& flag, double, double) {
+    undo_.Push(*this, std::make_unique<CMarkerMoveAction>(*this, &flag));
+  };
   SetScale(sound_->GetDurationMs());
   flagsBuilt_ = false;
   RefreshMarkerFlags();

@@ -281,6 +281,55 @@ TEST_F(EditorActionTest, NothingEditsWhilePlaying) {
   EXPECT_FALSE(editor.UndoManager().CanUndo());
 }
 
+TEST_F(EditorActionTest, MouseSelectsAndDragsFlags) {
+  CMMWaveEditXCtrl& control = *editor.WaveControl();
+  control.SetClientSize(400, 200);
+  const int columns = control.View().GetColumnCount();
+  ASSERT_GT(columns, 40);
+  std::vector<unsigned> notices;
+  control.notify = [&](unsigned n) { notices.push_back(n); };
+
+  // A selection dragged past the right edge and back.
+  control.OnLeftButtonDown(10, 100, false);
+  control.OnMouseMove(450, 100, true);
+  control.OnMouseMove(500, 100, true);
+  control.OnMouseMove(30, 100, true);
+  control.OnLeftButtonUp(30, 100);
+  EXPECT_EQ(notices, (std::vector<unsigned>{0x8776, 0x8776, 0x8778, 0x8778}));
+  double s, e;
+  ASSERT_TRUE(control.GetSelection(s, e));
+  EXPECT_DOUBLE_EQ(s, 10.0 / columns);
+  EXPECT_DOUBLE_EQ(e, 30.0 / columns);
+
+  // Over a flag in the band: its caption.
+  CMarkerFlag* end1 = editor.Flags().Get(1);
+  const int x = control.FlagColumn(*end1);
+  notices.clear();
+  control.OnMouseMove(x, 5, false);
+  EXPECT_EQ(control.Caption(), "End of Slide 1");
+  control.OnMouseMove(x, 100, false);
+  EXPECT_EQ(control.Caption(), "");
+
+  // Dragging the flag left, dropping it, and undoing the drop.
+  control.OnLeftButtonDown(x, 5, false);
+  ASSERT_TRUE(end1->dragging);
+  control.OnMouseMove(x - 3, 5, false);
+  control.OnMouseMove(-5, 5, false);
+  control.OnLeftButtonUp(x - 3, 5);
+  EXPECT_EQ(notices, (std::vector<unsigned>{0x8778, 0x8778, 0x8778, 0x8777, 0x8779}));
+  editor.OnMarkerDropped();
+  EXPECT_FALSE(end1->dragging);
+  const double dropped = end1->position * editor.MsPerUnit();
+  EXPECT_LT(dropped, 4000);
+  EXPECT_NEAR(dropped, editor.RoundMs(dropped), 1e-6);
+  ASSERT_TRUE(editor.UndoManager().CanUndo());
+  editor.OnUndo();
+  EXPECT_NEAR(end1->position * editor.MsPerUnit(), 4000, 0.01);
+
+  control.OnRightButtonDown(x, 5);
+  EXPECT_EQ(control.RightClickedFlag(), end1);
+}
+
 // Playback goes to no device on the manual clock; questions are answered
 // by the script.
 class EditorPlaybackTest : public EditorActionTest {

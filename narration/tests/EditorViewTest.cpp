@@ -9,6 +9,7 @@
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
 #include "narration/DRangeScrollBar.h"
+#include "narration/MagnifyGlassDlg.h"
 #include "narration/tests/NarrationTestSupport.h"
 
 using namespace narrtest;
@@ -174,6 +175,46 @@ TEST_F(EditorViewTest, StereoEightBitPeaks) {
   peaks->Read(p.data(), 0, 8);
   // 0xFF widens to 0x7F00, 0x00 to -0x8000, 0x80 to 0.
   EXPECT_EQ(p, std::string("\x00\x7F\x00\x80\x00\x00\x00\x00", 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorMagnifier, LensGeometryAndClicks) {
+  MagnifyGlassDlg glass;
+  glass.Show(1024, 768);
+  EXPECT_FALSE(glass.OnMouseMove(100, 100));  // nothing before the first click
+  auto first = glass.OnLeftButtonDown(500, 400);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->lens, (LensRect{375, 275, 624, 524}));
+  EXPECT_EQ(first->destination, first->lens);
+  EXPECT_EQ(std::make_pair(first->sourceX, first->sourceY), std::make_pair(500 - 41, 400 - 41));
+  EXPECT_EQ(first->sourceWidth, 249 / 3);
+  EXPECT_FALSE(first->restore);
+
+  // Near the bottom right corner the lens is cut and the source shrinks.
+  auto edge = glass.OnMouseMove(1000, 700);
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge->destination, (LensRect{875, 575, 1023, 767}));
+  EXPECT_EQ(edge->sourceWidth, 148 / 3);
+  EXPECT_EQ(edge->sourceHeight, 192 / 3);
+  ASSERT_TRUE(edge->restore);
+  EXPECT_EQ(*edge->restore, first->lens);
+  EXPECT_FALSE(glass.OnMouseMove(1000, 700));  // the same point draws nothing
+
+  // A click on the shown lens takes a fresh snapshot in the same window.
+  EXPECT_TRUE(glass.OnLeftButtonDown(10, 10));
+  EXPECT_EQ(glass.SnapshotCount(), 2);
+  EXPECT_TRUE(glass.IsOpen());
+  glass.OnRightButtonUp();
+  EXPECT_FALSE(glass.IsOpen());
+
+  MagnifyGlassDlg early;  // a right click before any left click just closes
+  early.Show(800, 600);
+  early.OnRightButtonUp();
+  EXPECT_FALSE(early.IsOpen());
+  EXPECT_EQ(early.SnapshotCount(), 0);
 }
 
 }  // namespace
