@@ -5,16 +5,20 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 #include "narration/CClipFile.h"
 #include "narration/CMMWaveEditXCtrl.h"
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
 #include "narration/NarrationFileTable.h"
+#include "narration/NarrationMessages.h"
 #include "narration/NarrationRun.h"
 #include "narration/WConfiguration.h"
 #include "shared/DAudioProgressDialog.h"
+#include "shared/FilePickers.h"
 #include "shared/FileUtil.h"
+#include "platform/ui/MessageBox.h"
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
 
@@ -160,7 +164,13 @@ bool DAudioEditorDialog::RebuildSoundFromSlideFiles() {
     if (rest > frame && !rebuilt->InsertSilence(-1, rest)) return false;
   }
   TakeSound(std::move(rebuilt));
-  SyncControlLength();
+  // The view follows the new sound (its length is the sum of the slides').
+  if (wave_) {
+    try {
+      wave_->SetSound(*sound_, true);
+    } catch (const std::exception&) {}
+  }
+  RescaleMarkers();
   return true;
 }
 
@@ -234,4 +244,38 @@ bool DAudioEditorDialog::ExportNarrationTo(const std::u16string& path, bool sele
   if (ToLowerAscii(GetPathExtension(path)) == u"mp3")
     return out->EncodeToMp3(path, rate / 1000.0, channels == 1 ? 64 : 128, channels);
   return SaveSoundAs(*out, path);
+}
+
+void DAudioEditorDialog::ExportNarration(bool selectionOnly) {
+  namespace ui = platform::ui;
+  if (playing_ || !sound_) return;
+  double start, end;
+  if (selectionOnly && (!wave_ || !wave_->GetSelection(start, end))) {
+    NarrationMessage(
+        nullptr,
+        u"Selection doesn't exist!\nIn order to export a selection, you need to select a part of "
+        u"the narration.",
+        ui::kMbOk | ui::kMbIconAsterisk);
+    return;
+  }
+  std::u16string name;
+  if (controller_) {
+    const std::u16string full = controller_->GetPresentationPathNoExt();
+    const size_t cut = full.find_last_of(u"/\\");
+    name = cut == std::u16string::npos ? full : full.substr(cut + 1);
+  }
+  static const char16_t kFilters[] = u"Wave File (*.wav)\0*.wav\0MP3 file (*.mp3)\0*.mp3\0";
+  const std::u16string path = ShowFileDialog(
+      1, u"Save Narration", u"", name, std::u16string(kFilters, sizeof kFilters / sizeof kFilters[0] - 1),
+      kOfnHideReadOnly | kOfnExplorer, nullptr);
+  if (path.empty()) return;
+  bool ok;
+  {
+    DAudioProgressDialog progress;
+    progress.SetMessage(u"Exporting narration...");
+    progress.ShowProgress();
+    ok = ExportNarrationTo(path, selectionOnly);
+    progress.Close();
+  }
+  if (!ok) NarrationMessage(nullptr, u"Unable to write narration to file: " + path + u"!", ui::kMbOk);
 }

@@ -122,6 +122,9 @@ public:
   // Writes the narration (or the selection) to the path: MP3 by its
   // extension, else wave; false when nothing could be written.
   bool ExportNarrationTo(const std::u16string& path, bool selectionOnly);
+  // Commands 32788 and 32813: asks for the file, then exports; a missing
+  // selection and a failed write are reported.
+  void ExportNarration(bool selectionOnly);
   void SavePresentation();
 
   // ---- playback, navigation and status ----
@@ -145,6 +148,13 @@ public:
   void OnZoomIn();
   void OnZoomOut();
   void GoToSlide(long slide);
+  // Slide-show synchronisation: the show follows the cursor's slide and
+  // animation step once the editor is initialised (timer 6 runs
+  // SyncPowerPointAnimation).
+  void SetInitialised(bool on) { initialised_ = on; }
+  void SyncPowerPointAnimation();
+  void ShowSlideInPowerPoint(long slide);
+  long LastShownSlide() const { return lastShownSlide_; }
   // Keys taken before any control sees them; true when handled.
   bool HandleKey(int key, bool ctrl);
   // The close question; false when the window stays open.
@@ -184,6 +194,11 @@ private:
   bool paused_ = false;
   bool hadSelection_ = false;
   bool closing_ = false;
+  bool initialised_ = false;
+  bool syncEnabled_ = true;
+  bool insideComboChange_ = false;
+  long lastShownSlide_ = 0;
+  long showAnimation_ = 0, showAnimationCount_ = 0;
   int64_t formatDataSize_ = -1;
   std::string panes_[3];
   std::vector<std::pair<unsigned, bool>> enabled_;

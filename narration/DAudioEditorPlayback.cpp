@@ -52,9 +52,36 @@ void DAudioEditorDialog::UpdateFormatText() {
   formatDataSize_ = sound_->GetDataLength();
 }
 
+void DAudioEditorDialog::SyncPowerPointAnimation() {
+  if (!initialised_ || !syncEnabled_ || !controller_) return;
+  syncEnabled_ = false;
+  const int step = controller_->GetShowStep();
+  if (controller_->GetShowPosition() == lastShownSlide_ && showAnimation_ > 0 &&
+      showAnimation_ <= showAnimationCount_ && step > 0 && step != showAnimation_) {
+    if (step < showAnimation_)
+      controller_->ShowNext();
+    else
+      controller_->ShowPrevious();
+  }
+  syncEnabled_ = true;
+}
+
+void DAudioEditorDialog::ShowSlideInPowerPoint(long slide) {
+  if (!initialised_ || insideComboChange_ || slide <= 0 || !controller_) return;
+  syncEnabled_ = false;
+  controller_->GotoShowSlide(slide, -1);
+  lastShownSlide_ = controller_->GetShowPosition();
+  showAnimation_ = showAnimationCount_ = controller_->GetShowStep();
+  syncEnabled_ = true;
+}
+
 void DAudioEditorDialog::UpdateStatusText() {
   long slide = 0, animation = 0, count = 0;
   LocateCursor(slide, animation, count);
+  if (slide != lastShownSlide_) ShowSlideInPowerPoint(slide);
+  showAnimation_ = animation;
+  showAnimationCount_ = count;
+  SyncPowerPointAnimation();
   std::string name;
   if (controller_) {
     const std::u16string full = controller_->GetPresentationPathNoExt();
@@ -272,6 +299,11 @@ void DAudioEditorDialog::GoToSlide(long slide) {
   wave_->GetSelection(start, end);
   ScrollToCursor(start);
   UpdateStatusText();
+  if (initialised_ && controller_) {
+    controller_->GotoShowSlide(slide, -1);
+    lastShownSlide_ = controller_->GetShowPosition();
+    showAnimation_ = showAnimationCount_ = controller_->GetShowStep();
+  }
 }
 
 bool DAudioEditorDialog::HandleKey(int key, bool ctrl) {
@@ -338,7 +370,8 @@ bool DAudioEditorDialog::ConfirmClose() {
     const uint32_t answer =
         NarrationMessage(nullptr, u"Do you want to apply changes?", ui::kMbYesNoCancel | ui::kMbIconQuestion);
     if (answer == ui::kIdCancel) return false;
-    if (answer == ui::kIdYes) ApplyChanges();
+    // Changes that could not be applied keep the window open.
+    if (answer == ui::kIdYes && !ApplyChanges()) return false;
   }
   closing_ = true;
   return true;

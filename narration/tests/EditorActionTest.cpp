@@ -469,4 +469,29 @@ TEST_F(EditorPlaybackTest, CloseQuestionYesApplies) {
   EXPECT_NEAR(editor.GetSound()->GetDurationMs(), 19000, 0.01);
 }
 
+TEST_F(EditorPlaybackTest, ExportAsksForTheFileAndReportsFailures) {
+  // No selection: the message, no file dialog.
+  driver->Then(ui::UiStep::Click(ui::kIdOk));
+  editor.ExportNarration(true);
+  EXPECT_EQ(driver->Remaining(), 0u);
+  ASSERT_EQ(driver->Opened().size(), 1u);
+
+  Select(1000, 3000);
+  driver->Then(ui::UiStep::ChooseFiles({W(dir / "part.wav")}));
+  editor.ExportNarration(true);
+  EXPECT_EQ(ReadBytes(dir / "part.wav").size(), 46u + 16000u * 2);
+
+  // A folder that is not there: the failure is reported.
+  const size_t opened = driver->Opened().size();
+  driver->Then({ui::UiStep::ChooseFiles({W(dir / "none" / "x.wav")}), ui::UiStep::Click(ui::kIdOk)});
+  editor.ExportNarration(false);
+  EXPECT_FALSE(fs::exists(dir / "none" / "x.wav"));
+  EXPECT_EQ(driver->Remaining(), 0u);
+  EXPECT_GT(driver->Opened().size(), opened);
+
+  driver->Then(ui::UiStep::CancelPicker());
+  editor.ExportNarration(false);  // no path: nothing
+  EXPECT_EQ(driver->Remaining(), 0u);
+}
+
 }  // namespace

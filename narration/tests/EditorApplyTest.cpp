@@ -12,6 +12,7 @@
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
+#include "platform/com/Dispatch.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
@@ -201,10 +202,13 @@ TEST_F(EditorApplyTest, ExportsTheNarrationAndTheSelection) {
   EXPECT_EQ(ReadBytes(dir / "part.wav").size(), 46u + 44100u * 2);
 
   const std::string soxi = Tool({"soxi", "-D", (dir / "part.wav").string()});
-  if (soxi != "\x01") EXPECT_NEAR(std::stod(soxi), 1.0, 0.001);
+  if (soxi != "\x01") {
+    EXPECT_NEAR(std::stod(soxi), 1.0, 0.001);
+  }
   if (Tool({"ffprobe", "-version"}) == "\x01" || Tool({"lame", "--version"}) == "\x01") {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") {
       FAIL() << "ffprobe and lame are needed";
+    }
     GTEST_SKIP() << "no ffprobe or lame";
   }
   ASSERT_TRUE(editor.ExportNarrationTo(W(dir / "Talk.MP3"), false));
@@ -213,6 +217,27 @@ TEST_F(EditorApplyTest, ExportsTheNarrationAndTheSelection) {
             "default=nw=1", (dir / "Talk.MP3").string()});
   EXPECT_NE(probe.find("codec_name=mp3"), std::string::npos) << probe;
   EXPECT_NE(probe.find("channels=1"), std::string::npos) << probe;
+}
+
+TEST_F(EditorApplyTest, TheSlideShowFollowsTheCursor) {
+  namespace com = platform::com;
+  com::DispatchPtr show = controller->GetSlideShowSettings();
+  com::Put(show, u"ShowType", com::Variant::I4(2));
+  com::Call(show, u"Run");
+  controller->GotoShowSlide(1, -1);
+  // Not initialised yet: the show stays where it is.
+  editor.WaveControl()->SetCursorFraction(4000 / 6500.0);
+  editor.UpdateStatusText();
+  EXPECT_EQ(controller->GetShowPosition(), 1);
+
+  editor.SetInitialised(true);
+  editor.UpdateStatusText();  // slide 3 (3.5 to 5.5 s)
+  EXPECT_EQ(controller->GetShowPosition(), 3);
+  EXPECT_EQ(editor.LastShownSlide(), 3);
+  EXPECT_EQ(editor.StatusPane(0), "Deck Presentation, Slide 3/4, Anim 1/1");
+  editor.GoToSlide(2);
+  EXPECT_EQ(controller->GetShowPosition(), 2);
+  EXPECT_EQ(editor.WaveControl()->GetCursorMs(), 2000);
 }
 
 }  // namespace
