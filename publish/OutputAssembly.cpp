@@ -62,7 +62,8 @@ std::string Base64(const std::string& bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+    const uint32_t v =
+        uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
     for (int shift : {18, 12, 6, 0}) out += kDigits[(v >> shift) & 63];
   }
   if (i < bytes.size()) {
@@ -107,7 +108,8 @@ void WriteOfflineScripts(const std::u16string& folder) {
     std::vector<stdfs::path> files;
     for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code fec;
-      if (it->is_regular_file(fec) && !it->is_symlink(fec) && IsPlayerData(it->path())) files.push_back(it->path());
+      if (it->is_regular_file(fec) && !it->is_symlink(fec) && IsPlayerData(it->path()))
+        files.push_back(it->path());
     }
     for (const stdfs::path& file : files) {
       std::ifstream in(file, std::ios::binary);

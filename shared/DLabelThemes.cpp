@@ -143,7 +143,10 @@ DLabelThemes::DLabelThemes()
 
 DLabelThemes::DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder,
                            ThemeNameFallback fallback, const std::u16string& installedFolder)
-    : sharedFolder_(sharedFolder), userFolder_(userFolder), installedFolder_(installedFolder), fallback_(fallback) {
+    : sharedFolder_(sharedFolder),
+      userFolder_(userFolder),
+      installedFolder_(installedFolder),
+      fallback_(fallback) {
   ResetDefaults();
   ScanThemes();
   LoadSelectedTheme();

@@ -79,7 +79,8 @@ public:
   // The same over the given folders (any may be empty: no themes). The
   // installed folder is read before the shared one and counts as shared.
   DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder,
-               ThemeNameFallback fallback = ThemeNameFallback::kPath, const std::u16string& installedFolder = u"");
+               ThemeNameFallback fallback = ThemeNameFallback::kPath,
+               const std::u16string& installedFolder = u"");
   // The editor's model over the installation's data folders.
   static DLabelThemes ForEditor();
   // The user's (perUser) or the all-users "label_themes" folder.

@@ -277,7 +277,9 @@ protected:
     else
       fs::create_directories(install / "pptconversion");
     if (realPlayer) {
-      fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/lessonplayer", install / "Fenwright/lessonplayer");
+      fs::create_directories(install / "Fenwright");
+      fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/lessonplayer",
+                                   install / "Fenwright/lessonplayer");
     } else {
       for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
         fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
@@ -912,14 +914,15 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
   for (const char* name : {"presentation.xml.js", "application.xml.js", "slide_1.xml.js"})
     EXPECT_TRUE(fs::exists(files / name)) << name << " for a course opened from disk";
   EXPECT_EQ(std::system(("xmllint --noout '" + (files / "application.xml").string() + "'").c_str()), 0);
-  // Slide 1: title and subtitle on white, nothing low down; slide 2: its
-  // three bullets reach far below slide 1's subtitle. Both from a loopback
-  // server and from disk.
-  const std::string command = "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
-                              "' --size 720x540 --screenshots '" + (dir_ / "shots").string() +
-                              "' --dark-box 1:57,57,663,142 --dark-box 1:57,198,663,369"
-                              " --clear-box 1:0,400,720,540 --dark-box 2:57,142,663,482 > '" +
-                              (dir_ / "play.txt").string() + "' 2>&1";
+  // Slide 1: title (2..5 cm) and subtitle, nothing above or low down;
+  // slide 2: its title higher up (from 1 cm), where slide 1 is clear, and
+  // its bullets. Both from a loopback server and from disk.
+  const std::string command =
+      "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
+      "' --size 720x540 --screenshots '" + (dir_ / "shots").string() +
+      "' --dark-box 1:57,57,663,142 --dark-box 1:57,198,663,369 --clear-box 1:0,0,720,50"
+      " --clear-box 1:0,400,720,540 --dark-box 2:57,28,663,56 --dark-box 2:57,142,663,482 > '" +
+      (dir_ / "play.txt").string() + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
 }
 
@@ -962,7 +965,8 @@ TEST_F(PublishTest, ThePortalDataFollowsTheContentsOrderAndListsOnlyQuizzesAndSu
                third = portal.find("<slide index=\"3\">");
   ASSERT_NE(third, std::string::npos) << portal;
   EXPECT_NE(portal.find("<slide index=\"1\">\r\n      <title>Intro%20%26%20Goals</title>"), std::string::npos)
-      << "slide 3 comes first in the contents:\n" << portal;
+      << "slide 3 comes first in the contents:\n"
+      << portal;
   EXPECT_NE(portal.find("<slide index=\"2\">\r\n      <title>Welcome</title>"), std::string::npos) << portal;
   EXPECT_NE(portal.find("<slide index=\"3\">\r\n      <title>Rules</title>"), std::string::npos) << portal;
   EXPECT_EQ(portal.find("<smartObjects>", first), portal.find("<smartObjects>", second))
@@ -975,8 +979,10 @@ TEST_F(PublishTest, ThePortalDataFollowsTheContentsOrderAndListsOnlyQuizzesAndSu
   EXPECT_LT(at, third);
   EXPECT_NE(portal.find("interactions=\"5\" masteryScore=\"70\" weight=\"2\" />\r\n", at), std::string::npos)
       << portal;
-  EXPECT_NE(portal.find("id=\"say &quot;caf\xc3\xa9&quot; &amp; more\" type=\"survey\"", third), std::string::npos)
-      << "a value is UTF-8 with its quotes and ampersand escaped:\n" << portal;
+  EXPECT_NE(portal.find("id=\"say &quot;caf\xc3\xa9&quot; &amp; more\" type=\"survey\"", third),
+            std::string::npos)
+      << "a value is UTF-8 with its quotes and ampersand escaped:\n"
+      << portal;
   EXPECT_NE(portal.find("    <slide index=\"4\" isEndOfPres=\"true\" />\r\n"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << portal;
 }

@@ -42,6 +42,7 @@ def slide_arg(text, parse):
 
 
 def wait_for(tools, slide, deadline):
+    st = None
     while time.time() < deadline:
         st = tools.evaluate("JSON.stringify(window.fwPlayer || null)")
         st = json.loads(st) if st else None
@@ -128,7 +129,9 @@ def play(opts, url, label, size):
         tools.call("Page.navigate", url=url)
         wait_for(tools, 1, deadline)
         first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots)
+        deadline = time.time() + opts.timeout
         click(tools, "next")
+        deadline = time.time() + opts.timeout
         wait_for(tools, 2, deadline)
         second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots)
         bad += bad2

@@ -14,6 +14,15 @@
   const state = {phase: "loading", slide: 0, count: 0, error: "", log: []};
   window.fwPlayer = state;
 
+  // The emulator's own warnings and errors go to the player's log too.
+  for (const level of ["warn", "error"]) {
+    const original = console[level].bind(console);
+    console[level] = (...args) => {
+      note(level + ": " + args.map(String).join(" "));
+      original(...args);
+    };
+  }
+
   window.fwFile = function (name, base64) { given.set(String(name), String(base64)); };
 
   function note(text) {
@@ -69,7 +78,7 @@
     window.fetch = function (input, init) {
       let url;
       try {
-        url = new URL(typeof input === "string" ? input : input.url, location.href);
+        url = new URL(input instanceof Request ? input.url : String(input), location.href);
       } catch (e) {
         return original(input, init);
       }
@@ -605,7 +614,8 @@
   }
 
   function togglePanel(panel) {
-    panel.hidden = !panel.hidden;
+    const allowed = panel !== ui.audio || course.customizations[course.mode].audiosettings.visible;
+    panel.hidden = !panel.hidden || !allowed;
     refreshToggles();
     layoutStage();
   }
