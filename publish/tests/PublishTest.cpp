@@ -906,7 +906,9 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
   OpenAuthorDeck(kSample);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
   PublishDriver& d = Driver();
-  d.Then(u"133", UiStep::Type(kIdcTitle, u"Sample Course")).Then(u"133", UiStep::Click(kIdcPublishOk));
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Sample Course"))
+      .Then(u"133", UiStep::Click(kIdcLms))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
   ASSERT_EQ(Publish(), 1);
   const fs::path out = dir_ / "published/Sample Course";
   const fs::path files = out / "Presentation_Files";
@@ -916,10 +918,12 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
   EXPECT_EQ(std::system(("xmllint --noout '" + (files / "application.xml").string() + "'").c_str()), 0);
   // Slide 1: title (2..5 cm) and subtitle, nothing above or low down;
   // slide 2: its title higher up (from 1 cm), where slide 1 is clear, and
-  // its bullets. Both from a loopback server and from disk.
+  // its bullets. From a loopback server, from disk, and in a frame of a
+  // page with a SCORM API, to which it reports its start, the slides shown
+  // and, on the last, completion.
   const std::string command =
       "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
-      "' --size 720x540 --screenshots '" + (dir_ / "shots").string() +
+      "' --lms --size 720x540 --screenshots '" + (dir_ / "shots").string() +
       "' --dark-box 1:57,57,663,142 --dark-box 1:57,198,663,369 --clear-box 1:0,0,720,50"
       " --clear-box 1:0,400,720,540 --dark-box 2:57,28,663,56 --dark-box 2:57,142,663,482 > '" +
       (dir_ / "play.txt").string() + "' 2>&1";

@@ -13,6 +13,9 @@ the slide they are checked on (1 or 2), and are checked as swf_play.py checks
 them, scaled to where the player shows its stage. Slide 2 must also differ
 from slide 1 and the player must say "Slide 2 of N". Exits 0 when every check
 holds, 1 when some does not, 2 when the course could not be played at all.
+With --lms the course (published with the SCORM package) is also played in
+a frame of a page that offers a SCORM 1.2 API, and must report its start,
+every slide's location and, for three slides, completion on the last.
 Screenshots go to --screenshots (a folder) when given.
 """
 
@@ -32,6 +35,7 @@ from swf_play import (Failure, DevTools, box_failures, mismatches, page_socket, 
                       parse_point, read_png, serve, start_chromium)
 
 WINDOW = (1024, 768)
+opts_timeout = 90
 
 
 def slide_arg(text, parse):
@@ -41,10 +45,10 @@ def slide_arg(text, parse):
     return int(slide), parse(rest)
 
 
-def wait_for(tools, slide, deadline):
+def wait_for(tools, slide, deadline, scope="window"):
     st = None
     while time.time() < deadline:
-        st = tools.evaluate("JSON.stringify(window.fwPlayer || null)")
+        st = tools.evaluate("JSON.stringify(%s.fwPlayer || null)" % scope)
         st = json.loads(st) if st else None
         if st and st.get("phase") == "error":
             raise Failure("the player says: %s" % st.get("error"))
@@ -54,9 +58,9 @@ def wait_for(tools, slide, deadline):
     raise Failure("slide %d did not play in time (player state %s)" % (slide, st))
 
 
-def stage_rect(tools):
-    r = tools.evaluate("(() => { const r = document.getElementById('stage').getBoundingClientRect();"
-                       " return [r.left, r.top, r.width, r.height]; })()")
+def stage_rect(tools, scope):
+    r = tools.evaluate("(() => { const r = %s.document.getElementById('stage').getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height]; })()" % scope)
     if not r or r[2] < 10 or r[3] < 10:
         raise Failure("the player shows no stage (%s)" % r)
     return r
@@ -86,9 +90,9 @@ def differing(a, b):
     return n, total
 
 
-def check_slide(tools, opts, size, slide, deadline, label, shots):
+def check_slide(tools, opts, size, slide, deadline, label, shots, scope):
     """Screenshots until the slide's boxes and points hold or time runs out."""
-    rect = stage_rect(tools)
+    rect = stage_rect(tools, scope)
     dark = [b for k, b in opts.dark_box if k == slide]
     clear = [b for k, b in opts.clear_box if k == slide]
     points = [p for k, p in opts.point if k == slide]
@@ -108,14 +112,16 @@ def check_slide(tools, opts, size, slide, deadline, label, shots):
     return rows, rect, ["%s, slide %d: %s" % (label, slide, b) for b in bad]
 
 
-def click(tools, element_id):
-    x, y = tools.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect();"
-                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % json.dumps(element_id))
+def click(tools, element_id, scope):
+    x, y = tools.evaluate("(() => { const r = %s.document.getElementById(%s).getBoundingClientRect();"
+                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                          % (scope, json.dumps(element_id)))
     for kind in ("mousePressed", "mouseReleased"):
         tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
 
-def play(opts, url, label, size):
+def play(opts, url, label, size, scope="window"):
+    """Slide 1, Next, slide 2 in the player of `scope` (a window expression)."""
     work = tempfile.mkdtemp(prefix="courseplay-")
     chrome = None
     try:
@@ -127,23 +133,24 @@ def play(opts, url, label, size):
                    mobile=False)
         tools.call("Page.enable")
         tools.call("Page.navigate", url=url)
-        wait_for(tools, 1, deadline)
-        first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots)
+        wait_for(tools, 1, deadline, scope)
+        first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
         deadline = time.time() + opts.timeout
-        click(tools, "next")
-        deadline = time.time() + opts.timeout
-        wait_for(tools, 2, deadline)
-        second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots)
+        click(tools, "next", scope)
+        wait_for(tools, 2, deadline, scope)
+        second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots, scope)
         bad += bad2
         n, total = differing(crop(first, rect), crop(second, rect2))
         if total == 0 or n < total // 100:
             bad.append("%s: slide 2 looks like slide 1 (%d of %d pixels differ)" % (label, n, total))
-        text = tools.evaluate("document.getElementById('indicator').textContent")
-        count = tools.evaluate("window.fwPlayer.count")
+        text = tools.evaluate("%s.document.getElementById('indicator').textContent" % scope)
+        count = tools.evaluate("%s.fwPlayer.count" % scope)
         if text != "Slide 2 of %s" % count:
             bad.append("%s: the indicator says %r" % (label, text))
+        if scope != "window":
+            bad += lms_failures(tools, scope, count, label)
         if bad:
-            for line in json.loads(tools.evaluate("JSON.stringify(window.fwPlayer.log)") or "[]"):
+            for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]"):
                 bad.append("%s: player: %s" % (label, line[:300]))
         return bad
     finally:
@@ -155,6 +162,50 @@ def play(opts, url, label, size):
                 chrome.kill()
                 chrome.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+
+# A learning management system's page: a SCORM 1.2 API that records the
+# calls, with the course in a frame.
+LMS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><script>
+window.__calls = [];
+const values = {"cmi.core.lesson_status": "not attempted", "cmi.core.student_name": "Doe, Jane"};
+const record = (name, answer) => (...args) => { window.__calls.push([name, ...args.map(String)]); return answer(...args); };
+window.API = {
+  LMSInitialize: record("LMSInitialize", () => "true"),
+  LMSFinish: record("LMSFinish", () => "true"),
+  LMSGetValue: record("LMSGetValue", k => values[k] || ""),
+  LMSSetValue: record("LMSSetValue", (k, v) => { values[k] = String(v); return "true"; }),
+  LMSCommit: record("LMSCommit", () => "true"),
+  LMSGetLastError: () => "0", LMSGetErrorString: () => "", LMSGetDiagnostic: () => ""};
+</script><style>html,body{margin:0;height:100%}
+iframe{position:fixed;left:0;top:0;width:100%;height:100%;border:0}</style></head>
+<body><iframe src="course/Presentation_Files/index.html"></iframe></body></html>
+"""
+FRAME = "document.querySelector('iframe').contentWindow"
+
+
+def lms_failures(tools, scope, count, label):
+    """The reports so far (slide 2 shown); for a course of three slides also
+    the last slide's, which completes it."""
+    expected = [("LMSInitialize", ""), ("LMSSetValue", "cmi.core.lesson_status", "incomplete"),
+                ("LMSSetValue", "cmi.core.lesson_location", "1"), ("LMSSetValue", "cmi.core.lesson_location", "2")]
+    if count == 3:
+        click(tools, "next", scope)
+        wait_for(tools, 3, time.time() + opts_timeout, scope)
+        expected += [("LMSSetValue", "cmi.core.lesson_location", "3"),
+                     ("LMSSetValue", "cmi.core.lesson_status", "completed")]
+    calls = [tuple(c) for c in json.loads(tools.evaluate("JSON.stringify(window.__calls)"))]
+    bad = []
+    at = 0
+    for call in calls:
+        if at < len(expected) and call == expected[at]:
+            at += 1
+    if at < len(expected):
+        bad.append("%s: the course did not report %s (calls: %s)" % (label, expected[at], calls))
+    student = tools.evaluate("%s.document.getElementById('student').textContent" % scope)
+    if student != "Doe, Jane":
+        bad.append("%s: the student's name shows as %r" % (label, student))
+    return bad
 
 
 def run(opts):
@@ -171,6 +222,19 @@ def run(opts):
             bad += play(opts, "http://127.0.0.1:%d/start.html" % server.server_address[1], "http", size)
         finally:
             server.shutdown()
+    if opts.lms and opts.only in (None, "lms"):
+        site = tempfile.mkdtemp(prefix="courselms-")
+        try:
+            os.symlink(folder, os.path.join(site, "course"))
+            with open(os.path.join(site, "lms.html"), "w") as f:
+                f.write(LMS_PAGE)
+            server = serve(site)
+            try:
+                bad += play(opts, "http://127.0.0.1:%d/lms.html" % server.server_address[1], "lms", size, FRAME)
+            finally:
+                server.shutdown()
+        finally:
+            shutil.rmtree(site, ignore_errors=True)
     if opts.only in (None, "disk"):
         bad += play(opts, "file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk", size)
     for line in bad:
@@ -186,12 +250,16 @@ def main():
     parser.add_argument("--clear-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))
     parser.add_argument("--point", action="append", default=[], type=lambda t: slide_arg(t, parse_point))
     parser.add_argument("--dark", type=int, default=96, help="a pixel is dark when every channel is below")
-    parser.add_argument("--only", choices=["http", "disk"])
+    parser.add_argument("--only", choices=["http", "disk", "lms"])
+    parser.add_argument("--lms", action="store_true",
+                        help="also play it inside a page with a SCORM API and check what it reports")
     parser.add_argument("--timeout", type=float, default=90)
     parser.add_argument("--screenshots")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     try:
         opts = parser.parse_args()
+        global opts_timeout
+        opts_timeout = opts.timeout
         sys.exit(run(opts))
     except Failure as e:
         print("course_play: %s" % e)
