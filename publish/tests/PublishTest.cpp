@@ -896,12 +896,6 @@ TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlide
 }
 
 TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowser) {
-  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
-  if (!fs::exists(player / "ruffle.js") || std::system("command -v chromium > /dev/null 2>&1") != 0) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no Chromium or no player emulator in " << player << " under CI";
-    GTEST_SKIP() << "no Chromium or no player emulator in " << player;
-  }
   MakeInstall(false, true, true);
   OpenAuthorDeck(kSample);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
@@ -916,14 +910,23 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
   for (const char* name : {"presentation.xml.js", "application.xml.js", "slide_1.xml.js"})
     EXPECT_TRUE(fs::exists(files / name)) << name << " for a course opened from disk";
   EXPECT_EQ(std::system(("xmllint --noout '" + (files / "application.xml").string() + "'").c_str()), 0);
+  EXPECT_NE(Bytes(files / "package.js").find("scorm12"), std::string::npos) << "the SCORM package's";
+
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  if (!fs::exists(player / "ruffle.js") || std::system("command -v chromium > /dev/null 2>&1") != 0) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no Chromium or no player emulator in " << player << " under CI";
+    GTEST_SKIP() << "no Chromium or no player emulator in " << player;
+  }
   // Slide 1: title (2..5 cm) and subtitle, nothing above or low down;
   // slide 2: its title higher up (from 1 cm), where slide 1 is clear, and
   // its bullets. From a loopback server, from disk, and in a frame of a
   // page with a SCORM API, to which it reports its start, the slides shown
-  // and, on the last, completion.
+  // and, on the last, completion. It starts in the normal window mode and
+  // its toggle maximizes it.
   const std::string command =
       "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
-      "' --lms --size 720x540 --screenshots '" + (dir_ / "shots").string() +
+      "' --lms --window-mode normal --size 720x540 --screenshots '" + (dir_ / "shots").string() +
       "' --dark-box 1:57,57,663,142 --dark-box 1:57,198,663,369 --clear-box 1:0,0,720,50"
       " --clear-box 1:0,400,720,540 --dark-box 2:57,28,663,56 --dark-box 2:57,142,663,482 > '" +
       (dir_ / "play.txt").string() + "' 2>&1";

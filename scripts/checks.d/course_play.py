@@ -13,6 +13,8 @@ the slide they are checked on (1 or 2), and are checked as swf_play.py checks
 them, scaled to where the player shows its stage. Slide 2 must also differ
 from slide 1 and the player must say "Slide 2 of N". Exits 0 when every check
 holds, 1 when some does not, 2 when the course could not be played at all.
+With --window-mode the player must start in that mode and its toggle must
+switch to the other one and back (the slide indicator shows only in the normal mode).
 With --lms the course (published with the SCORM package) is also played in
 a frame of a page that offers a SCORM 1.2 API, and must report its start,
 every slide's location and, for three slides, completion on the last.
@@ -147,6 +149,8 @@ def play(opts, url, label, size, scope="window"):
         count = tools.evaluate("%s.fwPlayer.count" % scope)
         if text != "Slide 2 of %s" % count:
             bad.append("%s: the indicator says %r" % (label, text))
+        if opts.window_mode:
+            bad += mode_failures(tools, scope, opts.window_mode, label)
         if scope != "window":
             bad += lms_failures(tools, scope, count, label)
         if bad:
@@ -162,6 +166,23 @@ def play(opts, url, label, size, scope="window"):
                 chrome.kill()
                 chrome.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def mode_failures(tools, scope, mode, label):
+    """The window mode of presentation.xml, the other one after the toggle
+    and the first again after a second toggle: the slide indicator shows
+    only in the normal mode."""
+    bad = []
+    other = "maximized" if mode == "normal" else "normal"
+    for step, expected in enumerate((mode, other, mode)):
+        got = tools.evaluate("%s.document.body.className" % scope)
+        indicator = tools.evaluate("%s.document.getElementById('indicator').hidden" % scope)
+        if got != "mode-" + expected or indicator != (expected == "maximized"):
+            bad.append("%s: expected the %s mode, found %s with the indicator %s" %
+                       (label, expected, got, "hidden" if indicator else "shown"))
+        if step < 2:
+            click(tools, "toggle", scope)
+    return bad
 
 
 # A learning management system's page: a SCORM 1.2 API that records the
@@ -251,6 +272,8 @@ def main():
     parser.add_argument("--point", action="append", default=[], type=lambda t: slide_arg(t, parse_point))
     parser.add_argument("--dark", type=int, default=96, help="a pixel is dark when every channel is below")
     parser.add_argument("--only", choices=["http", "disk", "lms"])
+    parser.add_argument("--window-mode", choices=["normal", "maximized"],
+                        help="the mode the player must start in; the toggle must switch to the other")
     parser.add_argument("--lms", action="store_true",
                         help="also play it inside a page with a SCORM API and check what it reports")
     parser.add_argument("--timeout", type=float, default=90)
