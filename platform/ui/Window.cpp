@@ -489,7 +489,14 @@ bool Dialog::Apply(const UiStep& s) {
     }
     case K::kResize: {
       Rect r = WindowRect();
-      SetWindowRect({r.left, r.top, r.left + static_cast<int>(s.value), r.top + s.value2});
+      MinMaxInfo limits;
+      OnGetMinMaxInfo(limits);
+      int w = static_cast<int>(s.value), h = s.value2;
+      if (limits.maxTrack.x > 0) w = std::min(w, limits.maxTrack.x);
+      if (limits.maxTrack.y > 0) h = std::min(h, limits.maxTrack.y);
+      w = std::max(w, limits.minTrack.x);
+      h = std::max(h, limits.minTrack.y);
+      SetWindowRect({r.left, r.top, r.left + w, r.top + h});
       return true;
     }
     case K::kAdvance:

@@ -88,6 +88,13 @@ public:
   virtual bool OnNcPaint() { return false; }
   virtual bool OnNcActivate(bool active) { return false; }
   virtual void OnSize(int width, int height) {}
+  // The smallest and largest window size the user may drag the frame to
+  // (0: no limit); asked before every resize by the user.
+  struct MinMaxInfo {
+    Point minTrack;
+    Point maxTrack;
+  };
+  virtual void OnGetMinMaxInfo(MinMaxInfo& info) {}
   virtual void OnSysCommand(int command);
   virtual void OnClose() {}
 
