@@ -6,31 +6,19 @@
 #include <optional>
 
 #include "platform/powerpoint/EditMedia.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 namespace {
+
+using namespace rt;
 
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kNotesAtom = 0x03F1;
-constexpr uint16_t kSlidePersist = 0x03F3;
-constexpr uint16_t kDrawing = 0x040C;
-constexpr uint16_t kPlaceholderAtom = 0x0BC3;
-constexpr uint16_t kTextHeader = 0x0F9F;
-constexpr uint16_t kTextChars = 0x0FA0;
-constexpr uint16_t kStyleTextProp = 0x0FA1;
-constexpr uint16_t kTextBytes = 0x0FA8;
-constexpr uint16_t kTextSpecialInfo = 0x0FAA;
-constexpr uint16_t kTxInteractiveInfoAtom = 0x0FDF;
-constexpr uint16_t kInteractiveInfo = 0x0FF2;
-constexpr uint16_t kSlideList = 0x0FF0;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientData = 0xF011;
 constexpr uint32_t kNotesText = 2;    // the text type of a notes body
 constexpr uint8_t kNotesBody = 0x0C;  // the placeholder of a notes body
 

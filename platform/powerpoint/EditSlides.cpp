@@ -14,10 +14,13 @@
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/RecordTree.h"
 #include "platform/powerpoint/ShapeEdits.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 namespace {
+
+using namespace rt;
 
 using Bytes = RecordBytes;
 using records::Atom;
@@ -25,30 +28,6 @@ using records::Box;
 using records::Node;
 using records::Parse;
 using records::Write;
-
-constexpr uint16_t kSlide = 0x03EE;
-constexpr uint16_t kSlideAtom = 0x03EF;
-constexpr uint16_t kSlidePersist = 0x03F3;
-constexpr uint16_t kSlideShowInfo = 0x03F9;
-constexpr uint16_t kDrawingGroup = 0x040B;
-constexpr uint16_t kDrawing = 0x040C;
-constexpr uint16_t kPlaceholderAtom = 0x0BC3;
-constexpr uint16_t kTextHeader = 0x0F9F;
-constexpr uint16_t kTextChars = 0x0FA0;
-constexpr uint16_t kStyleTextProp = 0x0FA1;
-constexpr uint16_t kSlideList = 0x0FF0;
-constexpr uint16_t kDggContainer = 0xF000;
-constexpr uint16_t kDgContainer = 0xF002;
-constexpr uint16_t kSpgrContainer = 0xF003;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kDgg = 0xF006;
-constexpr uint16_t kDg = 0xF008;
-constexpr uint16_t kSpgr = 0xF009;
-constexpr uint16_t kSp = 0xF00A;
-constexpr uint16_t kFopt = 0xF00B;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientAnchor = 0xF010;
-constexpr uint16_t kClientData = 0xF011;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -286,8 +265,6 @@ Node TextBoxOf(const Shape& s) {
 }
 
 // ---- groups, pastes and shapes made here
-
-constexpr uint16_t kChildAnchor = 0xF00F, kOutlineTextRef = 0x0F9E;
 
 // New shape ids above the drawing's highest, counted in its drawing atom.
 struct ShapeIds {

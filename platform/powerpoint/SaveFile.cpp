@@ -23,6 +23,7 @@
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
@@ -31,21 +32,9 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
+using namespace rt;
+
 // Record types this save reads or writes.
-constexpr uint16_t kDocument = 0x03E8;
-constexpr uint16_t kSlide = 0x03EE;
-constexpr uint16_t kSlidePersist = 0x03F3;
-constexpr uint16_t kDocInfoList = 0x07D0;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kSlideList = 0x0FF0;
-constexpr uint16_t kUserEdit = 0x0FF5;
-constexpr uint16_t kProgTags = 0x1388;
-constexpr uint16_t kProgStringTag = 0x1389;
-constexpr uint16_t kPersistDirectory = 0x1772;
-constexpr uint16_t kShapeContainer = 0xF004;
-constexpr uint16_t kShapeAtom = 0xF00A;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientData = 0xF011;
 // Containers nest no deeper than this in any file PowerPoint writes.
 constexpr int kMaxDepth = 64;
 
@@ -172,8 +161,8 @@ void PutTags(Node& parent, const TagList& tags, const std::set<uint16_t>& insert
 // The shape containers of a drawing by shape id (the first of an id wins).
 void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {
   if (!r.container) return;
-  if (r.type == kShapeContainer) {
-    if (Node* sp = r.Child(kShapeAtom); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+  if (r.type == kSpContainer) {
+    if (Node* sp = r.Child(kSp); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
     return;
   }
   for (Node& k : r.kids) FindShapes(k, out);
