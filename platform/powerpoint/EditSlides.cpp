@@ -509,6 +509,80 @@ bool EditShapes(Node& slide, Slide& model) {
   return changed;
 }
 
+// ---- the master's shapes and background
+
+// The slide atom's flags for the master's objects and background; its
+// other flags (the colour scheme) kept.
+bool EditMasterFlags(Node& slide, const Slide& model) {
+  Node* atom = slide.Child(kSlideAtom);
+  if (!atom || atom->container || atom->body.size() < 22) return false;
+  constexpr uint16_t kMasterObjects = 0x1, kMasterBackground = 0x4;
+  uint16_t old = Le16(atom->body.data() + 20);
+  uint16_t want = uint16_t((old & ~(kMasterObjects | kMasterBackground)) |
+                           (model.displayMasterShapes ? kMasterObjects : 0) |
+                           (model.followMasterBackground ? kMasterBackground : 0));
+  if (want == old) return false;
+  Set16(atom->body.data() + 20, want);
+  return true;
+}
+
+// The value of a simple property of a table, or the default.
+uint32_t PropertyOf(const Node& opt, uint16_t id, uint32_t absent) {
+  size_t count = std::min<size_t>(opt.Instance(), opt.body.size() / 6);
+  for (size_t i = 0; i < count; ++i)
+    if ((Le16(opt.body.data() + 6 * i) & 0x3FFF) == id) return Le32(opt.body.data() + 6 * i + 2);
+  return absent;
+}
+
+// The slide's own background, a solid colour: the drawing's background
+// shape filled with it, made when the drawing has none.
+bool EditBackground(Node& slide, const Slide& model) {
+  if (model.followMasterBackground || !model.backgroundColor) return false;
+  Node* drawing = slide.Child(kDrawing);
+  Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
+  if (!dg || !dg->container) return false;
+  const uint32_t color = *model.backgroundColor;
+  for (Node& k : dg->kids) {
+    if (k.type != kSpContainer || !k.container || !(ShapeFlagsOf(k) & 0x400)) continue;
+    Node* opt = k.Child(kFopt);
+    if (opt && opt->container) return false;  // a container where the table belongs: left alone
+    if (opt && PropertyOf(*opt, 0x0180, 0) == 0 && PropertyOf(*opt, 0x0181, 0xFFFFFF) == color &&
+        (PropertyOf(*opt, 0x01BF, 0x10) & 0x10))
+      return false;
+    Node fresh = Atom(kFopt, {}, 0, 3);
+    Node& table = opt ? *opt : fresh;
+    SetProperty(table, 0x0180, 0);
+    SetProperty(table, 0x0181, color);
+    SetFlag(table, 0x01BF, 0x10, true);
+    if (!opt) {
+      auto at = k.kids.begin();
+      while (at != k.kids.end() && at->type != kSp) ++at;
+      if (at != k.kids.end()) ++at;
+      k.kids.insert(at, std::move(fresh));
+    }
+    return true;
+  }
+  // A rectangle flagged as the background, filled and without a line.
+  ShapeIds ids;
+  std::unordered_map<uint32_t, Node*> shapes;
+  IndexShapes(*dg, shapes, ids.max);
+  ids.dg = dg->Child(kDg);
+  if (!ids.Left()) return false;
+  Bytes sp, opt;
+  Put32(sp, ids.Take()), Put32(sp, 0x0C00);  // background, has a shape type
+  for (auto [id, value] : {std::pair<uint16_t, uint32_t>{0x0180, 0},
+                           {0x0181, color},
+                           {0x01BF, 0x00100010},
+                           {0x01FF, 0x00080000}})
+    Put16(opt, id), Put32(opt, value);
+  Node background = Box(kSpContainer, {Atom(kSp, std::move(sp), 1, 2), Atom(kFopt, std::move(opt), 4, 3)});
+  auto at = dg->kids.begin();
+  for (auto it = dg->kids.begin(); it != dg->kids.end(); ++it)
+    if (it->type == kDg || it->type == kSpgrContainer) at = it + 1;
+  dg->kids.insert(at, std::move(background));
+  return true;
+}
+
 // ---- the document
 
 // The geometry and placeholder of a new slide's layout: title only, or
@@ -573,6 +647,8 @@ bool ApplySlideEdits(RecordBytes& container, Slide& slide) {
   if (!root || root->type != kSlide) return false;
   bool changed = EditTransition(*root, slide);
   changed |= EditShapes(*root, slide);
+  changed |= EditMasterFlags(*root, slide);
+  changed |= EditBackground(*root, slide);
   if (changed) container = Serialize(*root);
   return changed;
 }

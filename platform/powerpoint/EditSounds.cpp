@@ -210,7 +210,7 @@ std::unordered_map<uint32_t, std::u16string> ReadMediaLinks(const uint8_t* docum
 
 bool WriteMediaLinks(Node& document, Presentation& presentation) {
   std::unordered_map<uint32_t, const std::u16string*> want;
-  for (const auto& slide : presentation.Slides())
+  for (const auto& slide : presentation.SlidesAndMasters())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->exObjId > 0 && !shape->embeddedSound && !shape->mediaFile.empty())
         want.emplace(uint32_t(shape->exObjId), &shape->mediaFile);

@@ -729,6 +729,8 @@ MediaDeck BuildMediaDeck(const std::string& dir) {
        u"Address", Text("more.html"));
   p->Slides()[0]->notes = u"Speak slowly";
   p->Slides()[0]->notesChanged = true;
+  p->Slides()[0]->displayMasterShapes = p->Slides()[0]->followMasterBackground = false;
+  p->Slides()[0]->backgroundColor = 0x336699;  // blue 33, green 66, red 99
   platform::com::ErrorInfo e;
   EXPECT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
   out.picture = std::static_pointer_cast<pp::Shape>(pic)->fileShapeId;
@@ -766,6 +768,9 @@ TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
   EXPECT_TRUE(has("link 1 " + std::to_string(deck.button) + " https://example.org/")) << s;
   EXPECT_TRUE(has("textlink 1 " + std::to_string(deck.box) + " more more.html")) << s;
   EXPECT_TRUE(has("notes 1 Speak slowly")) << s;
+  EXPECT_TRUE(has("master 1 false false")) << s;
+  EXPECT_TRUE(has("background 1 996633")) << s;
+  EXPECT_TRUE(has("master 2 true true")) << s;
 }
 
 TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
