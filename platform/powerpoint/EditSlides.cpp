@@ -465,6 +465,46 @@ void LayOut(Node& top, Slide& model, ShapeIds& ids) {
   top.kids = std::move(kids);
 }
 
+// The child anchors of the items of a group the file holds, for items
+// moved or sized since it was read: their place on the slide mapped back
+// into the group's own coordinates through the frame they were placed in.
+bool EditItemAnchors(const Shape& group, std::unordered_map<uint32_t, Node*>& shapes, int depth) {
+  auto at = group.fileShapeId > 0 ? shapes.find(uint32_t(group.fileShapeId)) : shapes.end();
+  Node* spgr = at != shapes.end() ? at->second->Child(kSpgr) : nullptr;
+  if (!spgr || spgr->container || spgr->body.size() < 16 || depth >= records::kMaxDepth) return false;
+  double gc[4];
+  for (int i = 0; i < 4; ++i) gc[i] = double(int32_t(Le32(spgr->body.data() + 4 * i)));
+  const std::array<double, 4>& frame = group.itemsFrame;
+  // Slide points to group units along one axis; nothing where the frame
+  // has no size to divide by.
+  auto back = [](double v, double origin, double span, double start, double size) -> std::optional<double> {
+    if (span == 0) return origin + (v - start) * 8.0;
+    if (size == 0) return std::nullopt;
+    return origin + (v - start) * span / size;
+  };
+  bool changed = false;
+  for (const auto& item : group.items) {
+    if (item->Type() == kGroup) changed |= EditItemAnchors(*item, shapes, depth + 1);
+    const std::array<double, 4> now{item->left, item->top, item->width, item->height};
+    if (!item->boundsRead || *item->boundsRead == now) continue;
+    auto it = item->fileShapeId > 0 ? shapes.find(uint32_t(item->fileShapeId)) : shapes.end();
+    Node* anchor = it != shapes.end() ? it->second->Child(kChildAnchor) : nullptr;
+    if (!anchor || anchor->container || anchor->body.size() < 16) continue;
+    const double gw = gc[2] - gc[0], gh = gc[3] - gc[1];
+    std::optional<double> l = back(now[0], gc[0], gw, frame[0], frame[2]),
+                          t = back(now[1], gc[1], gh, frame[1], frame[3]),
+                          r = back(now[0] + now[2], gc[0], gw, frame[0], frame[2]),
+                          b = back(now[1] + now[3], gc[1], gh, frame[1], frame[3]);
+    if (!l || !t || !r || !b) continue;
+    Bytes want;
+    for (double v : {*l, *t, *r, *b}) Put32(want, uint32_t(ClampedRound(v, INT32_MIN / 2, INT32_MAX / 2)));
+    if (std::equal(want.begin(), want.end(), anchor->body.begin())) continue;
+    std::copy(want.begin(), want.end(), anchor->body.begin());
+    changed = true;
+  }
+  return changed;
+}
+
 bool EditShapes(Node& slide, Slide& model) {
   Node* drawing = slide.Child(kDrawing);
   Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
@@ -496,6 +536,9 @@ bool EditShapes(Node& slide, Slide& model) {
     if (!shape->madeHere || !group || !group->container) continue;
     if (std::optional<Node> n = Emit(*shape, false, ids, nullptr, claimed, 0)) fresh.push_back(std::move(*n));
   }
+  if (!model.regrouped)
+    for (const auto& shape : model.Shapes())
+      if (shape->Type() == kGroup) changed |= EditItemAnchors(*shape, shapes, 0);
   // Fill, line, shadow and 3-D of every shape the drawing holds, items of
   // groups too.
   ForEachShape(model, [&](const std::shared_ptr<Shape>& shape) {
