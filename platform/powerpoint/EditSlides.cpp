@@ -653,8 +653,16 @@ Node NewSlide(int32_t layout, uint32_t masterId, uint32_t drawingId) {
              {Atom(kSlideAtom, NewSlideAtom(layout, masterId), 0, 2), Box(kDrawing, {std::move(drawing)})});
 }
 
-// The next drawing id from the drawing group's clusters, which gain one for
-// it. Zero when none is left.
+uint32_t FirstMasterId(Node& doc) {
+  for (Node& list : doc.kids)
+    if (list.type == kSlideList && list.Instance() == 1 && list.container)
+      for (Node& atom : list.kids)
+        if (atom.type == kSlidePersist && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
+  return 0x80000000u;
+}
+
+}  // namespace
+
 uint32_t TakeDrawingId(Node& doc) {
   Node* group = doc.Child(kDrawingGroup);
   Node* dggc = group && group->container ? group->Child(kDggContainer) : nullptr;
@@ -674,16 +682,6 @@ uint32_t TakeDrawingId(Node& doc) {
   Set32(b.data(), std::max(Le32(b.data()), (id << 10) + 2));
   return id;
 }
-
-uint32_t FirstMasterId(Node& doc) {
-  for (Node& list : doc.kids)
-    if (list.type == kSlideList && list.Instance() == 1 && list.container)
-      for (Node& atom : list.kids)
-        if (atom.type == kSlidePersist && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
-  return 0x80000000u;
-}
-
-}  // namespace
 
 bool ApplySlideEdits(RecordBytes& container, Slide& slide) {
   std::optional<Node> root = ParseWhole(container);

@@ -391,9 +391,25 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
       uint32_t at = 0;
       return persist.Find(id, at);
     };
+    auto load = [&](uint32_t persistId) -> std::optional<Bytes> {
+      uint32_t offset = 0;
+      if (!persist.Find(persistId, offset) || offset >= doc.size()) return std::nullopt;
+      size_t used = 0;
+      if (!records::Parse(doc.data() + offset, doc.size() - offset, used, 0)) return std::nullopt;
+      return Bytes(doc.begin() + ptrdiff_t(offset), doc.begin() + ptrdiff_t(offset + used));
+    };
+    // Notes set on slides without a notes page get one, which their slide
+    // atoms name.
+    const std::unordered_map<int32_t, uint32_t> newNotes =
+        onlySlide != 0 ? std::unordered_map<int32_t, uint32_t>() : AddNotesPages(*docRec, p, added, load);
+    auto notesRef = [&newNotes](const Slide& slide, Bytes& bytes) {
+      auto it = newNotes.find(slide.SlideId());
+      return it != newNotes.end() && SetSlideNotesRef(bytes, it->second);
+    };
     // A slide made here carries its own and its shapes' tags and its
     // animations as a slide of the file does.
-    added.finishSlide = [](Slide& slide, Bytes& bytes) {
+    added.finishSlide = [&notesRef](Slide& slide, Bytes& bytes) {
+      notesRef(slide, bytes);
       size_t used = 0;
       std::optional<Node> record = records::Parse(bytes.data(), bytes.size(), used, 0);
       if (record && UpdateSlide(*record, slide)) {
@@ -432,22 +448,16 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         }
         bool animationsChanged = WriteSlideAnimations(bytes, *slide);
         animationsChanged |= WriteShapeLinks(bytes, *slide);
+        animationsChanged |= notesRef(*slide, bytes);
         if (!edited && !tagsChanged && !animationsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
     // Notes pages whose text was set.
-    for (auto& page : WriteNotes(*docRec, p, [&](uint32_t persistId) -> std::optional<Bytes> {
-           uint32_t offset = 0;
-           if (!persist.Find(persistId, offset) || offset >= doc.size()) return std::nullopt;
-           size_t used = 0;
-           if (!records::Parse(doc.data() + offset, doc.size() - offset, used, 0)) return std::nullopt;
-           return Bytes(doc.begin() + ptrdiff_t(offset), doc.begin() + ptrdiff_t(offset + used));
-         }))
-      changed.push_back(std::move(page));
+    for (auto& page : WriteNotes(*docRec, p, load)) changed.push_back(std::move(page));
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged;
+    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged || !newNotes.empty();
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before
