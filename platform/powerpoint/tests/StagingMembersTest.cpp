@@ -142,7 +142,7 @@ TEST(SlideBackground, MasterShapesAndOwnBackgroundAreSavedAndReadBack) {
 namespace {
 
 // A deck whose master carries a shape with a click hyperlink to a
-// document, and a slide.
+// document and a linked sound, and a slide.
 std::string MasterLinkDeck(const std::string& dir) {
   using namespace pptfix;
   Bytes info = U32s({0, 1});
@@ -151,12 +151,18 @@ std::string MasterLinkDeck(const std::string& dir) {
       Cont(0xF004, {Rec(0xF00A, U32s({1025, 0xA00}), 1, 2), Rec(0xF010, Bytes{0, 0, 0, 0, 100, 0, 50, 0}),
                     Cont(0xF011, {Cont(0x0FF2, {Rec(0x0FF3, info)})})});
   Bytes patriarch = Cont(0xF004, {Rec(0xF009, U32s({0, 0, 0, 0}), 0, 1), Rec(0xF00A, U32s({1024, 5}), 0, 2)});
-  Bytes masterDrawing =
-      Cont(0x040C,
-           {Cont(0xF002, {Rec(0xF008, U32s({2, 1025}), 1), Rec(0xF003, Cat({patriarch, linked}), 0, 0xF)})});
+  // A sound linked to a file, shown as a picture frame.
+  Bytes sound =
+      Cont(0xF004, {Rec(0xF00A, U32s({1026, 0xA00}), 75, 2), Rec(0xF010, Bytes{0, 0, 100, 0, 132, 0, 32, 0}),
+                    Cont(0xF011, {Rec(0x0BC1, U32s({2}))})});
+  Bytes masterDrawing = Cont(0x040C, {Cont(0xF002, {Rec(0xF008, U32s({3, 1026}), 1),
+                                                    Rec(0xF003, Cat({patriarch, linked, sound}), 0, 0xF)})});
   Bytes link = Cont(0x0FD7, {Rec(0x0FD3, U32s({1})), Rec(0x0FBA, Utf16(u"report.doc")),
                              Rec(0x0FBA, Utf16(u"docs\\report.doc"), 1)});
-  Bytes exObjects = Cont(0x0409, {Rec(0x040A, U32s({1})), link});
+  Bytes media = U32s({2});
+  media.resize(8, 0);
+  Bytes wave = Cont(0x1010, {Rec(0x1004, media), Rec(0x0FBA, Utf16(u"C:\\Old place\\voice.wav"))});
+  Bytes exObjects = Cont(0x0409, {Rec(0x040A, U32s({2})), link, wave});
   Edit e;
   e.objects[1] = Document({exObjects, Rec(0x0FF0, SlidePersist(3, 0x80000000), 1, 0xF),
                            Rec(0x0FF0, SlidePersist(2, 256), 0, 0xF)});
@@ -171,7 +177,7 @@ std::string MasterLinkDeck(const std::string& dir) {
 
 }  // namespace
 
-TEST(Masters, TheSlideMastersHyperlinksAreReadAndTheirAddressesSaved) {
+TEST(Masters, TheSlideMastersHyperlinksAndSoundLinksAreReadAndSaved) {
   std::string dir = Dir("links");
   std::string deck = MasterLinkDeck(dir);
   auto p = App()->Open(Utf8ToUtf16(deck), false, false);
@@ -179,7 +185,15 @@ TEST(Masters, TheSlideMastersHyperlinksAreReadAndTheirAddressesSaved) {
   ASSERT_TRUE(master);
   EXPECT_THROW(com::Get(p, u"TitleMaster"), com::ComError) << "the deck has no title master";
   EXPECT_EQ(com::Get(p, u"HasTitleMaster").ToLong(), 0);
-  EXPECT_EQ(com::Get(com::Get(master, u"Shapes").ToObject(), u"Count").ToLong(), 1);
+  com::DispatchPtr shapes = com::Get(master, u"Shapes").ToObject();
+  ASSERT_EQ(com::Get(shapes, u"Count").ToLong(), 2);
+  auto linkFormat = [](const com::DispatchPtr& shapes) {
+    com::DispatchPtr sound = com::Call(shapes, u"Item", {com::Variant::I4(2)}).ToObject();
+    EXPECT_EQ(com::Get(sound, u"Type").ToLong(), pp::kMedia);
+    return com::Get(sound, u"LinkFormat").ToObject();
+  };
+  EXPECT_EQ(com::Get(linkFormat(shapes), u"SourceFullName").ToText(), u"C:\\Old place\\voice.wav");
+  com::Put(linkFormat(shapes), u"SourceFullName", com::Variant::Text(u"voice.wav"));
   EXPECT_THROW(com::Call(master, u"Delete"), com::ComError);
   // Member 2012 of a master is its Hyperlinks, as pre-conversion asks.
   com::Variant list;
@@ -200,5 +214,8 @@ TEST(Masters, TheSlideMastersHyperlinksAreReadAndTheirAddressesSaved) {
       com::Get(com::Get(again->slideMaster, u"Hyperlinks").ToObject(), u"Item", {com::Variant::I4(1)})
           .ToObject();
   EXPECT_EQ(com::Get(back, u"Address").ToText(), u"report.doc");
+  EXPECT_EQ(
+      com::Get(linkFormat(com::Get(again->slideMaster, u"Shapes").ToObject()), u"SourceFullName").ToText(),
+      u"voice.wav");
   App()->Close(again.get());
 }
