@@ -300,4 +300,6 @@ void OnDemandBrowseDlg::OnSize(int width, int height) {
     Find(id)->SetBounds({r.left, r.top, std::max(r.left, r.right + dx), r.bottom});
 }
 
-void OnDemandBrowseDlg::OnGetMinMaxInfo(MinMaxInfo& info) { info.minTrack = {kMinWidth, kMinHeight}; }
+void OnDemandBrowseDlg::OnGetMinMaxInfo(platform::ui::Size& minimum, platform::ui::Size& maximum) const {
+  minimum = {kMinWidth, kMinHeight};
+}

@@ -62,7 +62,7 @@ public:
   bool OnInitDialog() override;
   void OnOK() override;
   void OnSize(int width, int height) override;
-  void OnGetMinMaxInfo(MinMaxInfo& info) override;
+  void OnGetMinMaxInfo(platform::ui::Size& minimum, platform::ui::Size& maximum) const override;
   int OnGridItemChanged(platform::ui::GridControl::Cell* item, int row, int column) override;
 
   void FillGrid();
