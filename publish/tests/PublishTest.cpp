@@ -993,3 +993,47 @@ TEST_F(PublishTest, ThePortalDataFollowsTheContentsOrderAndListsOnlyQuizzesAndSu
   EXPECT_NE(portal.find("    <slide index=\"4\" isEndOfPres=\"true\" />\r\n"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << portal;
 }
+
+TEST_F(PublishTest, APodcastOfTheNarrationLiesBesideTheStartPage) {
+  const auto have = [](const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+  };
+  if (!have("sox") || !have("ffprobe")) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "sox or ffprobe missing";
+    GTEST_SKIP() << "sox or ffprobe missing";
+  }
+  MakeInstall();
+  auto deck = OpenAuthorDeck(kSample);
+  const fs::path assets = dir_ / "author/Lesson_assets";
+  fs::create_directories(assets);
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + (assets / "n.wav").string() +
+                         "' synth 2.5 sine 440 2>/dev/null")
+                            .c_str()),
+            0);
+  const size_t slides = deck->Slides().size();
+  for (size_t i = 0; i < slides; ++i) {
+    auto& tags = deck->Slides()[i]->GetTags();
+    tags.Set(u"_QVSLNARR_", u"n.wav");
+    tags.Set(u"_QVSLAUTO_", u"1");
+  }
+  ASSERT_EQ(deck->Save(nullptr), 0);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Cast"))
+      .Then(u"133", UiStep::Click(kIdcPodcast))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  EXPECT_TRUE(d.messages.empty()) << WideToUtf8(d.messages.empty() ? u"" : d.messages[0]);
+  const fs::path out = dir_ / "published/Cast";
+  EXPECT_TRUE(fs::exists(out / "start.html"));
+  EXPECT_FALSE(fs::exists(out / "Presentation_Files/Cast.mp3")) << "moved beside the start page";
+  ASSERT_TRUE(fs::exists(out / "Cast.mp3"));
+  const fs::path probed = dir_ / "probed.txt";
+  ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" +
+                         (out / "Cast.mp3").string() + "' > '" + probed.string() + "'")
+                            .c_str()),
+            0);
+  // Every slide speaks its 2.5 seconds, one after the other.
+  EXPECT_NEAR(std::stod(Bytes(probed)), 2.5 * double(slides), 0.2);
+  EXPECT_EQ(ReadAddInSetting(u"IsPodCastMP3"), u"true");
+}
