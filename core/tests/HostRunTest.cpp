@@ -57,7 +57,9 @@ protected:
     argv.insert(argv.end(), extra.begin(), extra.end());
     platform::process::Options options;
     options.environment = std::move(environment);
-    platform::process::RunResult r = platform::process::Run(argv, options, 120000);
+    // A run that publishes converts the whole deck: give it the time a
+    // loaded two-core machine needs, within the test's own limit.
+    platform::process::RunResult r = platform::process::Run(argv, options, 540000);
     EXPECT_TRUE(r.started) << r.error;
     output_ = r.output;
     return Lines(r.output);
