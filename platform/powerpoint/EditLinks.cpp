@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "converter/reader/DocumentRecords.h"
+#include "converter/reader/PersistDirectory.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
 #include "platform/powerpoint/EditMedia.h"
@@ -62,11 +63,13 @@ uint8_t LinkKind(const std::u16string& address) {
   return ext == u".ppt" || ext == u".pps" ? 0x09 : 0x0A;
 }
 
-Node ClickAction(const HyperlinkEntry& link) {
+// The action opening a hyperlink: on a click (instance 0) or when the
+// mouse moves over the shape (instance 1).
+Node ClickAction(const HyperlinkEntry& link, uint16_t instance = 0) {
   Bytes b;
   Put32(b, 0), Put32(b, uint32_t(link.id));
   b.insert(b.end(), {kActionHyperlink, 0, 0, 0, LinkKind(link.address), 0, 0, 0});
-  return Box(kInteractiveInfo, {Atom(kInteractiveInfoAtom, std::move(b))});
+  return Box(kInteractiveInfo, {Atom(kInteractiveInfoAtom, std::move(b))}, instance);
 }
 
 // The hyperlink id of an action container, when it opens a hyperlink.
@@ -91,14 +94,15 @@ uint32_t ShapeIdOf(Node& sp) {
   return atom && !atom->container && atom->body.size() >= 4 ? Le32(atom->body.data()) : 0;
 }
 
-// The click hyperlink of a shape container: its client data's first action.
-bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link) {
+// The click (instance 0) or mouse-over (instance 1) hyperlink of a shape
+// container: an action of its client data.
+bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link, uint16_t instance = 0) {
   Node* data = sp.Child(kClientData);
   if (data && !data->container) return false;  // not a container: left alone
   Node* current = nullptr;
   if (data)
     for (Node& k : data->kids)
-      if (k.type == kInteractiveInfo && k.Instance() == 0) current = &k;
+      if (k.type == kInteractiveInfo && k.Instance() == instance) current = &k;
   std::optional<uint32_t> had = current ? LinkIdOf(*current) : std::nullopt;
   if (link ? had == uint32_t(link->id) : !had) return false;
   if (!link) {
@@ -106,7 +110,7 @@ bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link) {
     return true;
   }
   if (current) {
-    *current = ClickAction(*link);
+    *current = ClickAction(*link, instance);
     return true;
   }
   if (!data) {
@@ -114,9 +118,13 @@ bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link) {
     while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
     data = &*sp.kids.insert(at, Box(kClientData, {}));
   }
+  // The click's action comes first, the mouse-over's after it, both before
+  // the tags.
   auto at = data->kids.begin();
-  while (at != data->kids.end() && at->type != kProgTags && at->type != kInteractiveInfo) ++at;
-  data->kids.insert(at, ClickAction(*link));
+  while (at != data->kids.end() && at->type != kProgTags &&
+         !(at->type == kInteractiveInfo && at->Instance() >= instance))
+    ++at;
+  data->kids.insert(at, ClickAction(*link, instance));
   return true;
 }
 
@@ -188,15 +196,17 @@ DispatchPtr HyperlinkObject(std::function<std::shared_ptr<HyperlinkEntry>(bool m
   return h;
 }
 
-// The link of a shape's click, or of the text range first..last.
-std::shared_ptr<HyperlinkEntry> LinkAt(Shape& s, int32_t first, int32_t last, bool make) {
+// The link of a shape's click or mouse-over, or of the text range
+// first..last.
+std::shared_ptr<HyperlinkEntry> LinkAt(Shape& s, int32_t first, int32_t last, bool make, bool over) {
   std::shared_ptr<Presentation> p = s.GetSlide() ? s.GetSlide()->GetPresentation() : nullptr;
   if (first < 0) {
-    if (!s.clickLink && make && p) {
-      s.clickLink = std::make_shared<HyperlinkEntry>();
-      p->hyperlinks.push_back(s.clickLink);
+    std::shared_ptr<HyperlinkEntry>& link = over ? s.overLink : s.clickLink;
+    if (!link && make && p) {
+      link = std::make_shared<HyperlinkEntry>();
+      p->hyperlinks.push_back(link);
     }
-    return s.clickLink;
+    return link;
   }
   for (TextLink& l : s.textLinks)
     if (l.first == first && l.last == last) return l.link;
@@ -213,20 +223,23 @@ DispatchPtr ActionSettings(const std::weak_ptr<Shape>& weak, int32_t first, int3
   auto list = std::make_shared<Facade>(u"ActionSettings");
   list->Member(0, u"Item", [weak, first, last](CallKind, Args& args) {
     int32_t which = Facade::LongArg(args, 0);  // 1 mouse click, 2 mouse over
-    if (which != 1) throw ComError(com::DISP_E_BADINDEX, u"Only the mouse click's action is kept");
+    if (which != 1 && which != 2) throw ComError(com::DISP_E_BADINDEX, u"The index is out of range");
+    if (which == 2 && first >= 0)
+      throw ComError(com::DISP_E_BADINDEX, u"Only the mouse click's action is kept on text");
+    const bool over = which == 2;
     auto setting = std::make_shared<Facade>(u"ActionSetting");
-    setting->Member(2003, u"Action", [weak, first, last](CallKind kind, Args&) {
+    setting->Member(2003, u"Action", [weak, first, last, over](CallKind kind, Args&) {
       if (kind != CallKind::PropertyGet) throw ComError(com::E_NOTIMPL, u"The action follows its hyperlink");
       std::shared_ptr<Shape> s = weak.lock();
       if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
-      return Variant::I4(LinkAt(*s, first, last, false) ? 7 : 0);  // a hyperlink, or none
+      return Variant::I4(LinkAt(*s, first, last, false, over) ? 7 : 0);  // a hyperlink, or none
     });
-    setting->Member(2007, u"Hyperlink", [weak, first, last](CallKind, Args&) {
+    setting->Member(2007, u"Hyperlink", [weak, first, last, over](CallKind, Args&) {
       return Variant::Object(HyperlinkObject(
-          [weak, first, last](bool make) {
+          [weak, first, last, over](bool make) {
             std::shared_ptr<Shape> s = weak.lock();
             if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
-            return LinkAt(*s, first, last, make);
+            return LinkAt(*s, first, last, make, over);
           },
           [weak] {
             if (auto s = weak.lock()) Touch(s);
@@ -261,6 +274,39 @@ void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Prese
       }
     p.hyperlinks.push_back(std::move(e));
   }
+}
+
+std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> ReadShapeActionLinks(
+    const uint8_t* document, size_t size, uint64_t docOffset, const PersistDirectory& persist) {
+  std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> out;
+  size_t used = 0;
+  if (docOffset >= size) return out;
+  std::optional<Node> doc = records::Parse(document + docOffset, size - size_t(docOffset), used, 0);
+  if (!doc || !doc->container) return out;
+  for (Node& list : doc->kids) {
+    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    for (const Node& atom : list.kids) {
+      if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+      uint32_t offset = 0, slideId = Le32(atom.body.data() + 12);
+      if (!persist.Find(Le32(atom.body.data()), offset) || offset >= size) continue;
+      std::optional<Node> slide = records::Parse(document + offset, size - offset, used, 0);
+      Node* drawing = slide && slide->container && slide->type == kSlide ? slide->Child(kDrawing) : nullptr;
+      if (!drawing) continue;
+      std::vector<Node*> shapes;
+      IndexShapes(*drawing, shapes);
+      for (Node* sp : shapes) {
+        Node* data = sp->Child(kClientData);
+        if (!data || !data->container) continue;
+        ShapeActionLinks found;
+        for (Node& k : data->kids)
+          if (k.type == kInteractiveInfo && k.Instance() <= 1)
+            if (std::optional<uint32_t> id = LinkIdOf(k))
+              (k.Instance() == 0 ? found.click : found.over) = *id;
+        if (found.click || found.over) out[slideId].emplace(ShapeIdOf(*sp), found);
+      }
+    }
+  }
+  return out;
 }
 
 HyperlinkIndex IndexHyperlinks(const Presentation& p) {
@@ -340,7 +386,7 @@ bool WriteHyperlinks(Node& document, Presentation& p) {
 
 bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
   bool any = false;
-  for (const auto& s : slide.Shapes()) any |= s->clickLink || !s->textLinks.empty();
+  for (const auto& s : slide.Shapes()) any |= s->clickLink || s->overLink || !s->textLinks.empty();
   if (!any) return false;
   size_t used = 0;
   std::optional<Node> root = records::Parse(slideRecord.data(), slideRecord.size(), used, 0);
@@ -356,6 +402,7 @@ bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
     auto it = s->fileShapeId > 0 ? byId.find(uint32_t(s->fileShapeId)) : byId.end();
     if (it == byId.end()) continue;
     if (s->clickLink && s->clickLink->id > 0) changed |= PutClickLink(*it->second, s->clickLink);
+    if (s->overLink && s->overLink->id > 0) changed |= PutClickLink(*it->second, s->overLink, 1);
     changed |= PutTextLinks(*it->second, s->textLinks);
   }
   if (changed) {
@@ -395,8 +442,8 @@ void AddSlideHyperlinksMember(Slide& slide, const MemberAdder& add) {
       if (!s) throw ComError(com::E_FAIL, u"The object was deleted");
       std::vector<std::shared_ptr<HyperlinkEntry>> out;
       for (const auto& shape : s->Shapes()) {
-        if (shape->clickLink && (shape->clickLink->id > 0 || !shape->clickLink->address.empty()))
-          out.push_back(shape->clickLink);
+        for (const auto& link : {shape->clickLink, shape->overLink})
+          if (link && (link->id > 0 || !link->address.empty())) out.push_back(link);
         for (const TextLink& l : shape->textLinks)
           if (l.link) out.push_back(l.link);
       }

@@ -16,6 +16,7 @@
 #include "platform/powerpoint/RecordTree.h"
 
 class Shape;  // the reader's
+class PersistDirectory;
 
 namespace platform::powerpoint {
 
@@ -75,6 +76,14 @@ void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Prese
 using HyperlinkIndex = std::unordered_map<uint32_t, std::shared_ptr<HyperlinkEntry>>;
 HyperlinkIndex IndexHyperlinks(const Presentation& presentation);
 void LoadShapeLinks(Shape& shape, const ::Shape& from, const HyperlinkIndex& links);
+// The hyperlink ids of the click and mouse-over actions of the slides'
+// shapes, as their client data hold them (0: none), by shape id, by slide
+// id: which action is which the reader does not tell.
+struct ShapeActionLinks {
+  uint32_t click = 0, over = 0;
+};
+std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> ReadShapeActionLinks(
+    const uint8_t* document, size_t size, uint64_t offset, const PersistDirectory& persist);
 
 // Brings the list of external objects in line with the presentation's
 // hyperlinks: changed addresses rewritten, new hyperlinks added with new

@@ -18,6 +18,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/PropertySets.h"
 #include "platform/powerpoint/SaveFile.h"
+#include "platform/powerpoint/ShapeEdits.h"
 
 namespace platform::powerpoint {
 
@@ -268,12 +269,15 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
   ReadProperties(*storage, *p);
   std::unordered_map<uint32_t, std::vector<SequenceLayout>> sequences;
   std::unordered_map<uint32_t, std::u16string> mediaLinks;
+  std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> actionLinks;
   if (std::unique_ptr<DocStream> stream = storage->ResetDocStr()) {
     for (const auto& [name, value] :
          ReadPresentationTags(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset()))
       p->GetTags().Set(name, value);
     ReadHyperlinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(), *p);
     mediaLinks = ReadMediaLinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset());
+    actionLinks = ReadShapeActionLinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
+                                       storage->GetPersistDirectory());
     sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
                                 storage->GetPersistDirectory());
   }
@@ -298,6 +302,18 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     if (!slide) continue;  // a second slide with the same id
     auto layout = sequences.find(uint32_t(s->GetId()));
     FillSlide(*slide, *s, doc, links, layout == sequences.end() ? nullptr : &layout->second);
+    if (auto actions = actionLinks.find(uint32_t(s->GetId())); actions != actionLinks.end())
+      ForEachShape(*slide, [&](const std::shared_ptr<Shape>& shape) {
+        auto it = shape->fileShapeId > 0 ? actions->second.find(uint32_t(shape->fileShapeId))
+                                         : actions->second.end();
+        if (it == actions->second.end()) return;
+        auto find = [&links](uint32_t id) -> std::shared_ptr<HyperlinkEntry> {
+          auto link = id ? links.find(id) : links.end();
+          return link == links.end() ? nullptr : link->second;
+        };
+        shape->clickLink = find(it->second.click);
+        shape->overLink = find(it->second.over);
+      });
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
   // The masters: the slide master of the first slide (the first master

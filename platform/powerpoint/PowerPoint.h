@@ -150,8 +150,9 @@ public:
   std::shared_ptr<const std::vector<uint8_t>> embeddedSound;
   // A media clip's kind (MediaType): 2 a sound, 3 a movie; 0 unknown.
   int32_t mediaType = 0;
-  // The hyperlink a click on the shape opens, and those of its text.
-  std::shared_ptr<HyperlinkEntry> clickLink;
+  // The hyperlinks a click on the shape and the mouse moving over it open,
+  // and those of its text.
+  std::shared_ptr<HyperlinkEntry> clickLink, overLink;
   std::vector<TextLink> textLinks;
   // A group's items, back to front, and an item's group (see ShapeEdits.h).
   std::vector<std::shared_ptr<Shape>> items;

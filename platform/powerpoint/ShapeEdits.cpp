@@ -108,7 +108,7 @@ void CopyFields(const Shape& from, Shape& to) {
   to.paragraphLevels = from.paragraphLevels;
   to.control = from.control, to.progId = from.progId, to.exObjId = from.exObjId;
   to.picture = from.picture, to.embeddedSound = from.embeddedSound, to.mediaType = from.mediaType;
-  to.clickLink = from.clickLink, to.textLinks = from.textLinks;
+  to.clickLink = from.clickLink, to.overLink = from.overLink, to.textLinks = from.textLinks;
   to.itemsFrame = from.itemsFrame;
   to.record = from.record;
   for (const auto& [name, value] : const_cast<Shape&>(from).GetTags().Items()) to.GetTags().Set(name, value);

@@ -645,6 +645,62 @@ TEST(MediaEdit, HyperlinksOnShapesAndTextAreSavedAndRewritten) {
   App()->Close(again.get());
 }
 
+TEST(MediaEdit, AShapesMouseOverHyperlinkIsSavedBesideItsClick) {
+  std::string dir = Dir("mouseover");
+  std::string deck = Sample(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  DispatchPtr shapes = MGet(p->Slides()[0], u"Shapes").ToObject();
+  DispatchPtr button =
+      MCall(shapes, u"AddShape", {Variant::I4(1), R4(100), R4(200), R4(80), R4(40)}).ToObject();
+  auto address = [](const DispatchPtr& shape, int which) {
+    return MGet(MGet(shape, u"ActionSettings", {Variant::I4(which)}).ToObject(), u"Hyperlink").ToObject();
+  };
+  MPut(address(button, 2), u"Address", Text("over.html"));
+  MPut(address(button, 1), u"Address", Text("click.html"));
+  EXPECT_THROW(MGet(button, u"ActionSettings", {Variant::I4(3)}), ComError);
+  DispatchPtr box =
+      MCall(shapes, u"AddTextbox", {Variant::I4(1), R4(10), R4(10), R4(200), R4(30)}).ToObject();
+  MPut(MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject(), u"Text", Text("Some text"));
+  DispatchPtr range = MGet(MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject(), u"Characters",
+                           {Variant::I4(1), Variant::I4(4)})
+                          .ToObject();
+  EXPECT_THROW(MGet(range, u"ActionSettings", {Variant::I4(2)}), ComError) << "text keeps its click only";
+  EXPECT_EQ(MGet(MGet(p->Slides()[0], u"Hyperlinks").ToObject(), u"Count").ToLong(), 2);
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  const int32_t id = std::static_pointer_cast<pp::Shape>(button)->fileShapeId;
+  App()->Close(p.get());
+
+  // The reader finds both links in the list.
+  {
+    auto doc = ReadBack(deck, dir);
+    std::vector<std::u16string> addresses;
+    for (::Hyperlink* h : doc->hyperlinks.Items<::Hyperlink>())
+      if (h) addresses.push_back(h->address);
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"click.html"), addresses.end());
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"over.html"), addresses.end());
+  }
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  std::shared_ptr<pp::Shape> back;
+  for (const auto& sh : again->Slides()[0]->Shapes())
+    if (sh->fileShapeId == id) back = sh;
+  ASSERT_TRUE(back);
+  EXPECT_EQ(MGet(address(back, 1), u"Address").ToText(), u"click.html");
+  EXPECT_EQ(MGet(address(back, 2), u"Address").ToText(), u"over.html");
+  // Rewritten in place, as pre-conversion does with local files.
+  MPut(address(back, 2), u"Address", Text("over.html.html"));
+  ASSERT_EQ(again->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  App()->Close(again.get());
+  auto third = App()->Open(Utf8ToUtf16(deck), false, false);
+  for (const auto& sh : third->Slides()[0]->Shapes())
+    if (sh->fileShapeId == id) {
+      ASSERT_TRUE(sh->overLink && sh->clickLink);
+      EXPECT_EQ(sh->overLink->address, u"over.html.html");
+      EXPECT_EQ(sh->clickLink->address, u"click.html");
+    }
+  App()->Close(third.get());
+}
+
 TEST(MediaEdit, NotesTextIsSavedIntoTheNotesPage) {
   std::string dir = Dir("notes");
   // The sample has notes pages; a slide made here and the bare deck (no
