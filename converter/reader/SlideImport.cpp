@@ -106,6 +106,10 @@ private:
   int hfTexts_ = 0;
   InteractiveInfo* action_ = nullptr;
   TextBox* actionBox_ = nullptr;  // the text box that holds the current action, if any
+  // The instance of the interactive-info container being read (0 mouse
+  // click, 1 mouse over) and the shape whose click action was read last.
+  uint16_t interactiveInstance_ = 0;
+  const Shape* clickShape_ = nullptr;
 };
 
 bool SlideImport::Container(const RecordContainer& c) {
@@ -136,6 +140,7 @@ bool SlideImport::Container(const RecordContainer& c) {
       break;
     case rt::kInteractiveInfoContainer:
       TraceAt(">S_INTERACTIVE_INFO_CONTAINER : " + len);
+      interactiveInstance_ = c.GetInstance();
       break;
     case rt::kAnimationInfoContainer:
       TraceAt(">S_ANIMATION_INFO_CONTAINER : " + len);
@@ -302,6 +307,13 @@ bool SlideImport::Atom(const RecordAtom& a) {
         action_ = nullptr;
         break;
       }
+      // A mouse-over action never takes the place of the shape's click
+      // action; a shape with only a mouse-over action keeps it as its action.
+      if (interactiveInstance_ == 1 && shape_ && clickShape_ == shape_) {
+        action_ = nullptr;
+        break;
+      }
+      if (interactiveInstance_ == 0) clickShape_ = shape_;
       auto info = InteractiveInfo::FromAtom(b.data(), b.size());
       action_ = info.get();
       actionBox_ = shape_ ? shape_->GetTextBox() : nullptr;
@@ -381,6 +393,7 @@ void SlideImport::ShapeAtom(const RecordAtom& a) {
   }
   if (topLevel) slide_.shapeById_.emplace(id, added);
   shape_ = added;
+  clickShape_ = nullptr;
 }
 
 void SlideImport::PropertyTable(const RecordAtom& a) {

@@ -679,6 +679,13 @@ TEST(MediaEdit, AShapesMouseOverHyperlinkIsSavedBesideItsClick) {
       if (h) addresses.push_back(h->address);
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"click.html"), addresses.end());
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"over.html"), addresses.end());
+    // The click link is the shape's action, though its mouse-over comes after.
+    ::Shape* read = ReaderShape(*doc, 0, uint32_t(id));
+    ASSERT_TRUE(read && read->GetAction());
+    std::u16string acted;
+    for (::Hyperlink* h : doc->hyperlinks.Items<::Hyperlink>())
+      if (h && h->HasLinkId() && uint32_t(h->GetLinkId()) == read->GetAction()->hyperlinkRef) acted = h->address;
+    EXPECT_EQ(acted, u"click.html");
   }
   auto again = App()->Open(Utf8ToUtf16(deck), false, false);
   std::shared_ptr<pp::Shape> back;
