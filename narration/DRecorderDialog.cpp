@@ -14,6 +14,7 @@
 #include "narration/NarrationRun.h"
 #include "narration/SoundDevices.h"
 #include "narration/WConfiguration.h"
+#include "platform/com/Dispatch.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
@@ -40,11 +41,34 @@ constexpr uint32_t kMeterGrey = MakeRgb(124, 124, 124);
 constexpr uint32_t kBufferBytes = 4096;
 constexpr int kTimingTagIndex = 12;
 constexpr int kNarrationTagIndex = 19;
-// Window geometry: the notes box above the 18 controls.
+// Window geometry (client coordinates): the notes box above the 18
+// controls, the status bar with its size grip at the bottom edge.
 constexpr int kNotesHeight = 120;
 constexpr int kNotesMargin = 8;
-constexpr int kBaseWidth = 420;
-constexpr int kBaseHeight = 120;
+constexpr int kNotesTop = 8;  // the notes box's top; its bottom while it is hidden
+constexpr int kClientWidth = 408;
+constexpr int kStatusBarId = 0xE801;
+constexpr int kStatusHeight = 18;
+constexpr int kGripSize = 16;
+
+// The 18 controls below the notes box, placed for a hidden notes box.
+struct Place {
+  int id;
+  ui::Rect at;
+};
+constexpr Place kPlaces[] = {
+    {DRecorderDialog::kDisplay, {8, 16, 340, 64}},       {DRecorderDialog::kTime, {12, 18, 200, 34}},
+    {DRecorderDialog::kStatus, {204, 18, 336, 34}},      {DRecorderDialog::kSlideCounter, {12, 42, 120, 58}},
+    {DRecorderDialog::kAnimCounter, {124, 42, 240, 58}}, {DRecorderDialog::kLevel, {348, 16, 360, 64}},
+    {DRecorderDialog::kRecord, {8, 70, 32, 94}},         {DRecorderDialog::kPause, {8, 70, 32, 94}},
+    {DRecorderDialog::kPlay, {36, 70, 60, 94}},          {DRecorderDialog::kStop, {64, 70, 88, 94}},
+    {DRecorderDialog::kPrevious, {92, 70, 116, 94}},     {DRecorderDialog::kNext, {120, 70, 144, 94}},
+    {DRecorderDialog::kRemove, {148, 70, 172, 94}},      {DRecorderDialog::kNextAction, {180, 70, 300, 94}},
+    {DRecorderDialog::kNotes, {306, 70, 370, 94}},       {DRecorderDialog::kHelp, {376, 70, 400, 94}},
+    {DRecorderDialog::kSave, {8, 100, 90, 122}},         {DRecorderDialog::kOptions, {96, 100, 190, 122}},
+};
+constexpr int kControlsBottom = 122;
+constexpr int kClientHeight = kControlsBottom + 8 + kStatusHeight;  // without notes
 constexpr int kBottomGap = 60;
 
 std::u16string Clock3(uint32_t ms) {
@@ -108,18 +132,19 @@ void DRecorderDialog::Build() {
     DButton& button = Add(std::make_unique<DButton>(b.id, b.text));
     button.SetDefault(b.id == kNextAction);
     button.SetTooltip(b.tooltip);
-    button.SetBounds({0, 0, 24, 24});
     images_[b.id] = b.image;
   }
   AddCheckBox(kNotes, u"&Notes");
   notesTooltip_ = u"Show/Hide presentation notes";
   for (int id : {kTime, kStatus, kSlideCounter, kAnimCounter, kDisplay})
     Add(std::make_unique<DHyperLink>(id));
-  auto& meter = Add(std::make_unique<BusyProgressCtrl>(kLevel, 10, 0));
-  meter.SetBounds({0, 0, 12, 80});
+  Add(std::make_unique<BusyProgressCtrl>(kLevel, 10, 0));
   ui::Edit& notes = AddEdit(kNotesBox);
   notes.readOnly = true;
   notes.multiLine = true;
+  AddStatic(kStatusBarId, u"");
+  for (const Place& p : kPlaces)
+    if (ui::Control* c = Find(p.id)) c->SetBounds(p.at);
   // Handlers.
   On(kRecord, ui::Code::kClicked, [this](const ui::Notification&) { OnRecord(); });
   On(kPause, ui::Code::kClicked, [this](const ui::Notification&) { OnPause(); });
@@ -219,9 +244,15 @@ bool DRecorderDialog::Initialise() {
   meter.maximum = 256;
   meter.position = 0;
   meter.RecalcLayout();
-  // Window rectangles with and without the notes box.
-  withNotes_ = {0, 0, kBaseWidth, kBaseHeight + kNotesHeight + kNotesMargin};
-  withoutNotes_ = {0, kNotesHeight + kNotesMargin, kBaseWidth, kBaseHeight + kNotesHeight + kNotesMargin};
+  // Window sizes with and without the notes box (the frame around the
+  // client area added); the controls keep their distance below the box.
+  const ui::Rect frame = WindowRect(), client = ClientRect();
+  const int extraWidth = frame.Width() - client.Width(), extraHeight = frame.Height() - client.Height();
+  withoutNotes_ = {kClientWidth + extraWidth, kClientHeight + extraHeight};
+  withNotes_ = {withoutNotes_.width, withoutNotes_.height + kNotesHeight + kNotesMargin};
+  smallestWithNotes_ = withNotes_;
+  for (const Place& p : kPlaces) distances_[p.id] = p.at.top - kNotesTop;
+  layoutEnabled_ = 1;
   notesOpen_ = ReadAddInBool(u"NotesOpen", false) ? 1 : 0;
   CheckItem(kNotes, notesOpen_);
   LayOutNotes();
@@ -234,6 +265,9 @@ bool DRecorderDialog::Initialise() {
     Show(true);
   }
   const long n = controller_->GetSlideCount();
+  try {
+    showPresentation_ = controller_->GetPresentation();
+  } catch (const std::exception&) {}
   settings_ = std::make_unique<SlideTimingSettings>(controller_);
   changed_.assign(size_t(n + 1), 0);
   if (!lengths_) {
@@ -274,13 +308,91 @@ bool DRecorderDialog::Initialise() {
 
 void DRecorderDialog::LayOutNotes() {
   ShowItem(kNotesBox, notesOpen_ != 0);
-  // The window grows upwards: its bottom edge stays.
+  // The window grows upwards by the notes box and shrinks back: its bottom
+  // edge stays.
   const ui::Rect now = WindowRect();
-  const ui::Rect& want = notesOpen_ ? withNotes_ : withoutNotes_;
-  const int bottom = now.IsEmpty() ? want.bottom : now.bottom;
-  const int left = now.IsEmpty() ? want.left : now.left;
-  SetWindowRect({left, bottom - want.Height(), left + want.Width(), bottom});
-  if (auto* box = Find(kNotesBox)) box->SetBounds({8, 8, want.Width() - 8, 8 + kNotesHeight});
+  const ui::Size want = notesOpen_ ? withNotes_ : withoutNotes_;
+  SetWindowRect({now.left, now.bottom - want.height, now.left + want.width, now.bottom});
+  LayOutControls();
+}
+
+void DRecorderDialog::LayOutControls() {
+  if (!layoutEnabled_) return;
+  const ui::Rect client = ClientRect();
+  // The line the controls keep their distance to: the notes box's bottom
+  // and the margin below it, or the box's top while it is hidden.
+  const int line = notesOpen_ ? client.Height() - (kClientHeight - kNotesTop) : kNotesTop;
+  if (ui::Control* box = Find(kNotesBox))
+    box->SetBounds(
+        {8, kNotesTop, client.Width() - 8, notesOpen_ ? line - kNotesMargin : kNotesTop + kNotesHeight});
+  const int notesBottom = line;
+  for (const auto& [id, distance] : distances_)
+    if (ui::Control* c = Find(id)) {
+      const ui::Rect b = c->Bounds();
+      c->SetBounds({b.left, notesBottom + distance, b.right, notesBottom + distance + b.Height()});
+    }
+  if (ui::Control* bar = Find(kStatusBarId))
+    bar->SetBounds({0, client.Height() - kStatusHeight, client.Width(), client.Height()});
+}
+
+void DRecorderDialog::OnSize(int width, int height) {
+  DDialog::OnSize(width, height);
+  if (!layoutEnabled_) return;
+  if (notesOpen_) {
+    const ui::Rect r = WindowRect();
+    withNotes_ = {r.Width(), r.Height()};
+  }
+  LayOutControls();
+}
+
+void DRecorderDialog::OnGetMinMaxInfo(ui::Size& minimum, ui::Size& maximum) const {
+  if (!layoutEnabled_) return;
+  // With the notes open the window can grow; without them its size is fixed.
+  minimum = notesOpen_ ? smallestWithNotes_ : withoutNotes_;
+  if (!notesOpen_) maximum = withoutNotes_;
+}
+
+bool DRecorderDialog::InSizeGrip(ui::Point screen) const {
+  if (!notesOpen_ || !layoutEnabled_) return false;
+  const ui::Rect client = ClientRect();
+  const ui::Point p = ScreenToClient(screen);
+  return p.x >= client.Width() - kGripSize && p.x < client.Width() && p.y >= client.Height() - kGripSize &&
+         p.y < client.Height();
+}
+
+int DRecorderDialog::OnNcHitTest(ui::Point screen) {
+  if (InSizeGrip(screen)) return ui::kHtBottomRight;
+  return DDialog::OnNcHitTest(screen);
+}
+
+void DRecorderDialog::OnNcLButtonDown(int hit, ui::Point screen) {
+  if (hit == ui::kHtBottomRight && notesOpen_) {
+    sizing_ = true;
+    sizeFrom_ = screen;
+    const ui::Rect r = WindowRect();
+    sizeStart_ = {r.Width(), r.Height()};
+    SetCapture();
+    return;
+  }
+  DDialog::OnNcLButtonDown(hit, screen);
+}
+
+void DRecorderDialog::OnMouseMove(ui::Point client) {
+  if (sizing_) {
+    const ui::Point p = ClientToScreen(client);
+    SizeByUser(sizeStart_.width + p.x - sizeFrom_.x, sizeStart_.height + p.y - sizeFrom_.y);
+    return;
+  }
+  DDialog::OnMouseMove(client);
+}
+
+void DRecorderDialog::OnLButtonUp(ui::Point client) {
+  if (sizing_) {
+    sizing_ = false;
+    ReleaseCapture();
+    return;
+  }
+  DDialog::OnLButtonUp(client);
 }
 
 void DRecorderDialog::OnDestroy() {
@@ -597,13 +709,25 @@ void DRecorderDialog::Tick() {
   lastTick_ = now;
 }
 
+void DRecorderDialog::BringShowForward() {
+  if (!showPresentation_) return;
+  try {
+    if (controller_->GetActivePresentation() == showPresentation_) return;
+    platform::com::Call(platform::com::Get(showPresentation_, u"SlideShowWindow").ToObject(), u"Activate");
+  } catch (const std::exception&) {}
+}
+
 void DRecorderDialog::OnTimer(int id) {
   if (id == 1) {
     Tick();
-    if (state_ == kPlaying && !player_.IsPlaying()) {
-      Stop();
-      return;
-    }
+    if (state_ == kPlaying && !player_.IsPlaying()) Stop();
+    // Showing another window can run this timer again from inside; such a
+    // tick leaves the show alone.
+    static bool inside = false;
+    if (inside) return;
+    inside = true;
+    BringShowForward();
+    inside = false;
     if (state_ == kPlaying) {
       const long s = Position();
       const int index = markers_->animationStep;

@@ -15,6 +15,7 @@
 #include "narration/CWave.h"
 #include "narration/CWavePlayer.h"
 #include "narration/CWaveRecorder.h"
+#include "platform/com/Dispatch.h"
 #include "shared/DDialog.h"
 
 class BusyProgressCtrl;
@@ -69,6 +70,14 @@ public:
   void OnCancel() override { Closing(platform::ui::kIdCancel); }
   void OnTimer(int id) override;
   void OnDestroy() override;
+  // Resizing: only with the notes open, by the frame or the status bar's
+  // size grip; the notes box takes the new size.
+  void OnSize(int width, int height) override;
+  void OnGetMinMaxInfo(platform::ui::Size& minimum, platform::ui::Size& maximum) const override;
+  int OnNcHitTest(platform::ui::Point screen) override;
+  void OnNcLButtonDown(int hit, platform::ui::Point screen) override;
+  void OnMouseMove(platform::ui::Point client) override;
+  void OnLButtonUp(platform::ui::Point client) override;
 
   // What tests and the owner look at.
   int GetState() const { return state_; }
@@ -104,7 +113,12 @@ private:
   void RefreshTime();
   void RefreshNotes();
   void LayOutNotes();
+  void LayOutControls();
+  bool InSizeGrip(platform::ui::Point screen) const;
   void Redraw() { ++redraws_; }
+  // When another presentation has become the active one, brings the slide
+  // show of the recorded presentation forward again.
+  void BringShowForward();
   uint32_t Stopwatch() const;
   void Tick();
   long Position();
@@ -136,6 +150,7 @@ private:
   void* owner_ = nullptr;
   int storeFiles_ = 1;
   PPTController* controller_ = nullptr;
+  platform::com::DispatchPtr showPresentation_;  // the presentation whose show is recorded
   std::u16string assetsFolder_;
   CWave sound_;
   int deviceId_ = -1;
@@ -147,7 +162,15 @@ private:
   uint32_t pauseStart_ = 0;
   int notesOpen_ = 0;
   int bottomPlacement_ = 0;
-  platform::ui::Rect withNotes_, withoutNotes_;
+  // Layout: window sizes with and without notes (the former follows
+  // resizing), the smallest size with notes, and the controls' distances
+  // below the notes box.
+  int layoutEnabled_ = 0;
+  platform::ui::Size withNotes_, withoutNotes_, smallestWithNotes_;
+  std::map<int, int> distances_;
+  bool sizing_ = false;
+  platform::ui::Point sizeFrom_;
+  platform::ui::Size sizeStart_;
   std::unique_ptr<SlideTimingSettings> settings_;
   int nextAction_ = kEndOfSlides;
   CMarkerCollection* markers_ = nullptr;

@@ -97,16 +97,16 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
   fs::path deck = home_ / "deck.ppt";
   fs::copy_file(first, deck);
   WriteConfig();
+  WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8(home_.string()));
+  ResetSettingsCaches();
   std::vector<std::string> lines =
       RunHost(deck.string(),
               "menu\nslide 1\nwait 1000\nclick Vandrelite/Edit Quiz or Survey...\n"
               "click &Vandrelite/&Publish...\n");
   // Publish ran on the clean deck: the Publish dialog took its OK, and the
-  // conversion it started was cancelled by the default answers, which wait
-  // for a running dialog only on the real clock.
-  EXPECT_EQ(CountPrefix(lines, "shown:"), 3u) << output_;
+  // default answers waited for the conversion it started.
   EXPECT_EQ(CountPrefix(lines, "shown: Conversion Progress (130)"), 1u) << output_;
-  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion aborted!"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion aborted!"), 0u) << output_;
   EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": One or more files needed"), 0u)
       << output_;
   auto slideShow = std::find(lines.begin(), lines.end(), "menu: Sli&de Show");
@@ -120,6 +120,24 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
   EXPECT_EQ(CountPrefix(lines, "menu:   "), 17u);
   EXPECT_EQ(CountPrefix(lines, "click: failed: the item is disabled"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "click: &Vandrelite/&Publish..."), 1u) << output_;
+}
+
+// A command-line run of Publish waits for the conversion to finish on its
+// own and closes the progress dialog by its default answer.
+TEST_F(HostRunTest, PublishFromTheCommandLineCompletesTheConversion) {
+  WriteConfig();
+  WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8((home_ / "published").string()));
+  ResetSettingsCaches();
+  fs::create_directories(home_ / "published");
+  std::vector<std::string> lines = RunHost(SampleCopy(), "click &Vandrelite/&Publish...\n");
+  EXPECT_EQ(CountPrefix(lines, "shown: Conversion Progress (130)"), 1u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion aborted!"), 0u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion error!"), 0u) << output_;
+  // The published course: one folder holding the converted presentation.
+  std::vector<fs::path> courses;
+  for (const auto& e : fs::directory_iterator(home_ / "published")) courses.push_back(e.path());
+  ASSERT_EQ(courses.size(), 1u) << output_;
+  EXPECT_TRUE(fs::exists(courses[0] / "Presentation_Files" / "presentation.xml")) << output_;
 }
 
 TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
@@ -354,9 +372,13 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
   // Flash Movie's file picker is cancelled.
   std::vector<std::string> messages = Messages(lines);
   EXPECT_EQ(std::count(messages.begin(), messages.end(), missing.substr(0, 60)), 0) << output_;
-  EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": WARNING! No Flash player has been detected"), 1u)
+  EXPECT_EQ(
+      CountPrefix(lines, "Message box \"Vandrelite Fenwright\": WARNING! No Flash player has been detected"),
+      1u)
       << output_;
-  EXPECT_EQ(CountPrefix(lines, "File picker \"Select the Flash movie you would like to insert\": took the default"), 1u)
+  EXPECT_EQ(
+      CountPrefix(lines, "File picker \"Select the Flash movie you would like to insert\": took the default"),
+      1u)
       << output_;
   EXPECT_TRUE(Calls().empty());
   ExpectNoWorkFolder();

@@ -315,3 +315,68 @@ TEST_F(RecorderTest, AMissingMicrophoneIsReportedAndTheStateStays) {
 }
 
 }  // namespace
+
+TEST_F(RecorderTest, ATickBringsTheShowForwardWhenAnotherPresentationIsActive) {
+  Deck(1);
+  Open(false);
+  std::shared_ptr<pp::Presentation> other = app->Add(true);
+  app->Activate(other.get());
+  ASSERT_EQ(app->ActivePresentation(), other);
+  ui::AdvanceClock(10);
+  EXPECT_EQ(app->ActivePresentation(), deck);
+  app->Close(other.get());
+}
+
+// The window's size is fixed without notes; with them it grows upwards by
+// the notes box, can be resized by its grip (never below its size with
+// notes), and the controls keep their distance below the notes box.
+TEST_F(RecorderTest, NotesGrowTheWindowUpwardsAndMakeItResizableByTheGrip) {
+  Deck(1);
+  DRecorderDialog& d = Open(false);
+  ASSERT_FALSE(d.NotesOpen());
+  const ui::Rect closed = d.WindowRect();
+  const int actionTop = d.Find(R::kNextAction)->Bounds().top;
+  auto gripPoint = [&] {
+    const ui::Rect c = d.ClientRect();
+    return d.ClientToScreen({c.right - 4, c.bottom - 4});
+  };
+  EXPECT_NE(d.OnNcHitTest(gripPoint()), ui::kHtBottomRight);
+  EXPECT_FALSE(d.Apply(Step::Resize(closed.Width() + 50, closed.Height() + 50)));
+  EXPECT_EQ(d.WindowRect(), closed);
+
+  ASSERT_TRUE(Press(R::kNotes));
+  ASSERT_TRUE(d.NotesOpen());
+  const ui::Rect open = d.WindowRect();
+  EXPECT_EQ(open.bottom, closed.bottom);
+  EXPECT_EQ(open.Height(), closed.Height() + 128);
+  EXPECT_TRUE(d.Find(R::kNotesBox)->IsVisible());
+  EXPECT_EQ(d.Find(R::kNotesBox)->Bounds(), (ui::Rect{8, 8, d.ClientRect().Width() - 8, 128}));
+  EXPECT_EQ(d.Find(R::kNextAction)->Bounds().top, actionTop + 128);
+
+  // Dragging the grip by (60, 40).
+  const ui::Point from = gripPoint();
+  EXPECT_EQ(d.OnNcHitTest(from), ui::kHtBottomRight);
+  ASSERT_TRUE(d.Apply(Step::Mouse(Step::Kind::kMouseDown, from)));
+  ASSERT_TRUE(d.Apply(Step::Mouse(Step::Kind::kMouseMove, {from.x + 60, from.y + 40})));
+  ASSERT_TRUE(d.Apply(Step::Mouse(Step::Kind::kMouseUp, {from.x + 60, from.y + 40})));
+  EXPECT_EQ(d.WindowRect(), (ui::Rect{open.left, open.top, open.right + 60, open.bottom + 40}));
+  EXPECT_EQ(d.Find(R::kNotesBox)->Bounds(), (ui::Rect{8, 8, d.ClientRect().Width() - 8, 168}));
+  EXPECT_EQ(d.Find(R::kNextAction)->Bounds().top, actionTop + 168);
+  const ui::Rect c = d.ClientRect();
+  EXPECT_EQ(d.Find(0xE801)->Bounds(), (ui::Rect{0, c.bottom - 18, c.right, c.bottom}));
+  // Never smaller than with the notes at first.
+  EXPECT_TRUE(d.Apply(Step::Resize(10, 10)));
+  EXPECT_EQ(d.WindowRect().Width(), open.Width());
+  EXPECT_EQ(d.WindowRect().Height(), open.Height());
+  ASSERT_TRUE(d.Apply(Step::Resize(open.Width() + 30, open.Height() + 20)));
+
+  // Hiding the notes gives the fixed size back, showing them the last size.
+  ASSERT_TRUE(Press(R::kNotes));
+  EXPECT_EQ(d.WindowRect().Width(), closed.Width());
+  EXPECT_EQ(d.WindowRect().Height(), closed.Height());
+  EXPECT_EQ(d.Find(R::kNextAction)->Bounds().top, actionTop);
+  EXPECT_FALSE(d.Find(R::kNotesBox)->IsVisible());
+  ASSERT_TRUE(Press(R::kNotes));
+  EXPECT_EQ(d.WindowRect().Width(), open.Width() + 30);
+  EXPECT_EQ(d.WindowRect().Height(), open.Height() + 20);
+}

@@ -53,31 +53,15 @@ void CallbackThread::Loop() {
   }
 }
 
-namespace {
+// ---- BufferQueue ----
 
-int PrepareBuffer(WaveBuffer* buffer) {
+int BufferQueue::Prepare(WaveBuffer* buffer) {
   if (!buffer || (!buffer->data && buffer->length)) return kInvalidParam;
   buffer->flags = (buffer->flags | kBufferPrepared) & ~kBufferDone;
   return kOk;
 }
 
-}  // namespace
-
-// ---- InputDevice ----
-
-InputDevice::InputDevice(const WaveFormat& format, DoneCallback done, std::unique_ptr<InputEngine> engine)
-    : format_(format), done_(std::move(done)), engine_(std::move(engine)) {}
-
-InputDevice::~InputDevice() {
-  if (!closed_) {
-    Reset();
-    closed_ = true;
-  }
-}
-
-int InputDevice::Prepare(WaveBuffer* buffer) { return closed_ ? kInvalidHandle : PrepareBuffer(buffer); }
-
-int InputDevice::Unprepare(WaveBuffer* buffer) {
+int BufferQueue::Unprepare(WaveBuffer* buffer) {
   if (!buffer) return kInvalidParam;
   std::lock_guard<std::mutex> hold(mutex_);
   if (buffer->flags & kBufferInQueue) return kStillPlaying;
@@ -85,8 +69,7 @@ int InputDevice::Unprepare(WaveBuffer* buffer) {
   return kOk;
 }
 
-int InputDevice::AddBuffer(WaveBuffer* buffer) {
-  if (closed_) return kInvalidHandle;
+int BufferQueue::Add(WaveBuffer* buffer) {
   if (!buffer) return kInvalidParam;
   std::lock_guard<std::mutex> hold(mutex_);
   if (!(buffer->flags & kBufferPrepared)) return kUnprepared;
@@ -97,18 +80,34 @@ int InputDevice::AddBuffer(WaveBuffer* buffer) {
   return kOk;
 }
 
-int InputDevice::Start() {
-  if (closed_) return kInvalidHandle;
-  if (started_) return kOk;
-  const int r = engine_->Begin(*this);
-  if (r == kOk) started_ = true;
-  return r;
+bool BufferQueue::Empty() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return queue_.empty();
 }
 
-int InputDevice::Stop() {
-  if (closed_) return kInvalidHandle;
-  if (started_) engine_->Halt();
-  started_ = false;
+size_t BufferQueue::Transfer(size_t count, const std::function<void(uint8_t*, size_t)>& move) {
+  std::vector<WaveBuffer*> done;
+  size_t moved = 0;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    while (count > 0 && !queue_.empty()) {
+      WaveBuffer* b = queue_.front();
+      const size_t take = std::min<size_t>(count, b->length - b->bytesDone);
+      if (take && move) move(b->data + b->bytesDone, take);
+      b->bytesDone += uint32_t(take);
+      moved += take;
+      count -= take;
+      if (b->bytesDone >= b->length) {
+        queue_.pop_front();
+        done.push_back(b);
+      }
+    }
+  }
+  Complete(done);
+  return moved;
+}
+
+void BufferQueue::ReturnStarted() {
   std::vector<WaveBuffer*> done;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -118,13 +117,9 @@ int InputDevice::Stop() {
     }
   }
   Complete(done);
-  return kOk;
 }
 
-int InputDevice::Reset() {
-  if (closed_) return kInvalidHandle;
-  if (started_) engine_->Halt();
-  started_ = false;
+void BufferQueue::ReturnAll() {
   std::vector<WaveBuffer*> done;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -132,43 +127,25 @@ int InputDevice::Reset() {
     queue_.clear();
   }
   Complete(done);
-  return kOk;
 }
 
-int InputDevice::Close() {
-  if (closed_) return kInvalidHandle;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (!queue_.empty()) return kStillPlaying;
-  }
-  if (started_) engine_->Halt();
-  started_ = false;
-  closed_ = true;
-  thread_.Drain();
-  return kOk;
+WaveBuffer* BufferQueue::Front() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return queue_.empty() ? nullptr : queue_.front();
 }
 
-void InputDevice::Feed(const uint8_t* bytes, size_t count) {
+void BufferQueue::ReturnFront(WaveBuffer* buffer) {
   std::vector<WaveBuffer*> done;
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    while (count > 0 && !queue_.empty()) {
-      WaveBuffer* b = queue_.front();
-      const size_t take = std::min<size_t>(count, b->length - b->bytesDone);
-      if (take) std::memcpy(b->data + b->bytesDone, bytes, take);
-      b->bytesDone += uint32_t(take);
-      bytes += take;
-      count -= take;
-      if (b->bytesDone >= b->length) {
-        queue_.pop_front();
-        done.push_back(b);
-      }
-    }
+    if (queue_.empty() || queue_.front() != buffer) return;
+    queue_.pop_front();
+    done.push_back(buffer);
   }
   Complete(done);
 }
 
-void InputDevice::Complete(std::vector<WaveBuffer*>& done) {
+void BufferQueue::Complete(std::vector<WaveBuffer*>& done) {
   for (WaveBuffer* b : done) {
     b->flags = (b->flags & ~kBufferInQueue) | kBufferDone;
     thread_.Post([this, b] {
@@ -178,10 +155,71 @@ void InputDevice::Complete(std::vector<WaveBuffer*>& done) {
   if (!done.empty()) thread_.Drain();
 }
 
+// ---- InputDevice ----
+
+InputDevice::InputDevice(const WaveFormat& format, DoneCallback done, std::unique_ptr<InputEngine> engine)
+    : format_(format), engine_(std::move(engine)), buffers_(std::move(done)) {}
+
+InputDevice::~InputDevice() {
+  if (!closed_) {
+    Reset();
+    closed_ = true;
+  }
+}
+
+int InputDevice::Prepare(WaveBuffer* buffer) {
+  return closed_ ? kInvalidHandle : BufferQueue::Prepare(buffer);
+}
+
+int InputDevice::AddBuffer(WaveBuffer* buffer) { return closed_ ? kInvalidHandle : buffers_.Add(buffer); }
+
+int InputDevice::Start() {
+  if (closed_) return kInvalidHandle;
+  if (started_) return kOk;
+  const int r = engine_->Begin(*this);
+  if (r == kOk) started_ = true;
+  return r;
+}
+
+void InputDevice::Halt() {
+  if (started_) engine_->Halt();
+  started_ = false;
+}
+
+int InputDevice::Stop() {
+  if (closed_) return kInvalidHandle;
+  Halt();
+  buffers_.ReturnStarted();
+  return kOk;
+}
+
+int InputDevice::Reset() {
+  if (closed_) return kInvalidHandle;
+  Halt();
+  buffers_.ReturnAll();
+  return kOk;
+}
+
+int InputDevice::Close() {
+  if (closed_) return kInvalidHandle;
+  if (!buffers_.Empty()) return kStillPlaying;
+  Halt();
+  closed_ = true;
+  buffers_.Drain();
+  return kOk;
+}
+
+void InputDevice::Feed(const uint8_t* bytes, size_t count) {
+  buffers_.Transfer(count, [&bytes](uint8_t* at, size_t n) {
+    std::memcpy(at, bytes, n);
+    bytes += n;
+  });
+}
+
 // ---- OutputDevice ----
 
 OutputDevice::OutputDevice(const WaveFormat& format, DoneCallback done, std::unique_ptr<OutputEngine> engine)
-    : format_(format), done_(std::move(done)), engine_(std::move(engine)) {
+    : format_(format), engine_(std::move(engine)), buffers_(std::move(done)) {
   if (engine_->Begin(*this) == kOk) running_ = true;
 }
 
@@ -194,29 +232,15 @@ OutputDevice::~OutputDevice() {
   }
 }
 
-int OutputDevice::Prepare(WaveBuffer* buffer) { return closed_ ? kInvalidHandle : PrepareBuffer(buffer); }
-
-int OutputDevice::Unprepare(WaveBuffer* buffer) {
-  if (!buffer) return kInvalidParam;
-  std::lock_guard<std::mutex> hold(mutex_);
-  if (buffer->flags & kBufferInQueue) return kStillPlaying;
-  buffer->flags &= ~kBufferPrepared;
-  return kOk;
+int OutputDevice::Prepare(WaveBuffer* buffer) {
+  return closed_ ? kInvalidHandle : BufferQueue::Prepare(buffer);
 }
 
 int OutputDevice::Write(WaveBuffer* buffer) {
   if (closed_) return kInvalidHandle;
-  if (!buffer) return kInvalidParam;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (!(buffer->flags & kBufferPrepared)) return kUnprepared;
-    if (buffer->flags & kBufferInQueue) return kStillPlaying;
-    buffer->flags = (buffer->flags & ~kBufferDone) | kBufferInQueue;
-    buffer->bytesDone = 0;
-    queue_.push_back(buffer);
-  }
-  engine_->Wake();
-  return kOk;
+  const int r = buffers_.Add(buffer);
+  if (r == kOk) engine_->Wake();
+  return r;
 }
 
 int OutputDevice::Pause() {
@@ -243,13 +267,7 @@ int OutputDevice::Reset() {
   // The engine lets go of the buffer it plays before the buffers go back.
   if (running_) engine_->Halt();
   engine_->Discard();
-  std::vector<WaveBuffer*> done;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    done.assign(queue_.begin(), queue_.end());
-    queue_.clear();
-  }
-  Complete(done);
+  buffers_.ReturnAll();
   paused_ = false;
   running_ = engine_->Begin(*this) == kOk;
   return kOk;
@@ -257,61 +275,19 @@ int OutputDevice::Reset() {
 
 int OutputDevice::Close() {
   if (closed_) return kInvalidHandle;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (!queue_.empty()) return kStillPlaying;
-  }
+  if (!buffers_.Empty()) return kStillPlaying;
   if (running_) engine_->Halt();
   running_ = false;
   engine_->Finish();
   closed_ = true;
-  thread_.Drain();
+  buffers_.Drain();
   return kOk;
 }
 
 void OutputDevice::Consume(size_t max, const std::function<void(const uint8_t*, size_t)>& sink) {
-  std::vector<WaveBuffer*> done;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    while (max > 0 && !queue_.empty()) {
-      WaveBuffer* b = queue_.front();
-      const size_t take = std::min<size_t>(max, b->length - b->bytesDone);
-      if (take && sink) sink(b->data + b->bytesDone, take);
-      b->bytesDone += uint32_t(take);
-      max -= take;
-      if (b->bytesDone >= b->length) {
-        queue_.pop_front();
-        done.push_back(b);
-      }
-    }
-  }
-  Complete(done);
-}
-
-WaveBuffer* OutputDevice::Front() {
-  std::lock_guard<std::mutex> hold(mutex_);
-  return queue_.empty() ? nullptr : queue_.front();
-}
-
-void OutputDevice::FinishFront(WaveBuffer* buffer) {
-  std::vector<WaveBuffer*> done;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (queue_.empty() || queue_.front() != buffer) return;
-    queue_.pop_front();
-    done.push_back(buffer);
-  }
-  Complete(done);
-}
-
-void OutputDevice::Complete(std::vector<WaveBuffer*>& done) {
-  for (WaveBuffer* b : done) {
-    b->flags = (b->flags & ~kBufferInQueue) | kBufferDone;
-    thread_.Post([this, b] {
-      if (done_) done_(b);
-    });
-  }
-  if (!done.empty()) thread_.Drain();
+  buffers_.Transfer(max, [&sink](uint8_t* at, size_t n) {
+    if (sink) sink(at, n);
+  });
 }
 
 }  // namespace platform::audio

@@ -58,12 +58,46 @@ public:
   virtual void Wake() {}     // a buffer was queued
 };
 
+// The queue of buffers one device holds, shared by input and output: the
+// buffer checks, the byte transfer into or out of the buffers in order, and
+// the hand-back of finished buffers on the device thread (in order, each
+// marked done before its callback; Complete returns after the callbacks ran).
+class BufferQueue {
+public:
+  explicit BufferQueue(DoneCallback done) : done_(std::move(done)) {}
+  static int Prepare(WaveBuffer* buffer);
+  int Unprepare(WaveBuffer* buffer);
+  // Queues a prepared buffer that is not queued yet.
+  int Add(WaveBuffer* buffer);
+  bool Empty();
+  // Moves up to count bytes between the queued buffers and move (which gets
+  // the buffer's bytes at the current place and how many); full buffers go
+  // back. Returns the bytes moved.
+  size_t Transfer(size_t count, const std::function<void(uint8_t*, size_t)>& move);
+  // Hands back the first buffer when it holds any bytes (a stopped recording).
+  void ReturnStarted();
+  // Hands back every queued buffer.
+  void ReturnAll();
+  WaveBuffer* Front();
+  // Hands back the first buffer when it is this one.
+  void ReturnFront(WaveBuffer* buffer);
+  // Waits until the callbacks handed over so far have run.
+  void Drain() { thread_.Drain(); }
+
+private:
+  void Complete(std::vector<WaveBuffer*>& done);
+  DoneCallback done_;
+  std::mutex mutex_;
+  std::deque<WaveBuffer*> queue_;
+  CallbackThread thread_;
+};
+
 class InputDevice : public WaveIn {
 public:
   InputDevice(const WaveFormat& format, DoneCallback done, std::unique_ptr<InputEngine> engine);
   ~InputDevice() override;
   int Prepare(WaveBuffer* buffer) override;
-  int Unprepare(WaveBuffer* buffer) override;
+  int Unprepare(WaveBuffer* buffer) override { return buffers_.Unprepare(buffer); }
   int Reset() override;
   int Close() override;
   WaveFormat Format() const override { return format_; }
@@ -75,15 +109,12 @@ public:
   void Feed(const uint8_t* bytes, size_t count);
 
 private:
-  void Complete(std::vector<WaveBuffer*>& done);
+  void Halt();
   WaveFormat format_;
-  DoneCallback done_;
   std::unique_ptr<InputEngine> engine_;
-  std::mutex mutex_;
-  std::deque<WaveBuffer*> queue_;
+  BufferQueue buffers_;
   bool started_ = false;
   bool closed_ = false;
-  CallbackThread thread_;
 };
 
 class OutputDevice : public WaveOut {
@@ -91,7 +122,7 @@ public:
   OutputDevice(const WaveFormat& format, DoneCallback done, std::unique_ptr<OutputEngine> engine);
   ~OutputDevice() override;
   int Prepare(WaveBuffer* buffer) override;
-  int Unprepare(WaveBuffer* buffer) override;
+  int Unprepare(WaveBuffer* buffer) override { return buffers_.Unprepare(buffer); }
   int Reset() override;
   int Close() override;
   WaveFormat Format() const override { return format_; }
@@ -103,20 +134,16 @@ public:
   void Consume(size_t max, const std::function<void(const uint8_t*, size_t)>& sink);
   // Engines of their own pace: the next queued buffer's unplayed bytes
   // (null when none), and the end of that buffer.
-  WaveBuffer* Front();
-  void FinishFront(WaveBuffer* buffer);
+  WaveBuffer* Front() { return buffers_.Front(); }
+  void FinishFront(WaveBuffer* buffer) { buffers_.ReturnFront(buffer); }
 
 private:
-  void Complete(std::vector<WaveBuffer*>& done);
   WaveFormat format_;
-  DoneCallback done_;
   std::unique_ptr<OutputEngine> engine_;
-  std::mutex mutex_;
-  std::deque<WaveBuffer*> queue_;
+  BufferQueue buffers_;
   bool paused_ = false;
   bool running_ = false;
   bool closed_ = false;
-  CallbackThread thread_;
 };
 
 // Engines of the back ends.

@@ -84,6 +84,14 @@ SlideShowWindow::SlideShowWindow(std::shared_ptr<Presentation> presentation)
     }
     return Variant::I4(pointerType);
   });
+  // The window's Activate (its view's members share this object, so it has
+  // an id of its own here): the show's presentation becomes the active one.
+  AddMember(2040, u"Activate", [this](CallKind, Args&) {
+    std::shared_ptr<Presentation> p = presentation_.lock();
+    if (!p) throw ComError(com::E_FAIL, u"The presentation was closed");
+    if (std::shared_ptr<Application> app = p->GetApplication()) app->Activate(p.get());
+    return Variant();
+  });
   AddMember(2017, u"GetClickIndex", [this](CallKind, Args&) { return Variant::I4(click_); });
   AddMember(2018, u"GetClickCount", [this](CallKind, Args&) {
     std::shared_ptr<Slide> s = Current();

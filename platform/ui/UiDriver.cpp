@@ -20,6 +20,11 @@ std::u16string FromUtf8(std::string_view s) { return codepage::Utf8ToUtf16(s); }
 
 // --- DefaultAnswers ---
 
+namespace {
+// How far one wait for a running dialog moves a manual clock (ms).
+constexpr int64_t kPacedWaitMs = 10;
+}  // namespace
+
 void DefaultAnswers::Report(const std::u16string& line) {
   lines_.push_back(line);
   if (out_) *out_ << ToUtf8(line) << '\n' << std::flush;
@@ -27,7 +32,10 @@ void DefaultAnswers::Report(const std::u16string& line) {
 
 UiStep DefaultAnswers::Next(Dialog& d, const std::u16string& reason) {
   UiStep step = d.DefaultStep();
-  if (step.kind == UiStep::Kind::kWait && !IsManualClock()) return step;  // runs by itself
+  if (step.kind == UiStep::Kind::kWait) {  // the dialog runs by itself
+    if (!IsManualClock()) return step;
+    if (waitOnManualClock_) return UiStep::WaitPaced(kPacedWaitMs);
+  }
   int& n = attempts_[&d];
   ++n;
   std::u16string who = d.Describe() + u": ";
@@ -126,7 +134,7 @@ int ScriptedDriver::ChooseMenuItem(const PopupMenu&) {
 
 // --- CommandLineDriver ---
 
-CommandLineDriver::CommandLineDriver(std::ostream* report) : defaults_(report) {}
+CommandLineDriver::CommandLineDriver(std::ostream* report) : defaults_(report, true) {}
 
 bool CommandLineDriver::AddAnswer(std::u16string_view option) {
   size_t eq = option.find(u'=');

@@ -42,7 +42,8 @@ struct UiStep {
     kCaptionClick,  // a press of the left button in the middle of the caption
     kResize,        // new window size (value × value2)
     kAdvance,       // the clock moves on by ms
-    kWait,          // run posted work and due timers, waiting on the real clock
+    kWait,          // run posted work and due timers, waiting on the real clock; with value > 0
+                    // on a manual clock: waits value ms of real time and moves the clock on as far
     kEnd,           // end the dialog with value (a run that gives up)
     // Answers to pickers and popup menus (not dialog actions):
     kChooseFiles,   // paths
@@ -137,6 +138,12 @@ struct UiStep {
     return s;
   }
   static UiStep Wait() { return Make(Kind::kWait); }
+  // A wait that keeps a manual clock in step with the real one.
+  static UiStep WaitPaced(int64_t ms) {
+    UiStep s = Make(Kind::kWait);
+    s.value = ms;
+    return s;
+  }
   static UiStep End(int64_t result) {
     UiStep s = Make(Kind::kEnd);
     s.value = result;
@@ -188,10 +195,15 @@ public:
 
 // Answers by default: the dialog's DefaultStep; when the dialog is still
 // open after that, Escape; then the loop is ended with IDCANCEL. Every
-// answer taken this way is reported ("took the default").
+// answer taken this way is reported ("took the default"). A dialog that runs
+// by itself (its default is a wait) is waited for as long as it says so; on
+// a manual clock only when waitOnManualClock is set, the clock then moving
+// on with the real one (a scripted test must never hang, a command-line run
+// must let a conversion finish).
 class DefaultAnswers {
 public:
-  explicit DefaultAnswers(std::ostream* out) : out_(out) {}
+  explicit DefaultAnswers(std::ostream* out, bool waitOnManualClock = false)
+      : out_(out), waitOnManualClock_(waitOnManualClock) {}
   UiStep Next(Dialog& d, const std::u16string& reason);
   void Forget(Dialog& d) { attempts_.erase(&d); }
   void Report(const std::u16string& line);
@@ -199,6 +211,7 @@ public:
 
 private:
   std::ostream* out_;
+  bool waitOnManualClock_;
   std::map<const Dialog*, int> attempts_;
   std::vector<std::u16string> lines_;
 };

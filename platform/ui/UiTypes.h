@@ -76,6 +76,7 @@ inline constexpr int kHtNowhere = 0;
 inline constexpr int kHtClient = 1;
 inline constexpr int kHtCaption = 2;
 inline constexpr int kHtSysMenu = 3;
+inline constexpr int kHtBottomRight = 17;
 inline constexpr int kHtBorder = 18;
 
 // Window style bits the toolkit looks at.

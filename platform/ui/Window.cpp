@@ -49,6 +49,16 @@ void Window::SetWindowRect(Rect r) {
   }
 }
 
+bool Window::SizeByUser(int width, int height) {
+  Size lo{0, 0}, hi{1 << 20, 1 << 20};
+  OnGetMinMaxInfo(lo, hi);
+  width = std::clamp(width, lo.width, std::max(lo.width, hi.width));
+  height = std::clamp(height, lo.height, std::max(lo.height, hi.height));
+  if (width == rect_.Width() && height == rect_.Height()) return false;
+  SetWindowRect({rect_.left, rect_.top, rect_.left + width, rect_.top + height});
+  return true;
+}
+
 namespace {
 Point ClientOrigin(const Window& w) {
   const Metrics& m = GetMetrics();
@@ -383,10 +393,17 @@ intptr_t Dialog::DoModal() {
 }
 
 namespace {
-bool WaitStep(Dialog& d) {
+bool WaitStep(Dialog& d, int64_t pacedMs) {
   bool ran = d.RunPosted();
   if (FireDueTimers() > 0) ran = true;
-  if (ran || IsManualClock()) return ran;
+  if (ran) return true;
+  if (IsManualClock()) {
+    if (pacedMs <= 0) return false;
+    // Work of other threads goes on in real time; the clock follows it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(pacedMs));
+    AdvanceClock(pacedMs);
+    return true;
+  }
   int64_t next = MsUntilNextTimer();
   int64_t ms = next < 0 ? 10 : std::min<int64_t>(next, 10);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -487,16 +504,13 @@ bool Dialog::Apply(const UiStep& s) {
       Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
       return MouseStep(*this, UiStep::Kind::kMouseDown, p);
     }
-    case K::kResize: {
-      Rect r = WindowRect();
-      SetWindowRect({r.left, r.top, r.left + static_cast<int>(s.value), r.top + s.value2});
-      return true;
-    }
+    case K::kResize:
+      return SizeByUser(static_cast<int>(s.value), s.value2);
     case K::kAdvance:
       AdvanceClock(s.value);
       return true;
     case K::kWait:
-      return WaitStep(*this);
+      return WaitStep(*this, s.value);
     case K::kEnd:
       EndDialog(static_cast<intptr_t>(s.value));
       return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Metrics.h"
 #include "platform/ui/UiTypes.h"
 
 namespace platform::ui {
@@ -88,6 +89,13 @@ public:
   virtual bool OnNcPaint() { return false; }
   virtual bool OnNcActivate(bool active) { return false; }
   virtual void OnSize(int width, int height) {}
+  // The size limits of sizing by the user; a window whose limits are equal
+  // cannot be resized.
+  virtual void OnGetMinMaxInfo(Size& minimum, Size& maximum) const {}
+  // Sizing by the user (a frame drag, a size grip): the window takes the
+  // size within its limits, its top-left corner staying; false when the
+  // size stays as it was.
+  bool SizeByUser(int width, int height);
   virtual void OnSysCommand(int command);
   virtual void OnClose() {}
 

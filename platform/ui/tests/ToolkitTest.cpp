@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
 #include <thread>
 
@@ -286,6 +288,58 @@ TEST_F(ToolkitTest, WorkPostedFromAnotherThreadRunsInTheModalLoop) {
   EXPECT_EQ(d.DoModal(), kIdOk);
   worker.join();
   EXPECT_EQ(d.Get<RangeControl>(1)->Pos(), 100);
+}
+
+// A dialog that runs by itself: its worker finishes it once the dialog's
+// timer has ticked three times, so it ends only when the toolkit clock moves
+// on. Finished, its default is OK.
+class WorkerProgress : public Dialog {
+public:
+  WorkerProgress() : Dialog(u"Working") { AddButton(kIdOk, u"Close", true); }
+  bool OnInitDialog() override {
+    SetTimer(1, 50);
+    worker_ = std::thread([this] {
+      while (ticks < 3 && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!stop_) Post([this] { finished_ = true; });
+    });
+    return true;
+  }
+  void OnTimer(int) override { ++ticks; }
+  void OnDestroy() override {
+    stop_ = true;
+    worker_.join();
+  }
+  UiStep DefaultStep() const override { return finished_ ? UiStep::Click(kIdOk) : UiStep::Wait(); }
+  std::atomic<int> ticks{0};
+
+private:
+  std::atomic<bool> stop_{false};
+  bool finished_ = false;
+  std::thread worker_;
+};
+
+TEST_F(ToolkitTest, CommandLineRunWaitsForARunningDialogOnTheManualClock) {
+  std::ostringstream report;
+  auto driver = std::make_unique<CommandLineDriver>(&report);
+  CommandLineDriver* cl = driver.get();
+  {
+    ScopedDriver scope(std::move(driver));
+    WorkerProgress d;
+    EXPECT_EQ(d.DoModal(), kIdOk);
+    EXPECT_GE(d.ticks, 3);
+    EXPECT_GE(NowMs(), 150);
+    ASSERT_EQ(cl->Report().size(), 1u) << report.str();
+    EXPECT_EQ(cl->Report()[0], u"Working: took the default answer \"Close\" (1)");
+  }
+  // A test script that has run out never waits: the dialog gets Escape.
+  auto scripted = std::make_unique<ScriptedDriver>();
+  ScriptedDriver* sd = scripted.get();
+  ScopedDriver scope(std::move(scripted));
+  const int64_t before = NowMs();
+  WorkerProgress d;
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(NowMs(), before);
+  EXPECT_FALSE(sd->Errors().empty());
 }
 
 TEST(DialogTemplateTest, RoundTripAndDamagedTemplates) {
