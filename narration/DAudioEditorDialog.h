@@ -105,6 +105,14 @@ public:
   // 0 seconds or less.
   bool InsertSilence(double seconds, bool overwrite, SilencePlace place);
   void OnAutoTransition(CMarkerFlag* flag);
+  // Takes the recorder's new recordings into the sound as one undoable
+  // group: for each slide whose flag is set (index = slide), the slide's
+  // part of the sound is replaced by its new file (or silence when the
+  // recorder left it without one), the later flags move by the change of
+  // length and the slide's animation flags take the recorder's times.
+  bool InsertRecordedSlides(const std::vector<bool>& rerecorded, const NarrationFileTable& recorderTable,
+                            const CMarkerCollection& recorderMarkers,
+                            const std::vector<double>& recorderDurations);
   void OnUndo();
   void OnRedo();
 

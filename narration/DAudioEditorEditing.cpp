@@ -6,6 +6,7 @@
 #include "narration/CMMWaveEditXCtrl.h"
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
+#include "narration/NarrationFileTable.h"
 #include "shared/PPTController.h"
 
 namespace {
@@ -196,4 +197,53 @@ void DAudioEditorDialog::OnRedo() {
   undo_.Redo();
   ArrangeMarkerLabels();
   RepaintWave();
+}
+
+bool DAudioEditorDialog::InsertRecordedSlides(const std::vector<bool>& rerecorded,
+                                              const NarrationFileTable& recorderTable,
+                                              const CMarkerCollection& recorderMarkers,
+                                              const std::vector<double>& recorderDurations) {
+  if (playing_ || !sound_ || !wave_) return false;
+  ComputeSlideDurations();
+  auto group = std::make_unique<CEditActionGroup>("Insert recorded sound");
+  CInsertSoundAction* last = nullptr;
+  for (long w = 1; w <= slideCount_ && size_t(w) < rerecorded.size(); ++w) {
+    if (!rerecorded[size_t(w)]) continue;
+    const std::u16string path = recorderTable.GetAt(int(w));
+    if (table_) table_->SetAt(path, int(w));
+    double start = 0;
+    for (long i = 1; i < w; ++i) start += durations_[size_t(i)];
+    const double length = durations_[size_t(w)];
+    CWaveFile recorded;
+    if (!recorded.Create(u"", sound_->GetChannels(), sound_->GetBits(), sound_->GetSampleRate()))
+      return false;
+    double newLength = length;
+    if (!path.empty()) {
+      if (!recorded.AppendFile(path, 0, -1, true)) return false;
+      newLength = recorded.GetDurationMs();
+    } else if (!recorded.InsertSilence(-1, length)) {
+      return false;
+    }
+    group->AddSubAction(
+        std::make_unique<CMarkerGroupMoveAction>(*this, start, start + length, newLength - length, 0, w));
+    if (!path.empty()) {
+      long n = 0;
+      for (int i = 0; i < recorderMarkers.GetCount(int(w)); ++i) {
+        const CMarker& m = recorderMarkers.GetMarker(int(w), i);
+        if (m.GetKind() != kMarkerAnimation) continue;
+        if (CMarkerFlag* flag = FindAnimationFlag(w, ++n))
+          group->AddSubAction(std::make_unique<CMarkerMoveAction>(*this, flag, RoundMs(m.GetTime() + start)));
+      }
+    }
+    group->AddSubAction(std::make_unique<CDeleteSelectionAction>(*this, start, start + length, false));
+    auto insert = std::make_unique<CInsertSoundAction>(*this, start, recorded, nullptr, false);
+    last = insert.get();
+    group->AddSubAction(std::move(insert));
+    if (size_t(w) < recorderDurations.size()) durations_[size_t(w)] = recorderDurations[size_t(w)];
+  }
+  if (!last) return false;
+  last->SetRefreshScroll(true);
+  const bool ok = undo_.Execute(*this, std::move(group));
+  GoToSlide(0);
+  return ok;
 }

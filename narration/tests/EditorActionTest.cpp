@@ -330,6 +330,36 @@ TEST_F(EditorActionTest, MouseSelectsAndDragsFlags) {
   EXPECT_EQ(control.RightClickedFlag(), end1);
 }
 
+TEST_F(EditorActionTest, RecordedSlidesReplaceTheirPartOfTheSound) {
+  // Slide 2 (4 to 7 s, a step at 5 s) re-recorded as 2 s with its step at
+  // 0.5 s; slide 4 (10 to 13 s) left without a recording.
+  ASSERT_TRUE(original->SaveRange(W(dir / "new2.wav"), 10000, 12000));
+  NarrationFileTable recorded;
+  recorded.SetSize(6);
+  recorded.SetAt(W(dir / "new2.wav"), 2);
+  CMarkerCollection markers(6);
+  markers.AddMarker(2, kMarkerSlideStart, 0, 0);
+  markers.AddMarker(2, kMarkerAnimation, 500, 0);
+  markers.AddMarker(2, kMarkerSlideLength, 2000, 0);
+  NarrationFileTable table;
+  table.SetSize(6);
+  editor.SetFileTable(&table);
+  std::vector<double> durations = {0, 4000, 2000, 3000, 3000, 7000};
+  ASSERT_TRUE(
+      editor.InsertRecordedSlides({false, false, true, false, true, false}, recorded, markers, durations));
+  EXPECT_TRUE(SameSound(*editor.GetSound(),
+                        *Pieces({{0, 4000}, {10000, 12000}, {7000, 10000}, {-1, 3000}, {13000, 20000}})));
+  ExpectFlagTimes({0, 4000, 4500, 6000, 9000, 12000, 14000, 19000});
+  ExpectViewMatchesSound();
+  EXPECT_EQ(table.GetAt(2), W(dir / "new2.wav"));
+  std::vector<std::string> names;
+  editor.UndoManager().FillHistoryList(names, true);
+  EXPECT_EQ(names, std::vector<std::string>{"Insert recorded sound"});
+  editor.OnUndo();
+  EXPECT_TRUE(SameSound(*editor.GetSound(), *original));
+  ExpectFlagTimes(before);
+}
+
 // Playback goes to no device on the manual clock; questions are answered
 // by the script.
 class EditorPlaybackTest : public EditorActionTest {
@@ -403,6 +433,11 @@ TEST_F(EditorPlaybackTest, CursorRestsAtTheRangeEnd) {
   Run(1200);
   EXPECT_FALSE(editor.IsPlaybackTimerOn());
   EXPECT_DOUBLE_EQ(editor.WaveControl()->GetCursorFraction(), 19000 / 20000.0);
+  // Once the playing state has ended the status line reads the cursor.
+  editor.OnStop();
+  editor.OnBusyTimer();
+  EXPECT_FALSE(editor.IsPlaying());
+  editor.UpdateStatusText();
   EXPECT_EQ(editor.StatusPane(1).substr(0, 19), "00:19:00 / 00:20:00");
 }
 
