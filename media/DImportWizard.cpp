@@ -5,6 +5,7 @@
 #include "media/ImportRowList.h"
 #include "media/MediaApp.h"
 #include "media/MediaResources.h"
+#include "platform/ui/UiDriver.h"
 #include "shared/AppHelpers.h"
 
 namespace ui = platform::ui;
@@ -59,6 +60,12 @@ void DImportWizard::UpdateButtons() {
 void DImportWizard::OnCancel() {
   DWizardDialog::OnCancel();
   if (IsEnded()) TakeImportRows(*this);
+}
+
+ui::UiStep DImportWizard::DefaultStep() const {
+  const ui::Control* next = Find(kWizardNextId);
+  if (next && !next->IsEnabled()) return ui::UiStep::Click(kWizardCancelId);
+  return DWizardDialog::DefaultStep();
 }
 
 void DImportWizard::OnHelp() {

@@ -21,6 +21,9 @@ public:
   void UpdateButtons() override;
   void OnCancel() override;
   void OnHelp();
+  // A run that answers by itself cancels a wizard with nothing to finish
+  // yet (its Next is greyed), rather than waiting on it.
+  platform::ui::UiStep DefaultStep() const override;
 
   DImportFilesPage* FilesPage() const { return files_; }
   DImportImagePage* ImagePage() const { return image_; }

@@ -54,6 +54,8 @@ TEST_F(ImportWizardTest, ExportsShowTheirTitlesButtonsAndHelpAndCancelChangesNot
       EXPECT_EQ(d.Text(), c.title);
       EXPECT_EQ(d.GetItemText(kWizardNextId), c.next);
       EXPECT_FALSE(d.Find(kWizardNextId)->IsEnabled());  // no file yet
+      // A run that answers by itself cancels rather than waits.
+      EXPECT_EQ(d.DefaultStep().id, kWizardCancelId);
       EXPECT_EQ(d.Find(kWizardPreviousId)->IsVisible(), c.previousShown);
       return UiStep::Click(kWizardHelpId);
     });
