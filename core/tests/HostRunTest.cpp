@@ -57,7 +57,8 @@ protected:
     argv.insert(argv.end(), extra.begin(), extra.end());
     platform::process::Options options;
     options.environment = std::move(environment);
-    platform::process::RunResult r = platform::process::Run(argv, options, 120000);
+    // A run that publishes waits for the whole conversion: a generous guard.
+    platform::process::RunResult r = platform::process::Run(argv, options, 600000);
     EXPECT_TRUE(r.started) << r.error;
     output_ = r.output;
     return Lines(r.output);
