@@ -1,10 +1,14 @@
 #include "interact/InteractionFlows.h"
 
+#include <algorithm>
+
 #include "interact/DFlashHostDialog.h"
 #include "interact/DInteractionWizard.h"
 #include "interact/FlashBridge.h"
 #include "interact/FlashControlSite.h"
 #include "interact/InteractionCommand.h"
+#include "interact/OnDemandBrowseDlg.h"
+#include "interact/OnDemandPresentation.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
@@ -19,18 +23,10 @@
 using namespace platform::com;
 
 const char16_t kInsertFailedText[] = u"Unable to insert flash object";
-const char16_t kOnDemandMissingText[] =
-    u"On-demand content cannot be inserted or edited: the on-demand content dialog is not part of this "
-    u"installation.";
 
 namespace {
 
 constexpr char16_t kControlClass[] = u"Vandrelite.QvSwfViewCtrl.1";
-
-std::u16string Decimal(long value) {
-  std::string s = std::to_string(value);
-  return std::u16string(s.begin(), s.end());
-}
 
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
@@ -275,7 +271,7 @@ void RunEditSmartObjects(const std::u16string& smartObjectsFolder, const std::u1
   ShapePtr shape = controller->GetFirstSelectedShape();
   if (!shape) shape = controller->GetSmartObjectShape(controller->GetCurrentSlideIndex(), 0);
   if (IsOnDemandShape(*controller, shape)) {
-    EditOnDemandContent(smartObjectsFolder, movieReference);
+    EditOnDemandContent(smartObjectsFolder, movieReference, shape);
     return;
   }
   DFlashHostDialog host(nullptr);
@@ -298,33 +294,54 @@ void RunEditSmartObjects(const std::u16string& smartObjectsFolder, const std::u1
 // ---- on-demand content ----
 
 namespace {
-bool MissingOnDemandStep() {
-  platform::ui::AppMessageBox(kOnDemandMissingText, platform::ui::kMbOk | platform::ui::kMbIconExclamation);
-  return false;
-}
-
 void PrepareOnDemandRecord(SmartObjectInfo& record, const std::u16string& folder,
                            const std::u16string& reference) {
   InitSmartObjectInfo(record, folder, reference);
   if (reference.empty()) record.ParseMovieUrl(CommandLibraryFolder() + u"Other/ODAssetViewer.swf");
   record.SetPictureFile(CommandLibraryFolder() + u"Other/ODAssetViewer.png");
 }
+
+// Where the shape stands among the smart objects of its slide; -1 when it
+// is not one of them.
+long SmartObjectOrdinal(PPTController& controller, long slide, const ShapePtr& shape) {
+  for (long n = 0, count = controller.CountSmartObjects(slide); n < count; ++n)
+    if (controller.GetSmartObjectShape(slide, n) == shape) return n;
+  return -1;
+}
+
+// After the dialog's OK: the content's folder and ids, then the folders no
+// slide uses any more.
+void PlaceOnDemandContent(const ShapePtr& shape, OnDemandBrowseDlg& dialog) {
+  PPTController* controller = CommandController();
+  if (!controller || !shape) return;
+  const long slide = controller->GetCurrentSlideIndex();
+  const long ordinal = SmartObjectOrdinal(*controller, slide, shape);
+  CopyOnDemandContent(*controller, slide, std::max(ordinal, 0L), dialog.Content());
+  RemoveUnusedOnDemandFolders(*controller);
+}
 }  // namespace
 
 void InsertOnDemandContent(const std::u16string& smartObjectsFolder) {
+  OnDemandBrowseDlg dialog(nullptr);
   SmartObjectInfo record;
   PrepareOnDemandRecord(record, smartObjectsFolder, u"");
-  // The dialog and the copy step of on-demand content come with their own
-  // library part; until then the command says so and places nothing.
-  if (!MissingOnDemandStep()) return;
-  if (!record.pictureFile.empty()) InsertSmartObjectShape(record, nullptr);
+  dialog.SetRecord(&record);
+  dialog.SetMode(0);
+  if (dialog.DoModal() != platform::ui::kIdOk || record.pictureFile.empty()) return;
+  PlaceOnDemandContent(InsertSmartObjectShape(record, nullptr), dialog);
 }
 
-void EditOnDemandContent(const std::u16string& smartObjectsFolder, const std::u16string& movieReference) {
+void EditOnDemandContent(const std::u16string& smartObjectsFolder, const std::u16string& movieReference,
+                         const ShapePtr& target) {
+  OnDemandBrowseDlg dialog(nullptr);
   SmartObjectInfo record;
   PrepareOnDemandRecord(record, smartObjectsFolder, movieReference);
-  if (!MissingOnDemandStep()) return;
-  if (!record.pictureFile.empty()) UpdateSelectedSmartObject(record, nullptr);
+  dialog.SetRecord(&record);
+  dialog.SetMode(1);
+  if (dialog.DoModal() != platform::ui::kIdOk || record.pictureFile.empty()) return;
+  ShapePtr shape =
+      target ? UpdateSmartObjectShape(record, nullptr, target) : UpdateSelectedSmartObject(record, nullptr);
+  PlaceOnDemandContent(shape, dialog);
 }
 
 // ---- last browsed ----

@@ -26,7 +26,9 @@ void RunBrowseWizard(const std::u16string& smartObjectsFolder);
 void RunFlashMovieWizard(const std::u16string& moviePath);
 void RunEditSmartObjects(const std::u16string& smartObjectsFolder, const std::u16string& movieReference);
 void InsertOnDemandContent(const std::u16string& smartObjectsFolder);
-void EditOnDemandContent(const std::u16string& smartObjectsFolder, const std::u16string& movieReference);
+// The on-demand object edited is target, or the selected shape without one.
+void EditOnDemandContent(const std::u16string& smartObjectsFolder, const std::u16string& movieReference,
+                         const ShapePtr& target = nullptr);
 
 // Fills the record for the current slide from the folder and the movie
 // reference (see the flows).
@@ -62,4 +64,3 @@ std::u16string GetLibraryRelativeMovie(const std::u16string& movie);
 // The type field of the selected (else the first) smart object is "odcontent".
 bool IsOnDemandShape(PPTController& controller, const ShapePtr& shape);
 extern const char16_t kInsertFailedText[];
-extern const char16_t kOnDemandMissingText[];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "narration/CMMWaveEditXCtrl.h"
 #include "narration/CWaveFile.h"
 #include "narration/NarrationRun.h"
 #include "shared/PPTController.h"
@@ -132,7 +133,7 @@ void DAudioEditorDialog::ComputeSlideDurations() {
 
 void DAudioEditorDialog::LocateCursor(long& slide, long& animation, long& count) {
   if (!playing_) ComputeSlideDurations();
-  const double f = cursor_;
+  const double f = wave_ ? wave_->GetCursorFraction() : cursor_;
   if (f >= 1) {
     slide = slideCount_;
     PPTController* controller = CurrentController();

@@ -1,8 +1,12 @@
 // The published folder: the package and podcast made before the converter
 // runs, the assembly of the converter's output with the player, skin,
 // package and statistics after it, and viewing the result.
+#include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -51,6 +55,73 @@ uint64_t FolderBytes(const std::u16string& folder) {
 }
 
 std::u16string Decimal(uint64_t n) { return Utf8ToWide(std::to_string(n)); }
+
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v =
+        uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+    for (int shift : {18, 12, 6, 0}) out += kDigits[(v >> shift) & 63];
+  }
+  if (i < bytes.size()) {
+    const bool two = i + 1 < bytes.size();
+    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (two ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += two ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// A JavaScript string literal of ASCII characters only.
+std::string ScriptString(const std::u16string& text) {
+  std::string out = "\"";
+  for (char16_t c : text) {
+    if (c >= 0x20 && c < 0x7f && c != u'"' && c != u'\\') {
+      out += char(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+bool IsPlayerData(const stdfs::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".swf" || ext == ".xml";
+}
+
+// A browser refuses to fetch files for a page opened from disk, so every
+// movie and description file the player reads gets a script file beside it
+// ("<name>.js") that hands its bytes to the player.
+void WriteOfflineScripts(const std::u16string& folder) {
+  for (const char16_t* sub : {u"", u"fonts"}) {
+    const stdfs::path dir = NativePath(*sub ? CombinePath(folder, sub) : folder);
+    std::error_code ec;
+    std::vector<stdfs::path> files;
+    for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code fec;
+      if (it->is_regular_file(fec) && !it->is_symlink(fec) && IsPlayerData(it->path()))
+        files.push_back(it->path());
+    }
+    for (const stdfs::path& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.eof() && in.fail()) continue;
+      const std::u16string name = WidePathFromNative(file.filename().string());
+      const std::u16string relative = *sub ? std::u16string(sub) + u"/" + name : name;
+      std::ofstream out(stdfs::path(file).concat(".js"), std::ios::binary | std::ios::trunc);
+      out << "fwFile(" << ScriptString(relative) << ", \"" << Base64(bytes) << "\");\n";
+    }
+  }
+}
 
 }  // namespace
 
@@ -156,6 +227,7 @@ void DConversionDialog::AssembleOutput() {
     if (!inputs_.saveAsZip)
       ReplaceTextInFile(CombinePath(o, u"autorun.inf"), u"index.html", u"Presentation_Files\\index.html");
   }
+  WriteOfflineScripts(assetsTarget);
   RemoveFolder(w, true);
 }
 

@@ -71,10 +71,10 @@ void Call2007(const DispatchPtr& view, long index);  // GotoSlide
 DispatchPtr Call2008(const DispatchPtr& shapes, float left, float top, float width, float height,
                      const std::u16string& className, const std::u16string& fileName, long displayAsIcon,
                      const std::u16string& iconFileName, long iconIndex, const std::u16string& iconLabel,
-                     long link);  // AddOLEObject
-long GetLong2008(const DispatchPtr& object);  // AdvanceMode
+                     long link);                           // AddOLEObject
+long GetLong2008(const DispatchPtr& object);               // AdvanceMode
 float GetFloat2009(const DispatchPtr& animationSettings);  // AdvanceTime
-long GetLong2010(const DispatchPtr& effect);  // EffectType
+long GetLong2010(const DispatchPtr& effect);               // EffectType
 // Shape.Delete: false when the call fails.
 bool TryCall11(const DispatchPtr& shape);
 long GetLong2013(const DispatchPtr& animationSettings);  // Animate
@@ -84,5 +84,18 @@ float GetFloat109(const DispatchPtr& shape);             // Height
 float GetFloat111(const DispatchPtr& shape);             // Left
 float GetFloat123(const DispatchPtr& shape);             // Top
 float GetFloat128(const DispatchPtr& shape);             // Width
+
+// The calls of the media import.
+DispatchPtr CallObject2004(const DispatchPtr& slides, long index, long layout);  // Slides.Add
+DispatchPtr CallObject15(const DispatchPtr& shapes, const std::u16string& fileName, long linkToFile,
+                         long saveWithDocument, float left, float top, float width,
+                         float height);  // Shapes.AddPicture
+void Call19(const DispatchPtr& shape, float factor, long relativeToOriginalSize, long scale);  // ScaleHeight
+void Call20(const DispatchPtr& shape, float factor, long relativeToOriginalSize, long scale);  // ScaleWidth
+void SetFloat109(const DispatchPtr& shape, float value);                                       // Height
+void SetFloat111(const DispatchPtr& shape, float value);                                       // Left
+void SetFloat123(const DispatchPtr& shape, float value);                                       // Top
+void SetFloat128(const DispatchPtr& shape, float value);                                       // Width
+void SetString0(const DispatchPtr& textRange, const std::u16string& text);  // TextRange.Text
 
 }  // namespace PptDispatch

@@ -138,18 +138,28 @@ void PlayerLabelTable::Set(int mode, int control, std::vector<std::u16string> la
 
 DLabelThemes::DLabelThemes()
     : DLabelThemes(CombinePath(GetCommonAppDataFolder(), u"label_themes"),
-                   CombinePath(GetUserAppDataFolder(), u"label_themes")) {}
+                   CombinePath(GetUserAppDataFolder(), u"label_themes"), ThemeNameFallback::kPath,
+                   GetInstalledThemesFolder()) {}
 
 DLabelThemes::DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder,
-                           ThemeNameFallback fallback)
-    : sharedFolder_(sharedFolder), userFolder_(userFolder), fallback_(fallback) {
+                           ThemeNameFallback fallback, const std::u16string& installedFolder)
+    : sharedFolder_(sharedFolder),
+      userFolder_(userFolder),
+      installedFolder_(installedFolder),
+      fallback_(fallback) {
   ResetDefaults();
   ScanThemes();
   LoadSelectedTheme();
 }
 
 DLabelThemes DLabelThemes::ForEditor() {
-  return DLabelThemes(GetThemesFolder(false), GetThemesFolder(true), ThemeNameFallback::kFileTitle);
+  return DLabelThemes(GetThemesFolder(false), GetThemesFolder(true), ThemeNameFallback::kFileTitle,
+                      GetInstalledThemesFolder());
+}
+
+std::u16string DLabelThemes::GetInstalledThemesFolder() {
+  const std::u16string install = GetInstallPath();
+  return install.empty() ? std::u16string() : CombinePath(install, u"Fenwright/label_themes");
 }
 
 std::u16string DLabelThemes::GetThemesFolder(bool perUser) {
@@ -181,6 +191,7 @@ void DLabelThemes::ResetDefaults() {
 void DLabelThemes::ScanThemes() {
   themes_.clear();
   themes_[kBuiltInTheme] = ThemeFileInfo{u"", true, false};
+  ScanThemeFolder(installedFolder_, true);
   ScanThemeFolder(sharedFolder_, true);
   ScanThemeFolder(userFolder_, false);
 }

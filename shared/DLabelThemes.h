@@ -73,16 +73,20 @@ class DLabelThemes {
 public:
   static constexpr char16_t kBuiltInTheme[] = u"English";
 
-  // Scans the two theme folders of the installation's data folders and
-  // applies the selected theme.
+  // Scans the installation's sample themes, then the two theme folders of
+  // the data folders, and applies the selected theme.
   DLabelThemes();
-  // The same over the given folders (either may be empty: no themes).
+  // The same over the given folders (any may be empty: no themes). The
+  // installed folder is read before the shared one and counts as shared.
   DLabelThemes(const std::u16string& sharedFolder, const std::u16string& userFolder,
-               ThemeNameFallback fallback = ThemeNameFallback::kPath);
+               ThemeNameFallback fallback = ThemeNameFallback::kPath,
+               const std::u16string& installedFolder = u"");
   // The editor's model over the installation's data folders.
   static DLabelThemes ForEditor();
   // The user's (perUser) or the all-users "label_themes" folder.
   static std::u16string GetThemesFolder(bool perUser);
+  // The sample themes installed with the player ("Fenwright/label_themes").
+  static std::u16string GetInstalledThemesFolder();
 
   void Reload();
   void ResetDefaults();
@@ -146,7 +150,7 @@ private:
 
   std::u16string FallbackName(const std::u16string& path) const;
 
-  std::u16string sharedFolder_, userFolder_;
+  std::u16string sharedFolder_, userFolder_, installedFolder_;
   ThemeNameFallback fallback_ = ThemeNameFallback::kPath;
   std::u16string current_;
   bool layoutLock_ = false;

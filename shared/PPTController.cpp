@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/com/Classes.h"
+#include "shared/CmdBarDispatch.h"
 #include "shared/PathUtil.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
@@ -217,6 +218,14 @@ std::u16string PPTController::GetSlideTitle(long index) {
     title.clear();
   }
   return title.empty() ? u"Slide " + Digits(index) : title;
+}
+
+void PPTController::SetSlideTitle(long index, const std::u16string& text) {
+  try {
+    DispatchPtr shape = GetId(GetSlideShapes(index), 2006).ToObject();
+    DispatchPtr range = GetId(GetId(shape, 121).ToObject(), 2004).ToObject();
+    PptDispatch::SetString0(range, text);
+  } catch (const ComError&) {}
 }
 
 PPTController::DispatchPtr PPTController::GetSlideTags(long index) {

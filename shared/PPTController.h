@@ -70,6 +70,9 @@ public:
   // The title placeholder's text, grave accents made apostrophes; "Slide
   // <n>" when there is none or it is empty.
   std::u16string GetSlideTitle(long index);
+  // Writes the text of the slide's title placeholder; a slide without one
+  // keeps no title (errors are dropped).
+  void SetSlideTitle(long index, const std::u16string& text);
 
   // Tags and document properties.
   DispatchPtr GetSlideTags(long index);                 // raises
@@ -249,6 +252,11 @@ public:
   // -2 -> -1, others 0.
   static int32_t MapAdvanceMode(int32_t mode);
   int SetSlideNarration(long slide, const std::u16string& source);
+  // The same under the name the importers use: the file becomes the
+  // slide's narration in the assets folder. 1, or 0 after the message.
+  int ImportSlideNarration(long slide, const std::u16string& source) {
+    return SetSlideNarration(slide, source);
+  }
   // Removes the slide's narration tag; with deleteFile also the file when
   // no other slide names it. Returns 1.
   int ClearSlideNarration(long slide, bool deleteFile);
@@ -281,10 +289,21 @@ public:
   int CopyIntoAssets(long slide, const std::u16string& source, bool asBackgroundAudio);
   int CopyBackgroundAudioIntoAssets(const std::u16string& source) { return CopyIntoAssets(0, source, true); }
   // Deletes the top-level files of the assets folder that no tag names,
-  // except those whose names begin with "_ast_".
+  // except those whose names begin with "_ast_". It reads every narration
+  // tag and the background-audio value first; when one of them cannot be
+  // read nothing is deleted.
   void PurgeUnusedAssets();
   void DeleteSlideTagByName(long slide, const std::u16string& name);  // raises
-  void DeleteSlideTag(long slide, int tagIndex);                       // raises
+  void DeleteSlideTag(long slide, int tagIndex);                      // raises
+  // Removes a document property of a collection ("CustomDocumentProperties",
+  // "BuiltInDocumentProperties"); 1 when it was deleted, 0 when it or the
+  // collection does not exist or the delete failed.
+  int DeleteDocumentProperty(const std::u16string& collection, const std::u16string& name);
+  int DeleteCustomProperty(const std::u16string& name);
+  // Removes a course value kept by SetPresentationTag.
+  int DeleteCustomPropertyByTag(int tagIndex);
+  // The number of open presentations (raises).
+  long GetPresentationCount();
 
   // ---- The working copy of the pre-conversion (PPTControllerStaging.cpp).
   // The presentation worked on instead of the active one; a null one makes
@@ -294,7 +313,7 @@ public:
   DispatchPtr GetSlideMaster();  // raises
   DispatchPtr GetTitleMaster();  // raises
   DispatchPtr OpenPresentation(const std::u16string& path, bool readOnly, bool untitled,
-                               bool withWindow);  // raises
+                               bool withWindow);             // raises
   void SetTransitionAdvanceTime(long slide, float seconds);  // negative: 0
   void SetTransitionAdvanceOnTime(long slide, bool onTime);
   void DeleteObjectTagByName(const DispatchPtr& object, const std::u16string& name);      // raises
@@ -312,8 +331,8 @@ public:
   // Saves a copy of the presentation in use (classic format when asked) with
   // the alert setting held at alertValue and the core's save events locked,
   // then carries the assets over beside it (raises).
-  void SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue, bool extraArgument,
-                            bool classicFormat);
+  void SavePresentationCopy(const std::u16string& path, bool withNarration, long alertValue,
+                            bool extraArgument, bool classicFormat);
   // The assets carried beside a copy, under the pre-conversion's names for
   // the members above.
   void TransferAssets(const std::u16string& newFolder, const std::u16string& oldFolder, bool withNarration) {
@@ -325,7 +344,9 @@ public:
   void CopyInteractionAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
     CopyXoAssets(newFolder, oldFolder);
   }
-  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder) { return ListXoAssetFiles(folder); }
+  std::vector<std::u16string> ListInteractionAssets(const std::u16string& folder) {
+    return ListXoAssetFiles(folder);
+  }
 
 private:
   DispatchPtr application_, working_;

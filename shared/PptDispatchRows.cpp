@@ -1,5 +1,5 @@
-// PowerPoint's members by identifier, for the interaction and course
-// libraries (CmdBarDispatch.h).
+// PowerPoint's members by identifier, for the interaction, course and
+// media libraries (CmdBarDispatch.h).
 #include <cmath>
 
 #include "shared/CmdBarDispatch.h"
@@ -71,5 +71,33 @@ float GetFloat109(const DispatchPtr& o) { return Float(Get(o, 109)); }
 float GetFloat111(const DispatchPtr& o) { return Float(Get(o, 111)); }
 float GetFloat123(const DispatchPtr& o) { return Float(Get(o, 123)); }
 float GetFloat128(const DispatchPtr& o) { return Float(Get(o, 128)); }
+
+DispatchPtr CallObject2004(const DispatchPtr& slides, long index, long layout) {
+  return Invoke(slides, 2004, CallKind::Method, {Variant::I4(int32_t(index)), Variant::I4(int32_t(layout))})
+      .ToObject();
+}
+DispatchPtr CallObject15(const DispatchPtr& shapes, const std::u16string& fileName, long linkToFile,
+                         long saveWithDocument, float left, float top, float width, float height) {
+  return Invoke(shapes, 15, CallKind::Method,
+                {Variant::Text(fileName), Variant::I4(int32_t(linkToFile)),
+                 Variant::I4(int32_t(saveWithDocument)), Variant::R4(left), Variant::R4(top),
+                 Variant::R4(width), Variant::R4(height)})
+      .ToObject();
+}
+void Call19(const DispatchPtr& shape, float factor, long relative, long scale) {
+  Invoke(shape, 19, CallKind::Method,
+         {Variant::R4(factor), Variant::I4(int32_t(relative)), Variant::I4(int32_t(scale))});
+}
+void Call20(const DispatchPtr& shape, float factor, long relative, long scale) {
+  Invoke(shape, 20, CallKind::Method,
+         {Variant::R4(factor), Variant::I4(int32_t(relative)), Variant::I4(int32_t(scale))});
+}
+void SetFloat109(const DispatchPtr& o, float v) { Invoke(o, 109, CallKind::PropertyPut, {Variant::R4(v)}); }
+void SetFloat111(const DispatchPtr& o, float v) { Invoke(o, 111, CallKind::PropertyPut, {Variant::R4(v)}); }
+void SetFloat123(const DispatchPtr& o, float v) { Invoke(o, 123, CallKind::PropertyPut, {Variant::R4(v)}); }
+void SetFloat128(const DispatchPtr& o, float v) { Invoke(o, 128, CallKind::PropertyPut, {Variant::R4(v)}); }
+void SetString0(const DispatchPtr& o, const std::u16string& text) {
+  Invoke(o, 0, CallKind::PropertyPut, {Variant::Text(text)});
+}
 
 }  // namespace PptDispatch

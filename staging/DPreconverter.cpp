@@ -121,9 +121,9 @@ bool DPreconverter::Run(const std::u16string& copyPath, long firstSlide, long la
       WriteSlideTimings();
       AttachNarrations(sourceAssets);
       ApplyAutoAdvance();
-      ConvertShapes();
-      // A copy that could not be saved is no copy to convert.
-      result = controller_.SavePresentation();
+      // Shapes that were to become pictures and could not: no copy to
+      // convert. Nor is a copy that could not be saved.
+      result = ConvertShapes() && controller_.SavePresentation();
     }
     LeaveWorkingCopy(copy);
     if (progress_) progress_->SetPos(lastProgress_ = 100);

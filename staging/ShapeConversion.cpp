@@ -33,6 +33,10 @@ constexpr int32_t kWhite = 0xFFFFFF;
 // when the output metafile was written.
 using StripBackFunction = int (*)(const void*, const void*, int);
 
+// A shape is to be replaced and the installation has no stripBack: the run
+// stops rather than leaving the shape in place without a word.
+struct StripToolMissing {};
+
 long TypeOf(const DispatchPtr& shape) { return com::Get(shape, u"Type").ToLong().value_or(0); }
 
 // Visible of the shape's ThreeD or Shadow format; a shape without one has
@@ -182,6 +186,7 @@ bool DPreconverter::ConvertGroup(const DispatchPtr& group) {
 }
 
 bool DPreconverter::ReplaceShapeWithWmf(const DispatchPtr& shape, bool solidFillFirst) {
+  if (!GetBinProcAddress(u"QvTools.dll", "stripBack")) throw StripToolMissing{};
   const uint32_t n = uint32_t(pictureNumber_);
   const std::u16string folder = CombinePath(targetFolder_, u"replshapes");
   const std::u16string input = CombinePath(folder, Numbered("wmf_in_%03u.wmf", n));
@@ -267,10 +272,17 @@ bool DPreconverter::ConvertShapes() {
     eachShape(
         s, [&](const DispatchPtr& shape) { NumberShapes(shape); }, false);
   shapeNumber_ = 1, pictureNumber_ = 0;
-  for (long s = 1; s <= slides; ++s) {
-    eachShape(
-        s, [&](const DispatchPtr& shape) { ConvertShape(shape); }, false);
-    SetProgress(s);
+  try {
+    for (long s = 1; s <= slides; ++s) {
+      eachShape(
+          s, [&](const DispatchPtr& shape) { ConvertShape(shape); }, false);
+      SetProgress(s);
+    }
+  } catch (const StripToolMissing&) {
+    ShowWarning(
+        u"Shapes cannot be replaced by pictures: the stripBack tool of QvTools is missing from the "
+        u"installation.\n\nReinstall the product, or switch shape replacement off.");
+    return false;
   }
   shapeNumber_ = 1, pictureNumber_ = 0;
   for (long s = 1; s <= slides; ++s)

@@ -364,16 +364,10 @@ TEST_F(InteractionCommandsTest, OnDemandContentIsRecognisedByTheSelectedShapesTy
   com::DispatchPtr content = PlaceSmartObject(c, 300, u"o");
   c.SetObjectTagByName(content, u"_QVSOTYPE_", u"ODContent");
   c.SelectShape(content);
-  std::u16string shown;
-  driver->Do([&](ui::Dialog& d) {
-    for (const auto& control : d.Controls()) shown += control->Text();
-    return UiStep::Click(ui::kIdOk);
-  });
+  driver->Step(UiStep::Escape());
   Run("EditSmartObjects", c.GetSmartObjectEditRef(content));
   ExpectDriverDone();
-  EXPECT_NE(shown.find(u"on-demand content dialog is not part of this installation"), std::u16string::npos)
-      << WideToUtf8(shown);
-  EXPECT_EQ(driver->names.size(), 1u) << "no interaction window for on-demand content";
+  EXPECT_EQ(driver->names, std::vector<std::u16string>{u"OnDemandBrowseDlg"}) << "the on-demand dialog alone";
   EXPECT_EQ(c.GetSmartObjectShape(1, 1), content) << "nothing replaced";
 }
 

@@ -10,35 +10,26 @@
 #include "platform/imaging/Image.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 namespace {
+
+using namespace rt;
 
 using Bytes = std::vector<uint8_t>;
 using records::Atom;
 using records::Box;
 using records::Node;
 
-constexpr uint16_t kDocumentAtom = 0x03E9;
-constexpr uint16_t kExObjList = 0x0409;
-constexpr uint16_t kExObjListAtom = 0x040A;
-constexpr uint16_t kExObjRefAtom = 0x0BC1;
-constexpr uint16_t kExOleObjAtom = 0x0FC3;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kExControl = 0x0FEE;
-constexpr uint16_t kExControlAtom = 0x0FFB;
-constexpr uint16_t kExOleObjStg = 0x1011;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kSp = 0xF00A;
-constexpr uint16_t kFopt = 0xF00B;
-constexpr uint16_t kClientAnchor = 0xF010;
-constexpr uint16_t kClientData = 0xF011;
 constexpr uint32_t kCompObjUnicodeMarker = 0x71B239F4;
 // Largest storage inflated when a file is opened.
 constexpr uint32_t kMaxStorage = 256u << 20;
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 void Put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
 void Put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
@@ -195,7 +186,8 @@ std::vector<uint8_t> ControlStorageRecordBody(const std::u16string& progId, cons
   uLongf packedSize = compressBound(uLong(storage.size()));
   Bytes body(4 + packedSize);
   Set32(body.data(), uint32_t(storage.size()));
-  if (compress2(body.data() + 4, &packedSize, storage.data(), uLong(storage.size()), Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(body.data() + 4, &packedSize, storage.data(), uLong(storage.size()), Z_BEST_COMPRESSION) !=
+      Z_OK)
     throw std::runtime_error("a control's storage cannot be compressed");
   body.resize(4 + packedSize);
   return body;
@@ -269,16 +261,16 @@ bool AddControls(Node& document, Presentation& p, NewPersistObjects& added) {
       Bytes control, ole;
       Put32(control, uint32_t(slide->SlideId()));
       Put32(ole, 1), Put32(ole, 2), Put32(ole, exObjId), Put32(ole, 0), Put32(ole, persistId), Put32(ole, 0);
-      list->kids.push_back(Box(kExControl, {Atom(kExControlAtom, std::move(control)),
-                                            Atom(kExOleObjAtom, std::move(ole), 0, 1),
-                                            Atom(kCString, Utf16(shape->oleClass), 1),
-                                            Atom(kCString, Utf16(shape->progId), 2),
-                                            Atom(kCString, Utf16(shape->oleClass), 3)}));
+      list->kids.push_back(Box(
+          kExControl, {Atom(kExControlAtom, std::move(control)), Atom(kExOleObjAtom, std::move(ole), 0, 1),
+                       Atom(kCString, Utf16(shape->oleClass), 1), Atom(kCString, Utf16(shape->progId), 2),
+                       Atom(kCString, Utf16(shape->oleClass), 3)}));
       changed = true;
     }
   }
   if (list && changed)
-    if (Node* atom = list->Child(kExObjListAtom); atom && atom->body.size() >= 4) Set32(atom->body.data(), exObjId);
+    if (Node* atom = list->Child(kExObjListAtom); atom && atom->body.size() >= 4)
+      Set32(atom->body.data(), exObjId);
   return changed;
 }
 

@@ -14,6 +14,7 @@
 #include "converter/reader/TextModel.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/LoadAnimations.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
@@ -24,28 +25,13 @@ using com::Variant;
 
 namespace {
 
+using namespace rt;
+
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kDocumentAtom = 0x03E9;
-constexpr uint16_t kDrawing = 0x040C;
-constexpr uint16_t kExObjList = 0x0409;
-constexpr uint16_t kExObjListAtom = 0x040A;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kExHyperlinkAtom = 0x0FD3;
-constexpr uint16_t kExHyperlink = 0x0FD7;
-constexpr uint16_t kTxInteractiveInfoAtom = 0x0FDF;
-constexpr uint16_t kInteractiveInfo = 0x0FF2;
-constexpr uint16_t kInteractiveInfoAtom = 0x0FF3;
-constexpr uint16_t kProgTags = 0x1388;
-constexpr uint16_t kTextChars = 0x0FA0;
-constexpr uint16_t kTextBytes = 0x0FA8;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kSp = 0xF00A;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientData = 0xF011;
 constexpr uint8_t kActionHyperlink = 4;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }

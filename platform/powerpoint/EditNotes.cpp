@@ -4,33 +4,23 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "platform/powerpoint/EditMedia.h"
+#include "platform/powerpoint/EditRecords.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 namespace {
+
+using namespace rt;
 
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kNotesAtom = 0x03F1;
-constexpr uint16_t kSlidePersist = 0x03F3;
-constexpr uint16_t kDrawing = 0x040C;
-constexpr uint16_t kPlaceholderAtom = 0x0BC3;
-constexpr uint16_t kTextHeader = 0x0F9F;
-constexpr uint16_t kTextChars = 0x0FA0;
-constexpr uint16_t kStyleTextProp = 0x0FA1;
-constexpr uint16_t kTextBytes = 0x0FA8;
-constexpr uint16_t kTextSpecialInfo = 0x0FAA;
-constexpr uint16_t kTxInteractiveInfoAtom = 0x0FDF;
-constexpr uint16_t kInteractiveInfo = 0x0FF2;
-constexpr uint16_t kSlideList = 0x0FF0;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientData = 0xF011;
 constexpr uint32_t kNotesText = 2;    // the text type of a notes body
 constexpr uint8_t kNotesBody = 0x0C;  // the placeholder of a notes body
 
@@ -38,6 +28,9 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
 void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
 void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
+void Set32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 
 bool IsNotesText(Node& box) {
   Node* header = box.container ? box.Child(kTextHeader) : nullptr;
@@ -97,7 +90,102 @@ void SetBoxText(Node& box, const std::u16string& text) {
   box.kids.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
 }
 
+// A notes page of a slide holding its notes text in a body placeholder
+// over the lower part of the page (w by h master units).
+Node NewNotesPage(uint32_t slideId, uint32_t drawingId, int32_t w, int32_t h, const std::u16string& text) {
+  Bytes atom;
+  Put32(atom, slideId), Put16(atom, 0x0007), Put16(atom, 0);  // the master's objects, scheme, background
+  const uint32_t patriarchId = drawingId << 10;
+  Bytes dg, spgr(16, 0), patriarchSp, bodySp, anchor, ph;
+  Put32(dg, 2), Put32(dg, patriarchId + 1);
+  Put32(patriarchSp, patriarchId), Put32(patriarchSp, 0x5);  // group, patriarch
+  Put32(bodySp, patriarchId + 1), Put32(bodySp, 0xA00);      // has an anchor and a shape type
+  auto clamp = [](int64_t v) { return uint16_t(int16_t(std::clamp<int64_t>(v, 0, INT16_MAX))); };
+  for (int64_t v : {int64_t(h) / 2, int64_t(w) / 8, int64_t(w) * 7 / 8, int64_t(h) * 9 / 10})
+    Put16(anchor, clamp(v));  // top, left, right, bottom
+  Put32(ph, 1), ph.push_back(kNotesBody), ph.push_back(0), Put16(ph, 0);
+  Bytes header;
+  Put32(header, kNotesText);
+  Node box = Box(kClientTextbox, {Atom(kTextHeader, std::move(header))});
+  SetBoxText(box, text);
+  Node body = Box(kSpContainer, {Atom(kSp, std::move(bodySp), 1, 2), Atom(kClientAnchor, std::move(anchor)),
+                                 Box(kClientData, {Atom(kPlaceholderAtom, std::move(ph))}), std::move(box)});
+  Node patriarch =
+      Box(kSpContainer, {Atom(kSpgr, std::move(spgr), 0, 1), Atom(kSp, std::move(patriarchSp), 0, 2)});
+  Node drawing = Box(kDgContainer, {Atom(kDg, std::move(dg), uint16_t(drawingId)),
+                                    Box(kSpgrContainer, {std::move(patriarch), std::move(body)})});
+  return Box(kNotes, {Atom(kNotesAtom, std::move(atom), 0, 1), Box(kDrawing, {std::move(drawing)})});
+}
+
 }  // namespace
+
+std::unordered_map<int32_t, uint32_t> AddNotesPages(
+    Node& document, Presentation& p, NewPersistObjects& added,
+    const std::function<std::optional<Bytes>(uint32_t)>& load) {
+  std::unordered_map<int32_t, uint32_t> out;
+  if (!document.container ||
+      std::none_of(p.Slides().begin(), p.Slides().end(), [](const auto& s) { return s->notesChanged; }))
+    return out;
+  // The slides the notes list already has a page for, and its highest id.
+  std::set<uint32_t> paged;
+  uint32_t maxNotesId = 255;
+  Node* list = nullptr;
+  for (Node& l : document.kids) {
+    if (l.type != kSlideList || l.Instance() != 2 || !l.container) continue;
+    list = &l;
+    for (Node& atom : l.kids) {
+      if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+      maxNotesId = std::max(maxNotesId, Le32(atom.body.data() + 12));
+      std::optional<Bytes> bytes = load(Le32(atom.body.data()));
+      if (!bytes) continue;
+      size_t used = 0;
+      std::optional<Node> notes = records::Parse(bytes->data(), bytes->size(), used, 0);
+      Node* a = notes && notes->container ? notes->Child(kNotesAtom) : nullptr;
+      if (a && a->body.size() >= 4) paged.insert(Le32(a->body.data()));
+    }
+  }
+  int32_t w = 4320, h = 5760;  // the notes page of the document atom
+  if (Node* atom = document.Child(kDocumentAtom); atom && atom->body.size() >= 16)
+    w = int32_t(Le32(atom->body.data() + 8)), h = int32_t(Le32(atom->body.data() + 12));
+  for (const auto& slide : p.Slides()) {
+    if (!slide->notesChanged || slide->notes.empty() || paged.count(uint32_t(slide->SlideId()))) continue;
+    if (maxNotesId >= 0x7FFFFFFF) break;  // no id is left
+    uint32_t persistId = added.maxPersistId + 1;
+    while (persistId <= 0xFFFFF && added.taken && added.taken(persistId)) ++persistId;
+    if (persistId > 0xFFFFF) break;
+    uint32_t drawingId = TakeDrawingId(document);
+    if (drawingId == 0) break;  // the drawings cannot be counted: no page rather than a clash
+    if (!list) {
+      // The notes list follows the slide list.
+      auto at = document.kids.begin();
+      for (auto it = document.kids.begin(); it != document.kids.end(); ++it)
+        if (it->type == kSlideList && it->Instance() < 2) at = it + 1;
+      list = &*document.kids.insert(at, Box(kSlideList, {}, 2));
+    }
+    added.maxPersistId = persistId;
+    const uint32_t notesId = ++maxNotesId;
+    Bytes atom;
+    Put32(atom, persistId), Put32(atom, 0), Put32(atom, 0), Put32(atom, notesId), Put32(atom, 0);
+    list->kids.push_back(Atom(kSlidePersist, std::move(atom)));
+    Bytes page;
+    records::Write(NewNotesPage(uint32_t(slide->SlideId()), drawingId, w, h, slide->notes), page);
+    added.objects.emplace_back(persistId, std::move(page));
+    out.emplace(slide->SlideId(), notesId);
+  }
+  return out;
+}
+
+bool SetSlideNotesRef(Bytes& record, uint32_t notesId) {
+  size_t used = 0;
+  std::optional<Node> slide = records::Parse(record.data(), record.size(), used, 0);
+  Node* atom = slide && slide->container && used == record.size() ? slide->Child(kSlideAtom) : nullptr;
+  if (!atom || atom->container || atom->body.size() < 20 || Le32(atom->body.data() + 16) == notesId)
+    return false;
+  Set32(atom->body.data() + 16, notesId);
+  record.clear();
+  records::Write(*slide, record);
+  return true;
+}
 
 std::u16string ReadNotesText(Node& notes) {
   std::vector<Node*> boxes;

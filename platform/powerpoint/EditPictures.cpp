@@ -13,6 +13,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/EditMedia.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
@@ -23,22 +24,12 @@ using com::Variant;
 
 namespace {
 
+using namespace rt;
+
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint16_t kDrawingGroup = 0x040B;
-constexpr uint16_t kDggContainer = 0xF000;
-constexpr uint16_t kBStoreContainer = 0xF001;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kDgg = 0xF006;
-constexpr uint16_t kFbse = 0xF007;
-constexpr uint16_t kSp = 0xF00A;
-constexpr uint16_t kFopt = 0xF00B;
-constexpr uint16_t kClientAnchor = 0xF010;
-constexpr uint16_t kBlipEmf = 0xF01A, kBlipWmf = 0xF01B, kBlipJpeg = 0xF01D, kBlipPng = 0xF01E,
-                   kBlipDib = 0xF01F;
 
 // Pictures larger than this are refused rather than read whole.
 constexpr size_t kMaxPictureBytes = 256u << 20;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <unordered_map>
 #include <set>
 #include <vector>
 
@@ -40,6 +42,20 @@ struct NewPersistObjects {
 // placeholder), and the drawing group's clusters for new drawings. Slides
 // the file holds and the model never read keep their place at the end.
 bool ApplyDocumentEdits(RecordBytes& container, Presentation& presentation, NewPersistObjects& added);
+
+// The next drawing id from the drawing group's clusters (of the document
+// container), which gain one for it. Zero when none is left.
+uint32_t TakeDrawingId(records::Node& document);
+
+// Notes pages for the slides whose notes were set through the model and
+// that have none in the file: new persist objects listed in the notes list
+// (made when missing). Answers the notes id each such slide's atom must
+// name. load gives the record of a persist id as the file holds it.
+std::unordered_map<int32_t, uint32_t> AddNotesPages(
+    records::Node& document, Presentation& presentation, NewPersistObjects& added,
+    const std::function<std::optional<RecordBytes>(uint32_t)>& load);
+// Names the notes page in a slide container's atom; true when it changed.
+bool SetSlideNotesRef(RecordBytes& slide, uint32_t notesId);
 
 // Gives each sound added to a slide since the file was read (a media shape
 // made here, linked to its file) an entry in the document's list of external

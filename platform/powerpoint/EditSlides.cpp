@@ -14,10 +14,13 @@
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/RecordTree.h"
 #include "platform/powerpoint/ShapeEdits.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 namespace {
+
+using namespace rt;
 
 using Bytes = RecordBytes;
 using records::Atom;
@@ -25,30 +28,6 @@ using records::Box;
 using records::Node;
 using records::Parse;
 using records::Write;
-
-constexpr uint16_t kSlide = 0x03EE;
-constexpr uint16_t kSlideAtom = 0x03EF;
-constexpr uint16_t kSlidePersist = 0x03F3;
-constexpr uint16_t kSlideShowInfo = 0x03F9;
-constexpr uint16_t kDrawingGroup = 0x040B;
-constexpr uint16_t kDrawing = 0x040C;
-constexpr uint16_t kPlaceholderAtom = 0x0BC3;
-constexpr uint16_t kTextHeader = 0x0F9F;
-constexpr uint16_t kTextChars = 0x0FA0;
-constexpr uint16_t kStyleTextProp = 0x0FA1;
-constexpr uint16_t kSlideList = 0x0FF0;
-constexpr uint16_t kDggContainer = 0xF000;
-constexpr uint16_t kDgContainer = 0xF002;
-constexpr uint16_t kSpgrContainer = 0xF003;
-constexpr uint16_t kSpContainer = 0xF004;
-constexpr uint16_t kDgg = 0xF006;
-constexpr uint16_t kDg = 0xF008;
-constexpr uint16_t kSpgr = 0xF009;
-constexpr uint16_t kSp = 0xF00A;
-constexpr uint16_t kFopt = 0xF00B;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientAnchor = 0xF010;
-constexpr uint16_t kClientData = 0xF011;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -287,8 +266,6 @@ Node TextBoxOf(const Shape& s) {
 
 // ---- groups, pastes and shapes made here
 
-constexpr uint16_t kChildAnchor = 0xF00F, kOutlineTextRef = 0x0F9E;
-
 // New shape ids above the drawing's highest, counted in its drawing atom.
 struct ShapeIds {
   uint32_t max = 0;
@@ -488,6 +465,46 @@ void LayOut(Node& top, Slide& model, ShapeIds& ids) {
   top.kids = std::move(kids);
 }
 
+// The child anchors of the items of a group the file holds, for items
+// moved or sized since it was read: their place on the slide mapped back
+// into the group's own coordinates through the frame they were placed in.
+bool EditItemAnchors(const Shape& group, std::unordered_map<uint32_t, Node*>& shapes, int depth) {
+  auto at = group.fileShapeId > 0 ? shapes.find(uint32_t(group.fileShapeId)) : shapes.end();
+  Node* spgr = at != shapes.end() ? at->second->Child(kSpgr) : nullptr;
+  if (!spgr || spgr->container || spgr->body.size() < 16 || depth >= records::kMaxDepth) return false;
+  double gc[4];
+  for (int i = 0; i < 4; ++i) gc[i] = double(int32_t(Le32(spgr->body.data() + 4 * i)));
+  const std::array<double, 4>& frame = group.itemsFrame;
+  // Slide points to group units along one axis; nothing where the frame
+  // has no size to divide by.
+  auto back = [](double v, double origin, double span, double start, double size) -> std::optional<double> {
+    if (span == 0) return origin + (v - start) * 8.0;
+    if (size == 0) return std::nullopt;
+    return origin + (v - start) * span / size;
+  };
+  bool changed = false;
+  for (const auto& item : group.items) {
+    if (item->Type() == kGroup) changed |= EditItemAnchors(*item, shapes, depth + 1);
+    const std::array<double, 4> now{item->left, item->top, item->width, item->height};
+    if (!item->boundsRead || *item->boundsRead == now) continue;
+    auto it = item->fileShapeId > 0 ? shapes.find(uint32_t(item->fileShapeId)) : shapes.end();
+    Node* anchor = it != shapes.end() ? it->second->Child(kChildAnchor) : nullptr;
+    if (!anchor || anchor->container || anchor->body.size() < 16) continue;
+    const double gw = gc[2] - gc[0], gh = gc[3] - gc[1];
+    std::optional<double> l = back(now[0], gc[0], gw, frame[0], frame[2]),
+                          t = back(now[1], gc[1], gh, frame[1], frame[3]),
+                          r = back(now[0] + now[2], gc[0], gw, frame[0], frame[2]),
+                          b = back(now[1] + now[3], gc[1], gh, frame[1], frame[3]);
+    if (!l || !t || !r || !b) continue;
+    Bytes want;
+    for (double v : {*l, *t, *r, *b}) Put32(want, uint32_t(ClampedRound(v, INT32_MIN / 2, INT32_MAX / 2)));
+    if (std::equal(want.begin(), want.end(), anchor->body.begin())) continue;
+    std::copy(want.begin(), want.end(), anchor->body.begin());
+    changed = true;
+  }
+  return changed;
+}
+
 bool EditShapes(Node& slide, Slide& model) {
   Node* drawing = slide.Child(kDrawing);
   Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
@@ -519,6 +536,9 @@ bool EditShapes(Node& slide, Slide& model) {
     if (!shape->madeHere || !group || !group->container) continue;
     if (std::optional<Node> n = Emit(*shape, false, ids, nullptr, claimed, 0)) fresh.push_back(std::move(*n));
   }
+  if (!model.regrouped)
+    for (const auto& shape : model.Shapes())
+      if (shape->Type() == kGroup) changed |= EditItemAnchors(*shape, shapes, 0);
   // Fill, line, shadow and 3-D of every shape the drawing holds, items of
   // groups too.
   ForEachShape(model, [&](const std::shared_ptr<Shape>& shape) {
@@ -530,6 +550,80 @@ bool EditShapes(Node& slide, Slide& model) {
     changed = true;
   }
   return changed;
+}
+
+// ---- the master's shapes and background
+
+// The slide atom's flags for the master's objects and background; its
+// other flags (the colour scheme) kept.
+bool EditMasterFlags(Node& slide, const Slide& model) {
+  Node* atom = slide.Child(kSlideAtom);
+  if (!atom || atom->container || atom->body.size() < 22) return false;
+  constexpr uint16_t kMasterObjects = 0x1, kMasterBackground = 0x4;
+  uint16_t old = Le16(atom->body.data() + 20);
+  uint16_t want = uint16_t((old & ~(kMasterObjects | kMasterBackground)) |
+                           (model.displayMasterShapes ? kMasterObjects : 0) |
+                           (model.followMasterBackground ? kMasterBackground : 0));
+  if (want == old) return false;
+  Set16(atom->body.data() + 20, want);
+  return true;
+}
+
+// The value of a simple property of a table, or the default.
+uint32_t PropertyOf(const Node& opt, uint16_t id, uint32_t absent) {
+  size_t count = std::min<size_t>(opt.Instance(), opt.body.size() / 6);
+  for (size_t i = 0; i < count; ++i)
+    if ((Le16(opt.body.data() + 6 * i) & 0x3FFF) == id) return Le32(opt.body.data() + 6 * i + 2);
+  return absent;
+}
+
+// The slide's own background, a solid colour: the drawing's background
+// shape filled with it, made when the drawing has none.
+bool EditBackground(Node& slide, const Slide& model) {
+  if (model.followMasterBackground || !model.backgroundColor) return false;
+  Node* drawing = slide.Child(kDrawing);
+  Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
+  if (!dg || !dg->container) return false;
+  const uint32_t color = *model.backgroundColor;
+  for (Node& k : dg->kids) {
+    if (k.type != kSpContainer || !k.container || !(ShapeFlagsOf(k) & 0x400)) continue;
+    Node* opt = k.Child(kFopt);
+    if (opt && opt->container) return false;  // a container where the table belongs: left alone
+    if (opt && PropertyOf(*opt, 0x0180, 0) == 0 && PropertyOf(*opt, 0x0181, 0xFFFFFF) == color &&
+        (PropertyOf(*opt, 0x01BF, 0x10) & 0x10))
+      return false;
+    Node fresh = Atom(kFopt, {}, 0, 3);
+    Node& table = opt ? *opt : fresh;
+    SetProperty(table, 0x0180, 0);
+    SetProperty(table, 0x0181, color);
+    SetFlag(table, 0x01BF, 0x10, true);
+    if (!opt) {
+      auto at = k.kids.begin();
+      while (at != k.kids.end() && at->type != kSp) ++at;
+      if (at != k.kids.end()) ++at;
+      k.kids.insert(at, std::move(fresh));
+    }
+    return true;
+  }
+  // A rectangle flagged as the background, filled and without a line.
+  ShapeIds ids;
+  std::unordered_map<uint32_t, Node*> shapes;
+  IndexShapes(*dg, shapes, ids.max);
+  ids.dg = dg->Child(kDg);
+  if (!ids.Left()) return false;
+  Bytes sp, opt;
+  Put32(sp, ids.Take()), Put32(sp, 0x0C00);  // background, has a shape type
+  for (auto [id, value] : {std::pair<uint16_t, uint32_t>{0x0180, 0},
+                           {0x0181, color},
+                           {0x01BF, 0x00100010},
+                           {0x01FF, 0x00080000}})
+    Put16(opt, id), Put32(opt, value);
+  Node background = Box(kSpContainer, {Atom(kSp, std::move(sp), 1, 2), Atom(kFopt, std::move(opt), 4, 3)});
+  auto at = dg->kids.begin();
+  for (auto it = dg->kids.begin(); it != dg->kids.end(); ++it)
+    if (it->type == kDg || it->type == kSpgrContainer) at = it + 1;
+  dg->kids.insert(at, std::move(background));
+  return true;
 }
 
 // ---- the document
@@ -559,8 +653,16 @@ Node NewSlide(int32_t layout, uint32_t masterId, uint32_t drawingId) {
              {Atom(kSlideAtom, NewSlideAtom(layout, masterId), 0, 2), Box(kDrawing, {std::move(drawing)})});
 }
 
-// The next drawing id from the drawing group's clusters, which gain one for
-// it. Zero when none is left.
+uint32_t FirstMasterId(Node& doc) {
+  for (Node& list : doc.kids)
+    if (list.type == kSlideList && list.Instance() == 1 && list.container)
+      for (Node& atom : list.kids)
+        if (atom.type == kSlidePersist && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
+  return 0x80000000u;
+}
+
+}  // namespace
+
 uint32_t TakeDrawingId(Node& doc) {
   Node* group = doc.Child(kDrawingGroup);
   Node* dggc = group && group->container ? group->Child(kDggContainer) : nullptr;
@@ -581,21 +683,13 @@ uint32_t TakeDrawingId(Node& doc) {
   return id;
 }
 
-uint32_t FirstMasterId(Node& doc) {
-  for (Node& list : doc.kids)
-    if (list.type == kSlideList && list.Instance() == 1 && list.container)
-      for (Node& atom : list.kids)
-        if (atom.type == kSlidePersist && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
-  return 0x80000000u;
-}
-
-}  // namespace
-
 bool ApplySlideEdits(RecordBytes& container, Slide& slide) {
   std::optional<Node> root = ParseWhole(container);
   if (!root || root->type != kSlide) return false;
   bool changed = EditTransition(*root, slide);
   changed |= EditShapes(*root, slide);
+  changed |= EditMasterFlags(*root, slide);
+  changed |= EditBackground(*root, slide);
   if (changed) container = Serialize(*root);
   return changed;
 }

@@ -14,6 +14,7 @@
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
@@ -24,24 +25,12 @@ using com::Variant;
 
 namespace {
 
+using namespace rt;
+
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint16_t kDocumentAtom = 0x03E9;
-constexpr uint16_t kEnvironment = 0x03F2;
-constexpr uint16_t kExObjList = 0x0409;
-constexpr uint16_t kExObjListAtom = 0x040A;
-constexpr uint16_t kDrawingGroup = 0x040B;
-constexpr uint16_t kSoundCollection = 0x07E4;
-constexpr uint16_t kSoundCollectionAtom = 0x07E5;
-constexpr uint16_t kSound = 0x07E6;
-constexpr uint16_t kSoundData = 0x07E7;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kExMediaAtom = 0x1004;
-constexpr uint16_t kExWAVAudioEmbedded = 0x100F;
-constexpr uint16_t kExWAVAudioEmbeddedAtom = 0x1013;
 
 // Sounds larger than this are refused rather than read whole.
 constexpr size_t kMaxSoundBytes = 256u << 20;
@@ -188,8 +177,6 @@ bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
 
 namespace {
 
-constexpr uint16_t kExVideo = 0x1005, kExMIDIAudio = 0x100D, kExWAVAudioLink = 0x1010;
-
 // The external object of a linked clip, by id: its media atom's id.
 uint32_t ClipId(Node& entry) {
   if (!entry.container ||
@@ -223,7 +210,7 @@ std::unordered_map<uint32_t, std::u16string> ReadMediaLinks(const uint8_t* docum
 
 bool WriteMediaLinks(Node& document, Presentation& presentation) {
   std::unordered_map<uint32_t, const std::u16string*> want;
-  for (const auto& slide : presentation.Slides())
+  for (const auto& slide : presentation.SlidesAndMasters())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->exObjId > 0 && !shape->embeddedSound && !shape->mediaFile.empty())
         want.emplace(uint32_t(shape->exObjId), &shape->mediaFile);

@@ -14,6 +14,7 @@
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/RecordTree.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
@@ -22,6 +23,8 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
+using namespace rt;
+
 // ---- Records
 
 using records::Atom;
@@ -29,14 +32,6 @@ using records::Box;
 using records::Node;
 using records::Parse;
 using records::Write;
-
-constexpr uint16_t kShapeContainer = 0xF004, kShapeAtom = 0xF00A, kClientData = 0xF011,
-                   kClientTextbox = 0xF00D, kAnimationInfo = 0x1014, kAnimationInfoAtom = 0x0FF1,
-                   kInteractiveInfo = 0x0FF2, kProgTags = 0x1388, kProgBinaryTag = 0x138A,
-                   kBinaryTagData = 0x138B, kCString = 0x0FBA;
-constexpr uint16_t kExtTimeNode = 0xF144, kTimeNodeAtom = 0xF127, kPropertyList = 0xF13F, kVariant = 0xF142,
-                   kCondition = 0xF125, kConditionAtom = 0xF128, kBehavior = 0xF12A, kBehaviorAtom = 0xF133,
-                   kVisualElement = 0xF13C, kVisualShapeAtom = 0x2AFB;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
@@ -68,8 +63,8 @@ std::vector<Node> ParseList(const Bytes& b, Bytes& rest) {
 
 void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {
   if (!r.container) return;
-  if (r.type == kShapeContainer) {
-    if (Node* sp = r.Child(kShapeAtom); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+  if (r.type == kSpContainer) {
+    if (Node* sp = r.Child(kSp); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
     return;
   }
   for (Node& k : r.kids) FindShapes(k, out);
@@ -326,13 +321,13 @@ std::unordered_map<uint32_t, std::vector<SequenceLayout>> SequenceLayouts(const 
   std::optional<Node> doc = Parse(document + docOffset, size - size_t(docOffset), used, 0);
   if (!doc || !doc->container) return out;
   for (Node& list : doc->kids) {
-    if (list.type != 0x0FF0 || list.Instance() != 0 || !list.container) continue;
+    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
     for (const Node& atom : list.kids) {
-      if (atom.type != 0x03F3 || atom.body.size() < 16) continue;
+      if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
       uint32_t offset = 0, slideId = Le32(atom.body.data() + 12);
       if (!persist.Find(Le32(atom.body.data()), offset) || offset >= size) continue;
       std::optional<Node> slide = Parse(document + offset, size - offset, used, 0);
-      if (slide && slide->container && slide->type == 0x03EE) out[slideId] = LayoutOf(*slide);
+      if (slide && slide->container && slide->type == kSlide) out[slideId] = LayoutOf(*slide);
     }
   }
   return out;

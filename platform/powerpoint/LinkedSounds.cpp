@@ -4,24 +4,18 @@
 #include <algorithm>
 
 #include "platform/powerpoint/EditRecords.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 namespace {
 
+using namespace rt;
+
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint16_t kDocumentAtom = 0x03E9;
-constexpr uint16_t kExObjList = 0x0409;
-constexpr uint16_t kExObjListAtom = 0x040A;
-constexpr uint16_t kExObjRefAtom = 0x0BC1;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kExMediaAtom = 0x1004;
-constexpr uint16_t kExWAVAudioLink = 0x1010;
-constexpr uint16_t kClientData = 0xF011;
 
 void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
 void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }

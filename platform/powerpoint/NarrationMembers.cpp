@@ -113,6 +113,8 @@ void AddLinkFormatMember(Shape& shape, const MemberAdder& add) {
       std::shared_ptr<Shape> s = Lock(weak);
       if (kind == CallKind::PropertyPut) {
         s->mediaFile = Facade::TextArg(args, 0);
+        if (auto slide = s->GetSlide())
+          if (auto p = slide->GetPresentation()) p->saved = false;
         return Variant();
       }
       return Variant::Text(s->mediaFile);

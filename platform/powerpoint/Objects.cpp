@@ -296,8 +296,8 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
   AddMember(2020, u"Id", [this](CallKind, Args&) { return Long(id_); });
   AddAnimationSettingsMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
-  AddLinkFormatMember(*this,
-                      [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  AddLinkFormatMember(
+      *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddMediaTypeMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddShapeActionSettingsMember(
@@ -395,10 +395,11 @@ Shape::Shape(std::weak_ptr<Slide> slide, int32_t id, int32_t type, std::u16strin
 
 // ---- Slide
 
-Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
-    : DispatchObject(u"Slide"),
+Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId, bool master)
+    : DispatchObject(master ? u"Master" : u"Slide"),
       presentation_(std::move(presentation)),
       slideId_(slideId),
+      master_(master),
       tags_(std::make_shared<Tags>()) {
   AddMember(1, u"Parent", [this](CallKind, Args&) { return Variant::Object(Lock(presentation_)); });
   AddMember(2003, u"Shapes", [this](CallKind kind, Args&) {
@@ -512,6 +513,9 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
   AddSlideHyperlinksMember(
       *this, [this](com::DISPID id, const std::u16string& n, Handler h) { AddMember(id, n, std::move(h)); });
+  if (master)
+    AddSlideHyperlinksMember(
+        *this, [this](com::DISPID, const std::u16string& n, Handler h) { AddMember(2012, n, std::move(h)); });
   AddMember(2009, u"SlideID", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     return Long(slideId_);
@@ -580,12 +584,14 @@ Slide::Slide(std::weak_ptr<Presentation> presentation, int32_t slideId)
     return Variant::Object(page);
   });
   AddMember(2030, u"Delete", [this](CallKind, Args&) {
+    if (master_) throw ComError(com::E_FAIL, u"A master cannot be deleted");
     Lock(presentation_)->RemoveSlide(this);
     return Variant();
   });
   AddMember(2031, u"MoveTo", [this](CallKind, Args& args) {
     std::shared_ptr<Presentation> p = Lock(presentation_);
     int32_t to = LongArg(args, 0);
+    if (master_) throw ComError(com::E_FAIL, u"A master has no place among the slides");
     if (to < 1 || size_t(to) > p->Slides().size())
       throw ComError(com::E_INVALIDARG, u"The index is out of range");
     p->MoveSlide(this, to);
@@ -681,6 +687,14 @@ DispatchPtr PropertyObject(const std::weak_ptr<Presentation>& weak, bool custom,
     return d.value;
   });
   prop->Member(6, u"Type", [list, at](CallKind, Args&) { return Long(list().at(at).type); });
+  prop->Member(7, u"Delete", [list, at, weak, custom](CallKind, Args&) {
+    if (!custom) throw ComError(com::E_FAIL, u"Built-in properties cannot be deleted");
+    std::vector<DocumentProperty>& l = list();
+    if (at >= l.size()) throw ComError(com::E_INVALIDARG, u"The document property is gone");
+    l.erase(l.begin() + std::ptrdiff_t(at));
+    Lock(weak)->saved = false;
+    return Variant();
+  });
   return prop;
 }
 
@@ -735,6 +749,21 @@ Presentation::Presentation(std::weak_ptr<Application> application, std::u16strin
   for (const char16_t* name : {u"Title", u"Subject", u"Author", u"Keywords", u"Comments"})
     builtIn_.push_back(DocumentProperty{name, Variant::Text(u""), 4});
   AddMember(2001, u"Application", [this](CallKind, Args&) { return Variant::Object(Lock(application_)); });
+  for (auto [id, name, title] :
+       {std::tuple{2003, u"SlideMaster", false}, std::tuple{2004, u"TitleMaster", true}}) {
+    AddMember(id, name, [this, title = title](CallKind kind, Args&) {
+      OnlyGet(kind);
+      const std::shared_ptr<Slide>& master = title ? titleMaster : slideMaster;
+      if (!master)
+        throw ComError(com::E_FAIL, title ? u"The presentation has no title master"
+                                          : u"The presentation has no slide master");
+      return Variant::Object(master);
+    });
+  }
+  AddMember(2005, u"HasTitleMaster", [this](CallKind kind, Args&) {
+    OnlyGet(kind);
+    return MsoBool(titleMaster != nullptr);
+  });
   AddMember(2011, u"Slides", [this](CallKind kind, Args&) {
     OnlyGet(kind);
     std::weak_ptr<Presentation> weak = Self(this);
@@ -845,6 +874,13 @@ std::u16string Presentation::Name() const {
 std::u16string Presentation::Path() const {
   size_t slash = fullName_.find_last_of(u"/\\");
   return slash == std::u16string::npos ? std::u16string() : fullName_.substr(0, slash);
+}
+
+std::vector<std::shared_ptr<Slide>> Presentation::SlidesAndMasters() const {
+  std::vector<std::shared_ptr<Slide>> all = slides_;
+  for (const auto& m : {slideMaster, titleMaster})
+    if (m) all.push_back(m);
+  return all;
 }
 
 std::shared_ptr<Slide> Presentation::FindSlide(int32_t slideId) const {

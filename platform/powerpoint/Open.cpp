@@ -123,10 +123,29 @@ void LoadGroupItems(Slide& slide, Shape& group, const GroupShape& from, const ::
   }
 }
 
+// The colour of the slide's own background shape when it is a solid fill
+// (the fill type and colour left to their defaults: solid white).
+std::optional<uint32_t> SolidBackground(::Slide& from) {
+  for (::Shape* s : from.GetShapes().Items<::Shape>()) {
+    if (!s || !(s->GetFlags() & ::Shape::kBackgroundFlag)) continue;
+    uint32_t type = 0, color = 0xFFFFFF;
+    s->GetProperty(0x0180, type);
+    s->GetProperty(0x0181, color);
+    if (type != 0) return std::nullopt;
+    return color;
+  }
+  return std::nullopt;
+}
+
 void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const HyperlinkIndex& links,
                const std::vector<SequenceLayout>* layout) {
   slide.layout = int32_t(from.GetLayout());
   slide.hidden = from.IsHidden();
+  if (!slide.IsMaster()) {
+    slide.displayMasterShapes = (from.GetSlideFlags() & ::Slide::kFollowMasterObjects) != 0;
+    slide.followMasterBackground = (from.GetSlideFlags() & ::Slide::kFollowMasterBackground) != 0;
+    if (!slide.followMasterBackground) slide.backgroundColor = SolidBackground(from);
+  }
   if (const SlideTransition* t = from.GetTransition()) {
     slide.advanceOnTime = (t->transitionType & SlideTransition::kAdvanceAfterTime) != 0;
     slide.advanceTime = t->time / 1000.0;
@@ -281,11 +300,31 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     FillSlide(*slide, *s, doc, links, layout == sequences.end() ? nullptr : &layout->second);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
+  // The masters: the slide master of the first slide (the first master
+  // otherwise) and its title master.
+  uint32_t masterId = 0;
+  for (::Slide* s : doc.slides.Items<::Slide>())
+    if (s && !masterId) masterId = s->GetMasterId();
+  ::Slide* mainMaster = doc.FindMasterSlide(int32_t(masterId));
+  if (!mainMaster)
+    for (::Slide* m : doc.mainMasters.Items<::Slide>())
+      if (m && !mainMaster) mainMaster = m;
+  ::Slide* titleMaster = nullptr;
+  for (::Slide* m : doc.titleMasters.Items<::Slide>())
+    if (m && (!titleMaster || (mainMaster && m->GetMasterId() == uint32_t(mainMaster->GetId()) &&
+                               titleMaster->GetMasterId() != uint32_t(mainMaster->GetId()))))
+      titleMaster = m;
+  for (auto [from, to] : {std::pair{mainMaster, &p->slideMaster}, std::pair{titleMaster, &p->titleMaster}}) {
+    if (!from) continue;
+    *to = std::make_shared<Slide>(p, from->GetId(), true);
+    FillSlide(**to, *from, doc, links, nullptr);
+  }
   // The files of linked clips, as the list of external objects names them.
-  for (const auto& slide : p->Slides())
+  for (const auto& slide : p->SlidesAndMasters())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->exObjId > 0)
-        if (auto it = mediaLinks.find(uint32_t(shape->exObjId)); it != mediaLinks.end()) shape->mediaFile = it->second;
+        if (auto it = mediaLinks.find(uint32_t(shape->exObjId)); it != mediaLinks.end())
+          shape->mediaFile = it->second;
   LoadControls(*p, doc);
   p->readOnly = readOnly;
   p->withWindow = withWindow;

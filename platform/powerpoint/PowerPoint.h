@@ -173,8 +173,12 @@ private:
 
 class Slide : public DispatchObject {
 public:
-  Slide(std::weak_ptr<Presentation> presentation, int32_t slideId);
+  // A master (master true) is no slide of the presentation's list: it has
+  // no index, cannot be deleted or moved, and answers its Hyperlinks under
+  // the master's member id as well.
+  Slide(std::weak_ptr<Presentation> presentation, int32_t slideId, bool master = false);
   std::shared_ptr<Presentation> GetPresentation() const { return presentation_.lock(); }
+  bool IsMaster() const { return master_; }
   int32_t SlideId() const { return slideId_; }
   int32_t SlideIndex() const;
   Tags& GetTags() { return *tags_; }
@@ -214,6 +218,7 @@ private:
   friend class Presentation;
   std::weak_ptr<Presentation> presentation_;
   int32_t slideId_;
+  bool master_ = false;
   int32_t index_ = 0;  // 1-based, kept by the presentation
   std::shared_ptr<Tags> tags_;
   std::vector<std::shared_ptr<Shape>> shapes_;
@@ -263,6 +268,13 @@ public:
   // The hyperlinks the file holds and those added since, in the order of
   // the file's list of external objects.
   std::vector<std::shared_ptr<HyperlinkEntry>> hyperlinks;
+  // The slide master and the title master the file holds (SlideMaster,
+  // TitleMaster); null where it has none. Their shapes' link sources and
+  // hyperlink addresses are saved with the presentation's lists; other
+  // edits of a master stay in memory.
+  std::shared_ptr<Slide> slideMaster, titleMaster;
+  // The slides, then the masters the presentation has.
+  std::vector<std::shared_ptr<Slide>> SlidesAndMasters() const;
   // Saves the tags and document properties into the file (see SaveFile.h),
   // between PresentationBeforeSave (whose handler may cancel) and
   // PresentationSave. A failure comes back with its description and leaves

@@ -23,6 +23,7 @@
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
@@ -31,21 +32,9 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
+using namespace rt;
+
 // Record types this save reads or writes.
-constexpr uint16_t kDocument = 0x03E8;
-constexpr uint16_t kSlide = 0x03EE;
-constexpr uint16_t kSlidePersist = 0x03F3;
-constexpr uint16_t kDocInfoList = 0x07D0;
-constexpr uint16_t kCString = 0x0FBA;
-constexpr uint16_t kSlideList = 0x0FF0;
-constexpr uint16_t kUserEdit = 0x0FF5;
-constexpr uint16_t kProgTags = 0x1388;
-constexpr uint16_t kProgStringTag = 0x1389;
-constexpr uint16_t kPersistDirectory = 0x1772;
-constexpr uint16_t kShapeContainer = 0xF004;
-constexpr uint16_t kShapeAtom = 0xF00A;
-constexpr uint16_t kClientTextbox = 0xF00D;
-constexpr uint16_t kClientData = 0xF011;
 // Containers nest no deeper than this in any file PowerPoint writes.
 constexpr int kMaxDepth = 64;
 
@@ -172,8 +161,8 @@ void PutTags(Node& parent, const TagList& tags, const std::set<uint16_t>& insert
 // The shape containers of a drawing by shape id (the first of an id wins).
 void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {
   if (!r.container) return;
-  if (r.type == kShapeContainer) {
-    if (Node* sp = r.Child(kShapeAtom); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+  if (r.type == kSpContainer) {
+    if (Node* sp = r.Child(kSp); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
     return;
   }
   for (Node& k : r.kids) FindShapes(k, out);
@@ -402,9 +391,25 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
       uint32_t at = 0;
       return persist.Find(id, at);
     };
+    auto load = [&](uint32_t persistId) -> std::optional<Bytes> {
+      uint32_t offset = 0;
+      if (!persist.Find(persistId, offset) || offset >= doc.size()) return std::nullopt;
+      size_t used = 0;
+      if (!records::Parse(doc.data() + offset, doc.size() - offset, used, 0)) return std::nullopt;
+      return Bytes(doc.begin() + ptrdiff_t(offset), doc.begin() + ptrdiff_t(offset + used));
+    };
+    // Notes set on slides without a notes page get one, which their slide
+    // atoms name.
+    const std::unordered_map<int32_t, uint32_t> newNotes =
+        onlySlide != 0 ? std::unordered_map<int32_t, uint32_t>() : AddNotesPages(*docRec, p, added, load);
+    auto notesRef = [&newNotes](const Slide& slide, Bytes& bytes) {
+      auto it = newNotes.find(slide.SlideId());
+      return it != newNotes.end() && SetSlideNotesRef(bytes, it->second);
+    };
     // A slide made here carries its own and its shapes' tags and its
     // animations as a slide of the file does.
-    added.finishSlide = [](Slide& slide, Bytes& bytes) {
+    added.finishSlide = [&notesRef](Slide& slide, Bytes& bytes) {
+      notesRef(slide, bytes);
       size_t used = 0;
       std::optional<Node> record = records::Parse(bytes.data(), bytes.size(), used, 0);
       if (record && UpdateSlide(*record, slide)) {
@@ -443,22 +448,16 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         }
         bool animationsChanged = WriteSlideAnimations(bytes, *slide);
         animationsChanged |= WriteShapeLinks(bytes, *slide);
+        animationsChanged |= notesRef(*slide, bytes);
         if (!edited && !tagsChanged && !animationsChanged) continue;
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
     // Notes pages whose text was set.
-    for (auto& page : WriteNotes(*docRec, p, [&](uint32_t persistId) -> std::optional<Bytes> {
-           uint32_t offset = 0;
-           if (!persist.Find(persistId, offset) || offset >= doc.size()) return std::nullopt;
-           size_t used = 0;
-           if (!records::Parse(doc.data() + offset, doc.size() - offset, used, 0)) return std::nullopt;
-           return Bytes(doc.begin() + ptrdiff_t(offset), doc.begin() + ptrdiff_t(offset + used));
-         }))
-      changed.push_back(std::move(page));
+    for (auto& page : WriteNotes(*docRec, p, load)) changed.push_back(std::move(page));
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged;
+    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged || !newNotes.empty();
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before

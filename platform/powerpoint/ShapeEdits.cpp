@@ -7,12 +7,15 @@
 #include "converter/reader/PersistDirectory.h"
 #include "converter/reader/Storage.h"
 #include "platform/powerpoint/RecordTree.h"
+#include "platform/powerpoint/RecordTypes.h"
 
 namespace platform::powerpoint {
 
 using com::ComError;
 
 namespace {
+
+using namespace rt;
 
 class Facade : public DispatchObject {
 public:
@@ -37,8 +40,6 @@ std::shared_ptr<Shape> Self(Shape* s) { return std::static_pointer_cast<Shape>(s
 // ---- the shape's record in its file
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
-
-constexpr uint16_t kSpgrContainer = 0xF003, kSpContainer = 0xF004, kSp = 0xF00A;
 
 uint32_t IdOf(const records::Node& sp) {
   for (const records::Node& k : sp.kids)
@@ -74,10 +75,10 @@ std::vector<uint8_t> RecordInFile(const Shape& shape) {
     std::optional<records::Node> root = records::Parse(doc.data() + at, doc.size() - at, used, 0);
     if (!root || !root->container) return {};
     for (const records::Node& list : root->kids) {
-      if (list.type != 0x0FF0 || list.Instance() != 0 || !list.container) continue;
+      if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
       for (const records::Node& atom : list.kids) {
         uint32_t offset = 0;
-        if (atom.type != 0x03F3 || atom.body.size() < 16 ||
+        if (atom.type != kSlidePersist || atom.body.size() < 16 ||
             int32_t(Le32(atom.body.data() + 12)) != slide->SlideId() ||
             !file.GetPersistDirectory().Find(Le32(atom.body.data()), offset) || offset >= doc.size())
           continue;
@@ -401,7 +402,8 @@ void AddShapeEditMembers(Shape& shape, const MemberAdder& add) {
   for (auto [id, name, to] :
        {std::tuple{107, u"Fill", 130}, std::tuple{119, u"Shadow", 132}, std::tuple{122, u"ThreeD", 133},
         std::tuple{111, u"Left", 100}, std::tuple{123, u"Top", 101}, std::tuple{128, u"Width", 102},
-        std::tuple{109, u"Height", 103}, std::tuple{11, u"Delete", 2012}}) {
+        std::tuple{109, u"Height", 103}, std::tuple{11, u"Delete", 2012}, std::tuple{19, u"ScaleHeight", 135},
+        std::tuple{20, u"ScaleWidth", 136}}) {
     add(id, name, [self, to = to](CallKind kind, Args& args) {
       Variant r;
       com::ErrorInfo e;

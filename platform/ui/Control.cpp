@@ -103,13 +103,22 @@ bool Edit::Type(std::u16string text) {
 // --- ListControl ---
 
 int ListControl::AddItem(std::u16string text, uint64_t data) {
-  items_.push_back({std::move(text), data, false});
+  items_.push_back(Item{std::move(text), data, false, {}, -1});
   return Count() - 1;
+}
+
+int ListControl::AddSortedItem(std::u16string sortKey, std::u16string text, uint64_t data, int image) {
+  int at = 0;
+  while (at < Count() && !(sortKey < items_[size_t(at)].sortKey)) ++at;
+  InsertItem(at, std::move(text), data);
+  items_[size_t(at)].sortKey = std::move(sortKey);
+  items_[size_t(at)].image = image;
+  return at;
 }
 
 void ListControl::InsertItem(int index, std::u16string text, uint64_t data) {
   index = std::clamp(index, 0, Count());
-  items_.insert(items_.begin() + index, Item{std::move(text), data, false});
+  items_.insert(items_.begin() + index, Item{std::move(text), data, false, {}, -1});
   if (sel_ >= index) ++sel_;
 }
 
@@ -209,6 +218,10 @@ int TreeControl::InsertItem(std::u16string text, int parent, int after, uint64_t
   nodes_.push_back(std::move(n));
   int h = nodes_.back().handle;
   auto& sibs = SiblingsOf(parent);
+  if (after == kTreeFirst) {
+    sibs.insert(sibs.begin(), h);
+    return h;
+  }
   auto pos = std::find(sibs.begin(), sibs.end(), after);
   sibs.insert(pos == sibs.end() ? sibs.end() : pos + 1, h);
   return h;

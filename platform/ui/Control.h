@@ -127,8 +127,15 @@ public:
     std::u16string text;
     uint64_t data = 0;
     bool selected = false;
+    // A report list's hidden first column, which orders a sorted list, and
+    // the row's picture (-1: none).
+    std::u16string sortKey;
+    int image = -1;
   };
   int AddItem(std::u16string text, uint64_t data = 0);
+  // Adds a row at its place by sortKey (ascending; after equal keys) and
+  // returns its index.
+  int AddSortedItem(std::u16string sortKey, std::u16string text, uint64_t data = 0, int image = -1);
   void InsertItem(int index, std::u16string text, uint64_t data = 0);
   bool DeleteItem(int index);
   void Clear();
@@ -161,9 +168,12 @@ public:
     uint64_t data = 0;
     bool expanded = false;
     int check = 0;
+    int image = 0;  // the item's picture
     std::vector<int> children;
   };
-  // Inserts after `after` among the parent's children (0: at the end).
+  // Inserts after `after` among the parent's children (0: at the end,
+  // kTreeFirst: before the first).
+  static constexpr int kTreeFirst = -1;
   int InsertItem(std::u16string text, int parent = 0, int after = 0, uint64_t data = 0);
   bool DeleteItem(int handle);  // with its children
   void Clear();

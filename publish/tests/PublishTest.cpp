@@ -29,15 +29,19 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"
+#include "publish/DConversionDialog.h"
 #include "publish/PublishResources.h"
 #include "shared/AppHelpers.h"
 #include "shared/BlowfishCipher.h"
 #include "shared/ConverterParameters.h"
 #include "shared/FileUtil.h"
 #include "shared/FolderBrowser.h"
+#include "shared/PPTController.h"
 #include "shared/PathUtil.h"
+#include "shared/PresentationTagTable.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
+#include "shared/TOCItem.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -258,7 +262,7 @@ protected:
   // The installation: the build's libraries (with the counting test hub,
   // and the stand-in pre-conversion when asked), the converter's folder
   // (empty when asked) and three player skins.
-  void MakeInstall(bool standInStaging = false, bool withConverter = true) {
+  void MakeInstall(bool standInStaging = false, bool withConverter = true, bool realPlayer = false) {
     const fs::path install = dir_ / "install";
     fs::create_directories(install / "bin");
     for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin")) {
@@ -272,13 +276,19 @@ protected:
       fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
     else
       fs::create_directories(install / "pptconversion");
-    for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
-      fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
-    // A player of two files; the skin "Ocean" replaces one of them.
-    std::ofstream(install / "Fenwright/lessonplayer/application.xml")
-        << "<application>\r\n<!-- customizations -->\r\n</application>\r\n";
-    std::ofstream(install / "Fenwright/lessonplayer/look.css") << "player";
-    std::ofstream(install / "Fenwright/lessonplayer/skins/Ocean/look.css") << "ocean";
+    if (realPlayer) {
+      fs::create_directories(install / "Fenwright");
+      fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/lessonplayer",
+                                   install / "Fenwright/lessonplayer");
+    } else {
+      for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
+        fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
+      // A player of two files; the skin "Ocean" replaces one of them.
+      std::ofstream(install / "Fenwright/lessonplayer/application.xml")
+          << "<application>\r\n<!-- customizations -->\r\n</application>\r\n";
+      std::ofstream(install / "Fenwright/lessonplayer/look.css") << "player";
+      std::ofstream(install / "Fenwright/lessonplayer/skins/Ocean/look.css") << "ocean";
+    }
     fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/res", install / "Fenwright/res");
     WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
     ResetSettingsCaches();
@@ -883,4 +893,103 @@ TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlide
     EXPECT_LE(image->Height(), b.h);
     EXPECT_TRUE(image->Width() == b.w || image->Height() == b.h) << b.name << " fills its bound";
   }
+}
+
+TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowser) {
+  MakeInstall(false, true, true);
+  OpenAuthorDeck(kSample);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Sample Course"))
+      .Then(u"133", UiStep::Click(kIdcLms))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path out = dir_ / "published/Sample Course";
+  const fs::path files = out / "Presentation_Files";
+  ASSERT_TRUE(fs::exists(files / "index.html"));
+  for (const char* name : {"presentation.xml.js", "application.xml.js", "slide_1.xml.js"})
+    EXPECT_TRUE(fs::exists(files / name)) << name << " for a course opened from disk";
+  EXPECT_EQ(std::system(("xmllint --noout '" + (files / "application.xml").string() + "'").c_str()), 0);
+  EXPECT_NE(Bytes(files / "package.js").find("scorm12"), std::string::npos) << "the SCORM package's";
+
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  if (!fs::exists(player / "ruffle.js") || std::system("command -v chromium > /dev/null 2>&1") != 0) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "no Chromium or no player emulator in " << player << " under CI";
+    GTEST_SKIP() << "no Chromium or no player emulator in " << player;
+  }
+  // Slide 1: title (2..5 cm) and subtitle, nothing above or low down;
+  // slide 2: its title higher up (from 1 cm), where slide 1 is clear, and
+  // its bullets. From a loopback server, from disk, and in a frame of a
+  // page with a SCORM API, to which it reports its start, the slides shown
+  // and, on the last, completion. It starts in the normal window mode and
+  // its toggle maximizes it.
+  const std::string command =
+      "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
+      "' --lms --window-mode normal --size 720x540 --screenshots '" + (dir_ / "shots").string() +
+      "' --dark-box 1:57,57,663,142 --dark-box 1:57,198,663,369 --clear-box 1:0,0,720,50"
+      " --clear-box 1:0,400,720,540 --dark-box 2:57,28,663,56 --dark-box 2:57,142,663,482 > '" +
+      (dir_ / "play.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
+}
+
+// The portal file over a course whose contents put slide 3 first, with a
+// quiz, a survey and smart objects of other kinds.
+TEST_F(PublishTest, ThePortalDataFollowsTheContentsOrderAndListsOnlyQuizzesAndSurveys) {
+  auto deck = app_->Add(true);
+  const char16_t* titles[] = {u"Welcome", u"Rules", u"Summary"};
+  for (int i = 0; i < 3; ++i) deck->AddSlide(i + 1, 11)->Shapes().front()->text = titles[i];  // ids 256..258
+  PPTController controller(app_);
+  controller.SetPresentationTag(1, u"1");
+  controller.SetCustomProperty(MakeTopicNameTag(1), u"0-Only");
+  auto slide = [&](int i) { return deck->Slides()[size_t(i - 1)]; };
+  slide(3)->GetTags().Set(u"_QVSLTOPIC_", u"1-1-258");
+  slide(1)->GetTags().Set(u"_QVSLTOPIC_", u"1-2-256");
+  slide(2)->GetTags().Set(u"_QVSLTOPIC_", u"1-3-257");
+  slide(3)->GetTags().Set(u"_QVSLTOCNAME_", u"Intro & Goals");
+  auto smart = [&](int i, const char16_t* type, const char16_t* id) {
+    auto shape = slide(i)->AddShape(pp::kOleControl, u"");
+    shape->oleClass = u"QvSwfView";
+    shape->movie = u"q.swf?testdata=1";
+    shape->GetTags().Set(u"_QVSOTYPE_", type);
+    shape->GetTags().Set(u"_QVSOUID_", id);
+    return shape;
+  };
+  smart(1, u"text", u"t1");
+  auto quiz = smart(1, u"Quiz", u"q1");
+  quiz->GetTags().Set(u"_QVSONUMI_", u"5");
+  quiz->GetTags().Set(u"_QVSOM_", u"70");
+  quiz->GetTags().Set(u"_QVSOW_", u"2");
+  smart(2, u"survey", u"say \"caf\u00e9\" & more");
+  smart(3, u"poll", u"p1");
+
+  ConversionInputs inputs;
+  DConversionDialog dialog(inputs, &controller, nullptr);
+  dialog.WritePortalData();
+  const fs::path file = fs::path(WideToUtf8(GetWorkFolder())) / "LMS/vl_portal_data.xml";
+  const std::string portal = Bytes(file);
+  const size_t first = portal.find("<slide index=\"1\">"), second = portal.find("<slide index=\"2\">"),
+               third = portal.find("<slide index=\"3\">");
+  ASSERT_NE(third, std::string::npos) << portal;
+  EXPECT_NE(portal.find("<slide index=\"1\">\r\n      <title>Intro%20%26%20Goals</title>"), std::string::npos)
+      << "slide 3 comes first in the contents:\n"
+      << portal;
+  EXPECT_NE(portal.find("<slide index=\"2\">\r\n      <title>Welcome</title>"), std::string::npos) << portal;
+  EXPECT_NE(portal.find("<slide index=\"3\">\r\n      <title>Rules</title>"), std::string::npos) << portal;
+  EXPECT_EQ(portal.find("<smartObjects>", first), portal.find("<smartObjects>", second))
+      << "a poll is no scored interaction: no block for slide 3";
+  EXPECT_EQ(portal.find("id=\"t1\""), std::string::npos) << "a text object is not listed";
+  const std::string quizLine = "        <smartObject id=\"q1\" type=\"Quiz\" required=\"";
+  const size_t at = portal.find(quizLine);
+  ASSERT_NE(at, std::string::npos) << portal;
+  EXPECT_GT(at, second);
+  EXPECT_LT(at, third);
+  EXPECT_NE(portal.find("interactions=\"5\" masteryScore=\"70\" weight=\"2\" />\r\n", at), std::string::npos)
+      << portal;
+  EXPECT_NE(portal.find("id=\"say &quot;caf\xc3\xa9&quot; &amp; more\" type=\"survey\"", third),
+            std::string::npos)
+      << "a value is UTF-8 with its quotes and ampersand escaped:\n"
+      << portal;
+  EXPECT_NE(portal.find("    <slide index=\"4\" isEndOfPres=\"true\" />\r\n"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << portal;
 }

@@ -324,3 +324,40 @@ TEST_F(ThemeEditorTest, DeleteNeverLeavesTheThemeFolders) {
   t.AddThemeName(u"English");
   EXPECT_FALSE(t.IsThemeReadOnly(u"English"));
 }
+
+// The sample themes of the installation are listed read-only before the
+// all-users folder, whose theme of the same name replaces the sample.
+TEST_F(ThemeEditorTest, InstalledSampleThemesAreSharedAndAnAllUsersThemeOfTheSameNameWins) {
+  const std::u16string installed =
+      Utf8ToWide(std::string(FW_SOURCE_DIR) + "/publish/install/Fenwright/label_themes");
+  WriteTheme(shared_ / "kiosk.xml", " themeName=\"Kiosk\"");
+  Select(u"Fran\u00e7ais");
+  DLabelThemes t(Utf8ToWide(shared_.string()), Utf8ToWide(user_.string()), ThemeNameFallback::kPath,
+                 installed);
+  EXPECT_EQ(t.GetThemeNames(),
+            (std::vector<std::u16string>{u"Deutsch", u"English", u"Fran\u00e7ais", u"Kiosk"}));
+  EXPECT_EQ(t.GetThemeFile(u"Kiosk"), Utf8ToWide((shared_ / "kiosk.xml").string()));
+  EXPECT_TRUE(t.IsThemeReadOnly(u"Deutsch"));
+  EXPECT_EQ(t.GetCurrentTheme(), u"Fran\u00e7ais");
+  EXPECT_EQ(t.GetLabels(0, 2), std::vector<std::u16string>{u"Diapositive pr\u00e9c\u00e9dente"});
+  EXPECT_EQ(t.GetLabels(1, 14), std::vector<std::u16string>{u"R\u00e9duire"});
+
+  // Each sample loads as itself with every label it names.
+  struct Sample {
+    const char16_t* name;
+    int mode, control;
+    std::vector<std::u16string> labels;
+    bool visible;
+  } samples[] = {{u"Deutsch", 0, 1, {u"N\u00e4chste Folie"}, true},
+                 {u"Deutsch", 0, 3, {u"Folie", u"von"}, true},
+                 {u"Kiosk", 0, 6, {u"View Notes", u"Close Notes"}, false},
+                 {u"Kiosk", 1, 0, {u"Play", u"Pause"}, true}};
+  for (const Sample& s : samples) {
+    DLabelThemes sample(u"", u"", ThemeNameFallback::kPath, installed);
+    sample.LoadThemeFile(sample.GetThemeFile(s.name));
+    EXPECT_EQ(sample.GetCurrentTheme(), s.name);
+    EXPECT_EQ(sample.GetLabels(s.mode, s.control), s.labels) << WideToUtf8(s.name) << " " << s.control;
+    EXPECT_EQ(sample.IsControlVisible(s.mode, s.control), s.visible)
+        << WideToUtf8(s.name) << " " << s.control;
+  }
+}

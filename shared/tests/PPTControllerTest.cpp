@@ -97,6 +97,12 @@ TEST_F(ControllerTest, SlidesTitlesAndHiddenState) {
   EXPECT_EQ(c.GetSlideShape(1, 1), title);
   EXPECT_EQ(c.GetSlideWidth(), 540);
   EXPECT_EQ(c.GetSlideHeight(), 720);
+  // Writing a title: the placeholder's text; a slide without one keeps none.
+  c.SetSlideTitle(2, u"New");
+  EXPECT_EQ(empty->text, u"New");
+  c.SetSlideTitle(3, u"Lost");
+  c.SetSlideTitle(9, u"Lost");
+  EXPECT_EQ(c.GetSlideTitle(3), u"Slide 3");
 
   p->FailMember(u"Slides", com::E_FAIL, u"busy");
   EXPECT_EQ(c.GetSlideCount(), 0) << "a failing call gives the neutral value";

@@ -73,6 +73,28 @@ TEST_F(ShapeConversionTest, TheBackgroundIsTakenOutThroughQvTools) {
   EXPECT_NE(out, Metafile()) << "the first fill paints nothing now";
 }
 
+TEST_F(ShapeConversionTest, AMissingStripBackToolStopsTheRunWithAMessage) {
+  fs::create_directories(dir_ / "empty/bin");
+  WriteAddInSetting(u"InstallPath", Path("empty"));
+  ResetSettingsCaches();
+  auto p = NewPresentation(u"Deck.ppt");
+  auto slide = p->AddSlide(1, 12);
+  slide->AddShape(pp::kAutoShape, u"");
+  slide->AddShape(15, u"");  // WordArt, to be replaced
+  Engine e;
+  e.Use(p, Folder());
+  e.Config().preconvertBits = u"10000";
+  Script().Then(platform::ui::UiStep::Click(platform::ui::kIdOk));
+  EXPECT_FALSE(e.ConvertShapes()) << "no silent success";
+  EXPECT_EQ(Script().Opened().size(), 1u) << "the author is told why";
+  ExpectScriptUsedUp();
+  EXPECT_EQ(p->Slides().size(), 1u) << "no scratch slide stays";
+  EXPECT_EQ(slide->Shapes()[1]->GetTags().Get(u"_QVSHREPL_"), u"");
+  // With nothing to replace the tool is not needed.
+  e.Config().preconvertBits = u"00000";
+  EXPECT_TRUE(e.ConvertShapes());
+}
+
 TEST_F(ShapeConversionTest, NothingChosenLeavesNoTagsAndNoScratchSlides) {
   auto p = NewPresentation(u"Deck.ppt");
   for (int i = 0; i < 2; ++i) {

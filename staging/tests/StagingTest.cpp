@@ -713,6 +713,11 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   for (const char16_t* address : {u"docs\\report.doc", u"old/report.doc"})
     AddClickLink(author->Slides()[0], address, n++);
   for (const char16_t* address : kept) AddClickLink(author->Slides()[0], address, n++);
+  // A sound linked where it no longer is: the copy beside the presentation
+  // travels instead.
+  Write(dir_ / "author/voice.wav", "RIFF");
+  platform::com::Call(platform::com::Get(author->Slides()[0], u"Shapes").ToObject(), u"AddMediaObject",
+                      {platform::com::Variant::Text(u"C:\\Old place\\voice.wav")});
   const fs::path copy = dir_ / "work/Lesson.ppt";
   fs::create_directories(copy.parent_path());
   int16_t flash6 = 0;
@@ -723,6 +728,7 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   EXPECT_EQ(Bytes(external / "report1.doc"), "second");
   EXPECT_NE(Bytes(external / "report.doc.html").find("\"report%2Edoc\""), std::string::npos);
   EXPECT_NE(Bytes(external / "report1.doc.html").find("\"report1%2Edoc\""), std::string::npos);
+  EXPECT_EQ(Bytes(dir_ / "work/externalTemp/voice.wav"), "RIFF") << "media travel to their own folder";
 
   auto reread = Reread(copy);
   std::vector<std::u16string> expected;
@@ -733,6 +739,14 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Addresses(*reread), expected);
+  std::vector<std::u16string> sounds;
+  for (const auto& shape : reread->Slides()[0]->Shapes())
+    if (shape->Type() == pp::kMedia)
+      sounds.push_back(
+          platform::com::Get(platform::com::Get(shape, u"LinkFormat").ToObject(), u"SourceFullName")
+              .ToText()
+              .value_or(u"?"));
+  EXPECT_EQ(sounds, std::vector<std::u16string>{u"voice.wav"}) << "the moved sound plays its copy";
   for (const char16_t* address : kept)
     EXPECT_NE(std::find(expected.begin(), expected.end(), address), expected.end())
         << "web, mail, page and query links stay";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "converter/reader/Animation.h"
 #include "converter/reader/Presentation.h"
@@ -18,6 +19,7 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/process/Process.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -407,4 +409,63 @@ TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
   }
   EXPECT_GT(edited, 60);
   EXPECT_GT(hadTiming, 0);
+}
+
+// ---- through the converter
+
+namespace {
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The first slide's frames as the converter writes them for the deck.
+size_t ConvertedFrames(const fs::path& deck, const fs::path& out) {
+  const fs::path converter = fs::path(FW_TEST_TREE) / "pptconversion/qvconvert";
+  EXPECT_TRUE(fs::exists(converter)) << converter;
+  platform::process::RunResult run =
+      platform::process::Run({converter.string(), deck.string(), out.string()}, {}, 180000);
+  EXPECT_TRUE(run.Succeeded()) << run.output << run.errors << run.error;
+  return Count(FileText(out / "slide_1.xml"), "<frame ");
+}
+
+}  // namespace
+
+TEST(EditTimingConversion, EffectsWrittenHereAreAnimatedByTheConverter) {
+  const fs::path dir = Dir("convert");
+  const fs::path deck = dir / "sample.ppt";
+  fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples/sample.ppt", deck);
+  fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
+  const size_t before = ConvertedFrames(deck, dir / "before");
+  ASSERT_GE(before, 1u);
+
+  auto app = std::make_shared<pp::Application>();
+  auto p = app->Open(Utf8ToUtf16(deck.string()), false, false);
+  auto slide = p->Slides()[0];
+  auto main = com::Get(com::Get(slide, u"TimeLine").ToObject(), u"MainSequence").ToObject();
+  const long had = com::Get(main, u"Count").LongValue();
+  // Two shapes with text appear on clicks, one after the other.
+  long added = 0;
+  for (const auto& shape : slide->Shapes()) {
+    if (shape->text.empty() || added == 2) continue;
+    com::Call(main, u"AddEffect", {Variant::Object(shape), Variant::I4(10), Variant::I4(0), Variant::I4(1)});
+    ++added;
+  }
+  ASSERT_EQ(added, 2) << "the sample's first slide has two texts";
+  com::ErrorInfo error;
+  ASSERT_EQ(p->Save(&error), com::S_OK) << Utf16ToUtf8(error.description);
+  app->Close(p.get());
+
+  const size_t after = ConvertedFrames(deck, dir / "after");
+  EXPECT_GT(after, before) << "the clicks of the effects become steps of the slide movie";
+  const std::string stats = FileText(dir / "after/Statistics.xml") + FileText(dir / "after/convertLog.html");
+  EXPECT_EQ(Count(stats, "slides with Animations = 0"), 0u) << "the slide counts as animated";
+  EXPECT_EQ(had, 0) << "the sample's first slide had no effects of its own";
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "converter/reader/Multimedia.h"
 #include "converter/reader/Picture.h"
@@ -646,34 +647,52 @@ TEST(MediaEdit, HyperlinksOnShapesAndTextAreSavedAndRewritten) {
 
 TEST(MediaEdit, NotesTextIsSavedIntoTheNotesPage) {
   std::string dir = Dir("notes");
-  std::string deck = Sample(dir);
-  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
-  std::vector<size_t> withNotes;
-  // The notes page of each slide, as PowerPoint's notes page object gives it.
-  for (size_t i = 0; i < p->Slides().size(); ++i) {
-    DispatchPtr range =
-        MGet(MGet(MGet(MGet(MGet(p->Slides()[i], u"NotesPage").ToObject(), u"Shapes").ToObject(),
-                       u"Placeholders", {Variant::I4(2)})
-                      .ToObject(),
-                  u"TextFrame")
-                 .ToObject(),
-             u"TextRange")
-            .ToObject();
-    MPut(range, u"Text", Text("Say this about slide " + std::to_string(i + 1) + "\rand this."));
-  }
-  platform::com::ErrorInfo e;
-  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
-  App()->Close(p.get());
-  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
-  int found = 0;
-  for (size_t i = 0; i < again->Slides().size(); ++i)
-    if (!again->Slides()[i]->notes.empty()) {
+  // The sample has notes pages; a slide made here and the bare deck (no
+  // notes list at all) have none until their notes are set.
+  for (std::string deck : {Sample(dir), BareDeck(dir)}) {
+    SCOPED_TRACE(deck);
+    auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+    p->AddSlide(int32_t(p->Slides().size()) + 1, 12);
+    p->AddSlide(int32_t(p->Slides().size()) + 1, 12);  // left without notes
+    const size_t noted = p->Slides().size() - 1;
+    // The notes page of each slide, as PowerPoint's notes page object gives it.
+    for (size_t i = 0; i < noted; ++i) {
+      DispatchPtr range =
+          MGet(MGet(MGet(MGet(MGet(p->Slides()[i], u"NotesPage").ToObject(), u"Shapes").ToObject(),
+                         u"Placeholders", {Variant::I4(2)})
+                        .ToObject(),
+                    u"TextFrame")
+                   .ToObject(),
+               u"TextRange")
+              .ToObject();
+      MPut(range, u"Text", Text("Say this about slide " + std::to_string(i + 1) + "\rand this."));
+    }
+    platform::com::ErrorInfo e;
+    ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+    std::vector<int32_t> ids;
+    for (const auto& s : p->Slides()) ids.push_back(s->SlideId());
+    App()->Close(p.get());
+    auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+    ASSERT_EQ(again->Slides().size(), noted + 1);
+    for (size_t i = 0; i < noted; ++i)
       EXPECT_EQ(Utf16ToUtf8(again->Slides()[i]->notes),
                 "Say this about slide " + std::to_string(i + 1) + "\rand this.");
-      ++found;
-    }
-  EXPECT_GT(found, 0) << "the sample's notes pages hold the text";
-  App()->Close(again.get());
+    EXPECT_EQ(again->Slides()[noted]->notes, u"");
+    App()->Close(again.get());
+    // The reader finds one page for each slide with notes, naming its slide,
+    // and the slides name their pages.
+    auto doc = ReadBack(deck, dir);
+    std::set<uint32_t> refs;
+    for (Notes* n : doc->notes.Items<Notes>())
+      if (n) refs.insert(n->GetSlideRef());
+    for (size_t i = 0; i < noted; ++i) EXPECT_TRUE(refs.count(uint32_t(ids[i]))) << ids[i];
+    EXPECT_FALSE(refs.count(uint32_t(ids[noted])));
+    std::set<uint32_t> notesIds;
+    for (::Slide* s : doc->slides.Items<::Slide>())
+      if (s && s->GetId() != ids[noted]) notesIds.insert(s->GetNotesId());
+    EXPECT_EQ(notesIds.size(), noted) << "each slide names a page of its own";
+    EXPECT_FALSE(notesIds.count(0));
+  }
 }
 
 // ---- other readers, where they are installed
@@ -699,6 +718,7 @@ struct MediaDeck {
   std::string path;
   int32_t picture = 0, button = 0, box = 0;
   size_t pngBytes = 0, waveBytes = 0;
+  int32_t freshSlide = 0;  // the number of a slide made with notes
 };
 MediaDeck BuildMediaDeck(const std::string& dir) {
   MediaDeck out;
@@ -729,6 +749,12 @@ MediaDeck BuildMediaDeck(const std::string& dir) {
        u"Address", Text("more.html"));
   p->Slides()[0]->notes = u"Speak slowly";
   p->Slides()[0]->notesChanged = true;
+  auto fresh = p->AddSlide(int32_t(p->Slides().size()) + 1, 12);  // no notes page yet
+  fresh->notes = u"Fresh page";
+  fresh->notesChanged = true;
+  out.freshSlide = int32_t(p->Slides().size());
+  p->Slides()[0]->displayMasterShapes = p->Slides()[0]->followMasterBackground = false;
+  p->Slides()[0]->backgroundColor = 0x336699;  // blue 33, green 66, red 99
   platform::com::ErrorInfo e;
   EXPECT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
   out.picture = std::static_pointer_cast<pp::Shape>(pic)->fileShapeId;
@@ -766,6 +792,10 @@ TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
   EXPECT_TRUE(has("link 1 " + std::to_string(deck.button) + " https://example.org/")) << s;
   EXPECT_TRUE(has("textlink 1 " + std::to_string(deck.box) + " more more.html")) << s;
   EXPECT_TRUE(has("notes 1 Speak slowly")) << s;
+  EXPECT_TRUE(has("notes " + std::to_string(deck.freshSlide) + " Fresh page")) << s;
+  EXPECT_TRUE(has("master 1 false false")) << s;
+  EXPECT_TRUE(has("background 1 996633")) << s;
+  EXPECT_TRUE(has("master 2 true true")) << s;
 }
 
 TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {

@@ -174,6 +174,42 @@ TEST(ShapeEdit, GroupItemsArePlacedOnTheSlideFromTheGroupsCoordinates) {
   App()->Close(p.get());
 }
 
+TEST(ShapeEdit, AnItemMovedInsideItsGroupIsSavedInTheGroupsCoordinates) {
+  std::string dir = Dir("itemmoved");
+  std::string deck = Deck(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  std::shared_ptr<pp::Shape> group = p->FindSlide(256)->Shapes()[2];
+  DispatchPtr second =
+      ById(ById(group, 108).ToObject(), 0, CallKind::PropertyGet, {Variant::I4(2)}).ToObject();
+  ById(second, 111, CallKind::PropertyPut, {Variant::R8(200)});  // Left
+  ById(second, 128, CallKind::PropertyPut, {Variant::R8(50)});   // Width
+  // The group itself moves too: its items' coordinates inside it stay.
+  ById(group, 123, CallKind::PropertyPut, {Variant::R8(150)});  // Top
+  Save(*p);
+  App()->Close(p.get());
+
+  auto doc = ReadBack(deck, dir);
+  std::vector<::Shape*> top = TopShapes(*doc, 256);
+  ASSERT_EQ(top.size(), 3u);
+  auto* g = dynamic_cast<GroupShape*>(top[2]);
+  ASSERT_TRUE(g);
+  std::vector<const ::Shape*> items;
+  for (const ::Shape* s : g->Children().Items<const ::Shape>()) items.push_back(s);
+  ASSERT_EQ(items.size(), 2u);
+  const ShapeRect& first = items[0]->GetBounds();
+  EXPECT_EQ((std::array<int32_t, 4>{first.left, first.top, first.right, first.bottom}),
+            (std::array<int32_t, 4>{0, 0, 500, 500}))
+      << "an item left alone keeps its anchor";
+  const ShapeRect& moved = items[1]->GetBounds();
+  EXPECT_EQ((std::array<int32_t, 4>{moved.left, moved.top, moved.right, moved.bottom}),
+            (std::array<int32_t, 4>{600, 500, 1000, 1000}));
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  std::shared_ptr<pp::Shape> back = ByFileId(*again->FindSlide(256), 1029);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Bounds(*back), (std::array<double, 4>{200, 212.5, 50, 62.5}));
+  App()->Close(again.get());
+}
+
 TEST(ShapeEdit, ACopyPastedOntoAnotherSlideIsSavedWithItsTextFormatAndTags) {
   std::string dir = Dir("paste");
   std::string path = Deck(dir);

@@ -5,6 +5,8 @@
 //   link SLIDE SPID ADDRESS               a shape's click hyperlink
 //   textlink SLIDE SPID TEXT ADDRESS      a hyperlink on a piece of text
 //   notes SLIDE TEXT                      the notes text (line breaks as "|")
+//   master SLIDE OBJECTS BACKGROUND       whether the master's objects and background show
+//   background SLIDE RRGGBB               the fill colour of a slide's own background
 import java.io.FileInputStream;
 import java.util.List;
 
@@ -48,6 +50,13 @@ public class PptMediaCheck {
                 if (r.getHyperlink() != null)
                   System.out.println("textlink " + n + " " + shape.getShapeId() + " " + r.getRawText() + " "
                       + r.getHyperlink().getAddress());
+        }
+        System.out.println("master " + n + " " + slide.getFollowMasterObjects() + " "
+            + slide.getFollowMasterBackground());
+        if (!slide.getFollowMasterBackground()) {
+          java.awt.Color c = slide.getBackground().getFill().getForegroundColor();
+          if (c != null)
+            System.out.println("background " + n + " " + String.format("%02X%02X%02X", c.getRed(), c.getGreen(), c.getBlue()));
         }
         HSLFNotes notes = slide.getNotes();
         if (notes != null)

@@ -1,0 +1,253 @@
+#pragma once
+// Helpers of the media import tests: a driver whose steps may look at the
+// dialog before they answer, small picture and sound files written by the
+// test, and a fixture with a settings home and a presentation open in the
+// PowerPoint stand-in.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/Codecs.h"
+#include "platform/imaging/Image.h"
+#include "platform/powerpoint/PowerPoint.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/UiDriver.h"
+#include "shared/PathUtil.h"
+#include "shared/TextConversion.h"
+#include "shared/tests/UiTestSupport.h"
+
+namespace mtest {
+
+namespace fs = std::filesystem;
+namespace pp = platform::powerpoint;
+namespace ui = platform::ui;
+using ui::UiStep;
+
+inline std::u16string W(const fs::path& p) { return WidePathFromNative(p.string()); }
+
+// Steps taken in order; a step may first look at the dialog it answers.
+// Message boxes are kept with their texts.
+class StepDriver : public ui::ScriptedDriver {
+public:
+  using Act = std::function<UiStep(ui::Dialog&)>;
+  StepDriver& Do(Act act) {
+    acts_.push_back(std::move(act));
+    return *this;
+  }
+  StepDriver& Step(UiStep step) {
+    return Do([step](ui::Dialog&) { return step; });
+  }
+  StepDriver& Pick(std::vector<std::u16string> paths) {
+    Then(UiStep::ChooseFiles(std::move(paths)));
+    return *this;
+  }
+  UiStep NextStep(ui::Dialog& d) override {
+    names.push_back(d.Name());
+    if (d.Name() != u"DImportWizard") {
+      std::u16string text;
+      for (const auto& c : d.Controls())
+        if (c->Kind() == ui::ControlKind::kStatic && c->Text().size() > text.size()) text = c->Text();
+      messages.push_back(text);
+    }
+    if (acts_.empty()) {
+      problems.push_back(u"no step left for " + d.Name());
+      return UiStep::End(ui::kIdCancel);
+    }
+    Act act = std::move(acts_.front());
+    acts_.pop_front();
+    return act(d);
+  }
+  size_t Left() const { return acts_.size(); }
+  std::vector<std::u16string> names;
+  std::vector<std::u16string> messages;  // the texts of the message boxes, in order
+  std::vector<std::u16string> problems;
+
+private:
+  std::deque<Act> acts_;
+};
+
+// A PNG of the size, with its resolution at 72 pixels an inch, so that a
+// pixel is a point.
+inline void WritePicture(const fs::path& path, int width, int height) {
+  platform::imaging::Image image(width, height, platform::imaging::PixelFormat::Rgb24);
+  std::vector<uint8_t> png = platform::imaging::EncodePng(image);
+  // pHYs after IHDR (8 bytes signature + 25 bytes IHDR chunk).
+  std::vector<uint8_t> chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+  for (int i = 0; i < 2; ++i)
+    for (uint8_t b : {0x00, 0x00, 0x0B, 0x13}) chunk.push_back(b);  // 2835 per metre
+  chunk.push_back(1);
+  uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
+  for (int s = 24; s >= 0; s -= 8) chunk.push_back(uint8_t(crc >> s));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An uncompressed wave file: the data chunk of dataBytes bytes, the format
+// giving byteRate bytes a second.
+inline void WriteWave(const fs::path& path, uint32_t dataBytes, uint32_t byteRate) {
+  std::string b;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    b.push_back(char(v));
+    b.push_back(char(v >> 8));
+  };
+  b += "RIFF";
+  u32(36 + dataBytes);
+  b += "WAVEfmt ";
+  u32(16);
+  u16(1), u16(2), u32(byteRate / 4), u32(byteRate), u16(4), u16(16);
+  b += "data";
+  u32(dataBytes);
+  b.append(dataBytes, '\0');
+  WriteBytes(path, b);
+}
+
+inline bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::strcmp(ci, "true") == 0;
+}
+
+inline bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The class path of Apache POI, empty where it is not installed.
+inline std::string PoiClassPath() {
+  std::string cp;
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) return "";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  return cp;
+}
+
+class MediaTest : public uitest::UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    auto d = std::make_unique<StepDriver>();
+    driver = d.get();
+    ui::SetDriver(std::move(d));
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir =
+        fs::path(FW_TEST_BINARY_DIR) / "media" / (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "files");
+    pp::RegisterApplicationClass();
+    app = pp::TheApplication();
+  }
+  void TearDown() override {
+    if (deck) app->Close(deck.get());
+    deck.reset();
+    ui::ResetTimers();
+    UiTest::TearDown();
+  }
+  // A copy of a small deck as dir/Deck.ppt, open and active, holding the
+  // given number of title-only slides titled "Title <n>".
+  void NewDeck(int slides, double width = 720, double height = 540) {
+    fs::copy_file(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", dir / "Deck.ppt",
+                  fs::copy_options::overwrite_existing);
+    fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
+    deck = app->Open(W(dir / "Deck.ppt"), false, true);
+    while (!deck->Slides().empty()) deck->RemoveSlide(deck->Slides().back().get());
+    deck->slideWidth = width;
+    deck->slideHeight = height;
+    for (int i = 1; i <= slides; ++i) {
+      auto s = deck->AddSlide(i, 11);
+      for (const auto& shape : s->Shapes())
+        if (shape->isTitle) shape->text = u"Title " + Utf8ToWide(std::to_string(i));
+    }
+  }
+  // A copy of the first corpus deck that the stand-in opens and saves and
+  // Apache POI (where installed) reads, as dir/Deck.ppt, open and active.
+  // False (the test skipped, or failed under CI) without the corpus.
+  bool OpenCorpusDeck() {
+    std::vector<fs::path> decks;
+    std::error_code ec;
+    fs::path folder = fs::path(FW_CORPUS_DIR) / "ppt";
+    if (fs::is_directory(folder, ec))
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".ppt") decks.push_back(e.path());
+    std::sort(decks.begin(), decks.end());
+    if (decks.empty()) {
+      if (UnderCi()) ADD_FAILURE() << "no corpus under CI";
+      return false;
+    }
+    const std::string cp = PoiClassPath();
+    const bool poi = !cp.empty() && Installed("javac");
+    if (poi) {
+      std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
+      EXPECT_EQ(
+          std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " + Quote(tool)).c_str()),
+          0);
+    }
+    for (const fs::path& source : decks) {
+      if (poi && std::system(("java -cp " + Quote(dir.string()) + ":" + cp + " PptTagCheck " +
+                              Quote(source.string()) + " >/dev/null 2>&1")
+                                 .c_str()) != 0)
+        continue;
+      fs::copy_file(source, dir / "Deck.ppt", fs::copy_options::overwrite_existing);
+      fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
+      try {
+        deck = app->Open(W(dir / "Deck.ppt"), false, true);
+      } catch (const platform::com::ComError&) {
+        continue;
+      }
+      platform::com::ErrorInfo e;
+      if (deck->Save(&e) == platform::com::S_OK && !deck->Slides().empty()) return true;
+      app->Close(deck.get());
+      deck.reset();
+    }
+    ADD_FAILURE() << "no corpus deck opens and saves";
+    return false;
+  }
+  fs::path Assets() const { return dir / "Deck_assets"; }
+  fs::path File(const std::string& name) const { return dir / "files" / name; }
+  template <typename F>
+  F Export(const char* name) {
+    void* module = dlopen(FW_MEDIA_MODULE, RTLD_NOW);
+    EXPECT_NE(module, nullptr) << dlerror();
+    return module ? reinterpret_cast<F>(dlsym(module, name)) : nullptr;
+  }
+  void RunImages() { Export<void (*)()>("StartImageImport")(); }
+  void RunAudio() { Export<void (*)()>("StartAudioImport")(); }
+  void ExpectDriverDone() {
+    EXPECT_EQ(driver->Left(), 0u);
+    for (const auto& p : driver->problems) ADD_FAILURE() << WideToUtf8(p);
+    for (const auto& e : driver->Errors()) ADD_FAILURE() << WideToUtf8(e);
+  }
+  std::u16string SlideTag(int slide, const std::u16string& name) {
+    return deck->Slides()[size_t(slide - 1)]->GetTags().Get(name);
+  }
+
+  StepDriver* driver = nullptr;
+  fs::path dir;
+  std::shared_ptr<pp::Application> app;
+  std::shared_ptr<pp::Presentation> deck;
+};
+
+}  // namespace mtest

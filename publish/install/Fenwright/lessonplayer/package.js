@@ -1,0 +1,2 @@
+// Replaced by the package the course is published with.
+window.fwPackage = {lms: "none"};

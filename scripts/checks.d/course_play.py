@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Opens a published course (its folder with start.html) in headless
+Chromium, once served from a loopback web server and once from disk
+(file://), checks the colours of slide 1 in the lesson player's stage, clicks
+Next and checks slide 2 the same way. Standard library only.
+
+    course_play.py COURSE-FOLDER --size 720x540 \
+        --dark-box 1:57,57,663,142 --clear-box 1:0,400,720,540 \
+        --dark-box 2:57,142,663,482 --point 2:700,520,ffffff,16 [--only http|disk]
+
+Boxes and points are given in the slide's own pixels (--size), prefixed by
+the slide they are checked on (1 or 2), and are checked as swf_play.py checks
+them, scaled to where the player shows its stage. Slide 2 must also differ
+from slide 1 and the player must say "Slide 2 of N". Exits 0 when every check
+holds, 1 when some does not, 2 when the course could not be played at all.
+With --window-mode the player must start in that mode and its toggle must
+switch to the other one and back (the slide indicator shows only in the normal mode).
+With --lms the course (published with the SCORM package) is also played in
+a frame of a page that offers a SCORM 1.2 API, and must report its start,
+every slide's location and, for three slides, completion on the last.
+Screenshots go to --screenshots (a folder) when given.
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from swf_play import (Failure, DevTools, box_failures, mismatches, page_socket, parse_box,  # noqa: E402
+                      parse_point, read_png, serve, start_chromium)
+
+WINDOW = (1024, 768)
+opts_timeout = 90
+
+
+def slide_arg(text, parse):
+    slide, _, rest = text.partition(":")
+    if slide not in ("1", "2"):
+        raise Failure("%s: name slide 1 or 2 before the colon" % text)
+    return int(slide), parse(rest)
+
+
+def wait_for(tools, slide, deadline, scope="window"):
+    st = None
+    while time.time() < deadline:
+        st = tools.evaluate("JSON.stringify(%s.fwPlayer || null)" % scope)
+        st = json.loads(st) if st else None
+        if st and st.get("phase") == "error":
+            raise Failure("the player says: %s" % st.get("error"))
+        if st and st.get("slide") == slide and st.get("phase") == "playing":
+            return st
+        time.sleep(0.25)
+    raise Failure("slide %d did not play in time (player state %s)" % (slide, st))
+
+
+def stage_rect(tools, scope):
+    r = tools.evaluate("(() => { const r = %s.document.getElementById('stage').getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height]; })()" % scope)
+    if not r or r[2] < 10 or r[3] < 10:
+        raise Failure("the player shows no stage (%s)" % r)
+    return r
+
+
+def scaled(rect, size, boxes, points):
+    left, top, w, h = rect
+    sx, sy = w / size[0], h / size[1]
+    b = [(int(left + x0 * sx), int(top + y0 * sy), int(left + x1 * sx), int(top + y1 * sy))
+         for x0, y0, x1, y1 in boxes]
+    p = [(int(left + x * sx), int(top + y * sy), c, t) for x, y, c, t in points]
+    return b, p
+
+
+def crop(rows, rect):
+    left, top, w, h = (int(v) for v in rect)
+    return [row[left:left + w] for row in rows[top:top + h]]
+
+
+def differing(a, b):
+    n = total = 0
+    for ra, rb in zip(a, b):
+        for pa, pb in zip(ra, rb):
+            total += 1
+            if max(abs(x - y) for x, y in zip(pa, pb)) > 48:
+                n += 1
+    return n, total
+
+
+def check_slide(tools, opts, size, slide, deadline, label, shots, scope):
+    """Screenshots until the slide's boxes and points hold or time runs out."""
+    rect = stage_rect(tools, scope)
+    dark = [b for k, b in opts.dark_box if k == slide]
+    clear = [b for k, b in opts.clear_box if k == slide]
+    points = [p for k, p in opts.point if k == slide]
+    dark, points_scaled = scaled(rect, size, dark, points)
+    clear, _ = scaled(rect, size, clear, [])
+    while True:
+        shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
+        _, _, rows = read_png(shot)
+        bad = ["(%d,%d) expected %s, found %s" % (x, y, w, g) for x, y, w, g in mismatches(rows, points_scaled)]
+        bad += box_failures(rows, dark, clear, opts.dark)
+        if not bad or time.time() >= deadline:
+            break
+        time.sleep(0.5)
+    if shots:
+        with open(os.path.join(shots, "%s-slide%d.png" % (label, slide)), "wb") as f:
+            f.write(shot)
+    return rows, rect, ["%s, slide %d: %s" % (label, slide, b) for b in bad]
+
+
+def click(tools, element_id, scope):
+    x, y = tools.evaluate("(() => { const r = %s.document.getElementById(%s).getBoundingClientRect();"
+                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                          % (scope, json.dumps(element_id)))
+    for kind in ("mousePressed", "mouseReleased"):
+        tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+
+def play(opts, url, label, size, scope="window"):
+    """Slide 1, Next, slide 2 in the player of `scope` (a window expression)."""
+    work = tempfile.mkdtemp(prefix="courseplay-")
+    chrome = None
+    try:
+        deadline = time.time() + opts.timeout
+        profile = os.path.join(work, "profile")
+        chrome = start_chromium(opts.chromium, profile, *WINDOW)
+        tools = DevTools(page_socket(profile, deadline), timeout=max(5, opts.timeout))
+        tools.call("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1], deviceScaleFactor=1,
+                   mobile=False)
+        tools.call("Page.enable")
+        tools.call("Page.navigate", url=url)
+        wait_for(tools, 1, deadline, scope)
+        first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
+        deadline = time.time() + opts.timeout
+        click(tools, "next", scope)
+        wait_for(tools, 2, deadline, scope)
+        second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots, scope)
+        bad += bad2
+        n, total = differing(crop(first, rect), crop(second, rect2))
+        if total == 0 or n < total // 100:
+            bad.append("%s: slide 2 looks like slide 1 (%d of %d pixels differ)" % (label, n, total))
+        text = tools.evaluate("%s.document.getElementById('indicator').textContent" % scope)
+        count = tools.evaluate("%s.fwPlayer.count" % scope)
+        if text != "Slide 2 of %s" % count:
+            bad.append("%s: the indicator says %r" % (label, text))
+        if opts.window_mode:
+            bad += mode_failures(tools, scope, opts.window_mode, label)
+        if scope != "window":
+            bad += lms_failures(tools, scope, count, label)
+        if bad:
+            for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]"):
+                bad.append("%s: player: %s" % (label, line[:300]))
+        return bad
+    finally:
+        if chrome:
+            chrome.terminate()
+            try:
+                chrome.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                chrome.kill()
+                chrome.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def mode_failures(tools, scope, mode, label):
+    """The window mode of presentation.xml, the other one after the toggle
+    and the first again after a second toggle: the slide indicator shows
+    only in the normal mode."""
+    bad = []
+    other = "maximized" if mode == "normal" else "normal"
+    for step, expected in enumerate((mode, other, mode)):
+        got = tools.evaluate("%s.document.body.className" % scope)
+        indicator = tools.evaluate("%s.document.getElementById('indicator').hidden" % scope)
+        if got != "mode-" + expected or indicator != (expected == "maximized"):
+            bad.append("%s: expected the %s mode, found %s with the indicator %s" %
+                       (label, expected, got, "hidden" if indicator else "shown"))
+        if step < 2:
+            click(tools, "toggle", scope)
+    return bad
+
+
+# A learning management system's page: a SCORM 1.2 API that records the
+# calls, with the course in a frame.
+LMS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><script>
+window.__calls = [];
+const values = {"cmi.core.lesson_status": "not attempted", "cmi.core.student_name": "Doe, Jane"};
+const record = (name, answer) => (...args) => { window.__calls.push([name, ...args.map(String)]); return answer(...args); };
+window.API = {
+  LMSInitialize: record("LMSInitialize", () => "true"),
+  LMSFinish: record("LMSFinish", () => "true"),
+  LMSGetValue: record("LMSGetValue", k => values[k] || ""),
+  LMSSetValue: record("LMSSetValue", (k, v) => { values[k] = String(v); return "true"; }),
+  LMSCommit: record("LMSCommit", () => "true"),
+  LMSGetLastError: () => "0", LMSGetErrorString: () => "", LMSGetDiagnostic: () => ""};
+</script><style>html,body{margin:0;height:100%}
+iframe{position:fixed;left:0;top:0;width:100%;height:100%;border:0}</style></head>
+<body><iframe src="course/Presentation_Files/index.html"></iframe></body></html>
+"""
+FRAME = "document.querySelector('iframe').contentWindow"
+
+
+def lms_failures(tools, scope, count, label):
+    """The reports so far (slide 2 shown); for a course of three slides also
+    the last slide's, which completes it."""
+    expected = [("LMSInitialize", ""), ("LMSSetValue", "cmi.core.lesson_status", "incomplete"),
+                ("LMSSetValue", "cmi.core.lesson_location", "1"), ("LMSSetValue", "cmi.core.lesson_location", "2")]
+    if count == 3:
+        click(tools, "next", scope)
+        wait_for(tools, 3, time.time() + opts_timeout, scope)
+        expected += [("LMSSetValue", "cmi.core.lesson_location", "3"),
+                     ("LMSSetValue", "cmi.core.lesson_status", "completed")]
+    calls = [tuple(c) for c in json.loads(tools.evaluate("JSON.stringify(window.__calls)"))]
+    bad = []
+    at = 0
+    for call in calls:
+        if at < len(expected) and call == expected[at]:
+            at += 1
+    if at < len(expected):
+        bad.append("%s: the course did not report %s (calls: %s)" % (label, expected[at], calls))
+    student = tools.evaluate("%s.document.getElementById('student').textContent" % scope)
+    if student != "Doe, Jane":
+        bad.append("%s: the student's name shows as %r" % (label, student))
+    return bad
+
+
+def run(opts):
+    size = tuple(int(v) for v in opts.size.lower().split("x"))
+    folder = os.path.realpath(opts.course)
+    if not os.path.isfile(os.path.join(folder, "start.html")):
+        raise Failure("%s holds no start.html" % opts.course)
+    if opts.screenshots:
+        os.makedirs(opts.screenshots, exist_ok=True)
+    bad = []
+    if opts.only in (None, "http"):
+        server = serve(folder)
+        try:
+            bad += play(opts, "http://127.0.0.1:%d/start.html" % server.server_address[1], "http", size)
+        finally:
+            server.shutdown()
+    if opts.lms and opts.only in (None, "lms"):
+        site = tempfile.mkdtemp(prefix="courselms-")
+        try:
+            os.symlink(folder, os.path.join(site, "course"))
+            with open(os.path.join(site, "lms.html"), "w") as f:
+                f.write(LMS_PAGE)
+            server = serve(site)
+            try:
+                bad += play(opts, "http://127.0.0.1:%d/lms.html" % server.server_address[1], "lms", size, FRAME)
+            finally:
+                server.shutdown()
+        finally:
+            shutil.rmtree(site, ignore_errors=True)
+    if opts.only in (None, "disk"):
+        bad += play(opts, "file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk", size)
+    for line in bad:
+        print("course_play: %s" % line)
+    return 1 if bad else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("course")
+    parser.add_argument("--size", required=True, help="the slides' size in pixels, WxH")
+    parser.add_argument("--dark-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))
+    parser.add_argument("--clear-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))
+    parser.add_argument("--point", action="append", default=[], type=lambda t: slide_arg(t, parse_point))
+    parser.add_argument("--dark", type=int, default=96, help="a pixel is dark when every channel is below")
+    parser.add_argument("--only", choices=["http", "disk", "lms"])
+    parser.add_argument("--window-mode", choices=["normal", "maximized"],
+                        help="the mode the player must start in; the toggle must switch to the other")
+    parser.add_argument("--lms", action="store_true",
+                        help="also play it inside a page with a SCORM API and check what it reports")
+    parser.add_argument("--timeout", type=float, default=90)
+    parser.add_argument("--screenshots")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    try:
+        opts = parser.parse_args()
+        global opts_timeout
+        opts_timeout = opts.timeout
+        sys.exit(run(opts))
+    except Failure as e:
+        print("course_play: %s" % e)
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()
