@@ -21,6 +21,7 @@
 #include "shared/DAudioProgressDialog.h"
 #include "shared/DButton.h"
 #include "shared/DHyperLink.h"
+#include "shared/DStatusBar.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
@@ -47,9 +48,6 @@ constexpr int kNotesHeight = 120;
 constexpr int kNotesMargin = 8;
 constexpr int kNotesTop = 8;  // the notes box's top; its bottom while it is hidden
 constexpr int kClientWidth = 408;
-constexpr int kStatusBarId = 0xE801;
-constexpr int kStatusHeight = 18;
-constexpr int kGripSize = 16;
 
 // The 18 controls below the notes box, placed for a hidden notes box.
 struct Place {
@@ -68,7 +66,7 @@ constexpr Place kPlaces[] = {
     {DRecorderDialog::kSave, {8, 100, 90, 122}},         {DRecorderDialog::kOptions, {96, 100, 190, 122}},
 };
 constexpr int kControlsBottom = 122;
-constexpr int kClientHeight = kControlsBottom + 8 + kStatusHeight;  // without notes
+constexpr int kClientHeight = kControlsBottom + 8 + DStatusBar::kHeight;  // without notes
 constexpr int kBottomGap = 60;
 
 std::u16string Clock3(uint32_t ms) {
@@ -142,7 +140,7 @@ void DRecorderDialog::Build() {
   ui::Edit& notes = AddEdit(kNotesBox);
   notes.readOnly = true;
   notes.multiLine = true;
-  AddStatic(kStatusBarId, u"");
+  Add(std::make_unique<DStatusBar>()).sizeGrip = false;  // no panes: it is the size grip
   for (const Place& p : kPlaces)
     if (ui::Control* c = Find(p.id)) c->SetBounds(p.at);
   // Handlers.
@@ -331,8 +329,10 @@ void DRecorderDialog::LayOutControls() {
       const ui::Rect b = c->Bounds();
       c->SetBounds({b.left, notesBottom + distance, b.right, notesBottom + distance + b.Height()});
     }
-  if (ui::Control* bar = Find(kStatusBarId))
-    bar->SetBounds({0, client.Height() - kStatusHeight, client.Width(), client.Height()});
+  if (auto* bar = Get<DStatusBar>(DStatusBar::kDefaultId)) {
+    bar->sizeGrip = notesOpen_ != 0;
+    bar->Reposition(client);
+  }
 }
 
 void DRecorderDialog::OnSize(int width, int height) {
@@ -353,11 +353,11 @@ void DRecorderDialog::OnGetMinMaxInfo(ui::Size& minimum, ui::Size& maximum) cons
 }
 
 bool DRecorderDialog::InSizeGrip(ui::Point screen) const {
-  if (!notesOpen_ || !layoutEnabled_) return false;
-  const ui::Rect client = ClientRect();
+  const auto* bar = Get<DStatusBar>(DStatusBar::kDefaultId);
+  if (!bar || !bar->sizeGrip || !layoutEnabled_) return false;
+  const ui::Rect b = bar->Bounds();
   const ui::Point p = ScreenToClient(screen);
-  return p.x >= client.Width() - kGripSize && p.x < client.Width() && p.y >= client.Height() - kGripSize &&
-         p.y < client.Height();
+  return p.x >= b.right - DStatusBar::kGripWidth && p.x < b.right && p.y >= b.top && p.y < b.bottom;
 }
 
 int DRecorderDialog::OnNcHitTest(ui::Point screen) {

@@ -40,6 +40,9 @@ protected:
     setenv("XDG_DATA_HOME", (home_ / "user").c_str(), 1);
     setenv("XDG_DATA_DIRS", (home_ / "common").c_str(), 1);
     WriteAddInSetting(u"InstallPath", u"" FW_TEST_TREE);
+    // Publishing goes into the test's folder, never the user's documents.
+    fs::create_directories(home_ / "published");
+    WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8((home_ / "published").string()));
     ResetSettingsCaches();
   }
   void WriteConfig() {
@@ -99,8 +102,6 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
   fs::path deck = home_ / "deck.ppt";
   fs::copy_file(first, deck);
   WriteConfig();
-  WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8(home_.string()));
-  ResetSettingsCaches();
   std::vector<std::string> lines =
       RunHost(deck.string(),
               "menu\nslide 1\nwait 1000\nclick Vandrelite/Edit Quiz or Survey...\n"
@@ -128,9 +129,6 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
 // own and closes the progress dialog by its default answer.
 TEST_F(HostRunTest, PublishFromTheCommandLineCompletesTheConversion) {
   WriteConfig();
-  WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8((home_ / "published").string()));
-  ResetSettingsCaches();
-  fs::create_directories(home_ / "published");
   std::vector<std::string> lines = RunHost(SampleCopy(), "click &Vandrelite/&Publish...\n");
   EXPECT_EQ(CountPrefix(lines, "shown: Conversion Progress (130)"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion aborted!"), 0u) << output_;

@@ -21,6 +21,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/DHyperLink.h"
+#include "shared/DStatusBar.h"
 #include "shared/PPTController.h"
 #include "shared/Settings.h"
 #include "shared/SysColors.h"
@@ -363,7 +364,10 @@ TEST_F(RecorderTest, NotesGrowTheWindowUpwardsAndMakeItResizableByTheGrip) {
   EXPECT_EQ(d.Find(R::kNotesBox)->Bounds(), (ui::Rect{8, 8, d.ClientRect().Width() - 8, 168}));
   EXPECT_EQ(d.Find(R::kNextAction)->Bounds().top, actionTop + 168);
   const ui::Rect c = d.ClientRect();
-  EXPECT_EQ(d.Find(0xE801)->Bounds(), (ui::Rect{0, c.bottom - 18, c.right, c.bottom}));
+  auto* bar = d.Get<DStatusBar>(DStatusBar::kDefaultId);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->sizeGrip);
+  EXPECT_EQ(bar->Bounds(), (ui::Rect{0, c.bottom - DStatusBar::kHeight, c.right, c.bottom}));
   // Never smaller than with the notes at first.
   EXPECT_TRUE(d.Apply(Step::Resize(10, 10)));
   EXPECT_EQ(d.WindowRect().Width(), open.Width());

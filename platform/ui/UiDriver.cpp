@@ -34,7 +34,10 @@ UiStep DefaultAnswers::Next(Dialog& d, const std::u16string& reason) {
   UiStep step = d.DefaultStep();
   if (step.kind == UiStep::Kind::kWait) {  // the dialog runs by itself
     if (!IsManualClock()) return step;
-    if (waitOnManualClock_) return UiStep::WaitPaced(kPacedWaitMs);
+    // Only a dialog that says so itself is waited for: the plain rule's wait
+    // (a disabled default button while some timer is set) could last for ever.
+    if (waitOnManualClock_ && d.Dialog::DefaultStep().kind != UiStep::Kind::kWait)
+      return UiStep::WaitPaced(kPacedWaitMs);
   }
   int& n = attempts_[&d];
   ++n;
