@@ -12,6 +12,7 @@
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 #include "shared/XMessageBox.h"
+#include "shared/StringUtil.h"
 
 namespace ui = platform::ui;
 
@@ -41,20 +42,9 @@ long long ReadNumber(const std::u16string& text, size_t from = 0) {
   return any ? v : -1;
 }
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool IsSoundFile(const std::u16string& path) {
   auto endsWith = [&](const std::u16string& ext) {
-    return path.size() > ext.size() && EqualNoCase(path.substr(path.size() - ext.size()), ext);
+    return path.size() > ext.size() && EqualsNoCase(path.substr(path.size() - ext.size()), ext);
   };
   return endsWith(u".wav") || endsWith(u".mp3");
 }
@@ -340,7 +330,7 @@ bool DSlidePropertiesPage::OnInitDialog() {
       hasQuiz_[i] = controller_.CountQuizzes(s) > 0;
       hasSurvey_[i] = controller_.CountSurveys(s) > 0;
     }
-    required_[i] = !EqualNoCase(controller_.GetSlideTag(s, kRequiredTag), u"false");
+    required_[i] = !EqualsNoCase(controller_.GetSlideTag(s, kRequiredTag), u"false");
   }
   Fill();
   return true;

@@ -19,6 +19,7 @@
 #include "shared/ShockwaveFlash.h"
 #include "shared/SmartObjectInfo.h"
 #include "shared/TOCItem.h"
+#include "shared/StringUtil.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ std::u16string Decimal(long value) {
   std::string s = std::to_string(value);
   return std::u16string(s.begin(), s.end());
 }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 std::vector<std::u16string> g_interactions;
 XoAssetList g_assets(nullptr);
@@ -202,13 +201,6 @@ long LeadingNumber(const std::u16string& text) {
     a += char(c);
   }
   return std::strtol(a.c_str(), nullptr, 10);
-}
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
 }
 
 bool ReadFlashBool(const std::u16string& text, bool fallback) {

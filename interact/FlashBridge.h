@@ -13,6 +13,7 @@
 
 #include <string>
 #include <vector>
+#include "shared/StringUtil.h"  // EqualsNoCase
 
 class CShockwaveFlash;
 class DFlashHostDialog;
@@ -76,7 +77,6 @@ bool IsFlash9OrLater(CShockwaveFlash& flash);
 std::vector<std::u16string> SplitAtChar(const std::u16string& text, char16_t separator);
 // Decimal number at the start of the text (C locale), 0 when none.
 long LeadingNumber(const std::u16string& text);
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b);
 // "true" or "1" (any case) true, "false" or "0" false, else the fallback.
 bool ReadFlashBool(const std::u16string& text, bool fallback);
 

@@ -44,10 +44,6 @@ bool BeginsWithNoCase(const std::u16string& text, const std::u16string& prefix) 
   return true;
 }
 
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() && BeginsWithNoCase(a, b);
-}
-
 std::u16string Trim(const std::u16string& text) {
   auto blank = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x0B || c == 0x0C;

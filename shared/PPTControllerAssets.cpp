@@ -9,6 +9,7 @@
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
 #include "shared/PptDispatch.h"
+#include "shared/StringUtil.h"
 
 using namespace platform::com;
 
@@ -16,17 +17,8 @@ namespace {
 
 std::u16string Text(const Variant& v) { return v.ToText().value_or(u""); }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
-  return text.size() >= end.size() && EqualNoCase(text.substr(text.size() - end.size()), end);
+  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
 }
 
 // The entry itself, links not followed.
@@ -137,7 +129,7 @@ void PPTController::CarryAssets(const std::u16string& newFolder, const std::u16s
 }
 
 void PPTController::CopyAudioAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
-  if (EqualNoCase(newFolder, oldFolder)) return;
+  if (EqualsNoCase(newFolder, oldFolder)) return;
   for (long slide = 1, count = GetSlideCount(); slide <= count; ++slide) {
     if (GetSlideTag(slide, 19).empty()) continue;
     CopyAssetFile(GetSlideNarration(slide, oldFolder), GetSlideNarration(slide, newFolder), newFolder);
@@ -148,7 +140,7 @@ void PPTController::CopyAudioAssets(const std::u16string& newFolder, const std::
 void PPTController::CopyXoAssets(const std::u16string& newFolder, const std::u16string& oldFolder) {
   const std::u16string newData = CombinePath(newFolder, u"xoassets");
   const std::u16string oldData = CombinePath(oldFolder, u"xoassets");
-  if (EqualNoCase(newData, oldData)) return;
+  if (EqualsNoCase(newData, oldData)) return;
   std::vector<std::u16string> files = ListXoAssetFiles(oldData);
   if (!files.empty() && !FolderExists(newFolder)) CreateFolder(newFolder, false);
   for (const std::u16string& file : files) {

@@ -5,6 +5,7 @@
 #include "shared/PPTController.h"
 #include "shared/SmartObjects.h"
 #include "shared/PresentationTagTable.h"
+#include "shared/StringUtil.h"
 
 using namespace platform::com;
 
@@ -15,15 +16,6 @@ constexpr int kFirstSmartObjectTag = 22;
 constexpr int kSmartObjectFieldCount = 13;
 
 std::u16string Text(const Variant& v) { return v.ToText().value_or(u""); }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 // Item 1 of a range that has a Count (member 11 or 9), or the object itself
 // when it is no range (the selection of a single slide).
@@ -45,7 +37,7 @@ const char16_t* const FlashControlClassNames[6] = {u"FlashControl",   u"QvSwfVie
 
 bool IsFlashControlClassName(const std::u16string& name) {
   for (const char16_t* n : FlashControlClassNames)
-    if (EqualNoCase(name, n)) return true;
+    if (EqualsNoCase(name, n)) return true;
   return false;
 }
 
@@ -122,14 +114,14 @@ std::u16string PPTController::GetShapeMovieURL(const DispatchPtr& shape) {
 long PPTController::CountQuizzes(long slide) {
   long found = 0;
   for (long n = 0, count = CountSmartObjects(slide); n < count; ++n)
-    if (EqualNoCase(GetSmartObjectField(slide, n, 1), u"quiz")) ++found;
+    if (EqualsNoCase(GetSmartObjectField(slide, n, 1), u"quiz")) ++found;
   return found;
 }
 
 long PPTController::CountSurveys(long slide) {
   long found = 0;
   for (long n = 0, count = CountSmartObjects(slide); n < count; ++n)
-    if (EqualNoCase(GetSmartObjectField(slide, n, 1), u"survey")) ++found;
+    if (EqualsNoCase(GetSmartObjectField(slide, n, 1), u"survey")) ++found;
   return found;
 }
 

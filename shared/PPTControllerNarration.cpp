@@ -14,6 +14,7 @@
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
 #include "shared/PresentationTagTable.h"
+#include "shared/StringUtil.h"
 
 using namespace platform::com;
 
@@ -35,17 +36,6 @@ long LongOf(const DispatchPtr& object, const std::u16string& name) {
 float FloatOf(const DispatchPtr& object, const std::u16string& name) {
   double v = Get(object, name).ToDouble().value_or(0);
   return std::isfinite(v) ? float(v) : 0.0f;
-}
-
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The leading decimal number of a text as a wide-text-to-double conversion
@@ -228,7 +218,7 @@ int PPTController::ClearSlideNarration(long slide, bool deleteFile) {
     bool shared = false;
     long count = GetSlideCount();
     for (long i = 1; i <= count && !shared; ++i)
-      shared = i != slide && EqualNoCase(GetSlideTag(i, kNarrationTag), name);
+      shared = i != slide && EqualsNoCase(GetSlideTag(i, kNarrationTag), name);
     if (!shared) {
       std::u16string path = ResolveAssetPath(name, u"");
       if (!path.empty()) DeleteFileForced(path);

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "shared/PPTController.h"
+#include "shared/StringUtil.h"
 
 namespace {
 
-constexpr int kNoAudioTag = 5;   // _QVCNOAUDIO_
-constexpr int kTimingTag = 6;    // _QVCSTIMING_
+constexpr int kNoAudioTag = 5;  // _QVCNOAUDIO_
+constexpr int kTimingTag = 6;   // _QVCSTIMING_
 
 // The leading decimal number of a text, read with a point whatever the
 // locale; 0 when there is none.
@@ -32,17 +33,6 @@ std::u16string Fixed6(float value) {
   auto [end, ec] = std::to_chars(b, b + sizeof b, double(value), std::chars_format::fixed, 6);
   if (ec != std::errc()) return u"0.000000";
   return std::u16string(b, end);
-}
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace

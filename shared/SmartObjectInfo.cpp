@@ -14,6 +14,7 @@
 #include "shared/ShockwaveFlash.h"
 #include "shared/SmartObjects.h"
 #include "shared/TextConversion.h"
+#include "shared/StringUtil.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr char16_t kFilePrefix[] = u"file:///";
 bool IsSep(char16_t c) { return c == u'/' || c == u'\\'; }
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
@@ -53,8 +47,7 @@ template <typename F>
 void Try(F&& f) {
   try {
     f();
-  } catch (const platform::com::ComError&) {
-  }
+  } catch (const platform::com::ComError&) {}
 }
 
 // Escapes a text for an XML attribute in double quotes.
@@ -62,11 +55,20 @@ std::u16string XmlAttribute(const std::u16string& text) {
   std::u16string out;
   for (char16_t c : text) {
     switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      default: out += c;
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -241,7 +243,8 @@ int ReadXoDataRef(const std::u16string& folder, const tinyxml2::XMLElement* elem
   std::u16string name = AnsiToWide(attr);
   // The name comes from the presentation: it names a file of the xoassets
   // folder itself, never a path of its own.
-  if (!IsBareName(name) || name.find(u'\\') != std::u16string::npos || name.find(u':') != std::u16string::npos)
+  if (!IsBareName(name) || name.find(u'\\') != std::u16string::npos ||
+      name.find(u':') != std::u16string::npos)
     return 1;
   fileName = name;
   text = ReadTextFile(CombinePath(folder, name));

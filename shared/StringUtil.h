@@ -22,6 +22,10 @@ std::string ReplaceAllText(const std::string& text, const std::string& search,
 // unlike the house escaping of Encoding.h, which adds its own entities).
 std::u16string XmlEscapeStandard(const std::u16string& text);
 
+// Equal texts, ASCII letters compared without case (names, extensions,
+// switches: other characters must match exactly).
+bool EqualsNoCase(const std::u16string& a, const std::u16string& b);
+
 // 0 when equal, else -1 or 1 by the first differing character. Two-byte
 // characters of the active code page are compared whole; case folding
 // applies to single-byte letters. A null pointer counts as an empty text.

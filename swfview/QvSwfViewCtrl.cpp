@@ -19,6 +19,7 @@
 #include "shared/SmartObjectInfo.h"
 #include "shared/SwfViewContents.h"
 #include "shared/TextConversion.h"
+#include "shared/StringUtil.h"
 
 using namespace platform::com;
 namespace imaging = platform::imaging;
@@ -35,17 +36,6 @@ std::atomic<long> g_live{0};
 constexpr char16_t kFilePrefix[] = u"file:///";
 constexpr char16_t kCaption[] = u"QvSwfView";
 constexpr uint32_t kMbOk = 0;
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The file a Movie text names: after its first "file:///" (the path keeps
 // its leading "/") up to the first "?"; the text up to "?" without one.
@@ -141,7 +131,8 @@ public:
       f(TextArg(a, 0), TextArg(a, 1));
       return Variant();
     });
-    AddMember(platform::flash::kEventReadyStateChange, u"OnReadyStateChange", [](CallKind, Args&) { return Variant(); });
+    AddMember(platform::flash::kEventReadyStateChange, u"OnReadyStateChange",
+              [](CallKind, Args&) { return Variant(); });
     AddMember(platform::flash::kEventProgress, u"OnProgress", [](CallKind, Args&) { return Variant(); });
   }
 };
@@ -200,7 +191,8 @@ void CQvSwfViewCtrl::AddMembers() {
       return Variant::Bool(props_.*field);
     });
   };
-  auto textProp = [this, modified](DISPID id, const char16_t* name, std::u16string StoredFlashProperties::*field) {
+  auto textProp = [this, modified](DISPID id, const char16_t* name,
+                                   std::u16string StoredFlashProperties::*field) {
     AddMember(id, name, [this, field, modified](CallKind kind, Args& a) {
       if (kind == CallKind::PropertyPut) {
         props_.*field = TextArg(a, 0);
@@ -384,8 +376,7 @@ HRESULT CQvSwfViewCtrl::CreateControlWindow() {
       LoadInteractionMovie(exchangedMovie_);
     }
     movieLoaded_ = true;
-  } catch (...) {
-  }
+  } catch (...) {}
   return S_OK;
 }
 
@@ -422,8 +413,7 @@ void CQvSwfViewCtrl::LoadInteractionMovie(const std::u16string& url) {
     PPTController controller;  // no messages: a missing PowerPoint is quiet
     try {
       info.assetsFolder = controller.GetAssetsFolder();
-    } catch (const ComError&) {
-    }
+    } catch (const ComError&) {}
   }
   if (!info.assetsFolder.empty()) info.xoAssetsFolder = CombinePath(info.assetsFolder, u"xoassets");
   info.ParseMovieUrl(url);
@@ -434,19 +424,18 @@ void CQvSwfViewCtrl::LoadInteractionMovie(const std::u16string& url) {
 
 void CQvSwfViewCtrl::ForwardStoredProperties() {
   const std::pair<DISPID, Variant> values[] = {
-      {121, Variant::I4(props_.alignMode)},   {123, Variant::I4(props_.backgroundColor)},
-      {136, Variant::Text(props_.base)},      {140, Variant::Text(props_.bgColor)},
+      {121, Variant::I4(props_.alignMode)},    {123, Variant::I4(props_.backgroundColor)},
+      {136, Variant::Text(props_.base)},       {140, Variant::Text(props_.bgColor)},
       {138, Variant::Bool(props_.deviceFont)}, {139, Variant::Bool(props_.embedMovie)},
-      {170, Variant::Text(props_.flashVars)}, {106, Variant::Bool(props_.loop)},
-      {135, Variant::Bool(props_.menu)},      {105, Variant::I4(props_.quality)},
-      {141, Variant::Text(props_.quality2)},  {134, Variant::Text(props_.sAlign)},
-      {137, Variant::Text(props_.scale)},     {120, Variant::I4(props_.scaleMode)},
-      {159, Variant::Text(props_.swRemote)},  {133, Variant::Text(props_.wMode)}};
+      {170, Variant::Text(props_.flashVars)},  {106, Variant::Bool(props_.loop)},
+      {135, Variant::Bool(props_.menu)},       {105, Variant::I4(props_.quality)},
+      {141, Variant::Text(props_.quality2)},   {134, Variant::Text(props_.sAlign)},
+      {137, Variant::Text(props_.scale)},      {120, Variant::I4(props_.scaleMode)},
+      {159, Variant::Text(props_.swRemote)},   {133, Variant::Text(props_.wMode)}};
   for (const auto& [id, value] : values) {
     try {
       player_.PutProperty(id, value);
-    } catch (const ComError&) {
-    }
+    } catch (const ComError&) {}
   }
 }
 
@@ -507,8 +496,7 @@ void CQvSwfViewCtrl::Draw(imaging::Image& target, int left, int top, int width, 
   if (!playerCreated_) {
     try {
       CreatePlayer();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 }
 
@@ -516,8 +504,7 @@ void CQvSwfViewCtrl::OnTimer(int id) {
   if (id != 1) return;
   try {
     if (!picture_) Snapshot();
-  } catch (...) {
-  }
+  } catch (...) {}
   KillTimer();
 }
 
