@@ -40,39 +40,7 @@ using ui::UiStep;
 inline std::u16string W(const fs::path& p) { return WidePathFromNative(p.string()); }
 inline std::u16string N(long v) { return Utf8ToWide(std::to_string(v)); }
 
-// Dialog steps taken in order; a step may first do the movie's part.
-class MovieDriver : public ui::ScriptedDriver {
-public:
-  using Act = std::function<UiStep(ui::Dialog&)>;
-  MovieDriver& Do(Act act) {
-    acts_.push_back(std::move(act));
-    return *this;
-  }
-  MovieDriver& Step(UiStep step) {
-    return Do([step](ui::Dialog&) { return step; });
-  }
-  // A picker's answer (file dialogs take these in order).
-  MovieDriver& Pick(std::vector<std::u16string> paths) {
-    Then(UiStep::ChooseFiles(std::move(paths)));
-    return *this;
-  }
-  UiStep NextStep(ui::Dialog& d) override {
-    names.push_back(d.Name());
-    if (acts_.empty()) {
-      problems.push_back(u"no step left for " + d.Name());
-      return UiStep::End(ui::kIdCancel);
-    }
-    Act act = std::move(acts_.front());
-    acts_.pop_front();
-    return act(d);
-  }
-  size_t Left() const { return acts_.size(); }
-  std::vector<std::u16string> names;  // the dialog of each step
-  std::vector<std::u16string> problems;
-
-private:
-  std::deque<Act> acts_;
-};
+using MovieDriver = uitest::ActDriver;
 
 // The movie's side of one movie file.
 class MovieSide {

@@ -38,45 +38,19 @@ using ui::UiStep;
 
 inline std::u16string W(const fs::path& p) { return WidePathFromNative(p.string()); }
 
-// Steps taken in order; a step may first look at the dialog it answers.
-// Message boxes are kept with their texts.
-class StepDriver : public ui::ScriptedDriver {
+// Steps taken in order; the texts of message boxes are kept too.
+class StepDriver : public uitest::ActDriver {
 public:
-  using Act = std::function<UiStep(ui::Dialog&)>;
-  StepDriver& Do(Act act) {
-    acts_.push_back(std::move(act));
-    return *this;
-  }
-  StepDriver& Step(UiStep step) {
-    return Do([step](ui::Dialog&) { return step; });
-  }
-  StepDriver& Pick(std::vector<std::u16string> paths) {
-    Then(UiStep::ChooseFiles(std::move(paths)));
-    return *this;
-  }
-  UiStep NextStep(ui::Dialog& d) override {
-    names.push_back(d.Name());
-    if (d.Name() != u"DImportWizard") {
-      std::u16string text;
-      for (const auto& c : d.Controls())
-        if (c->Kind() == ui::ControlKind::kStatic && c->Text().size() > text.size()) text = c->Text();
-      messages.push_back(text);
-    }
-    if (acts_.empty()) {
-      problems.push_back(u"no step left for " + d.Name());
-      return UiStep::End(ui::kIdCancel);
-    }
-    Act act = std::move(acts_.front());
-    acts_.pop_front();
-    return act(d);
-  }
-  size_t Left() const { return acts_.size(); }
-  std::vector<std::u16string> names;
   std::vector<std::u16string> messages;  // the texts of the message boxes, in order
-  std::vector<std::u16string> problems;
 
-private:
-  std::deque<Act> acts_;
+protected:
+  void Observe(ui::Dialog& d) override {
+    if (d.Name() == u"DImportWizard") return;
+    std::u16string text;
+    for (const auto& c : d.Controls())
+      if (c->Kind() == ui::ControlKind::kStatic && c->Text().size() > text.size()) text = c->Text();
+    messages.push_back(text);
+  }
 };
 
 // A PNG of the size, with its resolution at 72 pixels an inch, so that a

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +77,47 @@ public:
     snapshots.push_back(std::move(s));
     return ScriptedDriver::NextStep(d);
   }
+};
+
+// Steps taken in order, each made when its dialog asks for it: a step may
+// first look at the dialog or play another part (a movie's call). A dialog
+// that finds no step left is cancelled and named in problems.
+class ActDriver : public platform::ui::ScriptedDriver {
+public:
+  using Act = std::function<platform::ui::UiStep(platform::ui::Dialog&)>;
+  ActDriver& Do(Act act) {
+    acts_.push_back(std::move(act));
+    return *this;
+  }
+  ActDriver& Step(platform::ui::UiStep step) {
+    return Do([step](platform::ui::Dialog&) { return step; });
+  }
+  // A picker's answer (file dialogs take these in order).
+  ActDriver& Pick(std::vector<std::u16string> paths) {
+    Then(platform::ui::UiStep::ChooseFiles(std::move(paths)));
+    return *this;
+  }
+  platform::ui::UiStep NextStep(platform::ui::Dialog& d) override {
+    names.push_back(d.Name());
+    Observe(d);
+    if (acts_.empty()) {
+      problems.push_back(u"no step left for " + d.Name());
+      return platform::ui::UiStep::End(platform::ui::kIdCancel);
+    }
+    Act act = std::move(acts_.front());
+    acts_.pop_front();
+    return act(d);
+  }
+  size_t Left() const { return acts_.size(); }
+  std::vector<std::u16string> names;  // the dialog of each step
+  std::vector<std::u16string> problems;
+
+protected:
+  // What a driver keeps of each dialog before its step is made.
+  virtual void Observe(platform::ui::Dialog& d) {}
+
+private:
+  std::deque<Act> acts_;
 };
 
 class UiTest : public ::testing::Test {
