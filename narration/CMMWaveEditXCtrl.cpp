@@ -235,8 +235,8 @@ void CMMWaveEditXCtrl::OnLeftButtonUp(int x, int y) {
   }
   if (dragged_) {
     SetCursor(platform::ui::CursorShape::kHand);
-    Notify(kWaveNoticeFlagDropped);  // the owner still finds the flag being dragged
-    if (flags_ && flags_->IndexOf(dragged_) >= 0) dragged_->dragging = false;
+    // The owner finds the flag still marked as dragged and ends the drag.
+    Notify(kWaveNoticeFlagDropped);
     dragged_ = nullptr;
     Repaint();
     return;
