@@ -338,7 +338,8 @@ ui::Rect CMMWaveEditXCtrl::CaptionBox() const {
   return {left, kCaptionTop, left + w, kCaptionTop + kCaptionTextHeight};
 }
 
-void CMMWaveEditXCtrl::PaintChannel(ui::PaintList& dc, ui::Rect r, const std::vector<uint16_t>& columns) const {
+void CMMWaveEditXCtrl::PaintChannel(ui::PaintList& dc, ui::Rect r,
+                                    const std::vector<uint16_t>& columns) const {
   dc.Fill(r, colors_.background);
   const int count = view_.GetColumnCount();
   const double half = view_.GetScroll() / 2;
@@ -371,8 +372,8 @@ void CMMWaveEditXCtrl::PaintChannel(ui::PaintList& dc, ui::Rect r, const std::ve
 void CMMWaveEditXCtrl::PaintRuler(ui::PaintList& dc, ui::Rect r) const {
   dc.Fill(r, kBandFace);
   const int h = r.Height();
-  for (const RulerMark& m : ComputeRulerMarks(view_.GetDurationMs(), view_.GetColumnCount(), view_.GetScroll(),
-                                              r.Width())) {
+  for (const RulerMark& m :
+       ComputeRulerMarks(view_.GetDurationMs(), view_.GetColumnCount(), view_.GetScroll(), r.Width())) {
     dc.Line({m.x, r.top}, {m.x, r.top + (m.major ? h / 2 : h / 3)}, kBlack);
     if (m.major)
       dc.Text({m.x + 2, r.top + h / 3, m.x + 102, r.bottom - h / 6},
@@ -393,11 +394,8 @@ void CMMWaveEditXCtrl::PaintFlags(ui::PaintList& dc) const {
     const int level = f.GetLevel();
     const bool animation = f.kind == 3;
     const int t0 = animation ? 7 : 0, t1 = animation ? 4 : 0;
-    std::vector<ui::Point> shape{{x - 4, t0},
-                                 {x + 5, t1},
-                                 {x + 5, 15 - 4 * level},
-                                 {x, 20 - 4 * level},
-                                 {x - 4, 15 - 4 * level}};
+    std::vector<ui::Point> shape{
+        {x - 4, t0}, {x + 5, t1}, {x + 5, 15 - 4 * level}, {x, 20 - 4 * level}, {x - 4, 15 - 4 * level}};
     dc.Polygon(shape, kFlagOuterFrame, f.color, 2);
     dc.Polygon(shape, kFlagInnerFrame, ui::kNoColor, 1);
     const int64_t colour = animation ? colors_.animMarker : colors_.slideMarker;

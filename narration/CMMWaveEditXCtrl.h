@@ -128,9 +128,14 @@ public:
   // The editor's colours (as the configuration gives them).
   struct Colors {
     COLORREF background = RGB(5, 5, 5), wave = RGB(28, 240, 28), playPosition = RGB(255, 255, 255),
-             slideMarker = RGB(255, 255, 255), animMarker = RGB(255, 255, 255), selection = RGB(200, 200, 200);
+             slideMarker = RGB(255, 255, 255), animMarker = RGB(255, 255, 255),
+             selection = RGB(200, 200, 200);
   };
   const Colors& GetColors() const { return colors_; }
+  void SetColors(const Colors& c) {
+    colors_ = c;
+    Repaint();
+  }
   CMarkerFlag* RightClickedFlag() const { return rightClicked_; }
 
   // A request to repaint the whole client area.
@@ -154,7 +159,8 @@ private:
   void EnsureDivider();
   bool NearDivider(int y) const;
   int WaveHeight() const { return clientHeight_ > 40 ? clientHeight_ - 40 : 0; }
-  void PaintChannel(platform::ui::PaintList& dc, platform::ui::Rect r, const std::vector<uint16_t>& columns) const;
+  void PaintChannel(platform::ui::PaintList& dc, platform::ui::Rect r,
+                    const std::vector<uint16_t>& columns) const;
   void PaintRuler(platform::ui::PaintList& dc, platform::ui::Rect r) const;
   void PaintFlags(platform::ui::PaintList& dc) const;
 

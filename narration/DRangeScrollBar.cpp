@@ -67,7 +67,7 @@ int DRangeScrollBar::ThumbLeftFor(int pos) const {
   const int room = t.Width() - ThumbWidth();
   if (systemMax_ <= 0 || room <= 0) return t.left;
   pos = std::clamp(pos, 0, systemMax_);
-  return t.left + int(int64_t(pos) * room / systemMax_);
+  return t.left + int((int64_t(pos) * room + systemMax_ / 2) / systemMax_);
 }
 
 ui::Rect DRangeScrollBar::ThumbRect() const {

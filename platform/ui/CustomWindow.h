@@ -46,8 +46,12 @@ public:
   Rect ClientRect() const { return {0, 0, Bounds().Width(), Bounds().Height()}; }
   // Screen position of the client origin.
   Point ClientOrigin() const;
-  Point ScreenToClient(Point screen) const { return {screen.x - ClientOrigin().x, screen.y - ClientOrigin().y}; }
-  Point ClientToScreen(Point client) const { return {client.x + ClientOrigin().x, client.y + ClientOrigin().y}; }
+  Point ScreenToClient(Point screen) const {
+    return {screen.x - ClientOrigin().x, screen.y - ClientOrigin().y};
+  }
+  Point ClientToScreen(Point client) const {
+    return {client.x + ClientOrigin().x, client.y + ClientOrigin().y};
+  }
 
   // Mouse input, points in client pixels, keys the kMk values held.
   virtual void OnLButtonDown(Point p, int keys) {}

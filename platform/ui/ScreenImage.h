@@ -19,7 +19,9 @@ struct PixelImage {
   PixelImage(int w, int h, uint32_t fill = 0);
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   // Out of the image: 0 (black).
-  uint32_t At(int x, int y) const { return Contains(x, y) ? pixels[size_t(y) * size_t(width) + size_t(x)] : 0; }
+  uint32_t At(int x, int y) const {
+    return Contains(x, y) ? pixels[size_t(y) * size_t(width) + size_t(x)] : 0;
+  }
   void Set(int x, int y, uint32_t v) {
     if (Contains(x, y)) pixels[size_t(y) * size_t(width) + size_t(x)] = v;
   }

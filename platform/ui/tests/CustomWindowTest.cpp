@@ -61,7 +61,8 @@ TEST(CustomWindow, MouseStepsReachTheChildUnderThePointerOrTheCapture) {
   // Captured: a move far outside still reaches the child, the button held.
   EXPECT_TRUE(d.Apply(UiStep::Mouse(K::kMouseMove, at(300, -40))));
   EXPECT_TRUE(d.Apply(UiStep::Mouse(K::kMouseUp, at(300, -40))));
-  EXPECT_EQ(child.seen, (std::vector<std::string>{"move 5,6 0", "down 5,6 5", "move 300,-40 1", "up 300,-40 0"}));
+  EXPECT_EQ(child.seen,
+            (std::vector<std::string>{"move 5,6 0", "down 5,6 5", "move 300,-40 1", "up 300,-40 0"}));
   EXPECT_EQ(d.downs, 0);
 
   // Not captured: outside the child the dialog takes the press.
