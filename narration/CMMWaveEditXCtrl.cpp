@@ -182,6 +182,8 @@ void CMMWaveEditXCtrl::OnMouseMove(int x, int y, bool leftDown) {
   if (disabled_) return;
   const int width = view_.GetClientWidth();
   const bool inside = x >= 0 && x < width && y >= 0 && (clientHeight_ <= 0 || y < clientHeight_);
+  // The class cursor unless this move shows another.
+  SetCursor(dragged_ ? platform::ui::CursorShape::kHand : platform::ui::CursorShape::kArrow);
   if (draggingDivider_ || NearDivider(y)) SetCursor(platform::ui::CursorShape::kSizeNS);
   if (draggingDivider_) {
     // The divider follows the pointer within the wave area.

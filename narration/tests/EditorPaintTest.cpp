@@ -228,6 +228,7 @@ TEST_F(EditorPaintTest, FlagsCaptionsAndMouseSteps) {
   EXPECT_EQ(texts.back()->rect, (ui::Rect{29, 35, 100, 48}));
   Mouse(K::kMouseMove, 43, 100);
   EXPECT_EQ(wave.Caption(), "");
+  EXPECT_EQ(wave.Cursor(), ui::CursorShape::kArrow);
 
   // Dragging that step to column 60 and dropping it.
   notices.clear();

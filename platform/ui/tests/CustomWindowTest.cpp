@@ -2,6 +2,7 @@
 // with the keys and buttons held; the screen image.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,12 @@ TEST(CustomWindow, MouseStepsReachTheChildUnderThePointerOrTheCapture) {
   popup.Detach();
   d.Apply(UiStep::Mouse(K::kMouseMove, at(5, 6)));
   EXPECT_EQ(child.seen.size(), 1u);
+
+  // A custom control the dialog owns takes the mouse in its bounds.
+  Probe& owned = d.Add(std::make_unique<Probe>());
+  owned.SetBounds({200, 150, 260, 190});
+  d.Apply(UiStep::Mouse(K::kMouseMove, d.ClientToScreen({210, 155})));
+  EXPECT_EQ(owned.seen, (std::vector<std::string>{"move 10,5 0"}));
 
   child.Paint();
   const auto grads = child.Painted().OfKind(PaintOp::Kind::kGradient);
