@@ -18,7 +18,7 @@
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace fs = std::filesystem;
 namespace ppt = platform::powerpoint;

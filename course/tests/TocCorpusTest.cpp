@@ -16,7 +16,7 @@
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace ui = platform::ui;

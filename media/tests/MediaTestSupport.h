@@ -28,7 +28,7 @@
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace mtest {
 

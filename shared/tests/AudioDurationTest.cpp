@@ -11,7 +11,7 @@
 
 #include "shared/AudioDuration.h"
 #include "shared/PathUtil.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "shared/PresentationTagTable.h"
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;

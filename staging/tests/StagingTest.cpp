@@ -24,7 +24,7 @@
 #include "shared/TextConversion.h"
 #include "staging/DPreconvertConfig.h"
 #include "staging/DPreconverter.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;

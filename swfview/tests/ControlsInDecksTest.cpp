@@ -29,7 +29,7 @@
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
 #include "swfview/QvSwfViewCtrl.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace com = platform::com;
 namespace fl = platform::flash;

@@ -20,7 +20,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/storage/CompoundFile.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;

@@ -26,7 +26,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace img = platform::imaging;

@@ -21,7 +21,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;

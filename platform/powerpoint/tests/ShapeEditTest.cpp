@@ -22,7 +22,7 @@
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
-#include "shared/tests/TestTools.h"
+#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
