@@ -431,4 +431,6 @@ void CMMWaveEditXCtrl::OnPaint(ui::PaintList& dc) {
     const int y = DividerY();
     dc.Fill({0, y - 1, width, y + 1}, kFrameGrey);
   }
+  // Drawn off screen, shown in one copy.
+  dc.Copy({0, 0, width, clientHeight_});
 }
