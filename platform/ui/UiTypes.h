@@ -55,6 +55,7 @@ enum class Code : int {
   kItemChanged = 6,    // grid cell changed (item = row, subItem = column)
   kItemCheck = 7,      // tree item check changed
   kMenu = 8,           // popup menu command
+  kBeginDrag = 9,      // a drag starts on a tree item or list row (item)
 };
 
 // A control's event as it reaches its dialog.

@@ -97,9 +97,15 @@ void Window::SetTimer(int id, int periodMs) { SetWindowTimer(this, id, periodMs)
 bool Window::KillTimer(int id) { return KillWindowTimer(this, id); }
 bool Window::HasTimer(int id) const { return HasWindowTimer(this, id); }
 
-void Window::SetCapture() { g_capture = this; }
+void Window::SetCapture() {
+  Window* previous = g_capture;
+  g_capture = this;
+  if (previous && previous != this) previous->OnCaptureChanged();
+}
 void Window::ReleaseCapture() {
-  if (g_capture == this) g_capture = nullptr;
+  if (g_capture != this) return;
+  g_capture = nullptr;
+  OnCaptureChanged();
 }
 bool Window::HasCapture() const { return g_capture == this; }
 
@@ -517,6 +523,36 @@ bool Dialog::Apply(const UiStep& s) {
     default:
       return false;
   }
+}
+
+Control* Dialog::ControlAt(Point client) const {
+  for (const auto& c : controls_)
+    if (c->IsVisible() && c->IsEnabled() && c->Kind() != ControlKind::kStatic && c->Bounds().Contains(client))
+      return c.get();
+  return nullptr;
+}
+
+namespace {
+Point InControl(const Control& c, Point client) {
+  return {client.x - c.Bounds().left, client.y - c.Bounds().top};
+}
+}  // namespace
+
+void Dialog::OnMouseMove(Point client) {
+  Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  if (c) c->OnPointerMove(InControl(*c, client));
+}
+
+void Dialog::OnLButtonDown(Point client) {
+  Control* c = ControlAt(client);
+  pressedId_ = c ? c->Id() : 0;
+  if (c) c->OnPointerDown(InControl(*c, client));
+}
+
+void Dialog::OnLButtonUp(Point client) {
+  Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  pressedId_ = 0;
+  if (c) c->OnPointerUp(InControl(*c, client));
 }
 
 Point ControlCenter(const Dialog& d, int id) {
