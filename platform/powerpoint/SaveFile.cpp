@@ -453,11 +453,14 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
+    // Hyperlinks on placeholder text, which the slide list holds.
+    const bool outlineLinksChanged = WriteOutlineLinks(*docRec, p, load);
     // Notes pages whose text was set.
     for (auto& page : WriteNotes(*docRec, p, load)) changed.push_back(std::move(page));
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged || !newNotes.empty();
+    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged ||
+                      outlineLinksChanged || !newNotes.empty();
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before

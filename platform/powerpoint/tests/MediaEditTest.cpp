@@ -664,8 +664,9 @@ TEST(MediaEdit, AShapesMouseOverHyperlinkIsSavedBesideItsClick) {
   DispatchPtr range = MGet(MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject(), u"Characters",
                            {Variant::I4(1), Variant::I4(4)})
                           .ToObject();
-  EXPECT_THROW(MGet(range, u"ActionSettings", {Variant::I4(2)}), ComError) << "text keeps its click only";
-  EXPECT_EQ(MGet(MGet(p->Slides()[0], u"Hyperlinks").ToObject(), u"Count").ToLong(), 2);
+  MPut(MGet(MGet(range, u"ActionSettings", {Variant::I4(2)}).ToObject(), u"Hyperlink").ToObject(), u"Address",
+       Text("text-over.html"));
+  EXPECT_EQ(MGet(MGet(p->Slides()[0], u"Hyperlinks").ToObject(), u"Count").ToLong(), 3);
   platform::com::ErrorInfo e;
   ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
   const int32_t id = std::static_pointer_cast<pp::Shape>(button)->fileShapeId;
@@ -679,6 +680,7 @@ TEST(MediaEdit, AShapesMouseOverHyperlinkIsSavedBesideItsClick) {
       if (h) addresses.push_back(h->address);
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"click.html"), addresses.end());
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"over.html"), addresses.end());
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"text-over.html"), addresses.end());
     // The click link is the shape's action, though its mouse-over comes after.
     ::Shape* read = ReaderShape(*doc, 0, uint32_t(id));
     ASSERT_TRUE(read && read->GetAction());
