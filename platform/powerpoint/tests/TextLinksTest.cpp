@@ -4,8 +4,11 @@
 // stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 
 #include "converter/reader/DocumentRecords.h"
@@ -232,4 +235,132 @@ TEST(TextLinks, AMouseOverOnTextIsSavedBesideTheClickOfTheSameRange) {
   EXPECT_EQ(RangeAddress(back, 7, 4, 1), u"click.html");
   EXPECT_EQ(RangeAddress(back, 7, 4, 2), u"over2.html");
   App()->Close(third.get());
+}
+
+// ---- decks PowerPoint wrote, and Apache POI
+
+namespace {
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string PoiClassPath() {
+  std::string cp;
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+    std::string path = std::string("/usr/share/java/") + jar + ".jar";
+    if (!fs::exists(path)) return "";
+    cp += (cp.empty() ? "" : ":") + path;
+  }
+  return cp;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+// Every corpus deck with a placeholder holding text on its first slide: a
+// click on its first word and a mouse-over on the rest, saved into the
+// slide list and read back by the reader and the stand-in; Apache POI reads
+// the click of one of them.
+TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
+  std::vector<std::string> decks;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
+    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  if (decks.empty()) {
+    if (UnderCi()) FAIL() << "no corpus under CI";
+    GTEST_SKIP() << "no corpus";
+  }
+  std::sort(decks.begin(), decks.end());
+  std::string dir = Dir("corpus");
+  std::string poiDeck;
+  int32_t poiShape = 0;
+  std::string poiWord;
+  int checked = 0;
+  for (const std::string& source : decks) {
+    SCOPED_TRACE(source);
+    std::string deck = dir + "/deck.ppt";
+    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
+    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
+    std::shared_ptr<pp::Presentation> p;
+    try {
+      p = App()->Open(Utf8ToUtf16(deck), false, false);
+    } catch (const com::ComError&) {
+      continue;  // decks the reader refuses
+    }
+    std::shared_ptr<pp::Shape> target;
+    if (!p->Slides().empty())
+      for (const auto& sh : p->Slides()[0]->Shapes())
+        if (!target && sh->Type() == pp::kPlaceholder && sh->fileShapeId > 0 && sh->text.size() >= 2)
+          target = sh;
+    if (!target) {
+      App()->Close(p.get());
+      continue;
+    }
+    const int32_t id = target->fileShapeId;
+    const int32_t size = int32_t(target->text.size());
+    int32_t word = int32_t(std::min(target->text.find_first_of(u" \r\v\t"), target->text.size()));
+    if (word == 0) word = 1;
+    com::Put(RangeLink(target, 1, word, 1), u"Address", com::Variant::Text(u"word.html"));
+    if (word < size)
+      com::Put(RangeLink(target, word + 1, size - word, 2), u"Address", com::Variant::Text(u"rest.html"));
+    const std::string text = Utf16ToUtf8(target->text.substr(0, size_t(word)));
+    com::ErrorInfo e;
+    bool saved = p->Save(&e) == com::S_OK;
+    App()->Close(p.get());
+    if (!saved) {
+      EXPECT_NO_THROW(App()->Close(App()->Open(Utf8ToUtf16(deck), false, false).get()));
+      continue;
+    }
+    {
+      ::Presentation doc;
+      ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(deck)), Utf8ToUtf16(dir)));
+      std::vector<ReadAction> read = ReaderTextActions(doc, uint32_t(id));
+      EXPECT_NE(std::find(read.begin(), read.end(), ReadAction{4, 0, word, u"word.html"}), read.end());
+      // (The reader leaves out a mouse-over on text a shape holds itself
+      // when a click came before it: the stand-in reads it below.)
+    }
+    auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+    auto back = ShapeById(*again->Slides()[0], id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(RangeAddress(back, 1, word, 1), u"word.html");
+    if (word < size) {
+      EXPECT_EQ(RangeAddress(back, word + 1, size - word, 2), u"rest.html");
+      EXPECT_EQ(RangeAddress(back, word + 1, size - word, 1), u"");
+    }
+    App()->Close(again.get());
+    if (poiDeck.empty()) {
+      poiDeck = dir + "/poi.ppt";
+      fs::copy_file(deck, poiDeck, fs::copy_options::overwrite_existing);
+      poiShape = id, poiWord = text;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+
+  std::string cp = PoiClassPath();
+  if (cp.empty() || !Installed("java") || !Installed("javac")) {
+    if (UnderCi()) FAIL() << "Apache POI and java are test tools under CI";
+    GTEST_SKIP() << "needs java and Apache POI";
+  }
+  ASSERT_FALSE(poiDeck.empty());
+  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
+  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
+  std::string out = dir + "/out.txt";
+  int rc = std::system(
+      ("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(poiDeck) + " >" + Quote(out) + " 2>&1")
+          .c_str());
+  std::ifstream in(out);
+  std::string s((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(rc, 0) << s;
+  EXPECT_NE(s.find("textlink 1 " + std::to_string(poiShape) + " " + poiWord + " word.html\n"),
+            std::string::npos)
+      << s;
 }
