@@ -145,8 +145,10 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const Hyp
   if (!slide.IsMaster()) {
     slide.displayMasterShapes = (from.GetSlideFlags() & ::Slide::kFollowMasterObjects) != 0;
     slide.followMasterBackground = (from.GetSlideFlags() & ::Slide::kFollowMasterBackground) != 0;
-    if (!slide.followMasterBackground) slide.backgroundColor = SolidBackground(from);
+  } else {
+    slide.followMasterBackground = false;  // a master's background is its own
   }
+  if (!slide.followMasterBackground) slide.backgroundColor = SolidBackground(from);
   if (const SlideTransition* t = from.GetTransition()) {
     slide.advanceOnTime = (t->transitionType & SlideTransition::kAdvanceAfterTime) != 0;
     slide.advanceTime = t->time / 1000.0;
