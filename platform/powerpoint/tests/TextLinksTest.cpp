@@ -364,3 +364,40 @@ TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
             std::string::npos)
       << s;
 }
+
+TEST(TextLinks, TheMastersOwnTextTakesClicksAndMouseOvers) {
+  std::string dir = Dir("master");
+  std::string deck = OutlineDeck(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_TRUE(p->slideMaster);
+  auto box = ShapeById(*p->slideMaster, 2049);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, u"Company name");
+  com::Put(RangeLink(box, 1, 7, 1), u"Address", com::Variant::Text(u"company.html"));
+  com::Put(RangeLink(box, 9, 4, 2), u"Address", com::Variant::Text(u"name.html"));
+  Save(*p);
+  App()->Close(p.get());
+
+  {
+    ::Presentation doc;
+    ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(deck)), Utf8ToUtf16(dir)));
+    std::vector<ReadAction> read;
+    for (::Slide* m : doc.mainMasters.Items<::Slide>())
+      if (m)
+        for (::Shape* sh : m->GetShapes().Items<::Shape>())
+          if (sh && sh->GetShapeId() == 2049 && sh->GetTextBox() && sh->GetTextBox()->GetInteractiveInfos())
+            for (InteractiveInfo* i : sh->GetTextBox()->GetInteractiveInfos()->Items<InteractiveInfo>())
+              read.emplace_back(i->action, i->firstChar, i->lastChar, u"");
+    // The reader keeps the click (a mouse-over after a click of the same
+    // shape is no action of its own).
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.front(), (ReadAction{4, 0, 7, u""}));
+  }
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  box = ShapeById(*again->slideMaster, 2049);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(RangeAddress(box, 1, 7, 1), u"company.html");
+  EXPECT_EQ(RangeAddress(box, 9, 4, 2), u"name.html");
+  EXPECT_EQ(RangeAddress(box, 9, 4, 1), u"");
+  App()->Close(again.get());
+}
