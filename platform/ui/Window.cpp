@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/CustomWindow.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
 
@@ -417,7 +418,10 @@ bool WaitStep(Dialog& d, int64_t pacedMs) {
   return true;
 }
 
-bool MouseStep(Dialog& d, UiStep::Kind kind, Point p) {
+bool MouseStep(Dialog& d, UiStep::Kind kind, Point p, int keys = 0) {
+  if (!CaptureWindow() && RouteMouseToCustomWindow(d, kind, p, keys)) return true;
+  if (kind == UiStep::Kind::kMouseDoubleClick) kind = UiStep::Kind::kMouseDown;
+  if (kind == UiStep::Kind::kMouseRightDown || kind == UiStep::Kind::kMouseRightUp) return false;
   Window* target = CaptureWindow() ? CaptureWindow() : &d;
   int hit = CaptureWindow() ? kHtClient : target->OnNcHitTest(p);
   if (hit == kHtNowhere) return false;
@@ -504,7 +508,10 @@ bool Dialog::Apply(const UiStep& s) {
     case K::kMouseMove:
     case K::kMouseDown:
     case K::kMouseUp:
-      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kMouseDoubleClick:
+    case K::kMouseRightDown:
+    case K::kMouseRightUp:
+      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2}, s.id);
     case K::kCaptionClick: {
       Rect r = WindowRect();
       const Metrics& m = GetMetrics();
