@@ -48,6 +48,11 @@ struct UiStep {
     kWait,          // run posted work and due timers, waiting on the real clock; with value > 0
                     // on a manual clock: waits value ms of real time and moves the clock on as far
     kEnd,           // end the dialog with value (a run that gives up)
+    kKey,           // a key pressed: value = virtual key, value2 = kMod* bits held
+    kMenuCommand,   // choose the command value from the dialog's menu bar
+    kToolButton,    // press the button of command value on the toolbar id
+    kToolDropDown,  // press the arrow of the drop-down button value on the toolbar id
+    kCaptionDoubleClick,
     // Answers to pickers and popup menus (not dialog actions):
     kChooseFiles,   // paths
     kChooseFolder,  // text
@@ -130,6 +135,28 @@ struct UiStep {
     return s;
   }
   static UiStep CaptionClick() { return Make(Kind::kCaptionClick); }
+  static UiStep CaptionDoubleClick() { return Make(Kind::kCaptionDoubleClick); }
+  static UiStep Key(int vk, int modifiers = 0) {
+    UiStep s = Make(Kind::kKey);
+    s.value = vk;
+    s.value2 = modifiers;
+    return s;
+  }
+  static UiStep MenuCommand(int command) {
+    UiStep s = Make(Kind::kMenuCommand);
+    s.value = command;
+    return s;
+  }
+  static UiStep ToolButton(int bar, int command) {
+    UiStep s = Make(Kind::kToolButton, bar);
+    s.value = command;
+    return s;
+  }
+  static UiStep ToolDropDown(int bar, int command) {
+    UiStep s = Make(Kind::kToolDropDown, bar);
+    s.value = command;
+    return s;
+  }
   static UiStep Resize(int w, int h) {
     UiStep s = Make(Kind::kResize);
     s.value = w;
