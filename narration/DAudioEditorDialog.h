@@ -99,6 +99,9 @@ public:
   bool CreateEditor();
   bool RecreateEditor();
   void LayoutControls();
+  // The wave control and the scroll bar as child windows of the editor at
+  // the places the layout gave them, taking the mouse.
+  void HostWaveWindows();
   // Runs a command of the editor; false for an id it does not know.
   bool ExecuteCommand(int command);
   // Enable and check states of the bars and the combo.

@@ -280,6 +280,7 @@ bool DAudioEditorDialog::RecreateEditor() {
   SetUpEditing(std::max(waveRect_.Width(), 1));
   wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
   wave_->SetClientSize(waveRect_.Width(), waveRect_.Height());
+  HostWaveWindows();
   double lo = 0, hi = 0;
   wave_->GetScrollRange(lo, hi);
   for (int i = 0; i < 5 && hi == 0; ++i) {
@@ -337,6 +338,7 @@ void DAudioEditorDialog::LayoutControls() {
   waveRect_ = {0, top, w, top + height};
   scrollRect_ = {0, waveRect_.bottom, w, waveRect_.bottom + statusHeight};
   if (wave_) wave_->SetClientSize(w, height);
+  HostWaveWindows();
 }
 
 void DAudioEditorDialog::OnSize(int width, int height) {

@@ -472,3 +472,67 @@ TEST_F(EditorWindowTest, TheNarrationRunOpensTheEditorAndReportsTheApply) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wave control and the scroll bar take mouse steps inside the running
+// editor: a drag selects, the right button asks for the context menu, the
+// bar's arrow and page clicks scroll the view.
+TEST_F(EditorWindowTest, MouseStepsReachTheHostedWaveAndScrollBar) {
+  using K = Step::Kind;
+  auto onWave = [this](K kind, int x, int y) {
+    driver->Do([kind, x, y](ui::Dialog& d) {
+      auto& e = dynamic_cast<E&>(d);
+      return Step::Mouse(kind, e.WaveControl()->ClientToScreen({x, y}));
+    });
+  };
+  auto onBar = [this](K kind, std::function<int(const DRangeScrollBar&)> x) {
+    driver->Do([kind, x](ui::Dialog& d) {
+      auto& bar = dynamic_cast<E&>(d).ScrollBar();
+      return Step::Mouse(kind, bar.ClientToScreen({x(bar), 5}));
+    });
+  };
+  onWave(K::kMouseDown, 10, 60);
+  onWave(K::kMouseMove, 40, 60);
+  onWave(K::kMouseUp, 40, 60);
+  At(
+      [](E& e) {
+        CMMWaveEditXCtrl& w = *e.WaveControl();
+        EXPECT_EQ(w.Bounds(), e.WaveRect());
+        EXPECT_EQ(e.ScrollBar().Bounds(), e.ScrollBarRect());
+        double s, t;
+        ASSERT_TRUE(w.GetSelection(s, t));
+        const double columns = w.View().GetColumnCount(), first = w.View().GetScroll() / 2;
+        EXPECT_DOUBLE_EQ(s, (10 + first) / columns);
+        EXPECT_DOUBLE_EQ(t, (40 + first) / columns);
+      },
+      Step::Mouse(K::kMouseMove, {0, 0}));
+  onWave(K::kMouseRightDown, 5, 60);
+  onWave(K::kMouseRightUp, 5, 60);
+  Then(Step::Advance(10));  // timer 1 shows the menu
+  driver->Then(Step::ChooseMenu(0));
+  At(
+      [](E& e) {
+        while (e.IsCommandEnabled(E::kCmdZoomIn)) e.ExecuteCommand(int(E::kCmdZoomIn));
+        e.OnHScroll(6);
+      },
+      Step::Wait());
+  onBar(K::kMouseDown, [](const DRangeScrollBar& b) { return b.RightArrowRect().left + 2; });
+  onBar(K::kMouseUp, [](const DRangeScrollBar& b) { return b.RightArrowRect().left + 2; });
+  At([](E& e) { EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 1); }, Step::Wait());
+  onBar(K::kMouseDown, [](const DRangeScrollBar& b) { return b.RightArrowRect().left - 3; });
+  onBar(K::kMouseUp, [](const DRangeScrollBar& b) { return b.RightArrowRect().left - 3; });
+  At(
+      [](E& e) {
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 1 + e.WaveControl()->GetPageSize());
+        // The view scrolls by whole pairs of columns.
+        EXPECT_DOUBLE_EQ(e.WaveControl()->View().GetScroll(),
+                         2 * std::floor((1 + e.WaveControl()->GetPageSize()) / 2));
+      },
+      Step::Key(ui::kVkEscape));
+  Run();
+  ASSERT_EQ(driver->menus.size(), 1u);
+  EXPECT_EQ(driver->menus[0].front(), u"~Selection");
+}
+
+}  // namespace
