@@ -102,6 +102,7 @@ public:
   // The wave control and the scroll bar as child windows of the editor at
   // the places the layout gave them, taking the mouse.
   void HostWaveWindows();
+  MagnifyGlassDlg* Magnifier() const { return magnifier_.get(); }
   // Runs a command of the editor; false for an id it does not know.
   bool ExecuteCommand(int command);
   // Enable and check states of the bars and the combo.

@@ -13,6 +13,7 @@
 #include "narration/CWave.h"
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
+#include "narration/MagnifyGlassDlg.h"
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
@@ -20,6 +21,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/ScreenImage.h"
 #include "shared/AppHelpers.h"
 #include "shared/DStatusBar.h"
 #include "shared/PPTController.h"
@@ -533,6 +535,29 @@ TEST_F(EditorWindowTest, MouseStepsReachTheHostedWaveAndScrollBar) {
   Run();
   ASSERT_EQ(driver->menus.size(), 1u);
   EXPECT_EQ(driver->menus[0].front(), u"~Selection");
+}
+
+// The magnifier lies over the editor: its clicks never reach the wave.
+TEST_F(EditorWindowTest, TheMagnifierTakesTheMouseUntilTheRightButtonCloses) {
+  using K = Step::Kind;
+  ui::PixelImage screen(1280, 1024);
+  for (int x = 0; x < 1280; ++x) screen.Set(x, 300, uint32_t(x));
+  ui::SetScreenImage(screen);
+  At([](E& e) { e.ExecuteCommand(int(E::kCmdMagnify)); }, Step::Mouse(K::kMouseDown, {640, 300}));
+  Then(Step::Mouse(K::kMouseUp, {640, 300}));
+  At(
+      [](E& e) {
+        ASSERT_NE(e.Magnifier(), nullptr);
+        EXPECT_TRUE(e.Magnifier()->IsCaptured());
+        EXPECT_EQ(e.Magnifier()->Shown().At(640 + 30, 300), uint32_t(640 + 10));
+        double s, t;
+        EXPECT_FALSE(e.WaveControl()->GetSelection(s, t));
+      },
+      Step::Mouse(K::kMouseRightDown, {640, 300}));
+  Then(Step::Mouse(K::kMouseRightUp, {640, 300}));
+  At([](E& e) { EXPECT_FALSE(e.Magnifier()->IsOpen()); }, Step::Key(ui::kVkEscape));
+  Run();
+  ui::ResetScreenImage();
 }
 
 }  // namespace
