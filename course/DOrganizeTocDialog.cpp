@@ -113,6 +113,7 @@ DOrganizeTocDialog::DOrganizeTocDialog(std::u16string productName, std::u16strin
                                        PPTController* controller)
     : DDialog(17001, nullptr), productName_(std::move(productName)), dataFolder_(std::move(dataFolder)) {
   SetText(u"Organize Table of Contents");
+  smallIcon = 17001;
   if (controller) {
     controller_ = controller;
   } else {

@@ -178,6 +178,7 @@ TEST_F(TocTest, NoStructureOpensWithEverySlideUnassignedAndOkWritesNothing) {
   auto d = Open();
   EXPECT_EQ(Shape(*d), u"");
   EXPECT_EQ(d->Tree().Get(d->Root())->image, course::kPictureRoot);
+  EXPECT_EQ(d->smallIcon, 17001) << "the window's icon";
   EXPECT_EQ(Rows(*d), (std::vector<std::u16string>{u"1. S1", u"2. S2", u"3. S3"}));
   EXPECT_EQ(d->List().ItemAt(0)->sortKey, u"00000001");
   d->SendCommand(course::kIdTocOk);
