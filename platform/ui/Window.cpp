@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/CustomWindow.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
 
@@ -416,7 +418,10 @@ bool WaitStep(Dialog& d, int64_t pacedMs) {
   return true;
 }
 
-bool MouseStep(Dialog& d, UiStep::Kind kind, Point p) {
+bool MouseStep(Dialog& d, UiStep::Kind kind, Point p, int keys = 0) {
+  if (!CaptureWindow() && RouteMouseToCustomWindow(d, kind, p, keys)) return true;
+  if (kind == UiStep::Kind::kMouseDoubleClick) kind = UiStep::Kind::kMouseDown;
+  if (kind == UiStep::Kind::kMouseRightDown || kind == UiStep::Kind::kMouseRightUp) return false;
   Window* target = CaptureWindow() ? CaptureWindow() : &d;
   int hit = CaptureWindow() ? kHtClient : target->OnNcHitTest(p);
   if (hit == kHtNowhere) return false;
@@ -503,13 +508,40 @@ bool Dialog::Apply(const UiStep& s) {
     case K::kMouseMove:
     case K::kMouseDown:
     case K::kMouseUp:
-      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kMouseDoubleClick:
+    case K::kMouseRightDown:
+    case K::kMouseRightUp:
+      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2}, s.id);
     case K::kCaptionClick: {
       Rect r = WindowRect();
       const Metrics& m = GetMetrics();
       Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
       return MouseStep(*this, UiStep::Kind::kMouseDown, p);
     }
+    case K::kCaptionDoubleClick: {
+      Rect r = WindowRect();
+      const Metrics& m = GetMetrics();
+      Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
+      if (OnNcHitTest(p) != kHtCaption) return false;
+      OnNcLButtonDblClk(kHtCaption, p);
+      return true;
+    }
+    case K::kKey:
+      if (PreTranslateKey(static_cast<int>(s.value), s.value2)) return true;
+      if (s.value == kVkEscape) return Apply(UiStep::Escape());
+      if (s.value == kVkReturn) return Apply(UiStep::Enter());
+      return false;
+    case K::kMenuCommand:
+      for (const auto& control : controls_)
+        if (auto* bar = dynamic_cast<MenuBar*>(control.get()); bar && bar->Choose(static_cast<int>(s.value)))
+          return true;
+      return false;
+    case K::kToolButton:
+      if (auto* bar = dynamic_cast<ToolBar*>(c)) return bar->ClickButton(static_cast<int>(s.value));
+      return false;
+    case K::kToolDropDown:
+      if (auto* bar = dynamic_cast<ToolBar*>(c)) return bar->ClickDropDown(static_cast<int>(s.value));
+      return false;
     case K::kResize:
       return SizeByUser(static_cast<int>(s.value), s.value2);
     case K::kAdvance:

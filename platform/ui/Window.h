@@ -85,6 +85,7 @@ public:
   virtual int OnNcHitTest(Point screen);
   virtual void OnNcMouseMove(int hit, Point screen) {}
   virtual void OnNcLButtonDown(int hit, Point screen) {}
+  virtual void OnNcLButtonDblClk(int hit, Point screen) {}
   virtual void OnMouseMove(Point client) {}
   virtual void OnLButtonDown(Point client) {}
   virtual void OnLButtonUp(Point client) {}
@@ -180,6 +181,10 @@ public:
   bool SendCommand(int id, Code code = Code::kClicked, int item = -1, int subItem = -1);
 
   virtual bool OnInitDialog() { return true; }
+  // A key pressed while the dialog runs, before any control sees it; true
+  // when taken. Return and Escape not taken act as the default button and
+  // IDCANCEL.
+  virtual bool PreTranslateKey(int vk, int modifiers) { return false; }
   virtual void OnOK() { EndDialog(kIdOk); }
   virtual void OnCancel() { EndDialog(kIdCancel); }
   void OnClose() override;  // sends IDCANCEL
