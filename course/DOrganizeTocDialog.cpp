@@ -804,6 +804,12 @@ void DOrganizeTocDialog::OnCancel() {
   DDialog::OnCancel();
 }
 
+bool DOrganizeTocDialog::PreTranslateKey(int vk, int modifiers) {
+  if (vk != ui::kVkReturn) return DDialog::PreTranslateKey(vk, modifiers);
+  if (editing_ && tree_->Get(editing_)) EndLabelEdit(tree_->Get(editing_)->text);
+  return true;
+}
+
 int DOrganizeTocDialog::TreeItemAt(ui::Point client) const {
   ui::Rect b = tree_->Bounds();
   if (!b.Contains(client)) return 0;
