@@ -11,34 +11,30 @@
 #include "narration/DRecorderDialog.h"
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationMessages.h"
-#include "platform/ui/Window.h"
-
-namespace ui = platform::ui;
 
 bool DAudioEditorDialog::InsertRecordedSound() {
   if (playing_ || !sound_ || !wave_ || !table_) return false;
-  // Once the editor is a window it owns the recorder and pauses its timers
-  // while the recorder runs.
-  ui::Window* window = dynamic_cast<ui::Window*>(this);
   // The recorder starts from the current state: the flags in the marker
   // collection, the sound in the slide files.
   StoreMarkerFlags();
   if (!SplitSoundIntoSlideFiles(nullptr)) {
-    NarrationMessage(window,
-                     u"Unable to write the narration files of the slides.\nThe recorder cannot start.");
+    NarrationMessage(this, u"Unable to write the narration files of the slides.\nThe recorder cannot start.");
     return false;
   }
   std::unique_ptr<CMarkerCollection> markers = markers_->Clone();
   std::unique_ptr<NarrationFileTable> table = table_->Clone();
   std::vector<double> durations = durations_;
-  if (window) {
-    window->KillTimer(1);
-    window->KillTimer(6);
-  }
+  // The editor's busy and synchronisation timers rest while the recorder runs.
+  KillTimer(kTimerBusy);
+  KillTimer(kTimerSync);
   std::vector<int> saved;
   {
-    // The recorder's options may change the configuration it is given.
-    DRecorderDialog recorder(const_cast<WConfiguration*>(configuration_), window);
+    // The recorder shares the editor's own configuration (its options may
+    // change it); one given to the editor from outside it reads afresh.
+    WConfiguration* configuration = ownedConfiguration_ && configuration_ == ownedConfiguration_.get()
+                                        ? ownedConfiguration_.get()
+                                        : nullptr;
+    DRecorderDialog recorder(configuration, this);
     recorder.SetOwner(this);
     recorder.SetStoreFiles(false);
     recorder.SetFileTable(table.get());
@@ -53,12 +49,10 @@ bool DAudioEditorDialog::InsertRecordedSound() {
   for (size_t i = 1; i < saved.size(); ++i) rerecorded[i] = saved[i] != 0;
   if (std::find(rerecorded.begin(), rerecorded.end(), true) != rerecorded.end()) {
     inserted = InsertRecordedSlides(rerecorded, *table, *markers);
-    if (!inserted) NarrationMessage(window, u"Unable to insert the recorded sound.");
+    if (!inserted) NarrationMessage(this, u"Unable to insert the recorded sound.");
   }
-  if (window) {
-    window->SetTimer(1, 10);
-    window->SetTimer(6, 250);
-  }
+  SetTimer(kTimerBusy, 10);
+  SetTimer(kTimerSync, 250);
   return inserted;
 }
 
