@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "narration/CMMWaveEditXCtrl.h"
 #include "narration/CWave.h"
@@ -25,6 +26,7 @@
 #include "shared/PPTController.h"
 #include "shared/Settings.h"
 #include "shared/SlideTimingSettings.h"
+#include "shared/tests/UiTestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -32,6 +34,7 @@ namespace ui = platform::ui;
 using namespace narrtest;
 using Step = ui::UiStep;
 using R = DRecorderDialog;
+using E = DAudioEditorDialog;
 
 namespace {
 
@@ -162,7 +165,8 @@ protected:
   static std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(folder))
-      names.push_back(e.path().filename().string() + ":" + ReadBytes(e.path()));
+      names.push_back(e.path().filename().string() + ":" +
+                      std::to_string(std::hash<std::string>()(ReadBytes(e.path()))));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -251,7 +255,7 @@ TEST_F(EditorRecordTest, ARecordedSlideReplacesItsPartWithItsClicksAndUndoes) {
   // slide's standard name.
   ASSERT_TRUE(editor.ApplyChanges());
   EXPECT_EQ(Tag(2, u"_QVSLNARR_"), u"Deck_002.wav");
-  EXPECT_EQ(ReadBytes(assets / "Deck_002.wav").substr(44), Ramp16(3 * kRate));
+  EXPECT_TRUE(ReadBytes(assets / "Deck_002.wav").substr(44) == Ramp16(3 * kRate));
   EXPECT_EQ(Tag(2, u"_QVSLTMG_"), u"|1.00|2.50");
 }
 
@@ -327,6 +331,53 @@ TEST_F(EditorRecordTest, ARecordingThatCannotBeTakenLeavesNothingHalfDone) {
     EXPECT_TRUE(History().empty());
     EXPECT_NEAR(editor.SlideDurations()[1], 2000, 0.1);
   }
+}
+
+// The whole way from Edit Narration: the toolbar button opens the recorder
+// over the editor (its timers rest meanwhile), and the editor's apply
+// stores the new recording as the slide's narration.
+TEST_F(EditorRecordTest, TheEditorsToolbarRecordsASlideThatTheApplyStores) {
+  // The editor's sound takes the configured format here.
+  WConfiguration configuration;
+  configuration.SetFrequency(kRate);
+  configuration.save();
+  // The narration run sets up its own show and controller.
+  app->slideShows.clear();
+  SetCurrentController(nullptr);
+  controller.reset();
+  scope.reset();
+  auto owned = std::make_unique<uitest::ActDriver>();
+  uitest::ActDriver& act = *owned;
+  scope = std::make_unique<ui::ScopedDriver>(std::move(owned));
+  act.Step(Step::ToolButton(E::kToolBarId, E::kCmdInsertRecorded));
+  act.Do([](ui::Dialog& d) {
+    auto* recorder = dynamic_cast<R*>(&d);
+    EXPECT_TRUE(recorder && recorder->IsEditorMode());
+    auto* editor = dynamic_cast<E*>(d.Parent());
+    EXPECT_TRUE(editor && !editor->HasTimer(E::kTimerBusy) && !editor->HasTimer(E::kTimerSync));
+    EXPECT_EQ(d.Text(), u"Record Audio");
+    return Step::Click(R::kRecord);
+  });
+  for (Step step : {Step::Advance(1200), Step::Click(R::kStop), Step::Escape(), Step::Click(ui::kIdYes)})
+    act.Step(step);
+  act.Do([](ui::Dialog& d) {
+    auto* editor = dynamic_cast<E*>(&d);
+    EXPECT_TRUE(editor && editor->HasTimer(E::kTimerBusy) && editor->HasTimer(E::kTimerSync));
+    if (editor) {
+      EXPECT_NEAR(editor->GetSound()->GetDurationMs(), 3700, 0.1);
+    }
+    return Step::Escape();
+  });
+  act.Step(Step::Click(ui::kIdYes));  // apply
+  EXPECT_EQ(RunNarrationWindow(1), 1);
+  EXPECT_EQ(act.Left(), 0u);
+  for (const auto& p : act.problems) ADD_FAILURE() << ui::ToUtf8(p);
+  for (const auto& e : act.Errors()) ADD_FAILURE() << ui::ToUtf8(e);
+  EXPECT_EQ(Tag(1, u"_QVSLNARR_"), u"Deck_001.wav");
+  EXPECT_TRUE(ReadBytes(assets / "Deck_001.wav").substr(44) == Ramp16(size_t(1.2 * kRate)));
+  // The other slides keep their files byte for byte.
+  EXPECT_TRUE(ReadBytes(assets / "Deck_002.wav") == Tone(1.5, 40));
+  EXPECT_TRUE(ReadBytes(assets / "Deck_003.wav") == Tone(1, 60));
 }
 
 }  // namespace
