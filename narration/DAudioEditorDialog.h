@@ -1,8 +1,10 @@
-// The audio editor's marker state and the conversions between the two
-// forms of the timings: the marker collection (per slide, milliseconds from
-// the slide's start) and the marker flags of the wave view (units of
-// 1/10000 of the whole sound). The editor's window, wave view and actions
-// build on this state.
+// The audio editor: the window that shows the narration of the whole
+// presentation as one sound (menu bar, toolbar, status bar, the wave
+// control, its scroll bar and the slide combo), and its state: the marker
+// collection (per slide, milliseconds from the slide's start) and the
+// marker flags of the wave view (units of 1/10000 of the whole sound), the
+// edited sound, the clipboard and the undo stacks. The model parts also
+// work without the window (the tests drive them directly).
 #pragma once
 
 #include <functional>
@@ -14,6 +16,9 @@
 #include "narration/CMarkerCollection.h"
 #include "narration/CMarkerFlagList.h"
 #include "narration/DRangeScrollBar.h"
+#include "narration/EditorDialogs.h"
+#include "platform/ui/Window.h"
+#include "shared/DDialog.h"
 
 class CDuplexSoundEngine;
 class CMMWaveEditXCtrl;
@@ -22,15 +27,113 @@ class DAudioProgressDialog;
 class NarrationFileTable;
 class PPTController;
 class SlideTimingSettings;
+class DStatusBar;
+class DTitleMenu;
+class MagnifyGlassDlg;
 class WConfiguration;
+class DAudioEditorDialog;
+namespace platform::ui {
+class ListControl;
+class MenuBar;
+class ToolBar;
+}  // namespace platform::ui
 
 // Where "Insert silence" puts the silence.
 enum class SilencePlace { Cursor, SlideStart, SlideEnd };
 
-class DAudioEditorDialog {
+// The hidden frame that owns the editor's bars: every command it receives
+// goes to the editor's command routing, and it brings the bars' enable and
+// check states up to date from the editor.
+class CEditorCommandFrame : public platform::ui::Window {
 public:
-  DAudioEditorDialog();
-  virtual ~DAudioEditorDialog();
+  explicit CEditorCommandFrame(DAudioEditorDialog* editor);
+  ~CEditorCommandFrame() override;
+  bool OnCmdMsg(const platform::ui::Notification& n);
+  void UpdateCommandUI(platform::ui::MenuBar* menu, platform::ui::ToolBar* toolbar);
+
+private:
+  DAudioEditorDialog* editor_;
+};
+// The frame of the running editor (null when none runs).
+CEditorCommandFrame* EditorCommandFrame();
+
+class DAudioEditorDialog : public DDialog, public UndoHistoryOwner {
+public:
+  static constexpr unsigned kTemplate = 1098;
+  // Controls and bars.
+  enum : int {
+    kTopStrip = 1202,
+    kTopLeft = 1201,
+    kSlideCombo = 1104,
+    kSlideLabel = 1203,
+    kScrollBar = 1065,
+    kToolBarId = 0xE800,
+    kStatusBarId = 0xE801,
+    kMenuBarId = 0xE806,
+  };
+  // Timers.
+  enum : int {
+    kTimerBusy = 1,
+    kTimerScrollRight = 2,
+    kTimerScrollLeft = 3,
+    kTimerPlayback = 4,
+    kTimerDragSelection = 5,
+    kTimerSync = 6
+  };
+
+  explicit DAudioEditorDialog(platform::ui::Window* parent = nullptr);
+  ~DAudioEditorDialog() override;
+
+  // ---- the window ----
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnTimer(int id) override;
+  void OnDestroy() override;
+  void OnSize(int width, int height) override;
+  void OnGetMinMaxInfo(platform::ui::Size& minimum, platform::ui::Size& maximum) const override;
+  bool OnCommand(const platform::ui::Notification& n) override;
+  bool PreTranslateKey(int vk, int modifiers) override;
+  void OnNcLButtonDblClk(int hit, platform::ui::Point screen) override;
+  // The set-up of the first initialisation, and that of a later one.
+  bool CreateEditor();
+  bool RecreateEditor();
+  void LayoutControls();
+  // Runs a command of the editor; false for an id it does not know.
+  bool ExecuteCommand(int command);
+  // Enable and check states of the bars and the combo.
+  void UpdateCommandUI();
+  // Notices of the wave control (0x8776 .. 0x8779).
+  void OnWaveNotice(unsigned notice);
+  // The wave control asks for its context menu at a client point; the next
+  // tick of timer 1 shows it while the player is idle.
+  void RequestContextMenu(int x, int y);
+  // Horizontal-scroll notifications of the scroll bar (SB_* codes).
+  void OnHScroll(int code);
+  // Timers 2 and 3: the scroll position moves by delta units.
+  void AutoScroll(double delta);
+  // Timer 1: the end of playback, the context menu, pending updates.
+  void OnTickTimer();
+  platform::ui::MenuBar* GetMenuBar() const { return menuBar_; }
+  platform::ui::ToolBar* GetToolBar() const { return toolBar_; }
+  DStatusBar* GetStatusBar() const { return statusBar_; }
+  platform::ui::ListControl* SlideCombo() const { return combo_; }
+  platform::ui::Rect WaveRect() const { return waveRect_; }
+  platform::ui::Rect ScrollBarRect() const { return scrollRect_; }
+  bool CancelledQuietly() const { return cancelledQuietly_; }
+  bool IsDragSelectionEnabled() const { return dragSelection_; }
+  // Insert recorded sound (32774): the recorder in its mode for the editor.
+  void InsertRecordedSound();
+  // The window's own dialogs.
+  void ShowStatistics();
+  void OnInsertSilenceCommand();
+  void OnOptions();
+  void OnDeleteCommand();
+  void OnUndoDropDown(int command);
+  std::vector<std::u16string> HistoryNames(bool undo) override;
+  void PerformCommand(int command) override;
+  // The tooltip texts of the toolbar's buttons (empty for any other id).
+  static std::u16string TooltipText(int command);
 
   // The state the conversions work on.
   void SetSound(CWaveFile* sound) { sound_ = sound; }
@@ -171,15 +274,40 @@ public:
 
   // Command ids of the editor.
   static constexpr unsigned kCmdStop = 32771, kCmdInsertSilence = 32773, kCmdInsertRecorded = 32774,
-                            kCmdDelete = 32777, kCmdPlay = 32781, kCmdPause = 32782, kCmdZoomOut = 32783,
-                            kCmdZoomIn = 32784, kCmdExport = 32788, kCmdSave = 32791,
-                            kCmdAutoTransitions = 32811, kCmdExportSelection = 32813, kCmdUndo = 32814,
-                            kCmdRedo = 32815, kCmdCopy = 57634, kCmdCut = 57635, kCmdPaste = 57637;
+                            kCmdDelete = 32777, kCmdExit = 32780, kCmdPlay = 32781, kCmdPause = 32782,
+                            kCmdZoomOut = 32783, kCmdZoomIn = 32784, kCmdExport = 32788, kCmdOptions = 32789,
+                            kCmdSave = 32791, kCmdHelp = 32805, kCmdStatistics = 32810, kCmdMagnify = 32811,
+                            kCmdExportSelection = 32813, kCmdUndo = 32814, kCmdRedo = 32815, kCmdCopy = 57634,
+                            kCmdCut = 57635, kCmdPaste = 57637, kCmdAutoTransition = 6002;
 
 private:
   void EnableCommand(unsigned id, bool on);
   void EnableAfterPlayback();
   void GetVisibleRange(double& startMs, double& endMs) const;
+  void SetPlaybackTimer(bool on);
+  void ShowContextMenu();
+  void PushStatusPanes();
+  void ForceClose();
+  void CloseWithQuestion();
+  void LayoutStatusPanes(int width);
+
+  // The window's parts (owned by the dialog as its controls).
+  platform::ui::MenuBar* menuBar_ = nullptr;
+  platform::ui::ToolBar* toolBar_ = nullptr;
+  DStatusBar* statusBar_ = nullptr;
+  platform::ui::ListControl* combo_ = nullptr;
+  std::unique_ptr<CEditorCommandFrame> commandFrame_;
+  platform::ui::Rect waveRect_, scrollRect_;
+  std::unique_ptr<MagnifyGlassDlg> magnifier_;
+  std::unique_ptr<SlideTimingSettings> ownedSettings_;
+  std::unique_ptr<NarrationFileTable> ownedTable_;
+  std::unique_ptr<WConfiguration> ownedConfiguration_;
+  bool cancelledQuietly_ = false;
+  bool autoScrolling_ = false;
+  bool dragSelection_ = true;
+  bool waveRefresh_ = false;
+  bool contextRequested_ = false;
+  int contextX_ = 0, contextY_ = 0;
 
   CWaveFile* sound_ = nullptr;
   std::unique_ptr<CWaveFile> ownedSound_;

@@ -13,13 +13,6 @@ namespace {
 constexpr double kKeptSlideMs = 500;
 }
 
-DAudioEditorDialog::DAudioEditorDialog() = default;
-
-DAudioEditorDialog::~DAudioEditorDialog() {
-  // Actions refer to the sound and the control: they go first.
-  undo_.Clear();
-}
-
 void DAudioEditorDialog::TakeSound(std::unique_ptr<CWaveFile> sound) {
   ownedSound_ = std::move(sound);
   sound_ = ownedSound_.get();

@@ -12,6 +12,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiTypes.h"
+#include "shared/AppHelpers.h"
 #include "shared/PPTController.h"
 
 namespace ui = platform::ui;
@@ -50,6 +51,7 @@ void DAudioEditorDialog::UpdateFormatText() {
                 unsigned(sound_->GetBits()), sound_->GetChannels() == 1 ? "Mono" : "Stereo");
   panes_[2] = text;
   formatDataSize_ = sound_->GetDataLength();
+  PushStatusPanes();
 }
 
 void DAudioEditorDialog::SyncPowerPointAnimation() {
@@ -101,6 +103,16 @@ void DAudioEditorDialog::UpdateStatusText() {
   const int64_t size = formatDataSize_ >= 0 ? formatDataSize_ : sound_ ? sound_->GetDataLength() : 0;
   panes_[1] = FormatStatusTime(position) + " / " + FormatStatusTime(std::floor(totalMs_ + 0.5)) + ", " +
               FormatSizeText(size);
+  PushStatusPanes();
+}
+
+void DAudioEditorDialog::SetPlaybackTimer(bool on) {
+  playbackTimer_ = on;
+  if (!IsCreated()) return;
+  if (on)
+    SetTimer(kTimerPlayback, 10);
+  else
+    KillTimer(kTimerPlayback);
 }
 
 void DAudioEditorDialog::EnableCommand(unsigned id, bool on) {
@@ -122,8 +134,8 @@ bool DAudioEditorDialog::IsCommandEnabled(unsigned id) const {
 
 void DAudioEditorDialog::OnPlay() {
   if (playing_ || !sound_ || !wave_) return;
-  for (unsigned id : {kCmdInsertRecorded, kCmdPlay, kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete,
-                      kCmdAutoTransitions, kCmdUndo, kCmdRedo})
+  for (unsigned id : {kCmdInsertRecorded, kCmdPlay, kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdMagnify,
+                      kCmdUndo, kCmdRedo})
     EnableCommand(id, false);
   if (engine_ && engine_->IsBusy()) engine_->StopPlay();
   double start, end;
@@ -132,14 +144,16 @@ void DAudioEditorDialog::OnPlay() {
   const int64_t span = int64_t(std::llround((end - start) * length));
   stopTime_ = ui::NowMs() + span;
   if (span == 0 && double(wave_->GetCursorMs()) >= length) {
-    playbackTimer_ = true;
+    SetPlaybackTimer(true);
     playing_ = true;
+    UpdateCommandUI();
     return;
   }
   if (!engine_) engine_ = std::make_unique<CDuplexSoundEngine>();
   if (engine_->Play(sound_, start, end)) {
-    playbackTimer_ = true;
+    SetPlaybackTimer(true);
     playing_ = true;
+    UpdateCommandUI();
   } else {
     engine_->StopPlay();
     playing_ = false;
@@ -148,14 +162,15 @@ void DAudioEditorDialog::OnPlay() {
 }
 
 void DAudioEditorDialog::EnableAfterPlayback() {
-  for (unsigned id : {kCmdInsertRecorded, kCmdPlay, kCmdCut, kCmdCopy, kCmdDelete, kCmdAutoTransitions})
+  for (unsigned id : {kCmdInsertRecorded, kCmdPlay, kCmdCut, kCmdCopy, kCmdDelete, kCmdMagnify})
     EnableCommand(id, true);
   EnableCommand(kCmdPaste, clipSound_ != nullptr);
+  UpdateCommandUI();
 }
 
 void DAudioEditorDialog::OnStop() {
   if (!engine_ || !engine_->IsBusy()) return;
-  playbackTimer_ = false;
+  SetPlaybackTimer(false);
   if (wave_) wave_->SetFollow(false);
   engine_->StopPlay();
   playing_ = false;
@@ -173,11 +188,26 @@ void DAudioEditorDialog::OnPause() {
 }
 
 void DAudioEditorDialog::OnBusyTimer() {
-  if (!playing_ || (engine_ && engine_->IsBusy())) return;
-  playbackTimer_ = false;
+  if (engine_ && engine_->IsBusy()) return;
+  double start = 0, end = 0;
+  const bool selected = wave_ && wave_->GetSelection(start, end);
+  const bool emptyRange = !wave_ || (!selected && end - start <= 0);
+  if (!playing_) {
+    EnableCommand(kCmdDelete, !emptyRange);
+    return;
+  }
   if (wave_) wave_->SetFollow(false);
-  playing_ = false;
   EnableAfterPlayback();
+  if (emptyRange && wave_) {
+    scrollBar_.SetPos(0);
+    wave_->SetScroll(0, false);
+    RefreshMarkerFlags();
+  }
+  SetPlaybackTimer(false);
+  playing_ = false;
+  paused_ = false;
+  UpdateCommandUI();
+  RepaintWave();
 }
 
 void DAudioEditorDialog::OnPlaybackTimer() {
@@ -188,9 +218,10 @@ void DAudioEditorDialog::OnPlaybackTimer() {
     const double f = std::min(engine_ ? engine_->GetProgress() : end, end);
     wave_->SetCursorFraction(f);
     FollowPlayback(f);
+    waveRefresh_ = true;
   } else {
     wave_->SetCursorFraction(end);
-    playbackTimer_ = false;
+    SetPlaybackTimer(false);
   }
   UpdateStatusText();
 }
@@ -282,6 +313,16 @@ void DAudioEditorDialog::OnZoomOut() {
   }
 }
 
+void DAudioEditorDialog::OnDeleteCommand() {
+  if (playing_ || !wave_) return;
+  double s, e;
+  if (wave_->GetSelection(s, e) &&
+      NarrationMessage(IsCreated() ? this : nullptr,
+                       u"Are you sure that you want to delete current selection?",
+                       ui::kMbYesNoCancel | ui::kMbIconQuestion) == ui::kIdYes)
+    DeleteSelectionNow();
+}
+
 void DAudioEditorDialog::GoToSlide(long slide) {
   if (!wave_) return;
   ComputeSlideDurations();
@@ -342,13 +383,7 @@ bool DAudioEditorDialog::HandleKey(int key, bool ctrl) {
         OnPlay();
       return true;
     case kKeyDelete:
-      if (!playing_ && wave_) {
-        double s, e;
-        if (wave_->GetSelection(s, e) &&
-            NarrationMessage(nullptr, u"Are you sure that you want to delete current selection?",
-                             ui::kMbYesNoCancel | ui::kMbIconQuestion) == ui::kIdYes)
-          DeleteSelectionNow();
-      }
+      OnDeleteCommand();
       return true;
     case kKeyAdd:
       OnZoomIn();
@@ -357,6 +392,7 @@ bool DAudioEditorDialog::HandleKey(int key, bool ctrl) {
       OnZoomOut();
       return true;
     case kKeyF1:
+      if (!playing_) OpenHelpTopicByIndex(1);
       return true;
     default:
       return false;
@@ -367,8 +403,8 @@ bool DAudioEditorDialog::ConfirmClose() {
   if (engine_ && engine_->IsBusy()) OnStop();
   if (closing_) return true;
   if (modified_) {
-    const uint32_t answer =
-        NarrationMessage(nullptr, u"Do you want to apply changes?", ui::kMbYesNoCancel | ui::kMbIconQuestion);
+    const uint32_t answer = NarrationMessage(IsCreated() ? this : nullptr, u"Do you want to apply changes?",
+                                             ui::kMbYesNoCancel | ui::kMbIconQuestion);
     if (answer == ui::kIdCancel) return false;
     // Changes that could not be applied keep the window open.
     if (answer == ui::kIdYes && !ApplyChanges()) return false;

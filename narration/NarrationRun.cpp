@@ -168,8 +168,6 @@ void SetNarrationWindowRunner(NarrationWindowRunner runner) { WindowRunner() = s
 
 int RunRecorder(NarrationFileTable& table) { return RunRecorderDialog(table, false); }
 int RunTimingRecorder(NarrationFileTable& table) { return RunRecorderDialog(table, true); }
-// The audio editor brings its window.
-int RunAudioEditor(NarrationFileTable&) { return 0; }
 
 void CleanUpNarrationRun() { DeleteWorkFolder(); }
 

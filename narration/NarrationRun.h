@@ -33,8 +33,8 @@ int RunNarrationWindow(int mode);
 // windows themselves).
 using NarrationWindowRunner = std::function<int(int mode, NarrationFileTable& table)>;
 void SetNarrationWindowRunner(NarrationWindowRunner runner);
-// The recorder in record or set-timings mode, and the audio editor (0 until
-// it exists): each gives non-zero when changes were saved.
+// The recorder in record or set-timings mode, and the audio editor: each
+// gives non-zero when changes were saved (the editor: applied).
 int RunRecorder(NarrationFileTable& table);
 int RunTimingRecorder(NarrationFileTable& table);
 int RunAudioEditor(NarrationFileTable& table);

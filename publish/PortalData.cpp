@@ -10,6 +10,7 @@
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
 #include "shared/TOCItem.h"
+#include "shared/StringUtil.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -44,34 +45,6 @@ bool IsScoredType(std::u16string type) {
   return type == u"quiz" || type == u"survey";
 }
 
-// An attribute value: UTF-8 text with the characters XML gives meaning to
-// escaped, so that a value can neither end the attribute nor break the file.
-std::u16string AttributeValue(const std::u16string& text) {
-  std::u16string out;
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      default:
-        if (c < 0x20)
-          out += u"&#" + Decimal(c) + u";";
-        else
-          out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::u16string DConversionDialog::WritePortalSmartObjects(long slide) {
@@ -82,7 +55,7 @@ std::u16string DConversionDialog::WritePortalSmartObjects(long slide) {
     text += u"        <smartObject";
     for (const Field& f : kFields)
       text += u" " + std::u16string(f.name) + u"=\"" +
-              AttributeValue(controller_->GetSmartObjectField(slide, n, f.kind)) + u"\"";
+              XmlAttributeEscape(controller_->GetSmartObjectField(slide, n, f.kind)) + u"\"";
     text += std::u16string(u" />") + kEnd;
   }
   if (text.empty()) return text;

@@ -59,3 +59,9 @@ bool DStatusBar::OnIdleUpdate() {
   updatePanes(*this);
   return true;
 }
+
+bool DStatusBar::SetPaneWidth(int index, int width) {
+  if (index < 0 || index >= int(panes_.size())) return false;
+  panes_[size_t(index)].width = width;
+  return true;
+}

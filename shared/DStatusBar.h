@@ -32,6 +32,7 @@ public:
   const std::vector<Pane>& Panes() const { return panes_; }
   int PaneIndex(int id) const;  // -1 when no pane has the id
   bool SetPaneText(int index, std::u16string text);
+  bool SetPaneWidth(int index, int width);
   // The place of pane index within the bar (client coordinates of the parent).
   platform::ui::Rect PaneRect(int index) const;
 

@@ -50,30 +50,6 @@ void Try(F&& f) {
   } catch (const platform::com::ComError&) {}
 }
 
-// Escapes a text for an XML attribute in double quotes.
-std::u16string XmlAttribute(const std::u16string& text) {
-  std::u16string out;
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::u16string StripFilePrefix(const std::u16string& url) {
@@ -266,7 +242,7 @@ bool ResolveXoDataRef(const std::u16string& folder, std::u16string& fileName, st
 }
 
 std::u16string MakeXoDataRefText(const std::u16string& fileName) {
-  return u"<XML><xo-data-ref filename=\"" + XmlAttribute(fileName) + u"\" /></XML>";
+  return u"<XML><xo-data-ref filename=\"" + XmlAttributeEscape(fileName) + u"\" /></XML>";
 }
 
 std::u16string WriteXoDataRef(const std::u16string& path, const std::u16string& data, bool decode) {

@@ -170,6 +170,36 @@ std::u16string XmlEscapeStandard(const std::u16string& text) {
   return out;
 }
 
+std::u16string XmlAttributeEscape(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
+          for (const char* b = buf; *b; ++b) out += char16_t(*b);
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
 bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -22,6 +22,11 @@ std::string ReplaceAllText(const std::string& text, const std::string& search,
 // unlike the house escaping of Encoding.h, which adds its own entities).
 std::u16string XmlEscapeStandard(const std::u16string& text);
 
+// A value for an attribute in double quotes: & < > " as entities and the
+// control characters as character references, so that a value can neither
+// end the attribute nor break the file.
+std::u16string XmlAttributeEscape(const std::u16string& text);
+
 // Equal texts, ASCII letters compared without case (names, extensions,
 // switches: other characters must match exactly).
 bool EqualsNoCase(const std::u16string& a, const std::u16string& b);

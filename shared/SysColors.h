@@ -13,3 +13,6 @@ inline constexpr uint32_t kSysColorWindow = MakeRgb(255, 255, 255);
 inline constexpr uint32_t kSysColorBtnFace = MakeRgb(240, 240, 240);
 inline constexpr uint32_t kSysColorBtnShadow = MakeRgb(160, 160, 160);
 inline constexpr uint32_t kSysColorBtnHighlight = MakeRgb(255, 255, 255);
+inline constexpr uint32_t kSysColorActiveCaption = MakeRgb(153, 180, 209);
+inline constexpr uint32_t kSysColorGradientActiveCaption = MakeRgb(185, 209, 234);
+inline constexpr uint32_t kSysColorCaptionText = MakeRgb(0, 0, 0);

@@ -18,6 +18,7 @@
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace fs = std::filesystem;
 namespace ppt = platform::powerpoint;
@@ -176,21 +177,6 @@ TEST_F(AssetsCarryTest, PowerPointsSaveAsCarriesTheReferredFilesAndAPlainSaveNot
   // The saved deck reads back with its tags.
   auto reread = std::make_shared<ppt::Application>()->Open(W(root_ / "B" / "Talk2.ppt"), true, false);
   EXPECT_EQ(reread->Slides()[1]->GetTags().Get(u"_QVSLNARR_"), u"n2.wav");
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
 }
 
 TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {

@@ -16,6 +16,7 @@
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace ui = platform::ui;
@@ -24,26 +25,6 @@ using course::DOrganizeTocDialog;
 using course::TocItemKind;
 
 namespace {
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
-}
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 

@@ -28,6 +28,7 @@
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace mtest {
 
@@ -96,28 +97,7 @@ inline void WriteWave(const fs::path& path, uint32_t dataBytes, uint32_t byteRat
   WriteBytes(path, b);
 }
 
-inline bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
-}
-
-inline bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// The class path of Apache POI, empty where it is not installed.
-inline std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
 
 class MediaTest : public uitest::UiTest {
 protected:

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/registry/Registry.h"
+#include "platform/codepage/CodePage.h"
 
 namespace platform::com {
 
@@ -21,27 +22,6 @@ std::optional<std::u16string> ReadDefault(const std::u16string& key) {
     if (v && v->type == reg::ValueType::String && !v->text.empty()) return v->text;
   }
   return std::nullopt;
-}
-
-std::string Narrow(const std::u16string& s) {
-  // Module paths are UTF-8 on disk; the registry keeps them as UTF-16.
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 std::u16string Lower(std::u16string s) {
@@ -117,7 +97,7 @@ HRESULT CreateObject(const std::u16string& progId, DispatchPtr& object, ErrorInf
   if (module.empty()) return fail(REGDB_E_CLASSNOTREG, u"Class has no module: " + clsid);
   // The module stays loaded for the life of the process, as an in-process
   // server does while objects of it may live.
-  void* handle = dlopen(Narrow(module).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(platform::codepage::Utf16ToUtf8(module).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return fail(CO_E_DLLNOTFOUND, u"The module does not load: " + module);
   auto get = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
   if (!get) return fail(CO_E_ERRORINDLL, u"The module has no DllGetClassObject: " + module);

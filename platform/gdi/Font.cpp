@@ -1,6 +1,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/FaceImpl.h"
 #include "platform/gdi/StandInFaces.h"
+#include "platform/codepage/CodePage.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -17,28 +18,6 @@
 namespace platform::gdi {
 
 namespace {
-
-std::string ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    std::uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else if (c < 0x800)
-      out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
-    else if (c < 0x10000)
-      out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-          out += static_cast<char>(0x80 | (c & 0x3F));
-    else
-      out += static_cast<char>(0xF0 | (c >> 18)), out += static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 std::u16string Lower(std::u16string s) {
   for (auto& c : s)
@@ -221,7 +200,9 @@ static bool FindFile(const std::string& family, int weight, bool italic, std::st
 std::unique_ptr<Font> Font::Create(const LogFont& lf) {
   std::string path;
   int index = 0;
-  if (!FindFile(ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path, index)) return nullptr;
+  if (!FindFile(platform::codepage::Utf16ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path,
+                index))
+    return nullptr;
   return Load(path, index, lf);
 }
 

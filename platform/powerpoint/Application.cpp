@@ -3,24 +3,13 @@
 #include "platform/com/Classes.h"
 #include "platform/powerpoint/CommandBars.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/Facade.h"
 
 namespace platform::powerpoint {
 
 using com::ComError;
 
 namespace {
-
-class Facade : public DispatchObject {
-public:
-  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
-  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
-    AddMember(id, name, std::move(handler));
-    return *this;
-  }
-  using DispatchObject::BoolArg;
-  using DispatchObject::LongArg;
-  using DispatchObject::TextArg;
-};
 
 std::shared_ptr<Application> LockApp(const std::weak_ptr<Application>& w) {
   std::shared_ptr<Application> a = w.lock();

@@ -1,4 +1,5 @@
 #include "platform/powerpoint/CommandBars.h"
+#include "platform/codepage/CodePage.h"
 
 namespace platform::powerpoint {
 
@@ -36,26 +37,6 @@ std::u16string WithoutMarks(const std::u16string& s) {
   return out;
 }
 
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // Item(index): a 1-based number, or a caption or name.
 template <class T, class NameOf>
 std::shared_ptr<T> ItemOf(const std::vector<std::shared_ptr<T>>& items, const Args& args, NameOf nameOf) {
@@ -73,7 +54,7 @@ std::shared_ptr<T> ItemOf(const std::vector<std::shared_ptr<T>>& items, const Ar
 
 void Describe(std::string& out, CommandBarControl& c, int depth) {
   out.append(size_t(depth) * 2, ' ');
-  out += Utf8(c.caption);
+  out += platform::codepage::Utf16ToUtf8(c.caption);
   if (c.beginGroup) out += " [group]";
   if (!c.enabled) out += " [disabled]";
   if (!c.visible) out += " [hidden]";

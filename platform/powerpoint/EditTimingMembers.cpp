@@ -6,33 +6,13 @@
 
 #include "platform/powerpoint/Animations.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/Facade.h"
 
 namespace platform::powerpoint {
 
 using com::ComError;
 
 namespace {
-
-class Facade : public DispatchObject {
-public:
-  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
-  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
-    AddMember(id, name, std::move(handler));
-    return *this;
-  }
-  using DispatchObject::BoolArg;
-  using DispatchObject::DoubleArg;
-  using DispatchObject::LongArg;
-  using DispatchObject::NeedArgs;
-  using DispatchObject::ObjectArg;
-};
-
-template <class T>
-std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
-  std::shared_ptr<T> p = w.lock();
-  if (!p) throw ComError(com::E_FAIL, u"The object was deleted");
-  return p;
-}
 
 Variant Long(int32_t v) { return Variant::I4(v); }
 Variant MsoBool(bool v) { return Variant::I4(v ? -1 : 0); }

@@ -4,31 +4,13 @@
 #include <cmath>
 
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/Facade.h"
 
 namespace platform::powerpoint {
 
 using com::ComError;
 
 namespace {
-
-class Facade : public DispatchObject {
-public:
-  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
-  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
-    AddMember(id, name, std::move(handler));
-    return *this;
-  }
-  using DispatchObject::DoubleArg;
-  using DispatchObject::LongArg;
-  using DispatchObject::TextArg;
-};
-
-template <class T>
-std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
-  std::shared_ptr<T> p = w.lock();
-  if (!p) throw ComError(com::E_FAIL, u"The object was deleted");
-  return p;
-}
 
 // The paragraphs of a text: each ends at a carriage return or line feed.
 std::vector<std::u16string> Paragraphs(const std::u16string& text) {

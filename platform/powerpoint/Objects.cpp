@@ -15,6 +15,7 @@
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
 #include "platform/powerpoint/StagingMembers.h"
+#include "platform/powerpoint/Facade.h"
 
 namespace platform::powerpoint {
 
@@ -22,29 +23,6 @@ using com::ComError;
 using com::HRESULT;
 
 namespace {
-
-// An object made of members given by its maker.
-class Facade : public DispatchObject {
-public:
-  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
-  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
-    AddMember(id, name, std::move(handler));
-    return *this;
-  }
-  using DispatchObject::BoolArg;
-  using DispatchObject::DoubleArg;
-  using DispatchObject::LongArg;
-  using DispatchObject::NeedArgs;
-  using DispatchObject::OnlyGet;
-  using DispatchObject::TextArg;
-};
-
-template <class T>
-std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
-  std::shared_ptr<T> p = w.lock();
-  if (!p) throw ComError(com::E_FAIL, u"The object was deleted");
-  return p;
-}
 
 template <class T>
 std::shared_ptr<T> Self(T* p) {

@@ -8,6 +8,7 @@
 #include "converter/reader/Storage.h"
 #include "platform/powerpoint/RecordTree.h"
 #include "platform/powerpoint/RecordTypes.h"
+#include "platform/powerpoint/Facade.h"
 
 namespace platform::powerpoint {
 
@@ -16,24 +17,6 @@ using com::ComError;
 namespace {
 
 using namespace rt;
-
-class Facade : public DispatchObject {
-public:
-  explicit Facade(std::u16string className) : DispatchObject(std::move(className)) {}
-  Facade& Member(com::DISPID id, const std::u16string& name, Handler handler) {
-    AddMember(id, name, std::move(handler));
-    return *this;
-  }
-  using DispatchObject::LongArg;
-  using DispatchObject::NeedArgs;
-};
-
-template <class T>
-std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
-  std::shared_ptr<T> p = w.lock();
-  if (!p) throw ComError(com::E_FAIL, u"The object was deleted");
-  return p;
-}
 
 std::shared_ptr<Shape> Self(Shape* s) { return std::static_pointer_cast<Shape>(s->shared_from_this()); }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/PopupMenu.h"
 
+#include <algorithm>
+
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"
 
@@ -28,6 +30,38 @@ PopupMenu& PopupMenu::AddSubMenu(std::u16string text) {
   it.sub = std::make_unique<PopupMenu>();
   items_.push_back(std::move(it));
   return *items_.back().sub;
+}
+
+void PopupMenu::InsertItemAt(size_t index, int id, std::u16string text, bool enabled) {
+  Item it;
+  it.id = id;
+  it.text = std::move(text);
+  it.enabled = enabled;
+  items_.insert(items_.begin() + std::ptrdiff_t(std::min(index, items_.size())), std::move(it));
+}
+
+PopupMenu::Item* PopupMenu::FindItem(int id) {
+  if (id == 0) return nullptr;
+  for (auto& it : items_) {
+    if (it.sub) {
+      if (Item* found = it.sub->FindItem(id)) return found;
+    } else if (it.id == id) {
+      return &it;
+    }
+  }
+  return nullptr;
+}
+
+bool PopupMenu::EnableItem(int id, bool on) {
+  Item* it = FindItem(id);
+  if (it) it->enabled = on;
+  return it != nullptr;
+}
+
+bool PopupMenu::CheckItem(int id, bool on) {
+  Item* it = FindItem(id);
+  if (it) it->checked = on;
+  return it != nullptr;
 }
 
 bool PopupMenu::IsChoosable(int id) const {

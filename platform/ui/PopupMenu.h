@@ -28,6 +28,12 @@ public:
   void AddSeparator();
   PopupMenu& AddSubMenu(std::u16string text);
   const std::vector<Item>& Items() const { return items_; }
+  // Puts an item before position index (at the end when beyond it).
+  void InsertItemAt(size_t index, int id, std::u16string text, bool enabled = true);
+  // The item of the command, in this menu or below; null when missing.
+  Item* FindItem(int id);
+  bool EnableItem(int id, bool on);
+  bool CheckItem(int id, bool on);
   // Whether the command exists (in this menu or below) and is enabled.
   bool IsChoosable(int id) const;
 

@@ -39,12 +39,20 @@ struct UiStep {
     kMouseMove,    // pointer at (value, value2) in screen coordinates
     kMouseDown,
     kMouseUp,
+    kMouseDoubleClick,  // a double click of the left button at (value, value2)
+    kMouseRightDown,    // the right button at (value, value2)
+    kMouseRightUp,
     kCaptionClick,  // a press of the left button in the middle of the caption
     kResize,        // new window size (value × value2)
     kAdvance,       // the clock moves on by ms
     kWait,          // run posted work and due timers, waiting on the real clock; with value > 0
                     // on a manual clock: waits value ms of real time and moves the clock on as far
     kEnd,           // end the dialog with value (a run that gives up)
+    kKey,           // a key pressed: value = virtual key, value2 = kMod* bits held
+    kMenuCommand,   // choose the command value from the dialog's menu bar
+    kToolButton,    // press the button of command value on the toolbar id
+    kToolDropDown,  // press the arrow of the drop-down button value on the toolbar id
+    kCaptionDoubleClick,
     // Answers to pickers and popup menus (not dialog actions):
     kChooseFiles,   // paths
     kChooseFolder,  // text
@@ -119,13 +127,36 @@ struct UiStep {
   static UiStep Enter() { return Make(Kind::kEnter); }
   static UiStep Escape() { return Make(Kind::kEscape); }
   static UiStep Close() { return Make(Kind::kClose); }
-  static UiStep Mouse(Kind k, Point p) {
-    UiStep s = Make(k);
+  // Mouse steps carry the modifier keys held (Shift 0x04, Ctrl 0x08) in id.
+  static UiStep Mouse(Kind k, Point p, int keys = 0) {
+    UiStep s = Make(k, keys);
     s.value = p.x;
     s.value2 = p.y;
     return s;
   }
   static UiStep CaptionClick() { return Make(Kind::kCaptionClick); }
+  static UiStep CaptionDoubleClick() { return Make(Kind::kCaptionDoubleClick); }
+  static UiStep Key(int vk, int modifiers = 0) {
+    UiStep s = Make(Kind::kKey);
+    s.value = vk;
+    s.value2 = modifiers;
+    return s;
+  }
+  static UiStep MenuCommand(int command) {
+    UiStep s = Make(Kind::kMenuCommand);
+    s.value = command;
+    return s;
+  }
+  static UiStep ToolButton(int bar, int command) {
+    UiStep s = Make(Kind::kToolButton, bar);
+    s.value = command;
+    return s;
+  }
+  static UiStep ToolDropDown(int bar, int command) {
+    UiStep s = Make(Kind::kToolDropDown, bar);
+    s.value = command;
+    return s;
+  }
   static UiStep Resize(int w, int h) {
     UiStep s = Make(Kind::kResize);
     s.value = w;

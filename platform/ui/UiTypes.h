@@ -55,7 +55,24 @@ enum class Code : int {
   kItemChanged = 6,    // grid cell changed (item = row, subItem = column)
   kItemCheck = 7,      // tree item check changed
   kMenu = 8,           // popup menu command
+  kBeginDrag = 9,      // a drag starts on a tree item or list row (item)
+  kDropDown = 10,      // a toolbar drop-down arrow (id = bar, item = button)
 };
+
+// Modifier keys held with a key step.
+inline constexpr int kModShift = 1;
+inline constexpr int kModCtrl = 2;
+inline constexpr int kModAlt = 4;
+
+// Virtual key codes the toolkit and its callers look at.
+inline constexpr int kVkReturn = 0x0D;
+inline constexpr int kVkPause = 0x13;
+inline constexpr int kVkEscape = 0x1B;
+inline constexpr int kVkSpace = 0x20;
+inline constexpr int kVkDelete = 0x2E;
+inline constexpr int kVkAdd = 0x6B;
+inline constexpr int kVkSubtract = 0x6D;
+inline constexpr int kVkF1 = 0x70;
 
 // A control's event as it reaches its dialog.
 struct Notification {

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/CustomWindow.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
 
@@ -97,9 +99,15 @@ void Window::SetTimer(int id, int periodMs) { SetWindowTimer(this, id, periodMs)
 bool Window::KillTimer(int id) { return KillWindowTimer(this, id); }
 bool Window::HasTimer(int id) const { return HasWindowTimer(this, id); }
 
-void Window::SetCapture() { g_capture = this; }
+void Window::SetCapture() {
+  Window* previous = g_capture;
+  g_capture = this;
+  if (previous && previous != this) previous->OnCaptureChanged();
+}
 void Window::ReleaseCapture() {
-  if (g_capture == this) g_capture = nullptr;
+  if (g_capture != this) return;
+  g_capture = nullptr;
+  OnCaptureChanged();
 }
 bool Window::HasCapture() const { return g_capture == this; }
 
@@ -410,7 +418,10 @@ bool WaitStep(Dialog& d, int64_t pacedMs) {
   return true;
 }
 
-bool MouseStep(Dialog& d, UiStep::Kind kind, Point p) {
+bool MouseStep(Dialog& d, UiStep::Kind kind, Point p, int keys = 0) {
+  if (!CaptureWindow() && RouteMouseToCustomWindow(d, kind, p, keys)) return true;
+  if (kind == UiStep::Kind::kMouseDoubleClick) kind = UiStep::Kind::kMouseDown;
+  if (kind == UiStep::Kind::kMouseRightDown || kind == UiStep::Kind::kMouseRightUp) return false;
   Window* target = CaptureWindow() ? CaptureWindow() : &d;
   int hit = CaptureWindow() ? kHtClient : target->OnNcHitTest(p);
   if (hit == kHtNowhere) return false;
@@ -497,13 +508,40 @@ bool Dialog::Apply(const UiStep& s) {
     case K::kMouseMove:
     case K::kMouseDown:
     case K::kMouseUp:
-      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kMouseDoubleClick:
+    case K::kMouseRightDown:
+    case K::kMouseRightUp:
+      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2}, s.id);
     case K::kCaptionClick: {
       Rect r = WindowRect();
       const Metrics& m = GetMetrics();
       Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
       return MouseStep(*this, UiStep::Kind::kMouseDown, p);
     }
+    case K::kCaptionDoubleClick: {
+      Rect r = WindowRect();
+      const Metrics& m = GetMetrics();
+      Point p{(r.left + r.right) / 2, r.top + m.frameHeight + m.captionHeight / 2};
+      if (OnNcHitTest(p) != kHtCaption) return false;
+      OnNcLButtonDblClk(kHtCaption, p);
+      return true;
+    }
+    case K::kKey:
+      if (PreTranslateKey(static_cast<int>(s.value), s.value2)) return true;
+      if (s.value == kVkEscape) return Apply(UiStep::Escape());
+      if (s.value == kVkReturn) return Apply(UiStep::Enter());
+      return false;
+    case K::kMenuCommand:
+      for (const auto& control : controls_)
+        if (auto* bar = dynamic_cast<MenuBar*>(control.get()); bar && bar->Choose(static_cast<int>(s.value)))
+          return true;
+      return false;
+    case K::kToolButton:
+      if (auto* bar = dynamic_cast<ToolBar*>(c)) return bar->ClickButton(static_cast<int>(s.value));
+      return false;
+    case K::kToolDropDown:
+      if (auto* bar = dynamic_cast<ToolBar*>(c)) return bar->ClickDropDown(static_cast<int>(s.value));
+      return false;
     case K::kResize:
       return SizeByUser(static_cast<int>(s.value), s.value2);
     case K::kAdvance:
@@ -517,6 +555,36 @@ bool Dialog::Apply(const UiStep& s) {
     default:
       return false;
   }
+}
+
+Control* Dialog::ControlAt(Point client) const {
+  for (const auto& c : controls_)
+    if (c->IsVisible() && c->IsEnabled() && c->Kind() != ControlKind::kStatic && c->Bounds().Contains(client))
+      return c.get();
+  return nullptr;
+}
+
+namespace {
+Point InControl(const Control& c, Point client) {
+  return {client.x - c.Bounds().left, client.y - c.Bounds().top};
+}
+}  // namespace
+
+void Dialog::OnMouseMove(Point client) {
+  Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  if (c) c->OnPointerMove(InControl(*c, client));
+}
+
+void Dialog::OnLButtonDown(Point client) {
+  Control* c = ControlAt(client);
+  pressedId_ = c ? c->Id() : 0;
+  if (c) c->OnPointerDown(InControl(*c, client));
+}
+
+void Dialog::OnLButtonUp(Point client) {
+  Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  pressedId_ = 0;
+  if (c) c->OnPointerUp(InControl(*c, client));
 }
 
 Point ControlCenter(const Dialog& d, int id) {

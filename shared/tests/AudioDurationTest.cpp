@@ -11,6 +11,7 @@
 
 #include "shared/AudioDuration.h"
 #include "shared/PathUtil.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ void WriteWave(const fs::path& path, uint32_t dataBytes, uint32_t byteRate) {
   u32(dataBytes);
   b.append(dataBytes, '\0');
   std::ofstream(path, std::ios::binary) << b;
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 TEST(AudioDuration, WaveLengthByHeaderAndKindByExtension) {

@@ -18,6 +18,7 @@
 #include "shared/PresentationTagTable.h"
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -151,21 +152,6 @@ TEST(LibreOfficeDecks, TopicTagsAndPropertiesWrittenAndSavedComeBackInCourseOrde
 // ---- What Apache POI reads in the same files.
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A text as the checker writes it.
 std::string Escaped(const std::u16string& t) {

@@ -24,6 +24,7 @@
 #include "shared/TextConversion.h"
 #include "staging/DPreconvertConfig.h"
 #include "staging/DPreconverter.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -329,7 +330,6 @@ namespace {
 
 std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
                                                         const fs::path& scratch);
-std::string PoiClassPath();
 
 // A short mono 16-bit PCM wave at 11025 Hz: a quiet tone.
 void WriteWave(const fs::path& p, int samples) {
@@ -414,17 +414,6 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
 }  // namespace
 
 namespace {
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
 
 // What Apache POI reads of each deck: its slides' ids, by file; empty when
 // POI or a Java compiler is missing.

@@ -29,6 +29,7 @@
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
 #include "swfview/QvSwfViewCtrl.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace com = platform::com;
 namespace fl = platform::flash;
@@ -49,7 +50,8 @@ Bytes ReadAll(const fs::path& p) {
 }
 
 void WriteAll(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 com::DispatchPtr ControlOf(const com::DispatchPtr& shape) {
@@ -241,19 +243,17 @@ TEST_F(DeckControlsTest, ControlsOnTheProjectsDeckSurviveASaveAndReachTheConvert
   EXPECT_EQ(ReadAll(out / "exobj_001.swf").size() > 8, true);
   const std::string slide = ReadText(out / "slide_1.xml");
   EXPECT_NE(slide.find("<smart id=\"so000\""), std::string::npos) << slide;
-  EXPECT_NE(slide.find("<![CDATA[%3CXML%3E%3Cq%3E1%20%26%202%3C%2Fq%3E%3C%2FXML%3E]]></smart>"), std::string::npos)
+  EXPECT_NE(slide.find("<![CDATA[%3CXML%3E%3Cq%3E1%20%26%202%3C%2Fq%3E%3C%2FXML%3E]]></smart>"),
+            std::string::npos)
       << slide;
   EXPECT_NE(slide.find("<![CDATA[" + std::string(5000, 'x') + "]]></smart>"), std::string::npos)
       << "the data file's text";
 }
 
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
   std::string cp;
-  for (const char* jar : {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
+  for (const char* jar :
+       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
     const std::string path = std::string("/usr/share/java/") + jar + ".jar";
     if (!fs::exists(path)) GTEST_SKIP() << "needs Apache POI";
     cp += (cp.empty() ? "" : ":") + path;
@@ -262,16 +262,17 @@ TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
   PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
   const fs::path classes = dir_ / "classes", out = dir_ / "poi.txt";
   fs::create_directories(classes);
-  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" FW_SOURCE_DIR
-                         "/swfview/tests/tools/PoiControlCheck.java'")
+  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp +
+                         " '" FW_SOURCE_DIR "/swfview/tests/tools/PoiControlCheck.java'")
                             .c_str()),
             0);
   ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PoiControlCheck '" +
                          (dir_ / "Deck.ppt").string() + "' > '" + out.string() + "' 2>&1")
                             .c_str()),
             0);
-  EXPECT_EQ(ReadText(out), "control 1 objid 1 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=quiz\n"
-                           "control 1 objid 2 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=survey\n");
+  EXPECT_EQ(ReadText(out),
+            "control 1 objid 1 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=quiz\n"
+            "control 1 objid 2 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=survey\n");
 }
 
 TEST_F(DeckControlsTest, TheConvertedControlPlaysInThePlayerEmulator) {
@@ -281,9 +282,9 @@ TEST_F(DeckControlsTest, TheConvertedControlPlaysInThePlayerEmulator) {
   PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
   const fs::path out = Convert(dir_ / "Deck.ppt", dir_);
   // The movie's background colour fills its stage.
-  const std::string command = "python3 '" FW_SOURCE_DIR "/scripts/checks.d/swf_play.py' --swf '" +
-                              (out / "exobj_001.swf").string() +
-                              "' --size 240x120 --point 120,60,3366cc,8 --point 5,5,3366cc,8 > /dev/null 2>&1";
+  const std::string command =
+      "python3 '" FW_SOURCE_DIR "/scripts/checks.d/swf_play.py' --swf '" + (out / "exobj_001.swf").string() +
+      "' --size 240x120 --point 120,60,3366cc,8 --point 5,5,3366cc,8 > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -498,10 +499,6 @@ TEST(Edit, HostileDecksAreEditedAndSavedWithoutDamage) {
   EXPECT_GT(saved, 10);
 }
 
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::vector<std::string> CorpusDecks() {
   fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
   std::vector<std::string> out;
@@ -511,11 +508,6 @@ std::vector<std::string> CorpusDecks() {
       if (e.path().extension() == ".ppt") out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
   return out;
-}
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
 }
 
 TEST(EditCorpus, EditedDecksReadBackThroughTheReader) {
@@ -540,17 +532,6 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
 }
 
 // A title-only slide first with its title, a text box on the deck's first

@@ -26,6 +26,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/process/tests/TestTools.h"
 
 namespace pp = platform::powerpoint;
 namespace img = platform::imaging;
@@ -170,15 +171,6 @@ const Picture* PictureOf(::Presentation& doc, const ::Shape& shape) {
   std::vector<Picture*> all;
   for (Picture* p : doc.pictures.Items<Picture>()) all.push_back(p);
   return index <= all.size() ? all[index - 1] : nullptr;
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
 }
 
 }  // namespace
@@ -766,17 +758,6 @@ TEST(MediaEdit, NotesTextIsSavedIntoTheNotesPage) {
 namespace {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
 
 // The sample deck with a picture, a kept sound, a click and a text
 // hyperlink on its first slide and notes on it; the shapes' file ids.

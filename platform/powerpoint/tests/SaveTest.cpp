@@ -21,6 +21,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -285,21 +286,6 @@ TEST(Save, DamagedAndEncryptedDecksAreRefusedAndNothingIsWritten) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
-
 std::vector<std::string> CorpusDecks() {
   fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
   std::vector<std::string> out;
@@ -309,11 +295,6 @@ std::vector<std::string> CorpusDecks() {
       if (e.path().extension() == ".ppt") out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
   return out;
-}
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
 }
 
 // Saves changed tags and properties into a copy of a corpus deck; false when

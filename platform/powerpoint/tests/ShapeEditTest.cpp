@@ -22,6 +22,7 @@
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
+#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -409,21 +410,6 @@ TEST(ShapeEdit, EditsThatCannotBeDoneAreRefused) {
   EXPECT_EQ(s->Shapes().size(), 3u);
   EXPECT_FALSE(s->regrouped);
   App()->Close(p.get());
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
 }
 
 std::string ReadText(const std::string& path) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
@@ -400,6 +402,68 @@ TEST_F(ToolkitTest, PopupMenuChoicesAreCheckedAgainstTheMenu) {
   EXPECT_EQ(m.Track(&owner, 0, 0), 11);
   EXPECT_EQ(m.Track(&owner, 0, 0, true), 21);
   EXPECT_EQ(routed, 1);
+}
+
+// A dialog with a menu bar and a toolbar that takes some keys itself.
+class BarDialog : public Dialog {
+public:
+  BarDialog() : Dialog(u"Bars") {
+    menu = &Add(std::make_unique<MenuBar>(100));
+    PopupMenu& file = menu->Menu().AddSubMenu(u"&File");
+    file.AddItem(11, u"Save");
+    file.AddSubMenu(u"Export").AddItem(12, u"Narration");
+    bar = &Add(std::make_unique<ToolBar>(200));
+    bar->SetButtons({11, 0, 13});
+    bar->SetDropDown(13, true);
+    AddButton(kIdOk, u"OK", true);
+  }
+  bool OnCommand(const Notification& n) override {
+    got.push_back({n.id, int(n.code), n.item});
+    return Dialog::OnCommand(n);
+  }
+  bool PreTranslateKey(int vk, int modifiers) override {
+    if (vk != 'S' || !(modifiers & kModCtrl)) return false;
+    got.push_back({-1, vk, modifiers});
+    return true;
+  }
+  MenuBar* menu;
+  ToolBar* bar;
+  std::vector<std::array<int, 3>> got;
+};
+
+TEST_F(ToolkitTest, MenuBarToolbarAndKeyStepsReachTheDialog) {
+  BarDialog d;
+  d.Create();
+  // Menu items, also in sub-menus; a greyed item is refused.
+  EXPECT_TRUE(d.Apply(UiStep::MenuCommand(12)));
+  d.menu->Menu().EnableItem(11, false);
+  EXPECT_FALSE(d.Apply(UiStep::MenuCommand(11)));
+  EXPECT_FALSE(d.Apply(UiStep::MenuCommand(99)));
+  // Buttons by command id; the arrow of a drop-down button notifies the
+  // dialog with the bar's id and the button's command.
+  EXPECT_TRUE(d.Apply(UiStep::ToolButton(200, 13)));
+  EXPECT_TRUE(d.Apply(UiStep::ToolDropDown(200, 13)));
+  EXPECT_FALSE(d.Apply(UiStep::ToolDropDown(200, 11)));  // no arrow
+  d.bar->EnableButton(13, false);
+  EXPECT_FALSE(d.Apply(UiStep::ToolButton(200, 13)));
+  EXPECT_FALSE(d.Apply(UiStep::ToolButton(200, 0)));  // a separator
+  // Keys: taken by the dialog, or Return and Escape as usual; others not.
+  EXPECT_TRUE(d.Apply(UiStep::Key('S', kModCtrl)));
+  EXPECT_FALSE(d.Apply(UiStep::Key('S')));
+  EXPECT_TRUE(d.Apply(UiStep::Key(kVkReturn)));
+  const std::vector<std::array<int, 3>> expected = {{12, int(Code::kMenu), -1},
+                                                    {13, int(Code::kClicked), -1},
+                                                    {200, int(Code::kDropDown), 13},
+                                                    {-1, 'S', kModCtrl},
+                                                    {kIdOk, int(Code::kClicked), -1}};
+  EXPECT_EQ(d.got, expected);
+  EXPECT_TRUE(d.IsEnded());
+  EXPECT_EQ(d.Result(), kIdOk);
+  // Tooltips are cut to the request's field of 80 characters.
+  d.bar->tooltipText = [](int id) { return id == 13 ? std::u16string(100, u'x') : std::u16string(); };
+  EXPECT_EQ(d.bar->RequestTooltip(13).size(), ToolBar::kTooltipField - 1);
+  EXPECT_EQ(d.bar->RequestTooltip(11), u"");
+  EXPECT_LT(d.bar->ButtonRect(11).right, d.bar->ButtonRect(13).left);
 }
 
 }  // namespace
