@@ -97,6 +97,10 @@ private:
   uint32_t slideId_ = 0;
   InteractiveInfo* lastInteractive_ = nullptr;
   TextBox* interactiveBox_ = nullptr;
+  // The instance of the action container being read (0 click, 1 mouse-over)
+  // and the last text that took a click action.
+  uint16_t interactiveInstance_ = 0;
+  const TextBox* clickBox_ = nullptr;
   Sound* sound_ = nullptr;
   int32_t nextSoundId_ = 0;
   uint32_t mediaObjectId_ = 0, mediaFlags_ = 0;
@@ -225,6 +229,9 @@ void DocumentPass::Container(const RecordHeader& h) {
     case rt::kHeadersFootersContainer:
       hfKind_ = h.Instance();
       break;
+    case rt::kInteractiveInfoContainer:
+      interactiveInstance_ = h.Instance();
+      break;
     case rt::kSoundContainer:
       soundStrings_ = 1;
       break;
@@ -320,7 +327,12 @@ void DocumentPass::Atom(const RecordHeader& h, uint64_t offset) {
       HeadersFooters(b);
       break;
     case rt::kInteractiveInfoAtom:
+      lastInteractive_ = nullptr;  // a range after an atom without action belongs to nothing
+      // A mouse-over action never takes the place of the text's click
+      // actions; text with only a mouse-over action keeps it.
+      if (interactiveInstance_ == 1 && interactiveBox_ && clickBox_ == interactiveBox_) break;
       if (LeAt(b, 8, 1) != 0) {
+        if (interactiveInstance_ == 0) clickBox_ = interactiveBox_;
         auto info = InteractiveInfo::FromAtom(b.data(), b.size());
         lastInteractive_ = info.get();
         if (interactiveBox_)

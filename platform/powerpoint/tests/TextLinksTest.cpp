@@ -177,12 +177,11 @@ TEST(TextLinks, PlaceholderTextLinksAreKeptInTheSlideList) {
 
   {
     // The converter's reader finds the links; the jump and the link it
-    // cannot follow stay.
+    // cannot follow stay, and the mouse-over is not taken for a click.
     ::Presentation doc;
     ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(deck)), Utf8ToUtf16(dir)));
     EXPECT_EQ(ReaderTextActions(doc, 1025),
-              (std::vector<ReadAction>{
-                  {3, 0, 5, u""}, {4, 0, 5, u"hover.html"}, {4, 6, 8, u""}, {4, 6, 11, u"world.html"}}));
+              (std::vector<ReadAction>{{3, 0, 5, u""}, {4, 6, 8, u""}, {4, 6, 11, u"world.html"}}));
     EXPECT_EQ(ReaderTextActions(doc, 1026), (std::vector<ReadAction>{{4, 0, 4, u"new.html"}}));
   }
 
