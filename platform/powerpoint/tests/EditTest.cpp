@@ -21,6 +21,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/process/tests/TestTools.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -33,6 +34,8 @@ using platform::com::DispatchPtr;
 using platform::com::Variant;
 
 namespace {
+
+using standin_test::App;
 
 std::string Dir(const std::string& name) {
   fs::path d = fs::path(FW_TEST_BINARY_DIR) / "edit" / name;
@@ -94,13 +97,6 @@ Variant Member(const DispatchPtr& object, const std::u16string& name, Args args 
   return result;
 }
 DispatchPtr Obj(const Variant& v) { return v.ToObject(); }
-
-// The application stays for the whole test program: a presentation whose
-// application is gone cannot be saved.
-std::shared_ptr<pp::Application> App() {
-  static auto app = std::make_shared<pp::Application>();
-  return app;
-}
 
 std::shared_ptr<pp::Shape> ShapeById(pp::Slide& s, int32_t fileId) {
   for (const auto& sh : s.Shapes())

@@ -27,6 +27,7 @@
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/process/tests/TestTools.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace img = platform::imaging;
@@ -41,6 +42,8 @@ using platform::com::Variant;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
+
+using standin_test::App;
 
 std::string Dir(const std::string& name) {
   fs::path d = fs::path(FW_TEST_BINARY_DIR) / "media" / name;
@@ -65,11 +68,6 @@ std::string Sample(const std::string& dir) {
   fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", to);
   fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
   return to.string();
-}
-
-std::shared_ptr<pp::Application> App() {
-  static auto app = std::make_shared<pp::Application>();
-  return app;
 }
 
 Variant MCall(const DispatchPtr& object, const std::u16string& name, Args args = {},

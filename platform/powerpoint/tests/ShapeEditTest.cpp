@@ -23,6 +23,7 @@
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
 #include "platform/process/tests/TestTools.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -36,6 +37,9 @@ using platform::com::DispatchPtr;
 using platform::com::Variant;
 
 namespace {
+
+using standin_test::App;
+using standin_test::Save;
 
 std::string Dir(const std::string& name) {
   fs::path d = fs::path(FW_TEST_BINARY_DIR) / "shapeedit" / name;
@@ -100,11 +104,6 @@ std::string Deck(const std::string& dir) {
   return path;
 }
 
-std::shared_ptr<pp::Application> App() {
-  static auto app = std::make_shared<pp::Application>();
-  return app;
-}
-
 Variant ById(const DispatchPtr& o, platform::com::DISPID id, CallKind kind = CallKind::PropertyGet,
              Args args = {}) {
   Variant v;
@@ -122,11 +121,6 @@ Variant ByName(const DispatchPtr& o, const std::u16string& name, CallKind kind =
   return v;
 }
 DispatchPtr ShapesOf(const std::shared_ptr<pp::Slide>& s) { return ById(s, 2003).ToObject(); }
-
-void Save(pp::Presentation& p) {
-  platform::com::ErrorInfo e;
-  ASSERT_EQ(p.Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
-}
 
 std::unique_ptr<::Presentation> ReadBack(const std::string& path, const std::string& dir) {
   auto doc = std::make_unique<::Presentation>();

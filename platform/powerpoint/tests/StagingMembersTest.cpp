@@ -18,6 +18,7 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -51,6 +52,9 @@ TEST(SlideBackground, OwnBackgroundOnlyOnceTheMastersIsOff) {
 
 namespace {
 
+using standin_test::App;
+using standin_test::Save;
+
 std::string Dir(const std::string& name) {
   fs::path d = fs::path(FW_TEST_BINARY_DIR) / "masters" / name;
   fs::remove_all(d);
@@ -63,16 +67,6 @@ std::string Sample(const std::string& dir) {
   fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", to);
   fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
   return to.string();
-}
-
-std::shared_ptr<pp::Application> App() {
-  static auto app = std::make_shared<pp::Application>();
-  return app;
-}
-
-void Save(pp::Presentation& p) {
-  com::ErrorInfo e;
-  ASSERT_EQ(p.Save(&e), com::S_OK) << Utf16ToUtf8(e.description);
 }
 
 std::vector<::Slide*> ReaderSlides(::Presentation& doc) {

@@ -21,6 +21,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -30,21 +31,14 @@ using platform::codepage::Utf8ToUtf16;
 
 namespace {
 
+using standin_test::App;
+using standin_test::Save;
+
 std::string Dir(const std::string& name) {
   fs::path d = fs::path(FW_TEST_BINARY_DIR) / "textlinks" / name;
   fs::remove_all(d);
   fs::create_directories(d);
   return d.string();
-}
-
-std::shared_ptr<pp::Application> App() {
-  static auto app = std::make_shared<pp::Application>();
-  return app;
-}
-
-void Save(pp::Presentation& p) {
-  com::ErrorInfo e;
-  ASSERT_EQ(p.Save(&e), com::S_OK) << Utf16ToUtf8(e.description);
 }
 
 size_t DocumentSize(const std::string& path) {
