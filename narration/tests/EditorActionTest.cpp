@@ -3,7 +3,9 @@
 // delete, paste, insert silence, undo and redo.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "narration/CEditAction.h"
@@ -387,6 +389,17 @@ protected:
       editor.OnPlaybackTimer();
     }
   }
+  // Ticks timer 1 until the playing state has ended. The engine lets its
+  // buffers go on its own thread after a stop, so it may stay busy for a
+  // moment of real time; ten seconds is a hang.
+  void EndPlaying() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    editor.OnBusyTimer();
+    while (editor.IsPlaying() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      editor.OnBusyTimer();
+    }
+  }
   ui::ScriptedDriver* driver = nullptr;
   std::unique_ptr<ui::ScopedDriver> scope;
 };
@@ -421,7 +434,7 @@ TEST_F(EditorPlaybackTest, CursorRestsAtTheRangeEnd) {
   editor.WaveControl()->SetCursorFraction(1);
   editor.OnPlay();
   EXPECT_TRUE(editor.IsPlaying());
-  editor.OnBusyTimer();
+  EndPlaying();
   EXPECT_FALSE(editor.IsPlaying());
 
   // A selection plays to its end and the cursor stays there.
@@ -433,7 +446,7 @@ TEST_F(EditorPlaybackTest, CursorRestsAtTheRangeEnd) {
   EXPECT_DOUBLE_EQ(editor.WaveControl()->GetCursorFraction(), 19000 / 20000.0);
   // Once the playing state has ended the status line reads the cursor.
   editor.OnStop();
-  editor.OnBusyTimer();
+  EndPlaying();
   EXPECT_FALSE(editor.IsPlaying());
   editor.UpdateStatusText();
   EXPECT_EQ(editor.StatusPane(1).substr(0, 19), "00:19:00 / 00:20:00");
