@@ -143,34 +143,11 @@ std::string BuildDateTextFrom(const std::string& compilerDate) {
 
 std::string GetBuildDateText() { return BuildDateTextFrom(__DATE__); }
 
-std::u16string XmlEscapeStandard(const std::u16string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      case u'\'':
-        out += u"&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+namespace {
 
-std::u16string XmlAttributeEscape(const std::u16string& text) {
+// & < > and " as entities; with `apostrophe` also ', with `controlRefs` the
+// control characters as character references.
+std::u16string EscapeXml(const std::u16string& text, bool apostrophe, bool controlRefs) {
   std::u16string out;
   out.reserve(text.size());
   for (char16_t c : text) {
@@ -188,10 +165,12 @@ std::u16string XmlAttributeEscape(const std::u16string& text) {
         out += u"&quot;";
         break;
       default:
-        if (c < 0x20) {
+        if (c == u'\'' && apostrophe) {
+          out += u"&apos;";
+        } else if (c < 0x20 && controlRefs) {
           char buf[8];
           std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
-          for (const char* b = buf; *b; ++b) out += char16_t(*b);
+          for (const char* p = buf; *p; ++p) out += char16_t(*p);
         } else {
           out += c;
         }
@@ -199,6 +178,12 @@ std::u16string XmlAttributeEscape(const std::u16string& text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string XmlEscapeStandard(const std::u16string& text) { return EscapeXml(text, true, false); }
+
+std::u16string XmlAttributeEscape(const std::u16string& text) { return EscapeXml(text, false, true); }
 
 bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
