@@ -87,3 +87,11 @@ TEST(StringUtil, BuildDate) {
 }
 
 }  // namespace
+
+TEST(StringUtil, XmlEscapes) {
+  const std::u16string text = u"a&b<c>d\"e'f\tg\x01";
+  // Element text and attributes alike: the five entities, control characters kept.
+  EXPECT_EQ(XmlEscapeStandard(text), u"a&amp;b&lt;c&gt;d&quot;e&apos;f\tg\x01");
+  // A double-quoted attribute: the apostrophe stays, control characters become references.
+  EXPECT_EQ(XmlAttributeEscape(text), u"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#1;");
+}
