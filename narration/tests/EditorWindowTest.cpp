@@ -452,6 +452,52 @@ TEST_F(EditorWindowTest, DragTimersAndTheCaptionDoubleClick) {
   Run();
 }
 
+TEST_F(EditorWindowTest, StatisticsInsertSilenceAndOptionsFromTheMenus) {
+  Then(Step::MenuCommand(E::kCmdStatistics));
+  driver->Do([](ui::Dialog& d) {
+    EXPECT_EQ(d.Name(), u"DStatisticsDialog");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kName), u"Deck.ppt");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kSlides), u"3");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kAnimations), u"0");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kQuality), u"44100 Hz, 16 bits, Mono");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kDuration), u"00 minutes, 04 seconds, 50 milliseconds");
+    return Step::Click(ui::kIdOk);
+  });
+  // One second of silence at the end of slide 1 (the cursor is on it).
+  Then(Step::MenuCommand(E::kCmdInsertSilence));
+  driver->Do([](ui::Dialog& d) {
+    EXPECT_EQ(d.Name(), u"DInsertSilenceDialog");
+    return Step::Type(DInsertSilenceDialog::kSeconds, u"1.0");
+  });
+  Then(Step::Select(DInsertSilenceDialog::kPlace, 2));
+  Then(Step::Enter());
+  At(
+      [](E& e) {
+        EXPECT_NEAR(e.GetSound()->GetDurationMs(), 5500, 0.1);
+        EXPECT_TRUE(e.GetSound()->IsSilent(2000, 2990));
+        EXPECT_FALSE(e.GetSound()->IsSilent(1000, 1990));
+        EXPECT_FALSE(e.GetSound()->IsSilent(3000, 3100));
+      },
+      Step::MenuCommand(E::kCmdOptions));
+  driver->Do([](ui::Dialog& d) {
+    EXPECT_EQ(d.Name(), u"DAudioOptionsSheet");
+    return Step::Escape();
+  });
+  // A cancelled insert changes nothing.
+  Then(Step::MenuCommand(E::kCmdInsertSilence));
+  Then(Step::Escape());
+  At([](E& e) { EXPECT_NEAR(e.GetSound()->GetDurationMs(), 5500, 0.1); }, Step::Escape());
+  Answer(u"Do you want to apply changes?", ui::kIdNo);
+  Run();
+}
+
+TEST_F(EditorWindowTest, AFailedSetUpSaysSoAndCloses) {
+  // No presentation to edit: the error, and the editor gives 0.
+  Answer(u"Error occurred! The audio editor will now close.", ui::kIdOk);
+  EXPECT_EQ(RunAudioEditor(table), 0);
+  ExpectScriptUsedUp();
+}
+
 TEST_F(EditorWindowTest, TheNarrationRunOpensTheEditorAndReportsTheApply) {
   Then(Step::Select(E::kSlideCombo, 0));
   At(
