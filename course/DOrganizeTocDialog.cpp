@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "course/CourseStrings.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Metrics.h"
 #include "platform/ui/PopupMenu.h"
 #include "shared/AppHelpers.h"
 #include "shared/DButton.h"
@@ -21,6 +23,20 @@ namespace {
 constexpr int kTopicsTag = 1, kTopicNameTag = 2, kSlideTopicTag = 14, kTocNameTag = 15;
 constexpr char16_t kNewSection[] = u"New Section";
 constexpr char16_t kNoTitle[] = u"No title";
+
+// Dragging: the timer that scrolls the tree, and how near its top and bottom
+// edges the pointer makes it scroll.
+constexpr int kDragTimer = 17100;
+constexpr int kDragTimerMs = 25;
+constexpr int kScrollTopMargin = 10;
+constexpr int kScrollBottomMargin = 25;
+constexpr ui::Point kDragHotSpot{8, 8};
+
+// The template's layout in dialog units: x, y, width, height.
+ui::Rect Du(int x, int y, int cx, int cy) {
+  return {ui::DialogUnitsToPixelsX(x), ui::DialogUnitsToPixelsY(y), ui::DialogUnitsToPixelsX(x + cx),
+          ui::DialogUnitsToPixelsY(y + cy)};
+}
 
 std::u16string Num(long long n) {
   std::string s = std::to_string(n);
@@ -114,20 +130,36 @@ void DOrganizeTocDialog::OnMenu(int command, Handler handler) {
 }
 
 void DOrganizeTocDialog::CreateControls() {
+  const ui::Metrics& m = ui::GetMetrics();
+  ui::Rect client = Du(0, 0, 446, 223);
+  int width = client.Width() + 2 * m.frameWidth,
+      height = client.Height() + m.captionHeight + 2 * m.frameHeight;
+  SetWindowRect({0, 0, width, height});
+  CenterOver({0, 0, m.screenWidth, m.screenHeight});
+
   tree_ = &AddTree(kIdTocTree);
+  tree_->SetBounds(Du(7, 16, 200, 178));
   list_ = &AddListBox(kIdTocList);
   list_->multiSelect = true;
+  list_->SetBounds(Du(239, 16, 200, 178));
   struct B {
     int id, tip, icon;
     const char16_t* text;
+    ui::Rect at;
   };
-  const B buttons[] = {{kIdTocToToc, 19, 17030, u""},     {kIdTocToList, 20, 17031, u""},
-                       {kIdTocUp, 15, 17028, u""},        {kIdTocDown, 16, 17029, u""},
-                       {kIdTocAdd, 13, 0, u"&Add"},       {kIdTocRename, 26, 0, u"Re&name"},
-                       {kIdTocRemove, 14, 0, u"&Remove"}, {kIdTocHelp, 24, 0, u"&Help"},
-                       {kIdTocOk, 21, 0, u"OK"},          {kIdTocCancel, 23, 0, u"Cancel"}};
+  const B buttons[] = {{kIdTocToToc, 19, 17030, u"", Du(212, 60, 22, 16)},
+                       {kIdTocToList, 20, 17031, u"", Du(212, 80, 22, 16)},
+                       {kIdTocUp, 15, 17028, u"", Du(212, 120, 22, 16)},
+                       {kIdTocDown, 16, 17029, u"", Du(212, 140, 22, 16)},
+                       {kIdTocAdd, 13, 0, u"&Add", Du(7, 202, 50, 14)},
+                       {kIdTocRename, 26, 0, u"Re&name", Du(61, 202, 50, 14)},
+                       {kIdTocRemove, 14, 0, u"&Remove", Du(115, 202, 50, 14)},
+                       {kIdTocHelp, 24, 0, u"&Help", Du(169, 202, 50, 14)},
+                       {kIdTocOk, 21, 0, u"OK", Du(335, 202, 50, 14)},
+                       {kIdTocCancel, 23, 0, u"Cancel", Du(389, 202, 50, 14)}};
   for (const B& b : buttons) {
     auto& button = Add(std::make_unique<DButton>(b.id, b.text));
+    button.SetBounds(b.at);
     if (b.icon) button.SetIcons(b.icon, 0, 0, false);
     SetButtonTooltipFromResource(button, b.tip, Strings());
     if (b.id == kIdTocOk) button.SetDefault(true);
@@ -162,6 +194,10 @@ void DOrganizeTocDialog::CreateControls() {
   On(kIdTocTree, ui::Code::kDoubleClicked,
      [this](const ui::Notification& n) { TreeDoubleClicked(n.item > 0 ? n.item : tree_->Selection()); });
   On(kIdTocList, ui::Code::kDoubleClicked, [this](const ui::Notification&) { ListDoubleClicked(); });
+  On(kIdTocTree, ui::Code::kBeginDrag,
+     [this](const ui::Notification& n) { BeginDrag(*tree_, n.item, tree_->DragPoint()); });
+  On(kIdTocList, ui::Code::kBeginDrag,
+     [this](const ui::Notification& n) { BeginDrag(*list_, n.item, list_->DragPoint()); });
 }
 
 bool DOrganizeTocDialog::OnInitDialog() {
@@ -277,6 +313,7 @@ void DOrganizeTocDialog::FillUnassignedList() {
   }
   for (int i = 0; i < list_->Count(); ++i) list_->ItemAt(i)->selected = i == 0;
   list_->SetSelection(list_->Count() > 0 ? 0 : -1);
+  list_->EnsureVisible(0);
 }
 
 int DOrganizeTocDialog::Ask(int stringId, uint32_t style) {
@@ -401,6 +438,7 @@ int DOrganizeTocDialog::AddSection() {
   }
   int h = tree_->InsertItem(MakeNewSectionName(*tree_, root), root, after, 0);
   tree_->Get(h)->image = kPictureSection;
+  tree_->EnsureVisible(h);
   tree_->Select(h);
   UpdateButtons();
   Changed();
@@ -475,6 +513,7 @@ int DOrganizeTocDialog::MoveItem(int item, int parent, int after) {
   tree_->DeleteItem(item);
   // A slide placed at the top level or in a section takes that picture.
   tree_->Get(h)->image = DataOf(h) == 0 ? kPictureSection : kPictureSlide;
+  tree_->EnsureVisible(h);
   tree_->Select(h);
   UpdateButtons();
   Changed();
@@ -526,6 +565,7 @@ void DOrganizeTocDialog::AddSelectedSlidesToToc() {
     size_t blank = row->text.find(u' ');
     std::u16string text = blank == std::u16string::npos ? row->text : row->text.substr(blank + 1);
     last = InsertSlideItem(parent, after, text, long(static_cast<int64_t>(row->data)));
+    tree_->EnsureVisible(last);
     if (after) after = last;
   }
   if (kind == TocItemKind::kRoot || kind == TocItemKind::kTopLevelSlide) tree_->Select(last);
@@ -546,6 +586,7 @@ void DOrganizeTocDialog::ReturnSlideToList(int item) {
                                    kPictureSlide);
     for (int i = 0; i < list_->Count(); ++i) list_->ItemAt(i)->selected = i == row;
     list_->SetSelection(row);
+    list_->EnsureVisible(row);
   }
   tree_->DeleteItem(item);
   UpdateButtons();
@@ -633,8 +674,10 @@ void DOrganizeTocDialog::DropTreeItemOnTree(int dragged, int target) {
   tree_->Select(target);
   UpdateButtons();
   TocItemKind d = KindOf(dragged), t = KindOf(target);
-  if (d == TocItemKind::kNone || d == TocItemKind::kRoot || t == TocItemKind::kNone || dragged == target)
-    return;
+  if (d == TocItemKind::kNone || d == TocItemKind::kRoot || t == TocItemKind::kNone) return;
+  // Nothing lands on itself or inside its own children.
+  for (int a = target; a; a = tree_->Get(a)->parent)
+    if (a == dragged) return;
   // Next to the target: before it when the dragged item came after it,
   // directly below it otherwise.
   auto nextTo = [&](int parent) {
@@ -744,6 +787,142 @@ void DOrganizeTocDialog::ShowTreeMenu(int item) {
   menu.AddItem(kCmdExpandAll, u"&Expand all sections");
   menu.AddItem(kCmdCollapseAll, u"&Collapse all sections");
   menu.Track(this, 0, 0, true);
+}
+
+// ---- pointer drags
+
+void DOrganizeTocDialog::OnCancel() {
+  if (dragging_) {
+    CancelDrag();
+    return;
+  }
+  if (editing_) {
+    EndLabelEdit(std::nullopt);
+    return;
+  }
+  DDialog::OnCancel();
+}
+
+int DOrganizeTocDialog::TreeItemAt(ui::Point client) const {
+  ui::Rect b = tree_->Bounds();
+  if (!b.Contains(client)) return 0;
+  return tree_->HitTest({client.x - b.left, client.y - b.top});
+}
+
+void DOrganizeTocDialog::BeginDrag(ui::Control& source, int item, ui::Point inSource) {
+  if (dragging_ || !IsCreated()) return;
+  if (&source == tree_) {
+    // The root stays where it is.
+    TocItemKind kind = KindOf(item);
+    if (kind == TocItemKind::kRoot || kind == TocItemKind::kNone) return;
+    dragImage_ = ui::DragImage::OfTreeItem(*tree_, item);
+  } else {
+    if (!list_->ItemAt(item) || list_->Selections().empty()) return;
+    dragImage_ = ui::DragImage::OfListRow(*list_, item);
+  }
+  if (!dragImage_.Begin(kDragHotSpot)) return;
+  dragging_ = true;
+  dragSource_ = source.Id();
+  dragItem_ = item;
+  pointer_ = {inSource.x + source.Bounds().left, inSource.y + source.Bounds().top};
+  SetCapture();
+  dragImage_.Enter(pointer_);
+  SetTimer(kDragTimer, kDragTimerMs);
+  TrackDropTarget();
+}
+
+void DOrganizeTocDialog::EndDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  KillTimer(kDragTimer);
+  ReleaseCapture();
+  dragImage_.End();
+  tree_->SetDropHighlight(0);
+  dropTarget_ = 0;
+}
+
+void DOrganizeTocDialog::CancelDrag() { EndDrag(); }
+
+void DOrganizeTocDialog::OnCaptureChanged() {
+  // Another window took the pointer: the drag is over without a drop.
+  if (dragging_) EndDrag();
+}
+
+void DOrganizeTocDialog::TrackDropTarget() {
+  int target = TreeItemAt(pointer_);
+  if (target == dropTarget_) return;
+  dragImage_.Show(false);
+  tree_->SetDropHighlight(target);
+  dragImage_.Show(true);
+  dropTarget_ = target;
+}
+
+void DOrganizeTocDialog::OnMouseMove(ui::Point client) {
+  if (!dragging_) {
+    DDialog::OnMouseMove(client);
+    return;
+  }
+  pointer_ = client;
+  dragImage_.Move(client);
+  TrackDropTarget();
+}
+
+// Scrolls the tree a row up while the pointer is within the top margin (or
+// above the tree), a row down within the bottom margin (or below it), and a
+// column sideways beyond the left or right edge.
+void DOrganizeTocDialog::AutoScroll() {
+  ui::Rect b = tree_->Bounds();
+  ui::Point p{pointer_.x - b.left, pointer_.y - b.top};
+  int lines = 0, columns = 0;
+  if (p.x >= 0 && p.x < b.Width()) {
+    if (p.y < kScrollTopMargin)
+      lines = -1;
+    else if (p.y >= b.Height() - kScrollBottomMargin)
+      lines = 1;
+  }
+  if (p.y >= 0 && p.y < b.Height()) {
+    if (p.x < 0)
+      columns = -1;
+    else if (p.x >= b.Width())
+      columns = 1;
+  }
+  if (!lines && !columns) return;
+  dragImage_.Show(false);
+  bool moved = lines && tree_->ScrollLines(lines);
+  if (columns && tree_->ScrollColumns(columns)) moved = true;
+  dragImage_.Show(true);
+  if (moved) TrackDropTarget();
+}
+
+void DOrganizeTocDialog::OnTimer(int id) {
+  if (id != kDragTimer) {
+    DDialog::OnTimer(id);
+    return;
+  }
+  if (!dragging_) {
+    KillTimer(kDragTimer);
+    return;
+  }
+  AutoScroll();
+}
+
+void DOrganizeTocDialog::OnLButtonUp(ui::Point client) {
+  if (dragging_) {
+    pointer_ = client;
+    int source = dragSource_, item = dragItem_;
+    EndDrag();
+    if (tree_->Bounds().Contains(client)) {
+      int target = TreeItemAt(client);
+      if (source == kIdTocList)
+        DropListRowsOnTree(target);
+      else
+        DropTreeItemOnTree(item, target);
+    } else if (list_->Bounds().Contains(client)) {
+      if (source == kIdTocTree) DropTreeItemOnList(item);
+    }
+  }
+  // The control that took the press hears the release as well.
+  DDialog::OnLButtonUp(client);
 }
 
 }  // namespace course

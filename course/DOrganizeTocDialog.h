@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/DragImage.h"
 #include "shared/DDialog.h"
 #include "shared/PPTController.h"
 
@@ -70,6 +71,8 @@ public:
 
   bool OnInitDialog() override;
   void OnOK() override;
+  // Escape ends a drag or a label edit first; only then does it close.
+  void OnCancel() override;
 
   // Model, loading and saving.
   void LoadTableOfContents();
@@ -98,6 +101,19 @@ public:
   void DropTreeItemOnTree(int dragged, int target);
   void DropTreeItemOnList(int dragged);
   void DropListRowsOnTree(int target);
+  // Pointer drags: a drag that begins on a tree item or on list rows holds
+  // the capture, marks the tree item under the pointer as the drop target
+  // and scrolls the tree every 25 ms while the pointer is near its edges;
+  // the release drops through the members above, Escape or a lost capture
+  // cancels.
+  bool IsDragging() const { return dragging_; }
+  int DropTarget() const { return dropTarget_; }
+  const platform::ui::DragImage& DragImageShown() const { return dragImage_; }
+  void CancelDrag();
+  void OnMouseMove(platform::ui::Point client) override;
+  void OnLButtonUp(platform::ui::Point client) override;
+  void OnTimer(int id) override;
+  void OnCaptureChanged() override;
   void GoToTocSlide(long slideId);
   void TreeDoubleClicked(int item);
   void ListDoubleClicked();
@@ -131,6 +147,11 @@ private:
   int Ask(int stringId, uint32_t style);
   void WriteTocName(long index, const std::u16string& text);
   void Changed() { unchanged_ = false; }
+  void BeginDrag(platform::ui::Control& source, int item, platform::ui::Point inSource);
+  void EndDrag();
+  void TrackDropTarget();
+  void AutoScroll();
+  int TreeItemAt(platform::ui::Point client) const;
 
   std::u16string productName_, dataFolder_;
   std::unique_ptr<PPTController> ownController_;
@@ -139,6 +160,12 @@ private:
   platform::ui::ListControl* list_ = nullptr;
   bool unchanged_ = true;
   int editing_ = 0;
+  bool dragging_ = false;
+  int dragSource_ = 0;  // control id of the tree or the list
+  int dragItem_ = 0;    // tree handle or list row
+  int dropTarget_ = 0;
+  platform::ui::Point pointer_;  // client coordinates
+  platform::ui::DragImage dragImage_;
 };
 
 }  // namespace course

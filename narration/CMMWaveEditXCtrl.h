@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "narration/CWaveView.h"
+#include "platform/ui/CustomWindow.h"
 
 class CMarkerFlag;
 class CMarkerFlagList;
 class CWaveFile;
-class WConfiguration;
+#include "narration/WConfiguration.h"
 
 // Notices sent to the owner.
 inline constexpr unsigned kWaveNoticeRightEdge = 0x8776;  // also a repaint request to the control
@@ -39,18 +40,24 @@ std::string RulerLabel(int64_t ms);
 // "End of Slide N" (with "[mm:ss]" of the slide when it advances by itself).
 std::string FlagCaption(const CMarkerFlagList& flags, int index);
 
-class CMMWaveEditXCtrl {
+class CMMWaveEditXCtrl : public platform::ui::CustomWindow {
 public:
-  CMMWaveEditXCtrl() = default;
+  // The control's window id in the editor.
+  static constexpr int kWindowId = 1000;
+  CMMWaveEditXCtrl() : CustomWindow(kWindowId) {}
 
   std::function<void(unsigned notice)> notify;
 
-  void SetConfiguration(const WConfiguration* configuration) { configuration_ = configuration; }
+  // Takes the configuration's six editor colours.
+  void SetConfiguration(const WConfiguration* configuration);
   void SetFlags(CMarkerFlagList* flags) { flags_ = flags; }
   CMarkerFlagList* GetFlags() const { return flags_; }
   // Builds the peak view of the sound (and with load its columns); throws
-  // std::runtime_error with the user's text when that fails.
+  // std::runtime_error with the user's text when that fails. The divider
+  // goes back to its place of the first paint.
   void SetSound(const CWaveFile& sound, bool load);
+  // Places the window (client pixels of its parent) and takes the size.
+  void Place(platform::ui::Rect bounds);
 
   bool InsertSoundView(const CWaveFile& sound, double atMs) { return view_.InsertSoundView(sound, atMs); }
   std::unique_ptr<CClip> CopyViewRange(double s, double e) const { return view_.CopyViewRange(s, e); }
@@ -91,15 +98,51 @@ public:
   void OnMouseMove(int x, int y, bool leftDown);
   void OnLeftButtonUp(int x, int y);
   void OnRightButtonDown(int x, int y);
+  // The same steps as the window receives them.
+  void OnLButtonDown(platform::ui::Point p, int keys) override;
+  void OnLButtonUp(platform::ui::Point p, int keys) override;
+  void OnRButtonDown(platform::ui::Point p, int keys) override;
+  void OnMouseMove(platform::ui::Point p, int keys) override;
+  void OnPaint(platform::ui::PaintList& dc) override;
   void SetSelectionAllowed(bool on) { selectionAllowed_ = on; }
   // The flag under a pixel of the band, or -1.
   int HitTestFlag(int x, int y) const;
   int FlagColumn(const CMarkerFlag& flag) const;
   const std::string& Caption() const { return caption_; }
+  // The caption box as painted: at (flag column + 20, 35), moved left to
+  // end inside the client.
+  platform::ui::Rect CaptionBox() const;
+
+  // The divider between the two channels of a stereo sound: the first
+  // channel's share of the wave area (-1 until the first paint), fixed for
+  // mono.
+  double DividerRatio() const { return dividerRatio_; }
+  bool IsDividerFixed() const { return dividerFixed_; }
+  bool IsDraggingDivider() const { return draggingDivider_; }
+  int DividerY() const;
+  // The channels' rectangles: first, then second (empty for mono).
+  platform::ui::Rect ChannelRect(int channel) const;
+  platform::ui::Rect RulerRect() const;
+  // The play cursor's column as painted.
+  int CursorColumn() const;
+  // The editor's colours (as the configuration gives them).
+  struct Colors {
+    COLORREF background = RGB(5, 5, 5), wave = RGB(28, 240, 28), playPosition = RGB(255, 255, 255),
+             slideMarker = RGB(255, 255, 255), animMarker = RGB(255, 255, 255),
+             selection = RGB(200, 200, 200);
+  };
+  const Colors& GetColors() const { return colors_; }
+  void SetColors(const Colors& c) {
+    colors_ = c;
+    Repaint();
+  }
   CMarkerFlag* RightClickedFlag() const { return rightClicked_; }
 
   // A request to repaint the whole client area.
-  void Repaint() { ++repaints_; }
+  void Repaint() {
+    ++repaints_;
+    Invalidate();
+  }
   int RepaintCount() const { return repaints_; }
   CWaveView& View() { return view_; }
   const CWaveView& View() const { return view_; }
@@ -113,6 +156,19 @@ private:
   }
   double PointFraction(int x) const;
   void MoveSelectionTo(double f);
+  void EnsureDivider();
+  bool NearDivider(int y) const;
+  int WaveHeight() const { return clientHeight_ > 40 ? clientHeight_ - 40 : 0; }
+  void PaintChannel(platform::ui::PaintList& dc, platform::ui::Rect r,
+                    const std::vector<uint16_t>& columns) const;
+  void PaintRuler(platform::ui::PaintList& dc, platform::ui::Rect r) const;
+  void PaintFlags(platform::ui::PaintList& dc) const;
+
+  Colors colors_;
+  double dividerRatio_ = -1;
+  bool dividerFixed_ = false;
+  bool draggingDivider_ = false;
+  int captionX_ = 0;
 
   int clientHeight_ = 0;
   bool selectionAllowed_ = true;

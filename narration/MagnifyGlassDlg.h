@@ -2,11 +2,15 @@
 // round lens shows the screen under the mouse three times enlarged. The
 // snapshot of the screen is taken at the first left click; a left click
 // while the lens is shown takes a fresh snapshot in the same window; the
-// right button closes it. This holds the magnifier's state and the lens
-// geometry; the window layer paints what `DrawLens` answers.
+// right button closes it. The window is a top-level pop-up over the whole
+// screen; what it shows is a pixel image: the snapshot with the lens drawn
+// over it.
 #pragma once
 
 #include <optional>
+
+#include "platform/ui/CustomWindow.h"
+#include "platform/ui/ScreenImage.h"
 
 struct LensRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -27,11 +31,18 @@ struct LensDrawing {
   std::optional<LensRect> restore;
 };
 
-class MagnifyGlassDlg {
+class MagnifyGlassDlg : public platform::ui::CustomWindow {
 public:
   static constexpr int kLensSize = 250;
   static constexpr int kZoom = 3;
+  static constexpr int kCursorResource = 1214;
 
+  MagnifyGlassDlg() = default;
+  ~MagnifyGlassDlg() override { Close(); }
+
+  // Opens the window over the screen of the metrics' size, or of the size
+  // given.
+  void Show();
   void Show(int screenWidth, int screenHeight);
   void Close();
   bool IsOpen() const { return open_; }
@@ -45,7 +56,22 @@ public:
 
   std::optional<LensDrawing> DrawLens(int x, int y, bool first);
 
+  // The window's steps (the window lies at the screen's origin).
+  void OnLButtonDown(platform::ui::Point p, int keys) override { OnLeftButtonDown(p.x, p.y); }
+  void OnMouseMove(platform::ui::Point p, int keys) override { OnMouseMove(p.x, p.y); }
+  void OnRButtonUp(platform::ui::Point p, int keys) override { OnRightButtonUp(); }
+
+  // What the window shows: the screen beneath until the first click, then
+  // the snapshot with the lens. Empty once closed.
+  const platform::ui::PixelImage& Shown() const { return shown_; }
+  const platform::ui::PixelImage& Snapshot() const { return snapshot_; }
+
 private:
+  void TakeSnapshot();
+  void RenderLens(const LensDrawing& d);
+  platform::ui::PixelImage snapshot_;
+  platform::ui::PixelImage shown_;
+
   bool open_ = false;
   bool captured_ = false;
   bool haveSnapshot_ = false;

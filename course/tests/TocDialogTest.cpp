@@ -112,6 +112,54 @@ protected:
     ASSERT_EQ(Rows(d), std::vector<std::u16string>{u"4. S4"});
   }
 
+  // Builds A[S1,S2] | S3 | B[S4] | S5 with every section open.
+  void BuildTwoSections(DOrganizeTocDialog& d) {
+    int a = d.AddSection();
+    d.EndLabelEdit(u"A");
+    d.Tree().Select(a);
+    SelectRows(d, {u"1. S1", u"2. S2"});
+    d.AddSelectedSlidesToToc();
+    d.Tree().Select(d.Root());
+    SelectRows(d, {u"3. S3"});
+    d.AddSelectedSlidesToToc();
+    int b = d.AddSection();
+    d.EndLabelEdit(u"B");
+    d.Tree().Select(b);
+    SelectRows(d, {u"4. S4"});
+    d.AddSelectedSlidesToToc();
+    d.Tree().Select(d.Root());
+    SelectRows(d, {u"5. S5"});
+    d.AddSelectedSlidesToToc();
+    d.SendCommand(course::kCmdExpandAll, ui::Code::kMenu);
+    ASSERT_EQ(Shape(d), u"A[S1,S2]|S3|B[S4]|S5");
+  }
+  // Client points: the middle of a tree item's row, of a list row, and a
+  // point at (x, y) of the tree.
+  static ui::Point AtItem(DOrganizeTocDialog& d, int item) {
+    ui::Rect r;
+    EXPECT_TRUE(d.Tree().ItemRect(item, r));
+    ui::Rect b = d.Tree().Bounds();
+    return {b.left + 40, b.top + (r.top + r.bottom) / 2};
+  }
+  static ui::Point AtRow(DOrganizeTocDialog& d, int row) {
+    ui::Rect r;
+    EXPECT_TRUE(d.List().ItemRect(row, r));
+    ui::Rect b = d.List().Bounds();
+    return {b.left + 40, b.top + (r.top + r.bottom) / 2};
+  }
+  static ui::Point InTree(DOrganizeTocDialog& d, int x, int y) {
+    return {d.Tree().Bounds().left + x, d.Tree().Bounds().top + y};
+  }
+  static bool Mouse(DOrganizeTocDialog& d, ui::UiStep::Kind k, ui::Point client) {
+    return d.Apply(ui::UiStep::Mouse(k, d.ClientToScreen(client)));
+  }
+  // Presses at `from`, moves beyond the drag box and on to `to`.
+  static void DragTo(DOrganizeTocDialog& d, ui::Point from, ui::Point to) {
+    Mouse(d, ui::UiStep::Kind::kMouseDown, from);
+    Mouse(d, ui::UiStep::Kind::kMouseMove, {from.x + 6, from.y});
+    Mouse(d, ui::UiStep::Kind::kMouseMove, to);
+  }
+
   std::shared_ptr<pp::Application> app_ = std::make_shared<pp::Application>();
   PPTController c_{app_};
   fs::path dir_;
@@ -458,6 +506,146 @@ TEST_F(TocTest, PopupMenusOfferTheCommandsOfTheItem) {
 #include <dlfcn.h>
 
 namespace {
+
+// Pointer drags through the toolkit's mouse steps land where the drop
+// members put the items.
+TEST_F(TocTest, PointerDragsDropWhereTheDropMembersPutThem) {
+  Titled(6);
+  struct Case {
+    const char16_t *dragged, *target, *shape;  // "#n": list row n; target "list": the list
+    std::vector<std::u16string> rows;
+  };
+  const std::vector<std::u16string> s6{u"6. S6"};
+  const Case cases[] = {
+      {u"S3", u"B/S4", u"A[S1,S2]|B[S3,S4]|S5", s6},                   // before, in its section
+      {u"A/S1", u"A/S2", u"A[S2,S1]|S3|B[S4]|S5", s6},                 // came before: below
+      {u"S5", u"A", u"A[S1,S2,S5]|S3|B[S4]", s6},                      // last slide of the section
+      {u"A/S2", u"", u"A[S1]|S3|B[S4]|S5|S2", s6},                     // on the root
+      {u"#0", u"B", u"A[S1,S2]|S3|B[S4,S6]|S5", {}},                   // a list row
+      {u"A/S2", u"list", u"A[S1]|S3|B[S4]|S5", {u"2. S2", u"6. S6"}},  // back to the list
+      {u"A", u"A/S1", u"A[S1,S2]|S3|B[S4]|S5", s6},                    // its own child: refused
+      {u"S5", u"S5", u"A[S1,S2]|S3|B[S4]|S5", s6},                     // itself: nothing
+      {u"#0", u"list", u"A[S1,S2]|S3|B[S4]|S5", s6},                   // list on list: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.dragged) + " on " + WideToUtf8(c.target));
+    auto d = Open();
+    BuildTwoSections(*d);
+    bool fromList = c.dragged[0] == u'#';
+    ui::Point from = fromList ? AtRow(*d, c.dragged[1] - u'0') : AtItem(*d, Item(*d, c.dragged));
+    std::u16string target = c.target;
+    int targetItem = target == u"list" ? 0 : target.empty() ? d->Root() : Item(*d, target);
+    ui::Point to = target == u"list" ? AtRow(*d, 0) : AtItem(*d, targetItem);
+    DragTo(*d, from, to);
+
+    ASSERT_TRUE(d->IsDragging());
+    EXPECT_TRUE(d->HasCapture());
+    EXPECT_TRUE(d->HasTimer(17100));
+    EXPECT_EQ(d->DropTarget(), targetItem);
+    EXPECT_EQ(d->Tree().DropHighlight(), targetItem);
+    ASSERT_TRUE(d->DragImageShown().IsShown());
+    EXPECT_EQ(d->DragImageShown().Bounds().left, to.x - 8) << "hot spot at (8, 8)";
+    EXPECT_EQ(d->DragImageShown().Bounds().top, to.y - 8);
+
+    Mouse(*d, ui::UiStep::Kind::kMouseUp, to);
+    EXPECT_FALSE(d->IsDragging());
+    EXPECT_FALSE(d->HasCapture());
+    EXPECT_FALSE(d->HasTimer(17100));
+    EXPECT_FALSE(d->DragImageShown().IsShown());
+    EXPECT_EQ(d->Tree().DropHighlight(), 0);
+    EXPECT_EQ(Shape(*d), c.shape);
+    EXPECT_EQ(Rows(*d), c.rows);
+  }
+}
+
+TEST_F(TocTest, DraggingNearTheTreeEdgesScrollsEachTickUntilThePointerLeavesTheMargin) {
+  Titled(40);
+  auto d = Open();
+  for (int i = 0; i < d->List().Count(); ++i) d->List().ItemAt(i)->selected = true;
+  d->AddSelectedSlidesToToc();
+  ui::TreeControl& t = d->Tree();
+  t.ScrollLines(-100);
+  int height = t.Bounds().Height();
+  int maxTop = 41 - t.RowsPerPage();
+  ASSERT_GT(maxTop, 4);
+
+  DragTo(*d, AtItem(*d, Item(*d, u"S1")), InTree(*d, 40, height - 25));
+  ASSERT_TRUE(d->IsDragging());
+  EXPECT_EQ(t.TopIndex(), 0);
+  ui::AdvanceClock(24);
+  EXPECT_EQ(t.TopIndex(), 0);
+  ui::AdvanceClock(1);
+  EXPECT_EQ(t.TopIndex(), 1) << "a row each 25 ms";
+  ui::AdvanceClock(50);
+  EXPECT_EQ(t.TopIndex(), 3);
+  EXPECT_EQ(d->DropTarget(), t.HitTest({40, height - 25})) << "the target follows the rows";
+
+  // Just above the 25-pixel margin: no more scrolling.
+  Mouse(*d, ui::UiStep::Kind::kMouseMove, InTree(*d, 40, height - 26));
+  ui::AdvanceClock(200);
+  EXPECT_EQ(t.TopIndex(), 3);
+  // Within 10 pixels of the top: up, one row a tick.
+  Mouse(*d, ui::UiStep::Kind::kMouseMove, InTree(*d, 40, 9));
+  ui::AdvanceClock(50);
+  EXPECT_EQ(t.TopIndex(), 1);
+  Mouse(*d, ui::UiStep::Kind::kMouseMove, InTree(*d, 40, 10));
+  ui::AdvanceClock(50);
+  EXPECT_EQ(t.TopIndex(), 1);
+  // Below the tree the scrolling goes on to the end and stops there.
+  Mouse(*d, ui::UiStep::Kind::kMouseMove, InTree(*d, 40, height + 3));
+  ui::AdvanceClock(25 * 60);
+  EXPECT_EQ(t.TopIndex(), maxTop);
+  EXPECT_EQ(d->DropTarget(), 0) << "no item under the pointer";
+
+  Mouse(*d, ui::UiStep::Kind::kMouseUp, InTree(*d, 40, height + 3));
+  EXPECT_FALSE(d->HasTimer(17100));
+  ui::AdvanceClock(100);
+  EXPECT_EQ(t.TopIndex(), maxTop);
+  EXPECT_EQ(t.Children(d->Root()).size(), 40u) << "dropped outside the tree: nothing moves";
+  EXPECT_EQ(t.Get(t.Children(d->Root()).front())->text, u"S1");
+}
+
+TEST_F(TocTest, EscapeOrALostCaptureCancelsADragAndTheRootDoesNotMove) {
+  Titled(6);
+  auto d = Open();
+  BuildTwoSections(*d);
+  ui::Point s3 = AtItem(*d, Item(*d, u"S3")), b = AtItem(*d, Item(*d, u"B"));
+
+  DragTo(*d, s3, b);
+  ASSERT_TRUE(d->IsDragging());
+  EXPECT_TRUE(d->Apply(ui::UiStep::Escape()));
+  EXPECT_FALSE(d->IsDragging());
+  EXPECT_FALSE(d->IsEnded()) << "Escape ends the drag, not the dialog";
+  EXPECT_FALSE(d->HasCapture());
+  EXPECT_FALSE(d->HasTimer(17100));
+  EXPECT_EQ(d->Tree().DropHighlight(), 0);
+  Mouse(*d, ui::UiStep::Kind::kMouseUp, b);
+  EXPECT_EQ(Shape(*d), u"A[S1,S2]|S3|B[S4]|S5");
+
+  DragTo(*d, s3, b);
+  ASSERT_TRUE(d->IsDragging());
+  ui::Window other;
+  other.SetCapture();
+  EXPECT_FALSE(d->IsDragging()) << "the capture went elsewhere";
+  EXPECT_FALSE(d->HasTimer(17100));
+  other.ReleaseCapture();
+  Mouse(*d, ui::UiStep::Kind::kMouseUp, b);
+  EXPECT_EQ(Shape(*d), u"A[S1,S2]|S3|B[S4]|S5");
+
+  DragTo(*d, AtItem(*d, d->Root()), b);
+  EXPECT_FALSE(d->IsDragging()) << "the root is locked";
+  Mouse(*d, ui::UiStep::Kind::kMouseUp, b);
+  EXPECT_EQ(Shape(*d), u"A[S1,S2]|S3|B[S4]|S5");
+
+  // Escape while a label is edited drops the text and keeps the dialog.
+  d->AddSection();
+  ASSERT_NE(d->EditedItem(), 0);
+  d->Apply(ui::UiStep::Escape());
+  EXPECT_EQ(d->EditedItem(), 0);
+  EXPECT_FALSE(d->IsEnded());
+  d->Apply(ui::UiStep::Escape());
+  EXPECT_TRUE(d->IsEnded());
+}
 
 TEST(CourseModule, ExportsBothEntryPointsAndNothingOfItsLibrary) {
   void* module = dlopen(FW_COURSE_MODULE, RTLD_NOW | RTLD_LOCAL);

@@ -16,6 +16,7 @@
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/RecordTypes.h"
+#include "platform/powerpoint/ShapeEdits.h"
 
 namespace platform::powerpoint {
 
@@ -128,30 +129,104 @@ bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link, uint16_
   return true;
 }
 
+// The hyperlinks on text among records: each an action container (instance
+// 0 a click, 1 the mouse moving over) followed by the range it covers.
+std::vector<RecordTextLink> TextLinksIn(std::vector<Node>& kids) {
+  std::vector<RecordTextLink> out;
+  for (size_t i = 0; i + 1 < kids.size(); ++i)
+    if (kids[i].type == kInteractiveInfo && kids[i].Instance() <= 1 &&
+        kids[i + 1].type == kTxInteractiveInfoAtom && kids[i + 1].body.size() >= 8)
+      if (std::optional<uint32_t> id = LinkIdOf(kids[i]))
+        out.push_back(RecordTextLink{int32_t(Le32(kids[i + 1].body.data())),
+                                     int32_t(Le32(kids[i + 1].body.data() + 4)), *id,
+                                     kids[i].Instance() == 1});
+  return out;
+}
+
+// Puts the text hyperlinks among the records of a text: the hyperlink
+// actions they held give way to the model's, appended after the text's
+// other records (clicks before mouse-overs of the same range); actions
+// other than hyperlinks stay as they were. True when the records changed.
+bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& links) {
+  std::vector<RecordTextLink> want;
+  std::vector<const TextLink*> order;
+  for (const TextLink& l : links)
+    if (l.link && l.link->id > 0) order.push_back(&l);
+  std::stable_sort(order.begin(), order.end(), [](const TextLink* a, const TextLink* b) {
+    return a->first != b->first ? a->first < b->first : !a->over && b->over;
+  });
+  for (const TextLink* l : order)
+    want.push_back(RecordTextLink{l->first, l->last, uint32_t(l->link->id), l->over});
+  if (TextLinksIn(kids) == want) return false;
+  std::vector<Node> kept;
+  for (size_t i = 0; i < kids.size(); ++i) {
+    if (kids[i].type == kInteractiveInfo && kids[i].Instance() <= 1 && i + 1 < kids.size() &&
+        kids[i + 1].type == kTxInteractiveInfoAtom && kids[i + 1].body.size() >= 8 && LinkIdOf(kids[i])) {
+      ++i;
+      continue;
+    }
+    kept.push_back(std::move(kids[i]));
+  }
+  for (const TextLink* l : order) {
+    const uint16_t instance = l->over ? 1 : 0;
+    Bytes range;
+    Put32(range, uint32_t(l->first)), Put32(range, uint32_t(l->last));
+    kept.push_back(ClickAction(*l->link, instance));
+    kept.push_back(Atom(kTxInteractiveInfoAtom, std::move(range), instance));
+  }
+  kids = std::move(kept);
+  return true;
+}
+
 // The text hyperlinks of a shape container's own text.
 bool PutTextLinks(Node& sp, const std::vector<TextLink>& links) {
   Node* box = sp.Child(kClientTextbox);
   if (!box || !box->container || !(box->Child(kTextChars) || box->Child(kTextBytes))) return false;
-  std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> had, want;
-  for (size_t i = 0; i + 1 < box->kids.size(); ++i)
-    if (box->kids[i].type == kInteractiveInfo && box->kids[i + 1].type == kTxInteractiveInfoAtom &&
-        box->kids[i + 1].body.size() >= 8)
-      if (std::optional<uint32_t> id = LinkIdOf(box->kids[i]))
-        had.push_back({*id, {Le32(box->kids[i + 1].body.data()), Le32(box->kids[i + 1].body.data() + 4)}});
-  for (const TextLink& l : links)
-    if (l.link && l.link->id > 0)
-      want.push_back({uint32_t(l.link->id), {uint32_t(l.first), uint32_t(l.last)}});
-  if (had == want) return false;
-  std::erase_if(box->kids,
-                [](const Node& k) { return k.type == kInteractiveInfo || k.type == kTxInteractiveInfoAtom; });
-  for (const TextLink& l : links) {
-    if (!l.link || l.link->id <= 0) continue;
-    Bytes range;
-    Put32(range, uint32_t(l.first)), Put32(range, uint32_t(l.last));
-    box->kids.push_back(ClickAction(*l.link));
-    box->kids.push_back(Atom(kTxInteractiveInfoAtom, std::move(range)));
+  return PutTextLinkRecords(box->kids, links);
+}
+
+// The index of the slide list's text a placeholder shows, when it shows one.
+std::optional<uint32_t> OutlineIndexOf(Node& sp) {
+  Node* box = sp.Child(kClientTextbox);
+  Node* ref = box && box->container ? box->Child(kOutlineTextRef) : nullptr;
+  if (!ref || ref->container || ref->body.size() < 4) return std::nullopt;
+  return Le32(ref->body.data());
+}
+
+// The slide list's records for one slide: its persist atom, then its texts,
+// each from its text header up to the next.
+struct ListedSlide {
+  std::vector<Node> head;                // the persist atom and what precedes the first text
+  std::vector<std::vector<Node>> texts;  // each text's records
+};
+
+std::vector<ListedSlide> SplitSlideList(std::vector<Node>& kids, std::vector<Node>& prefix) {
+  std::vector<ListedSlide> out;
+  for (Node& k : kids) {
+    if (k.type == kSlidePersist) {
+      out.emplace_back();
+      out.back().head.push_back(std::move(k));
+    } else if (out.empty()) {
+      prefix.push_back(std::move(k));
+    } else if (k.type == kTextHeader) {
+      out.back().texts.emplace_back();
+      out.back().texts.back().push_back(std::move(k));
+    } else if (out.back().texts.empty()) {
+      out.back().head.push_back(std::move(k));
+    } else {
+      out.back().texts.back().push_back(std::move(k));
+    }
   }
-  return true;
+  return out;
+}
+
+std::vector<Node> JoinSlideList(std::vector<Node> prefix, std::vector<ListedSlide>& slides) {
+  for (ListedSlide& s : slides) {
+    for (Node& n : s.head) prefix.push_back(std::move(n));
+    for (auto& text : s.texts)
+      for (Node& n : text) prefix.push_back(std::move(n));
+  }
+  return prefix;
 }
 
 void Touch(const std::shared_ptr<Shape>& s) {
@@ -196,8 +271,8 @@ DispatchPtr HyperlinkObject(std::function<std::shared_ptr<HyperlinkEntry>(bool m
   return h;
 }
 
-// The link of a shape's click or mouse-over, or of the text range
-// first..last.
+// The link of a shape's click or mouse-over, or of the click or mouse-over
+// on the text range first..last.
 std::shared_ptr<HyperlinkEntry> LinkAt(Shape& s, int32_t first, int32_t last, bool make, bool over) {
   std::shared_ptr<Presentation> p = s.GetSlide() ? s.GetSlide()->GetPresentation() : nullptr;
   if (first < 0) {
@@ -209,11 +284,11 @@ std::shared_ptr<HyperlinkEntry> LinkAt(Shape& s, int32_t first, int32_t last, bo
     return link;
   }
   for (TextLink& l : s.textLinks)
-    if (l.first == first && l.last == last) return l.link;
+    if (l.first == first && l.last == last && l.over == over) return l.link;
   if (!make || !p) return nullptr;
   auto link = std::make_shared<HyperlinkEntry>();
   p->hyperlinks.push_back(link);
-  s.textLinks.push_back(TextLink{first, last, link});
+  s.textLinks.push_back(TextLink{first, last, link, over});
   std::sort(s.textLinks.begin(), s.textLinks.end(),
             [](const TextLink& a, const TextLink& b) { return a.first < b.first; });
   return link;
@@ -224,8 +299,6 @@ DispatchPtr ActionSettings(const std::weak_ptr<Shape>& weak, int32_t first, int3
   list->Member(0, u"Item", [weak, first, last](CallKind, Args& args) {
     int32_t which = Facade::LongArg(args, 0);  // 1 mouse click, 2 mouse over
     if (which != 1 && which != 2) throw ComError(com::DISP_E_BADINDEX, u"The index is out of range");
-    if (which == 2 && first >= 0)
-      throw ComError(com::DISP_E_BADINDEX, u"Only the mouse click's action is kept on text");
     const bool over = which == 2;
     auto setting = std::make_shared<Facade>(u"ActionSetting");
     setting->Member(2003, u"Action", [weak, first, last, over](CallKind kind, Args&) {
@@ -284,25 +357,38 @@ std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> Rea
   std::optional<Node> doc = records::Parse(document + docOffset, size - size_t(docOffset), used, 0);
   if (!doc || !doc->container) return out;
   for (Node& list : doc->kids) {
-    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
-    for (const Node& atom : list.kids) {
-      if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+    // The slides' list (with their placeholders' text) and the masters'.
+    if (list.type != kSlideList || list.Instance() > 1 || !list.container) continue;
+    std::vector<Node> prefix;
+    std::vector<ListedSlide> listed = SplitSlideList(list.kids, prefix);
+    for (ListedSlide& entry : listed) {
+      const Node& atom = entry.head.front();
+      if (atom.body.size() < 16) continue;
       uint32_t offset = 0, slideId = Le32(atom.body.data() + 12);
       if (!persist.Find(Le32(atom.body.data()), offset) || offset >= size) continue;
       std::optional<Node> slide = records::Parse(document + offset, size - offset, used, 0);
-      Node* drawing = slide && slide->container && slide->type == kSlide ? slide->Child(kDrawing) : nullptr;
+      if (!slide || !slide->container || (slide->type != kSlide && slide->type != kMainMaster)) continue;
+      Node* drawing = slide->Child(kDrawing);
       if (!drawing) continue;
       std::vector<Node*> shapes;
       IndexShapes(*drawing, shapes);
       for (Node* sp : shapes) {
-        Node* data = sp->Child(kClientData);
-        if (!data || !data->container) continue;
         ShapeActionLinks found;
-        for (Node& k : data->kids)
-          if (k.type == kInteractiveInfo && k.Instance() <= 1)
-            if (std::optional<uint32_t> id = LinkIdOf(k))
-              (k.Instance() == 0 ? found.click : found.over) = *id;
-        if (found.click || found.over) out[slideId].emplace(ShapeIdOf(*sp), found);
+        Node* data = sp->Child(kClientData);
+        if (data && data->container)
+          for (Node& k : data->kids)
+            if (k.type == kInteractiveInfo && k.Instance() <= 1)
+              if (std::optional<uint32_t> id = LinkIdOf(k))
+                (k.Instance() == 0 ? found.click : found.over) = *id;
+        Node* box = sp->Child(kClientTextbox);
+        if (box && box->container) {
+          if (std::optional<uint32_t> index = OutlineIndexOf(*sp)) {
+            if (*index < entry.texts.size()) found.text = TextLinksIn(entry.texts[*index]);
+          } else {
+            found.text = TextLinksIn(box->kids);
+          }
+        }
+        if (found.click || found.over || !found.text.empty()) out[slideId].emplace(ShapeIdOf(*sp), found);
       }
     }
   }
@@ -408,6 +494,52 @@ bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
   if (changed) {
     slideRecord.clear();
     records::Write(*root, slideRecord);
+  }
+  return changed;
+}
+
+bool WriteOutlineLinks(Node& document, Presentation& p,
+                       const std::function<std::optional<Bytes>(uint32_t)>& load) {
+  if (!document.container) return false;
+  bool changed = false;
+  for (Node& list : document.kids) {
+    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    // Only slides with text hyperlinks, or whose listed text holds some,
+    // need their drawing read.
+    std::vector<Node> prefix;
+    std::vector<ListedSlide> listed = SplitSlideList(list.kids, prefix);
+    bool listChanged = false;
+    for (ListedSlide& entry : listed) {
+      const Node& atom = entry.head.front();
+      if (atom.body.size() < 16 || entry.texts.empty()) continue;
+      std::shared_ptr<Slide> slide = p.FindSlide(int32_t(Le32(atom.body.data() + 12)));
+      if (!slide) continue;
+      std::unordered_map<uint32_t, const Shape*> byFileId;
+      ForEachShape(*slide, [&](const std::shared_ptr<Shape>& s) {
+        if (s->fileShapeId > 0) byFileId.emplace(uint32_t(s->fileShapeId), s.get());
+      });
+      bool anyLinks = std::any_of(byFileId.begin(), byFileId.end(),
+                                  [](const auto& e) { return !e.second->textLinks.empty(); });
+      bool anyListed = std::any_of(entry.texts.begin(), entry.texts.end(),
+                                   [](std::vector<Node>& t) { return !TextLinksIn(t).empty(); });
+      if (!anyLinks && !anyListed) continue;
+      std::optional<Bytes> record = load(Le32(atom.body.data()));
+      if (!record) continue;
+      size_t used = 0;
+      std::optional<Node> root = records::Parse(record->data(), record->size(), used, 0);
+      Node* drawing = root && root->container && root->type == kSlide ? root->Child(kDrawing) : nullptr;
+      if (!drawing) continue;
+      std::vector<Node*> shapes;
+      IndexShapes(*drawing, shapes);
+      for (Node* sp : shapes) {
+        std::optional<uint32_t> index = OutlineIndexOf(*sp);
+        auto it = byFileId.find(ShapeIdOf(*sp));
+        if (!index || *index >= entry.texts.size() || it == byFileId.end()) continue;
+        listChanged |= PutTextLinkRecords(entry.texts[*index], it->second->textLinks);
+      }
+    }
+    list.kids = JoinSlideList(std::move(prefix), listed);
+    changed |= listChanged;
   }
   return changed;
 }

@@ -76,11 +76,20 @@ void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Prese
 using HyperlinkIndex = std::unordered_map<uint32_t, std::shared_ptr<HyperlinkEntry>>;
 HyperlinkIndex IndexHyperlinks(const Presentation& presentation);
 void LoadShapeLinks(Shape& shape, const ::Shape& from, const HyperlinkIndex& links);
-// The hyperlink ids of the click and mouse-over actions of the slides'
-// shapes, as their client data hold them (0: none), by shape id, by slide
-// id: which action is which the reader does not tell.
+// The hyperlink ids of the click and mouse-over actions of the shapes of
+// the slides and masters, as their client data hold them (0: none), and
+// the hyperlinks of their text, kept by the shape itself or, for a
+// placeholder, by the slide list; by shape id, by slide id. Which action is
+// which the reader does not tell.
+struct RecordTextLink {
+  int32_t first = 0, last = 0;
+  uint32_t id = 0;
+  bool over = false;
+  bool operator==(const RecordTextLink&) const = default;
+};
 struct ShapeActionLinks {
   uint32_t click = 0, over = 0;
+  std::vector<RecordTextLink> text;
 };
 std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> ReadShapeActionLinks(
     const uint8_t* document, size_t size, uint64_t offset, const PersistDirectory& persist);
@@ -92,6 +101,11 @@ bool WriteHyperlinks(records::Node& document, Presentation& presentation);
 // The hyperlinks of the slide's shapes (their click action and text
 // ranges) into its drawing; true when the slide changed.
 bool WriteShapeLinks(std::vector<uint8_t>& slideRecord, Slide& slide);
+// The hyperlinks of placeholder text, which the slide list keeps after the
+// text it holds for each slide. load gives a slide's container as the file
+// holds it. True when the document changed.
+bool WriteOutlineLinks(records::Node& document, Presentation& presentation,
+                       const std::function<std::optional<std::vector<uint8_t>>(uint32_t)>& load);
 // The "_PID_HLINKS" blob of the document summary information for the
 // presentation's hyperlinks, in the order of the list of external objects.
 std::vector<uint8_t> HyperlinkBlob(const Presentation& presentation);

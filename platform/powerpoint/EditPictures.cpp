@@ -275,7 +275,7 @@ namespace {
 
 std::vector<AddedPicture*> Pending(const Presentation& p) {
   std::vector<AddedPicture*> pending;
-  for (const auto& slide : p.Slides())
+  for (const auto& slide : p.SlidesAndMasters())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kPicture && shape->madeHere && shape->fileShapeId == 0 && shape->picture &&
           !shape->picture->data.empty())

@@ -20,7 +20,8 @@ using RecordBytes = std::vector<uint8_t>;
 // Brings a slide container (0x03EE) in line with the slide: its transition,
 // advance timing and hidden state, the position and size of the shapes read
 // from the file and the removal of those deleted since. True when the bytes
-// changed.
+// changed. A master's container (a slide master's 0x03F8, a title master's
+// 0x03EE) takes its shapes and background the same way.
 // Shapes made here are written into the drawing and take their file ids.
 bool ApplySlideEdits(RecordBytes& container, Slide& slide);
 

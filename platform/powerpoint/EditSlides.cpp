@@ -510,11 +510,16 @@ bool EditShapes(Node& slide, Slide& model) {
   Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
   if (!dg || !dg->container) return false;
   bool changed = false;
-  for (int32_t id : model.deletedFileShapes)
-    if (id > 0) changed |= RemoveShape(*dg, uint32_t(id));
   std::unordered_map<uint32_t, Node*> shapes;
   ShapeIds ids;
+  // New shapes take ids above those of the shapes deleted too: records
+  // that still name a deleted shape (timing, builds) never name a new one.
   IndexShapes(*dg, shapes, ids.max);
+  for (int32_t id : model.deletedFileShapes)
+    if (id > 0) changed |= RemoveShape(*dg, uint32_t(id));
+  shapes.clear();
+  uint32_t highest = 0;
+  IndexShapes(*dg, shapes, highest);
   Node* group = dg->Child(kSpgrContainer);
   ids.dg = dg->Child(kDg);
   std::set<uint32_t> claimed;
@@ -685,10 +690,13 @@ uint32_t TakeDrawingId(Node& doc) {
 
 bool ApplySlideEdits(RecordBytes& container, Slide& slide) {
   std::optional<Node> root = ParseWhole(container);
-  if (!root || root->type != kSlide) return false;
-  bool changed = EditTransition(*root, slide);
+  // A title master is held like a slide, a slide master in a container of
+  // its own; neither has a transition or follows a master.
+  if (!root || !(root->type == kSlide || (slide.IsMaster() && root->type == kMainMaster))) return false;
+  bool changed = false;
+  if (!slide.IsMaster()) changed |= EditTransition(*root, slide);
   changed |= EditShapes(*root, slide);
-  changed |= EditMasterFlags(*root, slide);
+  if (!slide.IsMaster()) changed |= EditMasterFlags(*root, slide);
   changed |= EditBackground(*root, slide);
   if (changed) container = Serialize(*root);
   return changed;

@@ -126,7 +126,7 @@ void SetSeed(Node& atom, uint32_t seed) {
 
 bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
   std::vector<Shape*> sounds;
-  for (const auto& slide : presentation.Slides())
+  for (const auto& slide : presentation.SlidesAndMasters())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->madeHere && shape->fileShapeId == 0 && shape->exObjId == 0 &&
           shape->embeddedSound)

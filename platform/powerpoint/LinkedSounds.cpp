@@ -45,7 +45,7 @@ Node LinkedSound(uint32_t id, const std::u16string& path) {
 
 bool AddLinkedSounds(Node& document, Presentation& presentation) {
   std::vector<Shape*> sounds;
-  for (const auto& slide : presentation.Slides())
+  for (const auto& slide : presentation.SlidesAndMasters())
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->madeHere && shape->fileShapeId == 0 && shape->exObjId == 0 &&
           !shape->mediaFile.empty() && !shape->embeddedSound)

@@ -145,8 +145,10 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const Hyp
   if (!slide.IsMaster()) {
     slide.displayMasterShapes = (from.GetSlideFlags() & ::Slide::kFollowMasterObjects) != 0;
     slide.followMasterBackground = (from.GetSlideFlags() & ::Slide::kFollowMasterBackground) != 0;
-    if (!slide.followMasterBackground) slide.backgroundColor = SolidBackground(from);
+  } else {
+    slide.followMasterBackground = false;  // a master's background is its own
   }
+  if (!slide.followMasterBackground) slide.backgroundColor = SolidBackground(from);
   if (const SlideTransition* t = from.GetTransition()) {
     slide.advanceOnTime = (t->transitionType & SlideTransition::kAdvanceAfterTime) != 0;
     slide.advanceTime = t->time / 1000.0;
@@ -212,6 +214,32 @@ void FillSlide(Slide& slide, ::Slide& from, const ::Presentation& doc, const Hyp
     }
   }
   LoadAnimations(slide, from, made, layout);
+}
+
+// The click and mouse-over hyperlinks of the slide's shapes and of their
+// text as the file's records hold them: the reader keeps one action a
+// shape and does not tell a click from a mouse-over.
+void PlaceActionLinks(Slide& slide,
+                      const std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>>& all,
+                      const HyperlinkIndex& links) {
+  auto actions = all.find(uint32_t(slide.SlideId()));
+  if (actions == all.end()) return;
+  auto find = [&links](uint32_t id) -> std::shared_ptr<HyperlinkEntry> {
+    auto link = id ? links.find(id) : links.end();
+    return link == links.end() ? nullptr : link->second;
+  };
+  ForEachShape(slide, [&](const std::shared_ptr<Shape>& shape) {
+    auto it =
+        shape->fileShapeId > 0 ? actions->second.find(uint32_t(shape->fileShapeId)) : actions->second.end();
+    if (it == actions->second.end()) return;
+    shape->clickLink = find(it->second.click);
+    shape->overLink = find(it->second.over);
+    shape->textLinks.clear();
+    for (const RecordTextLink& t : it->second.text)
+      if (auto link = find(t.id)) shape->textLinks.push_back(TextLink{t.first, t.last, link, t.over});
+    std::stable_sort(shape->textLinks.begin(), shape->textLinks.end(),
+                     [](const TextLink& a, const TextLink& b) { return a.first < b.first; });
+  });
 }
 
 // The document properties of the file's property-set streams. A damaged
@@ -302,18 +330,7 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     if (!slide) continue;  // a second slide with the same id
     auto layout = sequences.find(uint32_t(s->GetId()));
     FillSlide(*slide, *s, doc, links, layout == sequences.end() ? nullptr : &layout->second);
-    if (auto actions = actionLinks.find(uint32_t(s->GetId())); actions != actionLinks.end())
-      ForEachShape(*slide, [&](const std::shared_ptr<Shape>& shape) {
-        auto it = shape->fileShapeId > 0 ? actions->second.find(uint32_t(shape->fileShapeId))
-                                         : actions->second.end();
-        if (it == actions->second.end()) return;
-        auto find = [&links](uint32_t id) -> std::shared_ptr<HyperlinkEntry> {
-          auto link = id ? links.find(id) : links.end();
-          return link == links.end() ? nullptr : link->second;
-        };
-        shape->clickLink = find(it->second.click);
-        shape->overLink = find(it->second.over);
-      });
+    PlaceActionLinks(*slide, actionLinks, links);
     if (auto it = notes.find(uint32_t(s->GetId())); it != notes.end()) slide->notes = it->second;
   }
   // The masters: the slide master of the first slide (the first master
@@ -334,6 +351,7 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     if (!from) continue;
     *to = std::make_shared<Slide>(p, from->GetId(), true);
     FillSlide(**to, *from, doc, links, nullptr);
+    PlaceActionLinks(**to, actionLinks, links);
   }
   // The files of linked clips, as the list of external objects names them.
   for (const auto& slide : p->SlidesAndMasters())

@@ -71,10 +71,12 @@ struct HyperlinkEntry {
   bool changed = false;  // changed through the model since the file was read
 };
 
-// A hyperlink on characters first..last (exclusive) of a shape's text.
+// A hyperlink on characters first..last (exclusive) of a shape's text,
+// opened by a click on them or by the mouse moving over them.
 struct TextLink {
   int32_t first = 0, last = 0;
   std::shared_ptr<HyperlinkEntry> link;
+  bool over = false;
 };
 class Presentation;
 class Slide;

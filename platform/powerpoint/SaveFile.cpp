@@ -56,10 +56,11 @@ thread_local bool copyOnly = false;
 class FileBinding {
 public:
   explicit FileBinding(Presentation& p) : p_(p) {
-    for (const auto& slide : p.Slides())
-      for (const auto& s : slide->Shapes())
+    for (const auto& slide : p.SlidesAndMasters())
+      ForEachShape(*slide, [this](const std::shared_ptr<Shape>& s) {
         shapes_.push_back(
             {s, s->fileShapeId, s->exObjId, s->controlPersistId, s->picture ? s->picture->storeIndex : 0});
+      });
     for (const auto& h : p.hyperlinks) links_.push_back({h, h->id, h->changed});
   }
   void Restore() {
@@ -453,11 +454,44 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         changed.emplace_back(persistId, std::move(bytes));
       }
     }
+    // The masters' containers, found through the master list: their
+    // shapes, background, tags and hyperlinks.
+    for (Node& list : docRec->kids) {
+      if (list.type != kSlideList || list.Instance() != 1 || !list.container) continue;
+      for (const Node& atom : list.kids) {
+        if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+        uint32_t persistId = Le32(atom.body.data()), masterId = Le32(atom.body.data() + 12);
+        std::shared_ptr<Slide> master;
+        for (const auto& m : {p.slideMaster, p.titleMaster})
+          if (m && uint32_t(m->SlideId()) == masterId) master = m;
+        uint32_t offset = 0;
+        if (!master || !persist.Find(persistId, offset)) continue;
+        std::optional<Node> container = ParseAt(doc.data(), doc.size(), offset);
+        if (!container || (container->type != kMainMaster && container->type != kSlide)) continue;
+        bool edited = UpdateSlide(*container, *master);
+        Bytes bytes;
+        Write(*container, bytes);
+        if (ApplySlideEdits(bytes, *master)) {
+          edited = true;
+          size_t used = 0;
+          if (std::optional<Node> again = records::Parse(bytes.data(), bytes.size(), used, 0))
+            if (UpdateSlide(*again, *master)) {
+              bytes.clear();
+              Write(*again, bytes);
+            }
+        }
+        edited |= WriteShapeLinks(bytes, *master);
+        if (edited) changed.emplace_back(persistId, std::move(bytes));
+      }
+    }
+    // Hyperlinks on placeholder text, which the slide list holds.
+    const bool outlineLinksChanged = WriteOutlineLinks(*docRec, p, load);
     // Notes pages whose text was set.
     for (auto& page : WriteNotes(*docRec, p, load)) changed.push_back(std::move(page));
     Node* info = docRec->Child(kDocInfoList);
     const TagList& want = p.GetTags().Items();
-    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged || !newNotes.empty();
+    bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged ||
+                      outlineLinksChanged || !newNotes.empty();
     if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before

@@ -1,7 +1,10 @@
 #include "platform/ui/Control.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
 
+#include "platform/ui/Metrics.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -201,6 +204,71 @@ bool ListControl::UserType(std::u16string text) {
   return true;
 }
 
+int ListControl::RowsPerPage() const {
+  return itemHeight > 0 ? std::max(1, Bounds().Height() / itemHeight) : 1;
+}
+
+int ListControl::TopIndex() const { return std::clamp(top_, 0, std::max(0, Count() - RowsPerPage())); }
+
+bool ListControl::ItemRect(int index, Rect& out) const {
+  if (index < 0 || index >= Count()) return false;
+  int y = (index - TopIndex()) * itemHeight;
+  out = {0, y, Bounds().Width(), y + itemHeight};
+  return true;
+}
+
+int ListControl::HitTest(Point p) const {
+  if (!ClientRect().Contains(p) || itemHeight <= 0) return -1;
+  int row = TopIndex() + p.y / itemHeight;
+  return row < Count() ? row : -1;
+}
+
+bool ListControl::ScrollLines(int lines) {
+  int before = TopIndex();
+  long long want = static_cast<long long>(before) + lines;
+  top_ = static_cast<int>(std::clamp<long long>(want, 0, std::max(0, Count() - RowsPerPage())));
+  return top_ != before;
+}
+
+void ListControl::EnsureVisible(int index) {
+  if (index < 0 || index >= Count()) return;
+  int top = TopIndex();
+  if (index < top)
+    ScrollLines(index - top);
+  else if (index >= top + RowsPerPage())
+    ScrollLines(index - (top + RowsPerPage()) + 1);
+}
+
+void ListControl::OnPointerDown(Point p) {
+  pressed_ = false;
+  if (!IsEnabled() || !IsVisible()) return;
+  int row = HitTest(p);
+  if (row < 0) return;
+  pressed_ = true;
+  pressRow_ = row;
+  pressPoint_ = p;
+  pressOnSelected_ = multiSelect && items_[size_t(row)].selected;
+  if (!pressOnSelected_) UserSelect(row);
+}
+
+void ListControl::OnPointerMove(Point p) {
+  if (!pressed_ || !BeyondDragBox(pressPoint_, p)) return;
+  pressed_ = false;
+  dragPoint_ = p;
+  if (ItemAt(pressRow_)) Notify(Code::kBeginDrag, pressRow_);
+}
+
+void ListControl::OnPointerUp(Point p) {
+  if (!pressed_) return;
+  pressed_ = false;
+  if (pressOnSelected_ && ItemAt(pressRow_)) UserSelect(pressRow_);
+}
+
+bool BeyondDragBox(Point press, Point now) {
+  const Metrics& m = GetMetrics();
+  return std::abs(now.x - press.x) > m.dragWidth / 2 || std::abs(now.y - press.y) > m.dragHeight / 2;
+}
+
 // --- TreeControl ---
 
 std::vector<int>& TreeControl::SiblingsOf(int parent) {
@@ -236,6 +304,7 @@ bool TreeControl::DeleteItem(int handle) {
   auto& sibs = SiblingsOf(n->parent);
   sibs.erase(std::remove(sibs.begin(), sibs.end(), handle), sibs.end());
   if (sel_ == handle) sel_ = 0;
+  if (dropHighlight_ == handle) dropHighlight_ = 0;
   nodes_.erase(
       std::remove_if(nodes_.begin(), nodes_.end(), [&](const Node& x) { return x.handle == handle; }),
       nodes_.end());
@@ -246,6 +315,8 @@ void TreeControl::Clear() {
   nodes_.clear();
   roots_.clear();
   sel_ = 0;
+  dropHighlight_ = 0;
+  top_ = hpos_ = 0;
 }
 
 const TreeControl::Node* TreeControl::Get(int handle) const {
@@ -294,6 +365,130 @@ bool TreeControl::UserSelect(int handle) {
   Notify(Code::kSelChange, handle);
   return true;
 }
+
+std::vector<std::pair<const TreeControl::Node*, int>> TreeControl::ShownWithDepth() const {
+  std::unordered_map<int, const Node*> byHandle;
+  for (const Node& n : nodes_) byHandle[n.handle] = &n;
+  std::vector<std::pair<const Node*, int>> out;
+  std::vector<std::pair<int, int>> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back({*it, 0});
+  while (!stack.empty()) {
+    auto [h, depth] = stack.back();
+    stack.pop_back();
+    auto found = byHandle.find(h);
+    if (found == byHandle.end()) continue;
+    const Node* n = found->second;
+    out.push_back({n, depth});
+    if (n->expanded)
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back({*it, depth + 1});
+  }
+  return out;
+}
+
+std::vector<int> TreeControl::ShownItems() const {
+  std::vector<int> out;
+  for (const auto& row : ShownWithDepth()) out.push_back(row.first->handle);
+  return out;
+}
+
+int TreeControl::RowsPerPage() const {
+  return itemHeight > 0 ? std::max(1, Bounds().Height() / itemHeight) : 1;
+}
+
+int TreeControl::TopIndex() const {
+  int shown = static_cast<int>(ShownItems().size());
+  return std::clamp(top_, 0, std::max(0, shown - RowsPerPage()));
+}
+
+int TreeControl::FirstVisible() const {
+  std::vector<int> shown = ShownItems();
+  int top = std::clamp(top_, 0, std::max(0, static_cast<int>(shown.size()) - RowsPerPage()));
+  return shown.empty() ? 0 : shown[size_t(top)];
+}
+
+// The widest row: indent, picture and text.
+int TreeControl::ContentWidth() const {
+  int widest = 0;
+  for (const auto& [node, depth] : ShownWithDepth()) {
+    Size text = MeasureText(node->text, 0, kDtSingleLine);
+    widest = std::max(widest, (depth + 1) * indent + 16 + 3 + text.width);
+  }
+  return widest;
+}
+
+int TreeControl::HorzPos() const {
+  return std::clamp(hpos_, 0, std::max(0, ContentWidth() - Bounds().Width()));
+}
+
+bool TreeControl::ItemRect(int handle, Rect& out) const {
+  std::vector<int> shown = ShownItems();
+  auto it = std::find(shown.begin(), shown.end(), handle);
+  if (it == shown.end()) return false;
+  int y = (static_cast<int>(it - shown.begin()) - TopIndex()) * itemHeight;
+  out = {-HorzPos(), y, Bounds().Width(), y + itemHeight};
+  return true;
+}
+
+int TreeControl::HitTest(Point p) const {
+  if (!ClientRect().Contains(p) || itemHeight <= 0) return 0;
+  std::vector<int> shown = ShownItems();
+  size_t row = static_cast<size_t>(TopIndex() + p.y / itemHeight);
+  return row < shown.size() ? shown[row] : 0;
+}
+
+bool TreeControl::ScrollLines(int lines) {
+  int before = TopIndex();
+  int shown = static_cast<int>(ShownItems().size());
+  long long want = static_cast<long long>(before) + lines;
+  top_ = static_cast<int>(std::clamp<long long>(want, 0, std::max(0, shown - RowsPerPage())));
+  return top_ != before;
+}
+
+bool TreeControl::ScrollColumns(int columns) {
+  int before = HorzPos();
+  long long want = static_cast<long long>(before) + static_cast<long long>(columns) * columnWidth;
+  hpos_ = static_cast<int>(std::clamp<long long>(want, 0, std::max(0, ContentWidth() - Bounds().Width())));
+  return hpos_ != before;
+}
+
+void TreeControl::EnsureVisible(int handle) {
+  const Node* n = Get(handle);
+  if (!n) return;
+  for (Node* a = Get(n->parent); a; a = Get(a->parent)) a->expanded = true;
+  std::vector<int> shown = ShownItems();
+  int row = static_cast<int>(std::find(shown.begin(), shown.end(), handle) - shown.begin());
+  int top = TopIndex();
+  if (row < top)
+    ScrollLines(row - top);
+  else if (row >= top + RowsPerPage())
+    ScrollLines(row - (top + RowsPerPage()) + 1);
+}
+
+bool TreeControl::SetDropHighlight(int handle) {
+  if (handle != 0 && !Get(handle)) return false;
+  dropHighlight_ = handle;
+  return true;
+}
+
+void TreeControl::OnPointerDown(Point p) {
+  pressed_ = false;
+  if (!IsEnabled() || !IsVisible()) return;
+  int item = HitTest(p);
+  if (!item) return;
+  pressed_ = true;
+  pressItem_ = item;
+  pressPoint_ = p;
+  if (sel_ != item) UserSelect(item);
+}
+
+void TreeControl::OnPointerMove(Point p) {
+  if (!pressed_ || !BeyondDragBox(pressPoint_, p)) return;
+  pressed_ = false;
+  dragPoint_ = p;
+  if (Get(pressItem_)) Notify(Code::kBeginDrag, pressItem_);
+}
+
+void TreeControl::OnPointerUp(Point) { pressed_ = false; }
 
 bool TreeControl::UserCheck(int handle, int state) {
   Node* n = Get(handle);

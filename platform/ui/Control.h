@@ -67,6 +67,16 @@ public:
   // controls take it themselves); false when nothing took it.
   virtual bool OnUserClick() { return false; }
 
+  // Pointer input routed by the dialog, in the control's own coordinates
+  // (its top-left corner is 0,0). The control that took the press gets the
+  // moves and the release, also outside itself.
+  virtual void OnPointerDown(Point p) {}
+  virtual void OnPointerMove(Point p) {}
+  virtual void OnPointerUp(Point p) {}
+
+  // Client rectangle: the bounds' size at origin 0,0.
+  Rect ClientRect() const { return {0, 0, bounds_.Width(), bounds_.Height()}; }
+
 protected:
   void Notify(Code code, int item = -1, int subItem = -1);
 
@@ -153,9 +163,35 @@ public:
   bool UserDoubleClick(int index);
   bool UserType(std::u16string text);  // editable combo
 
+  // Geometry of a report list: rows of itemHeight pixels from the top of
+  // the client area, scrolled by whole rows.
+  int itemHeight = 16;
+  int RowsPerPage() const;
+  int TopIndex() const;  // the first row shown
+  // The row's rectangle in client coordinates (above or below the client
+  // area when scrolled out of view); false for a row that does not exist.
+  bool ItemRect(int index, Rect& out) const;
+  int HitTest(Point p) const;   // the row under a client point, -1 for none
+  bool ScrollLines(int lines);  // false when the list did not move
+  void EnsureVisible(int index);
+
+  // A press on a row selects it (a selected row of a multi-selection list
+  // keeps the selection, so that all of it can be dragged; a release without
+  // a drag then selects that row alone). A move beyond the drag box
+  // notifies kBeginDrag with the row.
+  void OnPointerDown(Point p) override;
+  void OnPointerMove(Point p) override;
+  void OnPointerUp(Point p) override;
+  Point DragPoint() const { return dragPoint_; }  // where the drag began
+
 private:
   std::vector<Item> items_;
   int sel_ = -1;
+  int top_ = 0;
+  int pressRow_ = -1;
+  bool pressed_ = false;
+  bool pressOnSelected_ = false;
+  Point pressPoint_, dragPoint_;
 };
 
 class TreeControl : public Control {
@@ -189,13 +225,55 @@ public:
   bool UserCheck(int handle, int state);
   int Count() const { return static_cast<int>(nodes_.size()); }
 
+  // Geometry: the items shown (top-level items and the children of
+  // expanded items, in display order) are rows of itemHeight pixels,
+  // scrolled by whole rows; children are indented by indent pixels and the
+  // tree scrolls sideways by columns of columnWidth pixels.
+  int itemHeight = 16;
+  int indent = 19;
+  int columnWidth = 8;
+  std::vector<int> ShownItems() const;
+  int RowsPerPage() const;
+  int TopIndex() const;      // row index of the first item shown
+  int FirstVisible() const;  // its handle, 0 when the tree is empty
+  int HorzPos() const;       // pixels scrolled sideways
+  // The row of an item in client coordinates (outside the client area when
+  // scrolled out of view); false when the item is not shown (collapsed).
+  bool ItemRect(int handle, Rect& out) const;
+  int HitTest(Point p) const;   // the item on the row under a client point, 0 for none
+  bool ScrollLines(int lines);  // false when the tree did not move
+  bool ScrollColumns(int columns);
+  // Expands the item's ancestors and scrolls until its row is shown.
+  void EnsureVisible(int handle);
+  // The item shown as the target of a drop (0: none).
+  int DropHighlight() const { return dropHighlight_; }
+  bool SetDropHighlight(int handle);
+
+  // A press on an item selects it; a move beyond the drag box notifies
+  // kBeginDrag with the item.
+  void OnPointerDown(Point p) override;
+  void OnPointerMove(Point p) override;
+  void OnPointerUp(Point p) override;
+  Point DragPoint() const { return dragPoint_; }  // where the drag began
+
 private:
   std::vector<int>& SiblingsOf(int parent);
+  std::vector<std::pair<const Node*, int>> ShownWithDepth() const;  // item, depth
+  int ContentWidth() const;
   std::vector<Node> nodes_;
   std::vector<int> roots_;
   int nextHandle_ = 1;
   int sel_ = 0;
+  int top_ = 0;
+  int hpos_ = 0;
+  int dropHighlight_ = 0;
+  int pressItem_ = 0;
+  bool pressed_ = false;
+  Point pressPoint_, dragPoint_;
 };
+
+// True when the pointer has left the drag box around the press point.
+bool BeyondDragBox(Point press, Point now);
 
 class GridControl : public Control {
 public:

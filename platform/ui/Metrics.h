@@ -21,6 +21,8 @@ struct Metrics {
   int dialogBaseY = 16;         // high word of GetDialogBaseUnits
   int captionButtonWidth = 25;  // the visual manager's caption button
   int captionButtonHeight = 17;
+  int dragWidth = 4;   // SM_CXDRAG: a press becomes a drag when the pointer
+  int dragHeight = 4;  // SM_CYDRAG  leaves this box around it
 };
 
 const Metrics& GetMetrics();

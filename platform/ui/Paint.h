@@ -15,7 +15,7 @@ namespace platform::ui {
 inline constexpr int64_t kNoColor = -1;
 
 struct PaintOp {
-  enum class Kind { kFill, kRectangle, kLine, kPolygon, kPixel, kText, kCopy };
+  enum class Kind { kFill, kRectangle, kLine, kPolygon, kPixel, kText, kCopy, kGradient };
   Kind kind = Kind::kFill;
   Rect rect;                  // fill, rectangle, text, copy
   std::vector<Point> points;  // line (2), polygon, pixel (1)
@@ -23,6 +23,8 @@ struct PaintOp {
   int penWidth = 1;
   int64_t brush = kNoColor;  // fill colour
   std::u16string text;
+  int64_t brushEnd = kNoColor;  // gradient: the colour at the right (or bottom) edge
+  bool vertical = false;        // gradient: top to bottom
 };
 
 class PaintList {
@@ -42,6 +44,11 @@ public:
   void Pixel(Point p, int64_t color) { Add({PaintOp::Kind::kPixel, {}, {p}, color, 1, kNoColor, {}}); }
   void Text(Rect r, std::u16string text, int64_t color) {
     Add({PaintOp::Kind::kText, r, {}, color, 1, kNoColor, std::move(text)});
+  }
+  // A two-colour gradient over the rectangle, left to right (or top to
+  // bottom when vertical).
+  void Gradient(Rect r, int64_t from, int64_t to, bool vertical = false) {
+    Add({PaintOp::Kind::kGradient, r, {}, kNoColor, 0, from, {}, to, vertical});
   }
   void Copy(Rect r) { Add({PaintOp::Kind::kCopy, r, {}, kNoColor, 0, kNoColor, {}}); }
   const std::vector<PaintOp>& Ops() const { return ops_; }

@@ -39,6 +39,9 @@ struct UiStep {
     kMouseMove,    // pointer at (value, value2) in screen coordinates
     kMouseDown,
     kMouseUp,
+    kMouseDoubleClick,  // a double click of the left button at (value, value2)
+    kMouseRightDown,    // the right button at (value, value2)
+    kMouseRightUp,
     kCaptionClick,  // a press of the left button in the middle of the caption
     kResize,        // new window size (value × value2)
     kAdvance,       // the clock moves on by ms
@@ -124,8 +127,9 @@ struct UiStep {
   static UiStep Enter() { return Make(Kind::kEnter); }
   static UiStep Escape() { return Make(Kind::kEscape); }
   static UiStep Close() { return Make(Kind::kClose); }
-  static UiStep Mouse(Kind k, Point p) {
-    UiStep s = Make(k);
+  // Mouse steps carry the modifier keys held (Shift 0x04, Ctrl 0x08) in id.
+  static UiStep Mouse(Kind k, Point p, int keys = 0) {
+    UiStep s = Make(k, keys);
     s.value = p.x;
     s.value2 = p.y;
     return s;

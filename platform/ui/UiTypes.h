@@ -55,7 +55,8 @@ enum class Code : int {
   kItemChanged = 6,    // grid cell changed (item = row, subItem = column)
   kItemCheck = 7,      // tree item check changed
   kMenu = 8,           // popup menu command
-  kDropDown = 9,       // a toolbar drop-down arrow (id = bar, item = button)
+  kBeginDrag = 9,      // a drag starts on a tree item or list row (item)
+  kDropDown = 10,      // a toolbar drop-down arrow (id = bar, item = button)
 };
 
 // Modifier keys held with a key step.

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/CustomWindow.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/UiDriver.h"
 
@@ -98,9 +99,15 @@ void Window::SetTimer(int id, int periodMs) { SetWindowTimer(this, id, periodMs)
 bool Window::KillTimer(int id) { return KillWindowTimer(this, id); }
 bool Window::HasTimer(int id) const { return HasWindowTimer(this, id); }
 
-void Window::SetCapture() { g_capture = this; }
+void Window::SetCapture() {
+  Window* previous = g_capture;
+  g_capture = this;
+  if (previous && previous != this) previous->OnCaptureChanged();
+}
 void Window::ReleaseCapture() {
-  if (g_capture == this) g_capture = nullptr;
+  if (g_capture != this) return;
+  g_capture = nullptr;
+  OnCaptureChanged();
 }
 bool Window::HasCapture() const { return g_capture == this; }
 
@@ -411,7 +418,10 @@ bool WaitStep(Dialog& d, int64_t pacedMs) {
   return true;
 }
 
-bool MouseStep(Dialog& d, UiStep::Kind kind, Point p) {
+bool MouseStep(Dialog& d, UiStep::Kind kind, Point p, int keys = 0) {
+  if (!CaptureWindow() && RouteMouseToCustomWindow(d, kind, p, keys)) return true;
+  if (kind == UiStep::Kind::kMouseDoubleClick) kind = UiStep::Kind::kMouseDown;
+  if (kind == UiStep::Kind::kMouseRightDown || kind == UiStep::Kind::kMouseRightUp) return false;
   Window* target = CaptureWindow() ? CaptureWindow() : &d;
   int hit = CaptureWindow() ? kHtClient : target->OnNcHitTest(p);
   if (hit == kHtNowhere) return false;
@@ -498,7 +508,10 @@ bool Dialog::Apply(const UiStep& s) {
     case K::kMouseMove:
     case K::kMouseDown:
     case K::kMouseUp:
-      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2});
+    case K::kMouseDoubleClick:
+    case K::kMouseRightDown:
+    case K::kMouseRightUp:
+      return MouseStep(*this, s.kind, {static_cast<int>(s.value), s.value2}, s.id);
     case K::kCaptionClick: {
       Rect r = WindowRect();
       const Metrics& m = GetMetrics();
@@ -542,6 +555,36 @@ bool Dialog::Apply(const UiStep& s) {
     default:
       return false;
   }
+}
+
+Control* Dialog::ControlAt(Point client) const {
+  for (const auto& c : controls_)
+    if (c->IsVisible() && c->IsEnabled() && c->Kind() != ControlKind::kStatic && c->Bounds().Contains(client))
+      return c.get();
+  return nullptr;
+}
+
+namespace {
+Point InControl(const Control& c, Point client) {
+  return {client.x - c.Bounds().left, client.y - c.Bounds().top};
+}
+}  // namespace
+
+void Dialog::OnMouseMove(Point client) {
+  Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  if (c) c->OnPointerMove(InControl(*c, client));
+}
+
+void Dialog::OnLButtonDown(Point client) {
+  Control* c = ControlAt(client);
+  pressedId_ = c ? c->Id() : 0;
+  if (c) c->OnPointerDown(InControl(*c, client));
+}
+
+void Dialog::OnLButtonUp(Point client) {
+  Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  pressedId_ = 0;
+  if (c) c->OnPointerUp(InControl(*c, client));
 }
 
 Point ControlCenter(const Dialog& d, int id) {

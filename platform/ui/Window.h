@@ -70,6 +70,8 @@ public:
   void SetCapture();
   void ReleaseCapture();
   bool HasCapture() const;
+  // The window lost the capture (released it, or another window took it).
+  virtual void OnCaptureChanged() {}
 
   // Frame drawing requests (counted: a headless frame has nothing to show).
   void RedrawFrame() { ++frameRedraws_; }
@@ -214,6 +216,15 @@ public:
   // or disabled control, greyed Close, ...). Used by the modal loop.
   bool Apply(const UiStep& step);
 
+  // Pointer input over the client area goes on to the control under the
+  // pointer in its own coordinates; the control that took a press gets the
+  // moves and the release until the button goes up.
+  void OnMouseMove(Point client) override;
+  void OnLButtonDown(Point client) override;
+  void OnLButtonUp(Point client) override;
+  // The visible, enabled control (not a static) whose bounds hold the point.
+  Control* ControlAt(Point client) const;
+
 private:
   std::u16string name_;
   std::vector<std::unique_ptr<Control>> controls_;
@@ -223,6 +234,7 @@ private:
   bool created_ = false;
   bool ended_ = false;
   intptr_t result_ = 0;
+  int pressedId_ = 0;
 };
 
 // Screen position of a control's centre (for mouse steps).

@@ -656,8 +656,9 @@ TEST(MediaEdit, AShapesMouseOverHyperlinkIsSavedBesideItsClick) {
   DispatchPtr range = MGet(MGet(MGet(box, u"TextFrame").ToObject(), u"TextRange").ToObject(), u"Characters",
                            {Variant::I4(1), Variant::I4(4)})
                           .ToObject();
-  EXPECT_THROW(MGet(range, u"ActionSettings", {Variant::I4(2)}), ComError) << "text keeps its click only";
-  EXPECT_EQ(MGet(MGet(p->Slides()[0], u"Hyperlinks").ToObject(), u"Count").ToLong(), 2);
+  MPut(MGet(MGet(range, u"ActionSettings", {Variant::I4(2)}).ToObject(), u"Hyperlink").ToObject(), u"Address",
+       Text("text-over.html"));
+  EXPECT_EQ(MGet(MGet(p->Slides()[0], u"Hyperlinks").ToObject(), u"Count").ToLong(), 3);
   platform::com::ErrorInfo e;
   ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
   const int32_t id = std::static_pointer_cast<pp::Shape>(button)->fileShapeId;
@@ -671,6 +672,7 @@ TEST(MediaEdit, AShapesMouseOverHyperlinkIsSavedBesideItsClick) {
       if (h) addresses.push_back(h->address);
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"click.html"), addresses.end());
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"over.html"), addresses.end());
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), u"text-over.html"), addresses.end());
     // The click link is the shape's action, though its mouse-over comes after.
     ::Shape* read = ReaderShape(*doc, 0, uint32_t(id));
     ASSERT_TRUE(read && read->GetAction());
@@ -943,4 +945,79 @@ TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
     ++checked;
   }
   EXPECT_GT(checked, 40);
+}
+
+// The slide master of the sample edited: its title moved, a red box added
+// and its background made green; Apache POI reads the master's shapes and
+// background, and LibreOffice shows both on a slide that follows the
+// master.
+TEST(MediaEditReaders, MasterEditsShowInApachePoiAndLibreOffice) {
+  std::string cp = PoiClassPath();
+  const bool poi = !cp.empty() && Installed("java") && Installed("javac"), office = Installed("soffice");
+  if (!poi || !office) {
+    if (UnderCi()) FAIL() << "Apache POI, java and LibreOffice are test tools under CI";
+    GTEST_SKIP() << "needs java, Apache POI and LibreOffice";
+  }
+  std::string dir = Dir("masteredits");
+  std::string deck = Sample(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_TRUE(p->slideMaster);
+  DispatchPtr master = MGet(p, u"SlideMaster").ToObject();
+  DispatchPtr shapes = MGet(master, u"Shapes").ToObject();
+  DispatchPtr title = MCall(shapes, u"Item", {Variant::I4(1)}).ToObject();
+  const int32_t titleId = std::static_pointer_cast<pp::Shape>(title)->fileShapeId;
+  MPut(title, u"Left", R4(50));
+  DispatchPtr box = MCall(shapes, u"AddShape", {Variant::I4(1), R4(20), R4(460), R4(100), R4(50)}).ToObject();
+  MPut(MGet(MGet(box, u"Fill").ToObject(), u"ForeColor").ToObject(), u"RGB", Variant::I4(0x0000FF));
+  DispatchPtr fill = MGet(MGet(master, u"Background").ToObject(), u"Fill").ToObject();
+  MCall(fill, u"Solid");
+  MPut(MGet(fill, u"ForeColor").ToObject(), u"RGB", Variant::I4(0x00FF00));
+  platform::com::ErrorInfo e;
+  ASSERT_EQ(p->Save(&e), platform::com::S_OK) << Utf16ToUtf8(e.description);
+  const int32_t boxId = std::static_pointer_cast<pp::Shape>(box)->fileShapeId;
+  App()->Close(p.get());
+
+  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
+  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
+  std::string out = dir + "/out.txt";
+  int rc = std::system(
+      ("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(deck) + " >" + Quote(out) + " 2>&1")
+          .c_str());
+  Bytes b = ReadFile(out);
+  std::string s(b.begin(), b.end());
+  ASSERT_EQ(rc, 0) << s;
+  auto has = [&s](const std::string& line) { return s.find(line + "\n") != std::string::npos; };
+  EXPECT_TRUE(has("mastershape 1 " + std::to_string(titleId) + " 50 22 648 90")) << s;
+  EXPECT_TRUE(has("mastershape 1 " + std::to_string(boxId) + " 20 460 100 50")) << s;
+  EXPECT_TRUE(has("masterbackground 1 00FF00")) << s;
+
+  // The second slide follows the master's shapes and background.
+  p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_GE(p->Slides().size(), 2u);
+  ASSERT_TRUE(p->Slides()[1]->displayMasterShapes && p->Slides()[1]->followMasterBackground);
+  std::string picture = dir + "/slide.png";
+  int w = int(std::lround(p->slideWidth * 4 / 3)), h = int(std::lround(p->slideHeight * 4 / 3));
+  ASSERT_EQ(platform::com::InvokeName(p->Slides()[1], u"Export", CallKind::Method,
+                                      {Text(picture), Variant::Text(u"png"), Variant::I4(w), Variant::I4(h)},
+                                      nullptr, &e),
+            platform::com::S_OK)
+      << Utf16ToUtf8(e.description);
+  App()->Close(p.get());
+  auto image = img::LoadImageFile(picture);
+  ASSERT_TRUE(image);
+  auto at = [&](double xPt, double yPt) {
+    uint32_t argb = 0;
+    image->GetPixel(int(xPt * 4 / 3), int(yPt * 4 / 3), argb);
+    return argb & 0xFFFFFF;
+  };
+  for (auto [x, y] : {std::pair{30.0, 470.0}, std::pair{110.0, 500.0}}) {
+    uint32_t c = at(x, y);
+    EXPECT_GT((c >> 16) & 0xFF, 200u) << "the master's red box " << std::hex << c;
+    EXPECT_LT((c >> 8) & 0xFF, 60u) << std::hex << c;
+  }
+  for (auto [x, y] : {std::pair{10.0, 10.0}, std::pair{700.0, 530.0}}) {
+    uint32_t c = at(x, y);
+    EXPECT_LT((c >> 16) & 0xFF, 60u) << "the master's green background " << std::hex << c;
+    EXPECT_GT((c >> 8) & 0xFF, 200u) << std::hex << c;
+  }
 }

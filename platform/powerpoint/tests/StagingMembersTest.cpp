@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 
@@ -217,5 +218,71 @@ TEST(Masters, TheSlideMastersHyperlinksAndSoundLinksAreReadAndSaved) {
   EXPECT_EQ(
       com::Get(linkFormat(com::Get(again->slideMaster, u"Shapes").ToObject()), u"SourceFullName").ToText(),
       u"voice.wav");
+  App()->Close(again.get());
+}
+
+// The slide master edited like a slide: a shape moved, one deleted, one
+// added, a mouse-over link, its background and tags; saved into its own
+// container and read back by the reader and the stand-in.
+TEST(Masters, TheSlideMastersShapesBackgroundAndTagsAreSaved) {
+  std::string dir = Dir("edits");
+  std::string deck = MasterLinkDeck(dir);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_TRUE(p->slideMaster);
+  com::DispatchPtr master = com::Get(p, u"SlideMaster").ToObject();
+  com::DispatchPtr shapes = com::Get(master, u"Shapes").ToObject();
+  com::DispatchPtr linked = com::Call(shapes, u"Item", {com::Variant::I4(1)}).ToObject();
+  com::Put(linked, u"Left", com::Variant::R4(20));
+  com::Put(linked, u"Top", com::Variant::R4(30));
+  com::DispatchPtr over =
+      com::Get(com::Get(linked, u"ActionSettings", {com::Variant::I4(2)}).ToObject(), u"Hyperlink")
+          .ToObject();
+  com::Put(over, u"Address", com::Variant::Text(u"hover.html"));
+  com::Call(com::Call(shapes, u"Item", {com::Variant::I4(2)}).ToObject(), u"Delete");
+  com::DispatchPtr added = com::Call(shapes, u"AddShape",
+                                     {com::Variant::I4(1), com::Variant::R4(100), com::Variant::R4(100),
+                                      com::Variant::R4(50), com::Variant::R4(40)})
+                               .ToObject();
+  com::DispatchPtr fill = com::Get(com::Get(master, u"Background").ToObject(), u"Fill").ToObject();
+  com::Call(fill, u"Solid");
+  com::Put(com::Get(fill, u"ForeColor").ToObject(), u"RGB", com::Variant::I4(0x112233));
+  com::Call(com::Get(master, u"Tags").ToObject(), u"Add",
+            {com::Variant::Text(u"Role"), com::Variant::Text(u"main")});
+  Save(*p);
+  const int32_t addedId = std::static_pointer_cast<pp::Shape>(added)->fileShapeId;
+  EXPECT_GT(addedId, 1026) << "the deleted shape's id is not given again";
+  App()->Close(p.get());
+
+  {
+    ::Presentation doc;
+    ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(deck)), Utf8ToUtf16(dir)));
+    ::Slide* m = nullptr;
+    for (::Slide* s : doc.mainMasters.Items<::Slide>())
+      if (s && !m) m = s;
+    ASSERT_TRUE(m);
+    std::map<uint32_t, ShapeRect> bounds;
+    for (::Shape* s : m->GetShapes().Items<::Shape>())
+      if (s && !(s->GetFlags() & (::Shape::kPatriarchFlag | ::Shape::kBackgroundFlag)))
+        bounds[s->GetShapeId()] = s->GetBounds();
+    ASSERT_EQ(bounds.size(), 2u) << "the sound was deleted";
+    EXPECT_EQ(bounds[1025], (ShapeRect{160, 240, 260, 290})) << "moved, its size kept";
+    EXPECT_EQ(bounds[uint32_t(addedId)], (ShapeRect{800, 800, 1200, 1120}));
+    EXPECT_EQ(BackgroundColor(*m), 0x112233u);
+  }
+  auto again = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_TRUE(again->slideMaster);
+  const auto& back = again->slideMaster->Shapes();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0]->fileShapeId, 1025);
+  EXPECT_DOUBLE_EQ(back[0]->left, 20);
+  EXPECT_DOUBLE_EQ(back[0]->top, 30);
+  ASSERT_TRUE(back[0]->clickLink && back[0]->overLink);
+  EXPECT_EQ(back[0]->clickLink->address, u"docs\\report.doc");
+  EXPECT_EQ(back[0]->overLink->address, u"hover.html");
+  EXPECT_EQ(again->slideMaster->backgroundColor, 0x112233u);
+  EXPECT_EQ(again->slideMaster->GetTags().Get(u"ROLE"), u"main");
+  auto size = fs::file_size(deck);
+  Save(*again);
+  EXPECT_EQ(fs::file_size(deck), size) << "nothing changed, nothing written";
   App()->Close(again.get());
 }

@@ -7,6 +7,8 @@
 //   notes SLIDE TEXT                      the notes text (line breaks as "|")
 //   master SLIDE OBJECTS BACKGROUND       whether the master's objects and background show
 //   background SLIDE RRGGBB               the fill colour of a slide's own background
+//   mastershape MASTER SPID X Y W H       a shape of a slide master, its place in points
+//   masterbackground MASTER RRGGBB        the fill colour of a slide master's background
 import java.io.FileInputStream;
 import java.util.List;
 
@@ -16,6 +18,7 @@ import org.apache.poi.hslf.usermodel.HSLFPictureShape;
 import org.apache.poi.hslf.usermodel.HSLFShape;
 import org.apache.poi.hslf.usermodel.HSLFSimpleShape;
 import org.apache.poi.hslf.usermodel.HSLFSlide;
+import org.apache.poi.hslf.usermodel.HSLFSlideMaster;
 import org.apache.poi.hslf.usermodel.HSLFSlideShow;
 import org.apache.poi.hslf.usermodel.HSLFSoundData;
 import org.apache.poi.hslf.usermodel.HSLFTextParagraph;
@@ -31,6 +34,18 @@ public class PptMediaCheck {
     try (FileInputStream in = new FileInputStream(args[0]); HSLFSlideShow show = new HSLFSlideShow(in)) {
       for (HSLFSoundData s : show.getSoundData())
         System.out.println("sound " + s.getSoundName() + " " + s.getData().length);
+      int m = 0;
+      for (HSLFSlideMaster master : show.getSlideMasters()) {
+        ++m;
+        for (HSLFShape shape : master.getShapes()) {
+          java.awt.geom.Rectangle2D r = shape.getAnchor();
+          System.out.println("mastershape " + m + " " + shape.getShapeId() + " " + Math.round(r.getX()) + " "
+              + Math.round(r.getY()) + " " + Math.round(r.getWidth()) + " " + Math.round(r.getHeight()));
+        }
+        java.awt.Color c = master.getBackground().getFill().getForegroundColor();
+        if (c != null)
+          System.out.println("masterbackground " + m + " " + String.format("%02X%02X%02X", c.getRed(), c.getGreen(), c.getBlue()));
+      }
       for (HSLFSlide slide : show.getSlides()) {
         int n = slide.getSlideNumber();
         for (HSLFShape shape : slide.getShapes()) {
