@@ -102,6 +102,11 @@ public:
   void OnLButtonDown(platform::ui::Point p, int keys) override;
   void OnLButtonUp(platform::ui::Point p, int keys) override;
   void OnRButtonDown(platform::ui::Point p, int keys) override;
+  // The release of the right button asks the owner for the context menu.
+  void OnRButtonUp(platform::ui::Point p, int keys) override {
+    if (onContextMenu) onContextMenu(p);
+  }
+  std::function<void(platform::ui::Point client)> onContextMenu;
   void OnMouseMove(platform::ui::Point p, int keys) override;
   void OnPaint(platform::ui::PaintList& dc) override;
   void SetSelectionAllowed(bool on) { selectionAllowed_ = on; }

@@ -245,7 +245,7 @@ bool DAudioEditorDialog::CreateEditor() {
   // 9. The wave control.
   LayoutControls();
   SetUpEditing(std::max(waveRect_.Width(), 1));
-  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
+  HostWaveControl();
   LayoutControls();
   // 10. Zoom in until the sound scrolls, at most five times.
   double lo = 0, hi = 0;
@@ -278,8 +278,8 @@ bool DAudioEditorDialog::RecreateEditor() {
   const ui::Rect c = ClientRect();
   waveRect_ = {1, c.Height() / 20 + 5, c.Width() - 1, c.Height() - c.Height() / 10 + 2};
   SetUpEditing(std::max(waveRect_.Width(), 1));
-  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
-  wave_->SetClientSize(waveRect_.Width(), waveRect_.Height());
+  HostWaveControl();
+  wave_->Place(waveRect_);
   double lo = 0, hi = 0;
   wave_->GetScrollRange(lo, hi);
   for (int i = 0; i < 5 && hi == 0; ++i) {
@@ -298,6 +298,17 @@ bool DAudioEditorDialog::RecreateEditor() {
   SetTimer(kTimerBusy, 10);
   SetTimer(kTimerSync, 250);
   return true;
+}
+
+void DAudioEditorDialog::HostWaveControl() {
+  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
+  wave_->onContextMenu = [this](ui::Point p) { RequestContextMenu(p.x, p.y); };
+  wave_->SetSelectionAllowed(dragSelection_);
+  wave_->Attach(this);
+  if (!scrollBar_.IsAttached()) {
+    scrollBar_.onScroll = [this](int code, int) { OnHScroll(code); };
+    scrollBar_.Attach(this);
+  }
 }
 
 // ---- layout ----
@@ -336,7 +347,8 @@ void DAudioEditorDialog::LayoutControls() {
   const int height = std::max(h - top - 2 * statusHeight, 0);
   waveRect_ = {0, top, w, top + height};
   scrollRect_ = {0, waveRect_.bottom, w, waveRect_.bottom + statusHeight};
-  if (wave_) wave_->SetClientSize(w, height);
+  scrollBar_.SetBounds(scrollRect_);
+  if (wave_) wave_->Place(waveRect_);
 }
 
 void DAudioEditorDialog::OnSize(int width, int height) {
@@ -503,6 +515,8 @@ void DAudioEditorDialog::OnDestroy() {
   } catch (...) {}
   commandFrame_.reset();
   magnifier_.reset();
+  if (wave_) wave_->Detach();
+  scrollBar_.Detach();
   DDialog::OnDestroy();
 }
 
@@ -578,7 +592,6 @@ void DAudioEditorDialog::OnTickTimer() {
 }
 
 void DAudioEditorDialog::RequestContextMenu(int x, int y) {
-  if (wave_) wave_->OnRightButtonDown(x, y);
   contextRequested_ = true;
   contextX_ = x;
   contextY_ = y;

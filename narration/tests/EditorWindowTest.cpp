@@ -7,6 +7,7 @@
 #include <cmath>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "narration/CMMWaveEditXCtrl.h"
@@ -154,6 +155,15 @@ protected:
   }
   static void Select(E& e, double fromMs, double toMs) {
     e.WaveControl()->SetSelection(fromMs / e.GetTotalMs(), toMs / e.GetTotalMs());
+  }
+  // A right click at a screen point known when the step is taken (at the
+  // wave's client point (5, 60) while none is given).
+  void RightClick(std::shared_ptr<ui::Point> at) {
+    for (auto kind : {Step::Kind::kMouseRightDown, Step::Kind::kMouseRightUp})
+      driver->Do([at, kind](ui::Dialog& d) {
+        if (*at == ui::Point{}) *at = dynamic_cast<E&>(d).WaveControl()->ClientToScreen({5, 60});
+        return Step::Mouse(kind, *at);
+      });
   }
   static bool Button(E& e, unsigned id) { return e.GetToolBar()->IsButtonEnabled(int(id)); }
   std::u16string Tag(int slide) { return deck->Slides()[size_t(slide - 1)]->GetTags().Get(u"_QVSLNARR_"); }
@@ -363,10 +373,13 @@ TEST_F(EditorWindowTest, CloseQuestionCancelKeepsTheWindowYesApplies) {
 }
 
 TEST_F(EditorWindowTest, ContextMenusOverTheWaveAndOverASlideFlag) {
-  At([](E& e) { e.RequestContextMenu(5, 60); }, Step::Advance(10));
+  // A right click on the wave; the menu comes on the next tick.
+  auto point = std::make_shared<ui::Point>();
+  RightClick(point);
+  At([point](E& e) { EXPECT_FALSE(e.IsEnded()); }, Step::Advance(10));
   driver->Then(Step::ChooseMenu(0));
   At(
-      [](E& e) {
+      [point](E& e) {
         Select(e, 0, 500);
         e.OnCopy();
         // The flag at the end of slide 1 (2 s), in the flag band.
@@ -374,9 +387,11 @@ TEST_F(EditorWindowTest, ContextMenusOverTheWaveAndOverASlideFlag) {
         for (int i = 1; i < e.Flags().GetCount() && !flag; ++i)
           if (e.Flags().Get(i)->kind == kMarkerSlideEnd) flag = e.Flags().Get(i);
         ASSERT_NE(flag, nullptr);
-        e.RequestContextMenu(e.WaveControl()->FlagColumn(*flag), 10);
+        *point = e.WaveControl()->ClientToScreen({e.WaveControl()->FlagColumn(*flag), 10});
       },
-      Step::Advance(10));
+      Step::Advance(0));
+  RightClick(point);
+  Then(Step::Advance(10));
   driver->Then(Step::ChooseMenu(E::kCmdAutoTransition));
   At(
       [](E& e) {
