@@ -113,6 +113,7 @@ DOrganizeTocDialog::DOrganizeTocDialog(std::u16string productName, std::u16strin
                                        PPTController* controller)
     : DDialog(17001, nullptr), productName_(std::move(productName)), dataFolder_(std::move(dataFolder)) {
   SetText(u"Organize Table of Contents");
+  smallIcon = 17001;
   if (controller) {
     controller_ = controller;
   } else {
@@ -801,6 +802,12 @@ void DOrganizeTocDialog::OnCancel() {
     return;
   }
   DDialog::OnCancel();
+}
+
+bool DOrganizeTocDialog::PreTranslateKey(int vk, int modifiers) {
+  if (vk != ui::kVkReturn) return DDialog::PreTranslateKey(vk, modifiers);
+  if (editing_ && tree_->Get(editing_)) EndLabelEdit(tree_->Get(editing_)->text);
+  return true;
 }
 
 int DOrganizeTocDialog::TreeItemAt(ui::Point client) const {

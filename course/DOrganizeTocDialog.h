@@ -73,6 +73,8 @@ public:
   void OnOK() override;
   // Escape ends a drag or a label edit first; only then does it close.
   void OnCancel() override;
+  // Return ends a label edit keeping its text; alone it does nothing.
+  bool PreTranslateKey(int vk, int modifiers) override;
 
   // Model, loading and saving.
   void LoadTableOfContents();

@@ -123,8 +123,6 @@ public:
   platform::ui::Rect ScrollBarRect() const { return scrollRect_; }
   bool CancelledQuietly() const { return cancelledQuietly_; }
   bool IsDragSelectionEnabled() const { return dragSelection_; }
-  // Insert recorded sound (32774): the recorder in its mode for the editor.
-  void InsertRecordedSound();
   // The window's own dialogs.
   void ShowStatistics();
   void OnInsertSilenceCommand();
@@ -213,10 +211,17 @@ public:
   // group: for each slide whose flag is set (index = slide), the slide's
   // part of the sound is replaced by its new file (or silence when the
   // recorder left it without one), the later flags move by the change of
-  // length and the slide's animation flags take the recorder's times.
+  // length and the slide's animation flags take the recorder's times. A
+  // recording that cannot be read or has another format than the sound
+  // fails the whole group: the sound, flags and file table stay as they were.
   bool InsertRecordedSlides(const std::vector<bool>& rerecorded, const NarrationFileTable& recorderTable,
-                            const CMarkerCollection& recorderMarkers,
-                            const std::vector<double>& recorderDurations);
+                            const CMarkerCollection& recorderMarkers);
+  // Insert recorded sound (32774): the current sound goes into the slide
+  // files, the recorder runs in its editor mode over copies of the editor's
+  // markers, files and durations, and the slides it saved replace their
+  // parts of the sound as one undoable group. False when nothing was
+  // inserted.
+  bool InsertRecordedSound();
   void OnUndo();
   void OnRedo();
 

@@ -775,10 +775,6 @@ void DAudioEditorDialog::PushStatusPanes() {
     if (!panes_[i].empty()) statusBar_->SetPaneText(i, ui::FromUtf8(panes_[i]));
 }
 
-// Recording into the editor comes with the recorder's mode for the editor;
-// without it the command does nothing.
-__attribute__((weak)) void DAudioEditorDialog::InsertRecordedSound() {}
-
 // ---- the launcher ----
 
 int RunAudioEditor(NarrationFileTable& table) {

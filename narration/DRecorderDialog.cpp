@@ -7,6 +7,7 @@
 
 #include "narration/BusyProgressCtrl.h"
 #include "narration/CMarkerCollection.h"
+#include "narration/DAudioEditorDialog.h"
 #include "narration/DAudioOptionsSheet.h"
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationHelp.h"
@@ -176,6 +177,12 @@ void DRecorderDialog::SetUpConfiguration(WConfiguration* configuration) {
   }
 }
 
+void DRecorderDialog::SetSoundFormat(int channels, int rate, int bits) {
+  sound_.SetFormat(channels, rate, bits);
+  recordFormat_ = sound_.GetFormat();
+  formatGiven_ = true;
+}
+
 void DRecorderDialog::SetFileTable(NarrationFileTable* table) {
   ownTable_.reset();
   table_ = table;
@@ -290,7 +297,9 @@ bool DRecorderDialog::Initialise() {
     modified_ = 0;
     ReadPresentationNarration(*settings_, n, *markers_, *table_, *lengths_, hasAudio, this, nullptr);
   } else {
+    // The show starts over on its current slide, at its first step.
     controller_->GotoShowSlide(controller_->GetShowPosition(), -1);
+    markers_->animationStep = 1;
   }
   Refresh();
   if (setTimings_ && !hasAudio)
@@ -515,15 +524,18 @@ bool DRecorderDialog::StartPlayback() {
 void DRecorderDialog::OnRecord() {
   switch (state_) {
     case kReady: {
-      modified_ = 1;
       long s = Position();
-      if (s >= 0 && size_t(s) < changed_.size()) changed_[size_t(s)] = 1;
       if (setTimings_) {
         if (!LoadSlideSound(s) || !StartPlayback()) return;
       } else {
-        // The recording takes the configured format again.
-        sound_.SetFormat(configuration_->GetChannels(), configuration_->GetFrequency(),
-                         configuration_->GetBits());
+        // The recording takes its format again (playing loaded another):
+        // the one given by the owner, else the configured one.
+        if (formatGiven_)
+          sound_.SetFormat(recordFormat_.channels, int(recordFormat_.samplesPerSec),
+                           recordFormat_.bitsPerSample);
+        else
+          sound_.SetFormat(configuration_->GetChannels(), configuration_->GetFrequency(),
+                           configuration_->GetBits());
         // A device that is not there is told as such, not as a bad format.
         const int query = QueryWaveInFormat(deviceId_, sound_);
         if (query == platform::audio::kBadFormat) return void(Fail(u"Invalid wave format."));
@@ -535,6 +547,9 @@ void DRecorderDialog::OnRecord() {
           return void(Fail(u"Unable to open wave input device.  Check your microphone."));
         if (!recorder_.Start(kBufferBytes)) return void(Fail(u"Unable to start recording."));
       }
+      // Only a started recording or timing changes the slide.
+      modified_ = 1;
+      if (s >= 0 && size_t(s) < changed_.size()) changed_[size_t(s)] = 1;
       s = Position();
       markers_->ClearSlide(int(s));
       markers_->AddMarker(int(s), kMarkerSlideStart, 0, 0);
@@ -763,7 +778,10 @@ void DRecorderDialog::StoreSlideNarration(int slide) {
   CreateFolder(assetsFolder_, true);
   for (int k = table_->Find(target); k >= 0; k = table_->Find(target)) {
     const std::u16string tmp = MakeUniqueWorkFilePath(std::u16string(u"mov"));
-    if (!MoveFileTo(target, tmp, true)) break;
+    if (owner_)
+      owner_->RenameReferencedFile(target, tmp);  // the editor's sound may read from it
+    else if (!MoveFileTo(target, tmp, true))
+      break;
     table_->SetAt(tmp, k);
     changed_[size_t(k)] = 1;
   }

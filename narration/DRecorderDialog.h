@@ -3,7 +3,11 @@
 // narration file and the click times its animation and advance times; in
 // set-timings mode the slide's narration plays and only the times are
 // taken. Recordings wait in the work folder until the save moves them into
-// the presentation's assets folder as <name>_NNN.wav.
+// the presentation's assets folder as <name>_NNN.wav. Started by the audio
+// editor (its owner) it records into the editor's copies of the markers,
+// files and slide lengths in the edited sound's format and writes nothing
+// into the presentation: the saved flags tell the editor which slides to
+// take.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 
 class BusyProgressCtrl;
 class CMarkerCollection;
+class DAudioEditorDialog;
 class DHyperLink;
 class NarrationFileTable;
 class PPTController;
@@ -62,8 +67,15 @@ public:
   void SetFileTable(NarrationFileTable* table);
   void SetMarkers(CMarkerCollection* markers);
   void SetSlideLengths(std::vector<double>* lengths);
-  void SetSoundFormat(int channels, int rate, int bits) { sound_.SetFormat(channels, rate, bits); }
+  // Editor mode: the editor receives the recordings.
+  void SetOwner(DAudioEditorDialog* owner) { owner_ = owner; }
+  bool IsEditorMode() const { return owner_ != nullptr; }
+  // Recordings take this format from now on (the configured one otherwise).
+  void SetSoundFormat(int channels, int rate, int bits);
   int SavedResult() const { return savedResult_; }
+  // Per slide (index = slide) 1 when its narration was saved; empty before
+  // the first save.
+  const std::vector<int>& SavedFlags() const { return saved_; }
 
   bool OnInitDialog() override;
   void OnOK() override { Closing(platform::ui::kIdOk); }
@@ -147,12 +159,14 @@ private:
   int state_ = kReady;
   std::vector<int> saved_;
   int setTimings_ = 0;
-  void* owner_ = nullptr;
+  DAudioEditorDialog* owner_ = nullptr;
   int storeFiles_ = 1;
   PPTController* controller_ = nullptr;
   platform::com::DispatchPtr showPresentation_;  // the presentation whose show is recorded
   std::u16string assetsFolder_;
   CWave sound_;
+  bool formatGiven_ = false;
+  WaveFormat recordFormat_;  // when given
   int deviceId_ = -1;
   CWaveRecorder recorder_;
   CWavePlayer player_;

@@ -178,6 +178,7 @@ TEST_F(TocTest, NoStructureOpensWithEverySlideUnassignedAndOkWritesNothing) {
   auto d = Open();
   EXPECT_EQ(Shape(*d), u"");
   EXPECT_EQ(d->Tree().Get(d->Root())->image, course::kPictureRoot);
+  EXPECT_EQ(d->smallIcon, 17001) << "the window's icon";
   EXPECT_EQ(Rows(*d), (std::vector<std::u16string>{u"1. S1", u"2. S2", u"3. S3"}));
   EXPECT_EQ(d->List().ItemAt(0)->sortKey, u"00000001");
   d->SendCommand(course::kIdTocOk);
@@ -605,7 +606,7 @@ TEST_F(TocTest, DraggingNearTheTreeEdgesScrollsEachTickUntilThePointerLeavesTheM
   EXPECT_EQ(t.Get(t.Children(d->Root()).front())->text, u"S1");
 }
 
-TEST_F(TocTest, EscapeOrALostCaptureCancelsADragAndTheRootDoesNotMove) {
+TEST_F(TocTest, EscapeAndCaptureLossCancelDragsTheRootStaysAndKeysEndLabelEdits) {
   Titled(6);
   auto d = Open();
   BuildTwoSections(*d);
@@ -637,10 +638,17 @@ TEST_F(TocTest, EscapeOrALostCaptureCancelsADragAndTheRootDoesNotMove) {
   Mouse(*d, ui::UiStep::Kind::kMouseUp, b);
   EXPECT_EQ(Shape(*d), u"A[S1,S2]|S3|B[S4]|S5");
 
-  // Escape while a label is edited drops the text and keeps the dialog.
+  // Return and Escape while a label is edited end the edit and keep the
+  // dialog; Return alone does nothing either.
   d->AddSection();
   ASSERT_NE(d->EditedItem(), 0);
-  d->Apply(ui::UiStep::Escape());
+  EXPECT_TRUE(d->Apply(ui::UiStep::Key(ui::kVkReturn)));
+  EXPECT_EQ(d->EditedItem(), 0);
+  EXPECT_TRUE(d->Apply(ui::UiStep::Key(ui::kVkReturn)));
+  EXPECT_FALSE(d->IsEnded());
+  EXPECT_EQ(Shape(*d), u"A[S1,S2]|S3|B[S4]|S5|New Section[]");
+  d->BeginLabelEdit(Item(*d, u"S3"));
+  d->Apply(ui::UiStep::Key(ui::kVkEscape));
   EXPECT_EQ(d->EditedItem(), 0);
   EXPECT_FALSE(d->IsEnded());
   d->Apply(ui::UiStep::Escape());

@@ -344,9 +344,7 @@ TEST_F(EditorActionTest, RecordedSlidesReplaceTheirPartOfTheSound) {
   NarrationFileTable table;
   table.SetSize(6);
   editor.SetFileTable(&table);
-  std::vector<double> durations = {0, 4000, 2000, 3000, 3000, 7000};
-  ASSERT_TRUE(
-      editor.InsertRecordedSlides({false, false, true, false, true, false}, recorded, markers, durations));
+  ASSERT_TRUE(editor.InsertRecordedSlides({false, false, true, false, true, false}, recorded, markers));
   EXPECT_TRUE(SameSound(*editor.GetSound(),
                         *Pieces({{0, 4000}, {10000, 12000}, {7000, 10000}, {-1, 3000}, {13000, 20000}})));
   ExpectFlagTimes({0, 4000, 4500, 6000, 9000, 12000, 14000, 19000});

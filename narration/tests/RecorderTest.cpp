@@ -262,7 +262,9 @@ TEST_F(RecorderTest, SetTimingsWithoutAudioWarnsAndKeepsRecordDisabled) {
   EXPECT_EQ(Text(R::kStatus), u"Press Timer to Begin");
   EXPECT_EQ(d.Look(R::kRecord).tooltip, u"Set Timings");
   for (int slide : {1, 2}) {
-    if (slide == 2) ASSERT_TRUE(Press(R::kNext));
+    if (slide == 2) {
+      ASSERT_TRUE(Press(R::kNext));
+    }
     EXPECT_FALSE(Enabled(R::kRecord)) << slide;
     EXPECT_FALSE(Enabled(R::kPlay)) << slide;
     EXPECT_FALSE(Enabled(R::kRemove)) << slide;
@@ -302,6 +304,9 @@ TEST_F(RecorderTest, AMissingMicrophoneIsReportedAndTheStateStays) {
   ASSERT_TRUE(Press(R::kRecord));
   EXPECT_EQ(d.GetState(), R::kReady);
   EXPECT_TRUE(driver->Shown(u"Unable to open wave input device.  Check your microphone."));
+  // Nothing was recorded: nothing to save.
+  EXPECT_EQ(d.IsModified(), 0);
+  EXPECT_EQ(d.Changed(1), 0);
   // The sound card through ALSA where there is none (or a device name that
   // does not exist) fails the same way.
   WriteAddInSetting(u"AudioInput", u"default");

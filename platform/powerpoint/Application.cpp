@@ -205,6 +205,13 @@ void Application::Close(Presentation* presentation) {
   if (it == presentations_.end()) return;
   std::shared_ptr<Presentation> keep = *it;  // alive until the end of the call
   presentations_.erase(it);
+  // A closed presentation's shows end with it.
+  slideShows.erase(std::remove_if(slideShows.begin(), slideShows.end(),
+                                  [&](const auto& w) {
+                                    std::shared_ptr<Presentation> shown = w->GetPresentation();
+                                    return !shown || shown.get() == presentation;
+                                  }),
+                   slideShows.end());
   if (active_ == presentation) {
     active_ = nullptr;
     currentSlide = 0;

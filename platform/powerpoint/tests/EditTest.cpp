@@ -390,7 +390,17 @@ TEST(Edit, ASlideShowStepsThroughClicksAndSkipsHiddenSlides) {
   EXPECT_THROW(Member(view, u"GotoSlide", {Variant::I4(6)}), platform::com::ComError);
   Member(view, u"Exit");
   EXPECT_EQ(Member(Obj(Member(App(), u"SlideShowWindows", {}, CallKind::PropertyGet)), u"Count").ToLong(), 0);
+  // Closing a presentation ends its running shows, and only its own.
+  auto other = App()->Add(false);
+  other->AddSlide(1, 12);
+  Member(settings, u"Run");
+  Member(Obj(Member(other, u"SlideShowSettings", {}, CallKind::PropertyGet)), u"Run");
+  ASSERT_EQ(App()->slideShows.size(), 2u);
   App()->Close(p.get());
+  ASSERT_EQ(App()->slideShows.size(), 1u);
+  EXPECT_EQ(App()->slideShows[0]->GetPresentation(), other);
+  App()->Close(other.get());
+  EXPECT_TRUE(App()->slideShows.empty());
 }
 
 TEST(Edit, TwentySavesGrowTheDocumentByTheirEditsOnly) {
