@@ -165,6 +165,10 @@ protected:
         return Step::Mouse(kind, *at);
       });
   }
+  // A mouse step at a screen point the editor gives when the step is taken.
+  void Mouse(Step::Kind kind, std::function<ui::Point(E&)> where) {
+    driver->Do([kind, where](ui::Dialog& d) { return Step::Mouse(kind, where(dynamic_cast<E&>(d))); });
+  }
   static bool Button(E& e, unsigned id) { return e.GetToolBar()->IsButtonEnabled(int(id)); }
   std::u16string Tag(int slide) { return deck->Slides()[size_t(slide - 1)]->GetTags().Get(u"_QVSLNARR_"); }
 
@@ -437,29 +441,55 @@ TEST_F(EditorWindowTest, SlideSettingsQuestion) {
   }
 }
 
-TEST_F(EditorWindowTest, DragTimersAndTheCaptionDoubleClick) {
+TEST_F(EditorWindowTest, DragTimersScrollBarAndTheCaptionDoubleClick) {
+  using K = Step::Kind;
+  auto wave = [](int x, int y) { return [x, y](E& e) { return e.WaveControl()->ClientToScreen({x, y}); }; };
   At(
       [](E& e) {
         // Zoomed in so that the view scrolls.
         while (e.IsCommandEnabled(E::kCmdZoomIn)) e.ExecuteCommand(int(E::kCmdZoomIn));
-        e.OnHScroll(6);
-        e.OnWaveNotice(kWaveNoticeRightEdge);
-        EXPECT_TRUE(e.HasTimer(E::kTimerScrollRight));
-        e.OnWaveNotice(kWaveNoticeLeftEdge);  // one auto-scroll at a time
-        EXPECT_FALSE(e.HasTimer(E::kTimerScrollLeft));
+        e.OnHScroll(DRangeScrollBar::kLeft);
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 0);
       },
-      Step::Advance(100));
+      Step::Advance(0));
+  // A selection dragged past the wave's right edge scrolls by 8 every
+  // 20 ms until the pointer comes back.
+  Mouse(K::kMouseDown, wave(100, 100));
+  Mouse(K::kMouseMove, [](E& e) {
+    return e.WaveControl()->ClientToScreen({e.WaveRect().Width() + 10, 100});
+  });
+  At([](E& e) { EXPECT_TRUE(e.HasTimer(E::kTimerScrollRight)); }, Step::Advance(100));
+  Mouse(K::kMouseMove, wave(200, 100));
+  Mouse(K::kMouseUp, wave(200, 100));
   At(
       [](E& e) {
-        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 40);  // five ticks of 8
-        e.OnWaveNotice(kWaveNoticeMoved);
         EXPECT_FALSE(e.HasTimer(E::kTimerScrollRight));
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 40);  // five ticks of 8
         double lo, hi;
         e.ScrollBar().GetRange(lo, hi);
-        e.OnHScroll(7);
+        e.OnHScroll(DRangeScrollBar::kRight);
         EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), hi);
-        e.OnHScroll(2);
+        e.OnHScroll(DRangeScrollBar::kPageLeft);
         EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), hi - e.WaveControl()->GetPageSize());
+      },
+      Step::Advance(0));
+  // The scroll bar's left arrow: one unit.
+  auto before = std::make_shared<double>();
+  Mouse(K::kMouseDown, [before](E& e) {
+    *before = e.ScrollBar().GetPos();
+    const ui::Rect r = e.ScrollBar().LeftArrowRect();
+    return e.ScrollBar().ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  });
+  Mouse(K::kMouseUp, [](E& e) {
+    const ui::Rect r = e.ScrollBar().LeftArrowRect();
+    return e.ScrollBar().ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  });
+  At(
+      [before](E& e) {
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), *before - 1);
+        double first, last;
+        e.WaveControl()->GetVisibleRange(first, last);
+        EXPECT_GT(first, 0);
       },
       Step::CaptionDoubleClick());
   At([](E& e) { EXPECT_FALSE(e.IsDragSelectionEnabled()); }, Step::Advance(700));
