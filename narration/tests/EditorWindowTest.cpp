@@ -14,6 +14,7 @@
 #include "narration/CWave.h"
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
+#include "narration/DTitleMenu.h"
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
@@ -560,6 +561,39 @@ TEST_F(EditorWindowTest, TheNarrationRunOpensTheEditorAndReportsTheApply) {
   EXPECT_EQ(Tag(2), u"");
   EXPECT_EQ(Tag(3), u"Deck_003.wav");
   EXPECT_EQ(fs::file_size(assets / "Deck_003.wav"), 46u + 900 * 88200 / 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitleMenuTest, TheTitleComesFirstAndIsDrawnAsACaption) {
+  DTitleMenu menu;
+  menu.AddItem(E::kCmdPlay, u"Play");
+  menu.SetTitle(u"Marker");
+  ASSERT_EQ(menu.Items().size(), 2u);
+  EXPECT_EQ(menu.Items()[0].text, u"Marker");
+  EXPECT_FALSE(menu.Items()[0].enabled);
+  EXPECT_FALSE(menu.IsChoosable(0));
+  const ui::Size text = ui::MeasureText(u"Marker", 1000, ui::kDtSingleLine);
+  EXPECT_EQ(menu.MeasureTitle().width, text.width + 25);
+  EXPECT_EQ(menu.MeasureTitle().height, text.height + 2);
+
+  ui::PaintList dc;
+  menu.DrawTitle(dc, {0, 0, 100, 20});
+  ASSERT_EQ(dc.Ops().size(), 2u);
+  EXPECT_EQ(dc.Ops()[0].kind, ui::PaintOp::Kind::kGradient);
+  EXPECT_EQ(dc.Ops()[0].rect, (ui::Rect{0, 0, 99, 19}));
+  EXPECT_EQ(dc.Ops()[0].brush, int64_t(menu.leftColor));
+  EXPECT_EQ(dc.Ops()[0].brushEnd, int64_t(menu.rightColor));
+  EXPECT_EQ(dc.Ops()[1].text, u"Marker");
+  EXPECT_EQ(dc.Ops()[1].rect.left, 15 + 8);
+  // One colour: a plain fill of the whole item.
+  menu.rightColor = menu.leftColor;
+  dc.Clear();
+  menu.DrawTitle(dc, {0, 0, 100, 20});
+  EXPECT_EQ(dc.Ops()[0].kind, ui::PaintOp::Kind::kFill);
+  EXPECT_EQ(dc.Ops()[0].rect, (ui::Rect{0, 0, 100, 20}));
 }
 
 }  // namespace
