@@ -197,6 +197,8 @@ bool DAudioEditorDialog::CreateEditor() {
   toolBar_->SetDropDown(kCmdRedo, true);
   toolBar_->tooltipText = &DAudioEditorDialog::TooltipText;
   for (unsigned id : {kCmdUndo, kCmdRedo, kCmdPaste, kCmdDelete}) toolBar_->EnableButton(int(id), false);
+  // Delete waits for timer 1, which enables it when there is a range to delete.
+  EnableCommand(kCmdDelete, false);
   // The bars' commands go through the frame.
   CEditorCommandFrame* frame = commandFrame_.get();
   auto route = [frame](const ui::Notification& n) { return frame->OnCmdMsg(n); };
@@ -380,7 +382,8 @@ bool DAudioEditorDialog::OnCommand(const ui::Notification& n) {
   }
   if (n.id == kToolBarId && n.code == ui::Code::kDropDown) {
     if (n.item == int(kCmdUndo) || n.item == int(kCmdRedo)) OnUndoDropDown(n.item);
-    return DDialog::OnCommand(n) || true;
+    DDialog::OnCommand(n);
+    return true;
   }
   if ((n.code == ui::Code::kClicked || n.code == ui::Code::kMenu) && ExecuteCommand(n.id)) return true;
   return DDialog::OnCommand(n);

@@ -204,6 +204,7 @@ TEST_F(EditorWindowTest, SetUpShowsTheDeckInTheBarsAndPanes) {
         EXPECT_FALSE(Button(e, E::kCmdUndo));
         EXPECT_FALSE(Button(e, E::kCmdRedo));
         EXPECT_FALSE(Button(e, E::kCmdPaste));
+        EXPECT_FALSE(Button(e, E::kCmdDelete));
         EXPECT_TRUE(Button(e, E::kCmdPlay));
         EXPECT_TRUE(e.GetToolBar()->Find(int(E::kCmdUndo))->dropDown);
         EXPECT_EQ(e.GetToolBar()->RequestTooltip(int(E::kCmdCut)), u"Cut selection (Ctrl+X)");
@@ -232,11 +233,13 @@ TEST_F(EditorWindowTest, SetUpShowsTheDeckInTheBarsAndPanes) {
         EXPECT_EQ(e.SlideCombo()->Bounds().right, e.ClientRect().Width());
       },
       Step::Resize(100, 100));
-  At([](E& e) { EXPECT_EQ(e.WindowRect().Width(), 300); }, Step::Key(ui::kVkEscape));
+  At([](E& e) { EXPECT_EQ(e.WindowRect().Width(), 300); }, Step::Advance(10));
+  // The first tick: the cursor has sound after it to delete.
+  At([](E& e) { EXPECT_TRUE(Button(e, E::kCmdDelete)); }, Step::Key(ui::kVkEscape));
   // Nothing was changed: no question.
   EXPECT_EQ(Run(), ui::kIdCancel);
   EXPECT_FALSE(editor->IsApplied());
-  EXPECT_EQ(driver->names.size(), 4u);
+  EXPECT_EQ(driver->names.size(), 5u);
 }
 
 TEST_F(EditorWindowTest, MenuDeleteToolbarUndoAndTheHistoryDropDown) {
@@ -246,7 +249,9 @@ TEST_F(EditorWindowTest, MenuDeleteToolbarUndoAndTheHistoryDropDown) {
         *original = Bytes(*e.GetSound());
         Select(e, 1000, 2500);
       },
-      Step::MenuCommand(E::kCmdDelete));
+      Step::Advance(10));
+  // The tick has enabled Delete for the selection.
+  Then(Step::MenuCommand(E::kCmdDelete));
   Answer(u"Are you sure that you want to delete current selection?", ui::kIdYes);
   At(
       [](E& e) {
