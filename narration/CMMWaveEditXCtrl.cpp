@@ -259,6 +259,10 @@ void CMMWaveEditXCtrl::OnLButtonUp(platform::ui::Point p, int) { OnLeftButtonUp(
 
 void CMMWaveEditXCtrl::OnRButtonDown(platform::ui::Point p, int) { OnRightButtonDown(p.x, p.y); }
 
+void CMMWaveEditXCtrl::OnRButtonUp(platform::ui::Point p, int) {
+  if (onContextMenu) onContextMenu(p.x, p.y);
+}
+
 void CMMWaveEditXCtrl::OnMouseMove(platform::ui::Point p, int keys) {
   OnMouseMove(p.x, p.y, (keys & platform::ui::kMkLButton) != 0);
 }
@@ -431,4 +435,6 @@ void CMMWaveEditXCtrl::OnPaint(ui::PaintList& dc) {
     const int y = DividerY();
     dc.Fill({0, y - 1, width, y + 1}, kFrameGrey);
   }
+  // Drawn off screen, shown in one copy.
+  dc.Copy({0, 0, width, clientHeight_});
 }

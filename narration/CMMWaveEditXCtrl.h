@@ -47,6 +47,9 @@ public:
   CMMWaveEditXCtrl() : CustomWindow(kWindowId) {}
 
   std::function<void(unsigned notice)> notify;
+  // The right button released over the control: the owner's context menu
+  // at that client point.
+  std::function<void(int x, int y)> onContextMenu;
 
   // Takes the configuration's six editor colours.
   void SetConfiguration(const WConfiguration* configuration);
@@ -102,11 +105,7 @@ public:
   void OnLButtonDown(platform::ui::Point p, int keys) override;
   void OnLButtonUp(platform::ui::Point p, int keys) override;
   void OnRButtonDown(platform::ui::Point p, int keys) override;
-  // The release of the right button asks the owner for the context menu.
-  void OnRButtonUp(platform::ui::Point p, int keys) override {
-    if (onContextMenu) onContextMenu(p);
-  }
-  std::function<void(platform::ui::Point client)> onContextMenu;
+  void OnRButtonUp(platform::ui::Point p, int keys) override;
   void OnMouseMove(platform::ui::Point p, int keys) override;
   void OnPaint(platform::ui::PaintList& dc) override;
   void SetSelectionAllowed(bool on) { selectionAllowed_ = on; }

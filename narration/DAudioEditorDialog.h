@@ -99,6 +99,10 @@ public:
   bool CreateEditor();
   bool RecreateEditor();
   void LayoutControls();
+  // The wave control and the scroll bar as child windows of the editor at
+  // the places the layout gave them, taking the mouse.
+  void HostWaveWindows();
+  MagnifyGlassDlg* Magnifier() const { return magnifier_.get(); }
   // Runs a command of the editor; false for an id it does not know.
   bool ExecuteCommand(int command);
   // Enable and check states of the bars and the combo.
@@ -291,7 +295,6 @@ private:
   void EnableAfterPlayback();
   void GetVisibleRange(double& startMs, double& endMs) const;
   void SetPlaybackTimer(bool on);
-  void HostWaveControl();
   void ShowContextMenu();
   void PushStatusPanes();
   void ForceClose();

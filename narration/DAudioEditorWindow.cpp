@@ -247,7 +247,8 @@ bool DAudioEditorDialog::CreateEditor() {
   // 9. The wave control.
   LayoutControls();
   SetUpEditing(std::max(waveRect_.Width(), 1));
-  HostWaveControl();
+  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
+  wave_->SetSelectionAllowed(dragSelection_);
   LayoutControls();
   // 10. Zoom in until the sound scrolls, at most five times.
   double lo = 0, hi = 0;
@@ -280,8 +281,9 @@ bool DAudioEditorDialog::RecreateEditor() {
   const ui::Rect c = ClientRect();
   waveRect_ = {1, c.Height() / 20 + 5, c.Width() - 1, c.Height() - c.Height() / 10 + 2};
   SetUpEditing(std::max(waveRect_.Width(), 1));
-  HostWaveControl();
-  wave_->Place(waveRect_);
+  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
+  wave_->SetClientSize(waveRect_.Width(), waveRect_.Height());
+  HostWaveWindows();
   double lo = 0, hi = 0;
   wave_->GetScrollRange(lo, hi);
   for (int i = 0; i < 5 && hi == 0; ++i) {
@@ -300,17 +302,6 @@ bool DAudioEditorDialog::RecreateEditor() {
   SetTimer(kTimerBusy, 10);
   SetTimer(kTimerSync, 250);
   return true;
-}
-
-void DAudioEditorDialog::HostWaveControl() {
-  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
-  wave_->onContextMenu = [this](ui::Point p) { RequestContextMenu(p.x, p.y); };
-  wave_->SetSelectionAllowed(dragSelection_);
-  wave_->Attach(this);
-  if (!scrollBar_.IsAttached()) {
-    scrollBar_.onScroll = [this](int code, int) { OnHScroll(code); };
-    scrollBar_.Attach(this);
-  }
 }
 
 // ---- layout ----
@@ -349,8 +340,8 @@ void DAudioEditorDialog::LayoutControls() {
   const int height = std::max(h - top - 2 * statusHeight, 0);
   waveRect_ = {0, top, w, top + height};
   scrollRect_ = {0, waveRect_.bottom, w, waveRect_.bottom + statusHeight};
-  scrollBar_.SetBounds(scrollRect_);
-  if (wave_) wave_->Place(waveRect_);
+  if (wave_) wave_->SetClientSize(w, height);
+  HostWaveWindows();
 }
 
 void DAudioEditorDialog::OnSize(int width, int height) {

@@ -139,6 +139,18 @@ TEST_F(EditorPaintTest, ColumnsSelectionAndCursorOfAMonoSound) {
   }
 }
 
+TEST_F(EditorPaintTest, AnEmptySoundPaintsNoWaveAndNoLabels) {
+  ASSERT_TRUE(sound.Create(u"", 1, 16, 8000));
+  wave.SetSound(sound, true);
+  wave.Place({0, 0, 100, 60});
+  wave.SetCursorFraction(1);
+  const auto& dc = Paint();
+  EXPECT_TRUE(Where(dc, Op::Kind::kLine, kWave).empty());
+  EXPECT_TRUE(dc.OfKind(Op::Kind::kText).empty());
+  EXPECT_EQ(wave.CursorColumn(), 0);
+  EXPECT_EQ(wave.RulerRect(), (ui::Rect{0, 40, 100, 60}));
+}
+
 TEST_F(EditorPaintTest, StereoHalvesAndTheDividerDraggedThroughTheToolkit) {
   Load(2);
   Paint();

@@ -15,6 +15,7 @@
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
 #include "narration/DTitleMenu.h"
+#include "narration/MagnifyGlassDlg.h"
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
@@ -22,6 +23,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/ScreenImage.h"
 #include "shared/AppHelpers.h"
 #include "shared/DStatusBar.h"
 #include "shared/PPTController.h"
@@ -599,6 +601,89 @@ TEST(TitleMenuTest, TheTitleComesFirstAndIsDrawnAsACaption) {
   menu.DrawTitle(dc, {0, 0, 100, 20});
   EXPECT_EQ(dc.Ops()[0].kind, ui::PaintOp::Kind::kFill);
   EXPECT_EQ(dc.Ops()[0].rect, (ui::Rect{0, 0, 100, 20}));
+}
+
+// The wave control and the scroll bar take mouse steps inside the running
+// editor: a drag selects, the right button asks for the context menu, the
+// bar's arrow and page clicks scroll the view.
+TEST_F(EditorWindowTest, MouseStepsReachTheHostedWaveAndScrollBar) {
+  using K = Step::Kind;
+  auto onWave = [this](K kind, int x, int y) {
+    driver->Do([kind, x, y](ui::Dialog& d) {
+      auto& e = dynamic_cast<E&>(d);
+      return Step::Mouse(kind, e.WaveControl()->ClientToScreen({x, y}));
+    });
+  };
+  auto onBar = [this](K kind, std::function<int(const DRangeScrollBar&)> x) {
+    driver->Do([kind, x](ui::Dialog& d) {
+      auto& bar = dynamic_cast<E&>(d).ScrollBar();
+      return Step::Mouse(kind, bar.ClientToScreen({x(bar), 5}));
+    });
+  };
+  onWave(K::kMouseDown, 10, 60);
+  onWave(K::kMouseMove, 40, 60);
+  onWave(K::kMouseUp, 40, 60);
+  At(
+      [](E& e) {
+        CMMWaveEditXCtrl& w = *e.WaveControl();
+        EXPECT_EQ(w.Bounds(), e.WaveRect());
+        EXPECT_EQ(e.ScrollBar().Bounds(), e.ScrollBarRect());
+        double s, t;
+        ASSERT_TRUE(w.GetSelection(s, t));
+        const double columns = w.View().GetColumnCount(), first = w.View().GetScroll() / 2;
+        EXPECT_DOUBLE_EQ(s, (10 + first) / columns);
+        EXPECT_DOUBLE_EQ(t, (40 + first) / columns);
+      },
+      Step::Mouse(K::kMouseMove, {0, 0}));
+  onWave(K::kMouseRightDown, 5, 60);
+  onWave(K::kMouseRightUp, 5, 60);
+  Then(Step::Advance(10));  // timer 1 shows the menu
+  driver->Then(Step::ChooseMenu(0));
+  At(
+      [](E& e) {
+        while (e.IsCommandEnabled(E::kCmdZoomIn)) e.ExecuteCommand(int(E::kCmdZoomIn));
+        e.OnHScroll(6);
+      },
+      Step::Wait());
+  onBar(K::kMouseDown, [](const DRangeScrollBar& b) { return b.RightArrowRect().left + 2; });
+  onBar(K::kMouseUp, [](const DRangeScrollBar& b) { return b.RightArrowRect().left + 2; });
+  At([](E& e) { EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 1); }, Step::Wait());
+  onBar(K::kMouseDown, [](const DRangeScrollBar& b) { return b.RightArrowRect().left - 3; });
+  onBar(K::kMouseUp, [](const DRangeScrollBar& b) { return b.RightArrowRect().left - 3; });
+  At(
+      [](E& e) {
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 1 + e.WaveControl()->GetPageSize());
+        // The view scrolls by whole pairs of columns.
+        EXPECT_DOUBLE_EQ(e.WaveControl()->View().GetScroll(),
+                         2 * std::floor((1 + e.WaveControl()->GetPageSize()) / 2));
+      },
+      Step::Key(ui::kVkEscape));
+  Run();
+  ASSERT_EQ(driver->menus.size(), 1u);
+  EXPECT_EQ(driver->menus[0].front(), u"~Selection");
+}
+
+// The magnifier lies over the editor: its clicks never reach the wave.
+TEST_F(EditorWindowTest, TheMagnifierTakesTheMouseUntilTheRightButtonCloses) {
+  using K = Step::Kind;
+  ui::PixelImage screen(1280, 1024);
+  for (int x = 0; x < 1280; ++x) screen.Set(x, 300, uint32_t(x));
+  ui::SetScreenImage(screen);
+  At([](E& e) { e.ExecuteCommand(int(E::kCmdMagnify)); }, Step::Mouse(K::kMouseDown, {640, 300}));
+  Then(Step::Mouse(K::kMouseUp, {640, 300}));
+  At(
+      [](E& e) {
+        ASSERT_NE(e.Magnifier(), nullptr);
+        EXPECT_TRUE(e.Magnifier()->IsCaptured());
+        EXPECT_EQ(e.Magnifier()->Shown().At(640 + 30, 300), uint32_t(640 + 10));
+        double s, t;
+        EXPECT_FALSE(e.WaveControl()->GetSelection(s, t));
+      },
+      Step::Mouse(K::kMouseRightDown, {640, 300}));
+  Then(Step::Mouse(K::kMouseRightUp, {640, 300}));
+  At([](E& e) { EXPECT_FALSE(e.Magnifier()->IsOpen()); }, Step::Key(ui::kVkEscape));
+  Run();
+  ui::ResetScreenImage();
 }
 
 }  // namespace

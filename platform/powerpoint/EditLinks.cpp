@@ -6,6 +6,7 @@
 // in the same order, which is how readers number them.
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -143,11 +144,23 @@ std::vector<RecordTextLink> TextLinksIn(std::vector<Node>& kids) {
   return out;
 }
 
+// The ids of the presentation's hyperlinks.
+using KnownLinks = std::set<uint32_t>;
+KnownLinks KnownLinksOf(const Presentation& p) {
+  KnownLinks out;
+  for (const auto& h : p.hyperlinks)
+    if (h->id > 0) out.insert(uint32_t(h->id));
+  return out;
+}
+
 // Puts the text hyperlinks among the records of a text: the hyperlink
 // actions they held give way to the model's, appended after the text's
 // other records (clicks before mouse-overs of the same range); actions
-// other than hyperlinks stay as they were. True when the records changed.
-bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& links) {
+// other than hyperlinks, and hyperlinks to ids the presentation does not
+// list (which the model cannot hold), stay as they were. True when the
+// records changed.
+bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& links,
+                        const KnownLinks& known) {
   std::vector<RecordTextLink> want;
   std::vector<const TextLink*> order;
   for (const TextLink& l : links)
@@ -157,11 +170,14 @@ bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& li
   });
   for (const TextLink* l : order)
     want.push_back(RecordTextLink{l->first, l->last, uint32_t(l->link->id), l->over});
-  if (TextLinksIn(kids) == want) return false;
+  std::vector<RecordTextLink> had = TextLinksIn(kids);
+  std::erase_if(had, [&known](const RecordTextLink& l) { return !known.count(l.id); });
+  if (had == want) return false;
   std::vector<Node> kept;
   for (size_t i = 0; i < kids.size(); ++i) {
-    if (kids[i].type == kInteractiveInfo && kids[i].Instance() <= 1 && i + 1 < kids.size() &&
-        kids[i + 1].type == kTxInteractiveInfoAtom && kids[i + 1].body.size() >= 8 && LinkIdOf(kids[i])) {
+    std::optional<uint32_t> id = kids[i].type == kInteractiveInfo ? LinkIdOf(kids[i]) : std::nullopt;
+    if (id && known.count(*id) && kids[i].Instance() <= 1 && i + 1 < kids.size() &&
+        kids[i + 1].type == kTxInteractiveInfoAtom && kids[i + 1].body.size() >= 8) {
       ++i;
       continue;
     }
@@ -179,10 +195,10 @@ bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& li
 }
 
 // The text hyperlinks of a shape container's own text.
-bool PutTextLinks(Node& sp, const std::vector<TextLink>& links) {
+bool PutTextLinks(Node& sp, const std::vector<TextLink>& links, const KnownLinks& known) {
   Node* box = sp.Child(kClientTextbox);
   if (!box || !box->container || !(box->Child(kTextChars) || box->Child(kTextBytes))) return false;
-  return PutTextLinkRecords(box->kids, links);
+  return PutTextLinkRecords(box->kids, links, known);
 }
 
 // The index of the slide list's text a placeholder shows, when it shows one.
@@ -484,12 +500,14 @@ bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
   std::unordered_map<uint32_t, Node*> byId;
   for (Node* sp : shapes) byId.emplace(ShapeIdOf(*sp), sp);  // the first of an id wins
   bool changed = false;
+  std::shared_ptr<Presentation> p = slide.GetPresentation();
+  const KnownLinks known = p ? KnownLinksOf(*p) : KnownLinks();
   for (const auto& s : slide.Shapes()) {
     auto it = s->fileShapeId > 0 ? byId.find(uint32_t(s->fileShapeId)) : byId.end();
     if (it == byId.end()) continue;
     if (s->clickLink && s->clickLink->id > 0) changed |= PutClickLink(*it->second, s->clickLink);
     if (s->overLink && s->overLink->id > 0) changed |= PutClickLink(*it->second, s->overLink, 1);
-    changed |= PutTextLinks(*it->second, s->textLinks);
+    changed |= PutTextLinks(*it->second, s->textLinks, known);
   }
   if (changed) {
     slideRecord.clear();
@@ -502,6 +520,7 @@ bool WriteOutlineLinks(Node& document, Presentation& p,
                        const std::function<std::optional<Bytes>(uint32_t)>& load) {
   if (!document.container) return false;
   bool changed = false;
+  const KnownLinks known = KnownLinksOf(p);
   for (Node& list : document.kids) {
     if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
     // Only slides with text hyperlinks, or whose listed text holds some,
@@ -535,7 +554,7 @@ bool WriteOutlineLinks(Node& document, Presentation& p,
         std::optional<uint32_t> index = OutlineIndexOf(*sp);
         auto it = byFileId.find(ShapeIdOf(*sp));
         if (!index || *index >= entry.texts.size() || it == byFileId.end()) continue;
-        listChanged |= PutTextLinkRecords(entry.texts[*index], it->second->textLinks);
+        listChanged |= PutTextLinkRecords(entry.texts[*index], it->second->textLinks, known);
       }
     }
     list.kids = JoinSlideList(std::move(prefix), listed);

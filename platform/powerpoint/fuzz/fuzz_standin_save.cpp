@@ -1,11 +1,13 @@
 // Bytes in: a .ppt file (or a bare document stream, as the reader's fuzz
 // target takes it). The deck is opened through the stand-in, edited (a
 // shape moved, filled, copied, grouped and pasted onto a new slide, a slide
-// moved, tags set) and saved into another file. A save may fail with its
+// moved, tags set, hyperlinks on text, the master's shapes and
+// background) and saved into another file. A save may fail with its
 // reason; one that reports success must have written a file the reader
 // accepts whole.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,8 +39,34 @@ std::vector<uint8_t> AsFile(const uint8_t* data, size_t size) {
   return w.Build();
 }
 
+// A click on the first character of the slide's first text and a
+// mouse-over on the rest, as new hyperlinks.
+void LinkText(pp::Presentation& p, pp::Slide& slide) {
+  for (const auto& s : slide.Shapes()) {
+    if (s->text.empty()) continue;
+    for (bool over : {false, true}) {
+      auto link = std::make_shared<pp::HyperlinkEntry>();
+      link->address = over ? u"over.html" : u"click.html";
+      p.hyperlinks.push_back(link);
+      int32_t size = int32_t(std::min<size_t>(s->text.size(), 0x7FFFFFFF));
+      s->textLinks.push_back(pp::TextLink{over ? 1 : 0, over ? size : 1, link, over});
+    }
+    return;
+  }
+}
+
 void Edit(pp::Presentation& p) {
   p.GetTags().Set(u"FUZZ", u"1");
+  // The master: a shape moved, one added, its background and its text's
+  // links.
+  if (std::shared_ptr<pp::Slide> master = p.slideMaster) {
+    if (!master->Shapes().empty()) master->Shapes().front()->top += 8;
+    auto box = master->AddShape(pp::kAutoShape, u"");
+    box->madeHere = true;
+    box->left = box->top = 5, box->width = box->height = 30;
+    master->backgroundColor = 0x0000FF;
+    LinkText(p, *master);
+  }
   if (p.Slides().empty()) {
     p.AddSlide(1, 12);
     return;
@@ -46,6 +74,7 @@ void Edit(pp::Presentation& p) {
   std::shared_ptr<pp::Slide> first = p.Slides().front();
   first->GetTags().Set(u"SLIDE", u"x");
   first->hidden = !first->hidden;
+  LinkText(p, *first);
   std::vector<std::shared_ptr<pp::Shape>> shapes = first->Shapes();
   if (!shapes.empty()) {
     std::shared_ptr<pp::Shape> s = shapes.front();

@@ -3,6 +3,9 @@
 // with their shapes and hyperlinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -285,4 +288,66 @@ TEST(Masters, TheSlideMastersShapesBackgroundAndTagsAreSaved) {
   Save(*again);
   EXPECT_EQ(fs::file_size(deck), size) << "nothing changed, nothing written";
   App()->Close(again.get());
+}
+
+// Corpus decks with a title master: its first shape moved and a box added,
+// read back by the reader from the title master's container.
+TEST(Masters, TitleMastersOfCorpusDecksTakeTheirEdits) {
+  std::vector<std::string> decks;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
+    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  if (decks.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "no corpus under CI";
+    GTEST_SKIP() << "no corpus";
+  }
+  std::sort(decks.begin(), decks.end());
+  std::string dir = Dir("titlemasters");
+  int checked = 0;
+  for (const std::string& source : decks) {
+    SCOPED_TRACE(source);
+    std::string deck = dir + "/deck.ppt";
+    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
+    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
+    std::shared_ptr<pp::Presentation> p;
+    try {
+      p = App()->Open(Utf8ToUtf16(deck), false, false);
+    } catch (const com::ComError&) {
+      continue;
+    }
+    std::shared_ptr<pp::Slide> title = p->titleMaster;
+    if (!title || title->Shapes().empty() || title->Shapes()[0]->fileShapeId <= 0 ||
+        title->Shapes()[0]->Type() == pp::kGroup) {
+      App()->Close(p.get());
+      continue;
+    }
+    const int32_t masterId = title->SlideId(), movedId = title->Shapes()[0]->fileShapeId;
+    const double left = title->Shapes()[0]->left;
+    com::Put(title->Shapes()[0], u"Left", com::Variant::R4(float(left + 8)));
+    com::DispatchPtr box = com::Call(com::Get(title, u"Shapes").ToObject(), u"AddShape",
+                                     {com::Variant::I4(1), com::Variant::R4(10), com::Variant::R4(10),
+                                      com::Variant::R4(20), com::Variant::R4(20)})
+                               .ToObject();
+    com::ErrorInfo e;
+    bool saved = p->Save(&e) == com::S_OK;
+    const int32_t boxId = std::static_pointer_cast<pp::Shape>(box)->fileShapeId;
+    App()->Close(p.get());
+    if (!saved) continue;
+    ::Presentation doc;
+    ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(deck)), Utf8ToUtf16(dir)));
+    ::Slide* m = doc.FindTitleMasterSlide(masterId);
+    ASSERT_TRUE(m);
+    bool moved = false, added = false;
+    for (::Shape* s : m->GetShapes().Items<::Shape>()) {
+      if (s && int32_t(s->GetShapeId()) == movedId)
+        moved = std::abs(s->GetBounds().left - int32_t(std::lround((left + 8) * 8))) <= 1;
+      if (s && boxId > 0 && int32_t(s->GetShapeId()) == boxId)
+        added = s->GetBounds() == ShapeRect{80, 80, 240, 240};
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(added);
+    ++checked;
+  }
+  EXPECT_GT(checked, 4);
 }

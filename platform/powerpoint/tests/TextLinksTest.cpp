@@ -79,8 +79,8 @@ pptfix::Bytes Placeholder(uint32_t id, uint32_t outlineIndex, uint16_t top) {
 }
 
 // A deck whose slide shows two texts of the slide list: a title with a
-// jump to the next slide on its first word, and a body with a hyperlink
-// on its first word. Its master has a text box of its own text.
+// jump to the next slide on its first word (and a link to an id the deck
+// does not list), and a body with a hyperlink on its first word. Its master has a text box of its own text.
 std::string OutlineDeck(const std::string& dir) {
   using namespace pptfix;
   Bytes patriarch = Cont(0xF004, {Rec(0xF009, U32s({0, 0, 0, 0}), 0, 1), Rec(0xF00A, U32s({1024, 5}), 0, 2)});
@@ -101,8 +101,9 @@ std::string OutlineDeck(const std::string& dir) {
   Bytes link =
       Cont(0x0FD7, {Rec(0x0FD3, U32s({1})), Rec(0x0FBA, Utf16(u"old")), Rec(0x0FBA, Utf16(u"old.html"), 1)});
   Bytes exObjects = Cont(0x0409, {Rec(0x040A, U32s({1})), link});
-  Bytes listed = Cat({SlidePersist(2, 256), TextHeader(0), TextChars(u"Hello world"), TextAction(3, 0, 0, 5),
-                      TextHeader(1), TextChars(u"Body text here"), TextAction(4, 1, 0, 4)});
+  Bytes listed =
+      Cat({SlidePersist(2, 256), TextHeader(0), TextChars(u"Hello world"), TextAction(3, 0, 0, 5),
+           TextAction(4, 9, 6, 8), TextHeader(1), TextChars(u"Body text here"), TextAction(4, 1, 0, 4)});
   Edit e;
   e.objects[1] =
       Document({exObjects, Rec(0x0FF0, SlidePersist(3, 0x80000000), 1, 0xF), Rec(0x0FF0, listed, 0, 0xF)});
@@ -175,11 +176,13 @@ TEST(TextLinks, PlaceholderTextLinksAreKeptInTheSlideList) {
   App()->Close(p.get());
 
   {
-    // The converter's reader finds the links and keeps the jump.
+    // The converter's reader finds the links; the jump and the link it
+    // cannot follow stay.
     ::Presentation doc;
     ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(deck)), Utf8ToUtf16(dir)));
     EXPECT_EQ(ReaderTextActions(doc, 1025),
-              (std::vector<ReadAction>{{3, 0, 5, u""}, {4, 0, 5, u"hover.html"}, {4, 6, 11, u"world.html"}}));
+              (std::vector<ReadAction>{
+                  {3, 0, 5, u""}, {4, 0, 5, u"hover.html"}, {4, 6, 8, u""}, {4, 6, 11, u"world.html"}}));
     EXPECT_EQ(ReaderTextActions(doc, 1026), (std::vector<ReadAction>{{4, 0, 4, u"new.html"}}));
   }
 
