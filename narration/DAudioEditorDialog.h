@@ -109,8 +109,9 @@ public:
   void UpdateCommandUI();
   // Notices of the wave control (0x8776 .. 0x8779).
   void OnWaveNotice(unsigned notice);
-  // The wave control asks for its context menu at a client point; the next
-  // tick of timer 1 shows it while the player is idle.
+  // The wave control asks for its context menu at a client point (the
+  // release of the right button); the next tick of timer 1 shows it while
+  // the player is idle.
   void RequestContextMenu(int x, int y);
   // Horizontal-scroll notifications of the scroll bar (SB_* codes).
   void OnHScroll(int code);

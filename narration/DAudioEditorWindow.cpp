@@ -197,6 +197,8 @@ bool DAudioEditorDialog::CreateEditor() {
   toolBar_->SetDropDown(kCmdRedo, true);
   toolBar_->tooltipText = &DAudioEditorDialog::TooltipText;
   for (unsigned id : {kCmdUndo, kCmdRedo, kCmdPaste, kCmdDelete}) toolBar_->EnableButton(int(id), false);
+  // Delete waits for timer 1, which enables it when there is a range to delete.
+  EnableCommand(kCmdDelete, false);
   // The bars' commands go through the frame.
   CEditorCommandFrame* frame = commandFrame_.get();
   auto route = [frame](const ui::Notification& n) { return frame->OnCmdMsg(n); };
@@ -246,6 +248,7 @@ bool DAudioEditorDialog::CreateEditor() {
   LayoutControls();
   SetUpEditing(std::max(waveRect_.Width(), 1));
   wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
+  wave_->SetSelectionAllowed(dragSelection_);
   LayoutControls();
   // 10. Zoom in until the sound scrolls, at most five times.
   double lo = 0, hi = 0;
@@ -370,7 +373,8 @@ bool DAudioEditorDialog::OnCommand(const ui::Notification& n) {
   }
   if (n.id == kToolBarId && n.code == ui::Code::kDropDown) {
     if (n.item == int(kCmdUndo) || n.item == int(kCmdRedo)) OnUndoDropDown(n.item);
-    return DDialog::OnCommand(n) || true;
+    DDialog::OnCommand(n);
+    return true;
   }
   if ((n.code == ui::Code::kClicked || n.code == ui::Code::kMenu) && ExecuteCommand(n.id)) return true;
   return DDialog::OnCommand(n);
@@ -505,6 +509,8 @@ void DAudioEditorDialog::OnDestroy() {
   } catch (...) {}
   commandFrame_.reset();
   magnifier_.reset();
+  if (wave_) wave_->Detach();
+  scrollBar_.Detach();
   DDialog::OnDestroy();
 }
 
@@ -580,7 +586,6 @@ void DAudioEditorDialog::OnTickTimer() {
 }
 
 void DAudioEditorDialog::RequestContextMenu(int x, int y) {
-  if (wave_) wave_->OnRightButtonDown(x, y);
   contextRequested_ = true;
   contextX_ = x;
   contextY_ = y;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/Metrics.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/PopupMenu.h"
 
 class DTitleMenu : public platform::ui::PopupMenu {
@@ -15,6 +17,13 @@ public:
   // Stores the text and puts the title item (command 0, disabled) first.
   void SetTitle(const std::u16string& title);
   const std::u16string& Title() const { return title_; }
+  // The title item's owner drawing: its size (the text, a check mark's
+  // width and 10 pixels; the text's height and 2), and its picture in the
+  // item's rectangle: the caption gradient (or the left colour alone), an
+  // optional edge, the text after the check mark's room, vertically centred.
+  platform::ui::Size MeasureTitle() const;
+  void DrawTitle(platform::ui::PaintList& dc, platform::ui::Rect item) const;
+  static constexpr int kCheckMarkWidth = 15;  // SM_CXMENUCHECK
 
   // The title's caption colours (0x00BBGGRR), read at construction.
   uint32_t leftColor, rightColor, textColor;

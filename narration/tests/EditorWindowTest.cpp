@@ -7,12 +7,14 @@
 #include <cmath>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "narration/CMMWaveEditXCtrl.h"
 #include "narration/CWave.h"
 #include "narration/CWaveFile.h"
 #include "narration/DAudioEditorDialog.h"
+#include "narration/DTitleMenu.h"
 #include "narration/MagnifyGlassDlg.h"
 #include "narration/NarrationFileTable.h"
 #include "narration/NarrationRun.h"
@@ -157,6 +159,19 @@ protected:
   static void Select(E& e, double fromMs, double toMs) {
     e.WaveControl()->SetSelection(fromMs / e.GetTotalMs(), toMs / e.GetTotalMs());
   }
+  // A right click at a screen point known when the step is taken (at the
+  // wave's client point (5, 60) while none is given).
+  void RightClick(std::shared_ptr<ui::Point> at) {
+    for (auto kind : {Step::Kind::kMouseRightDown, Step::Kind::kMouseRightUp})
+      driver->Do([at, kind](ui::Dialog& d) {
+        if (*at == ui::Point{}) *at = dynamic_cast<E&>(d).WaveControl()->ClientToScreen({5, 60});
+        return Step::Mouse(kind, *at);
+      });
+  }
+  // A mouse step at a screen point the editor gives when the step is taken.
+  void Mouse(Step::Kind kind, std::function<ui::Point(E&)> where) {
+    driver->Do([kind, where](ui::Dialog& d) { return Step::Mouse(kind, where(dynamic_cast<E&>(d))); });
+  }
   static bool Button(E& e, unsigned id) { return e.GetToolBar()->IsButtonEnabled(int(id)); }
   std::u16string Tag(int slide) { return deck->Slides()[size_t(slide - 1)]->GetTags().Get(u"_QVSLNARR_"); }
 
@@ -191,6 +206,7 @@ TEST_F(EditorWindowTest, SetUpShowsTheDeckInTheBarsAndPanes) {
         EXPECT_FALSE(Button(e, E::kCmdUndo));
         EXPECT_FALSE(Button(e, E::kCmdRedo));
         EXPECT_FALSE(Button(e, E::kCmdPaste));
+        EXPECT_FALSE(Button(e, E::kCmdDelete));
         EXPECT_TRUE(Button(e, E::kCmdPlay));
         EXPECT_TRUE(e.GetToolBar()->Find(int(E::kCmdUndo))->dropDown);
         EXPECT_EQ(e.GetToolBar()->RequestTooltip(int(E::kCmdCut)), u"Cut selection (Ctrl+X)");
@@ -219,11 +235,13 @@ TEST_F(EditorWindowTest, SetUpShowsTheDeckInTheBarsAndPanes) {
         EXPECT_EQ(e.SlideCombo()->Bounds().right, e.ClientRect().Width());
       },
       Step::Resize(100, 100));
-  At([](E& e) { EXPECT_EQ(e.WindowRect().Width(), 300); }, Step::Key(ui::kVkEscape));
+  At([](E& e) { EXPECT_EQ(e.WindowRect().Width(), 300); }, Step::Advance(10));
+  // The first tick: the cursor has sound after it to delete.
+  At([](E& e) { EXPECT_TRUE(Button(e, E::kCmdDelete)); }, Step::Key(ui::kVkEscape));
   // Nothing was changed: no question.
   EXPECT_EQ(Run(), ui::kIdCancel);
   EXPECT_FALSE(editor->IsApplied());
-  EXPECT_EQ(driver->names.size(), 4u);
+  EXPECT_EQ(driver->names.size(), 5u);
 }
 
 TEST_F(EditorWindowTest, MenuDeleteToolbarUndoAndTheHistoryDropDown) {
@@ -233,7 +251,9 @@ TEST_F(EditorWindowTest, MenuDeleteToolbarUndoAndTheHistoryDropDown) {
         *original = Bytes(*e.GetSound());
         Select(e, 1000, 2500);
       },
-      Step::MenuCommand(E::kCmdDelete));
+      Step::Advance(10));
+  // The tick has enabled Delete for the selection.
+  Then(Step::MenuCommand(E::kCmdDelete));
   Answer(u"Are you sure that you want to delete current selection?", ui::kIdYes);
   At(
       [](E& e) {
@@ -365,10 +385,13 @@ TEST_F(EditorWindowTest, CloseQuestionCancelKeepsTheWindowYesApplies) {
 }
 
 TEST_F(EditorWindowTest, ContextMenusOverTheWaveAndOverASlideFlag) {
-  At([](E& e) { e.RequestContextMenu(5, 60); }, Step::Advance(10));
+  // A right click on the wave; the menu comes on the next tick.
+  auto point = std::make_shared<ui::Point>();
+  RightClick(point);
+  At([point](E& e) { EXPECT_FALSE(e.IsEnded()); }, Step::Advance(10));
   driver->Then(Step::ChooseMenu(0));
   At(
-      [](E& e) {
+      [point](E& e) {
         Select(e, 0, 500);
         e.OnCopy();
         // The flag at the end of slide 1 (2 s), in the flag band.
@@ -376,9 +399,11 @@ TEST_F(EditorWindowTest, ContextMenusOverTheWaveAndOverASlideFlag) {
         for (int i = 1; i < e.Flags().GetCount() && !flag; ++i)
           if (e.Flags().Get(i)->kind == kMarkerSlideEnd) flag = e.Flags().Get(i);
         ASSERT_NE(flag, nullptr);
-        e.RequestContextMenu(e.WaveControl()->FlagColumn(*flag), 10);
+        *point = e.WaveControl()->ClientToScreen({e.WaveControl()->FlagColumn(*flag), 10});
       },
-      Step::Advance(10));
+      Step::Advance(0));
+  RightClick(point);
+  Then(Step::Advance(10));
   driver->Then(Step::ChooseMenu(E::kCmdAutoTransition));
   At(
       [](E& e) {
@@ -424,34 +449,106 @@ TEST_F(EditorWindowTest, SlideSettingsQuestion) {
   }
 }
 
-TEST_F(EditorWindowTest, DragTimersAndTheCaptionDoubleClick) {
+TEST_F(EditorWindowTest, DragTimersScrollBarAndTheCaptionDoubleClick) {
+  using K = Step::Kind;
+  auto wave = [](int x, int y) { return [x, y](E& e) { return e.WaveControl()->ClientToScreen({x, y}); }; };
   At(
       [](E& e) {
         // Zoomed in so that the view scrolls.
         while (e.IsCommandEnabled(E::kCmdZoomIn)) e.ExecuteCommand(int(E::kCmdZoomIn));
-        e.OnHScroll(6);
-        e.OnWaveNotice(kWaveNoticeRightEdge);
-        EXPECT_TRUE(e.HasTimer(E::kTimerScrollRight));
-        e.OnWaveNotice(kWaveNoticeLeftEdge);  // one auto-scroll at a time
-        EXPECT_FALSE(e.HasTimer(E::kTimerScrollLeft));
+        e.OnHScroll(DRangeScrollBar::kLeft);
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 0);
       },
-      Step::Advance(100));
+      Step::Advance(0));
+  // A selection dragged past the wave's right edge scrolls by 8 every
+  // 20 ms until the pointer comes back.
+  Mouse(K::kMouseDown, wave(100, 100));
+  Mouse(K::kMouseMove, [](E& e) {
+    return e.WaveControl()->ClientToScreen({e.WaveRect().Width() + 10, 100});
+  });
+  At([](E& e) { EXPECT_TRUE(e.HasTimer(E::kTimerScrollRight)); }, Step::Advance(100));
+  Mouse(K::kMouseMove, wave(200, 100));
+  Mouse(K::kMouseUp, wave(200, 100));
   At(
       [](E& e) {
-        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 40);  // five ticks of 8
-        e.OnWaveNotice(kWaveNoticeMoved);
         EXPECT_FALSE(e.HasTimer(E::kTimerScrollRight));
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), 40);  // five ticks of 8
         double lo, hi;
         e.ScrollBar().GetRange(lo, hi);
-        e.OnHScroll(7);
+        e.OnHScroll(DRangeScrollBar::kRight);
         EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), hi);
-        e.OnHScroll(2);
+        e.OnHScroll(DRangeScrollBar::kPageLeft);
         EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), hi - e.WaveControl()->GetPageSize());
+      },
+      Step::Advance(0));
+  // The scroll bar's left arrow: one unit.
+  auto before = std::make_shared<double>();
+  Mouse(K::kMouseDown, [before](E& e) {
+    *before = e.ScrollBar().GetPos();
+    const ui::Rect r = e.ScrollBar().LeftArrowRect();
+    return e.ScrollBar().ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  });
+  Mouse(K::kMouseUp, [](E& e) {
+    const ui::Rect r = e.ScrollBar().LeftArrowRect();
+    return e.ScrollBar().ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  });
+  At(
+      [before](E& e) {
+        EXPECT_DOUBLE_EQ(e.ScrollBar().GetPos(), *before - 1);
+        double first, last;
+        e.WaveControl()->GetVisibleRange(first, last);
+        EXPECT_GT(first, 0);
       },
       Step::CaptionDoubleClick());
   At([](E& e) { EXPECT_FALSE(e.IsDragSelectionEnabled()); }, Step::Advance(700));
   At([](E& e) { EXPECT_TRUE(e.IsDragSelectionEnabled()); }, Step::Escape());
   Run();
+}
+
+TEST_F(EditorWindowTest, StatisticsInsertSilenceAndOptionsFromTheMenus) {
+  Then(Step::MenuCommand(E::kCmdStatistics));
+  driver->Do([](ui::Dialog& d) {
+    EXPECT_EQ(d.Name(), u"DStatisticsDialog");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kName), u"Deck.ppt");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kSlides), u"3");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kAnimations), u"0");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kQuality), u"44100 Hz, 16 bits, Mono");
+    EXPECT_EQ(d.GetItemText(DStatisticsDialog::kDuration), u"00 minutes, 04 seconds, 50 milliseconds");
+    return Step::Click(ui::kIdOk);
+  });
+  // One second of silence at the end of slide 1 (the cursor is on it).
+  Then(Step::MenuCommand(E::kCmdInsertSilence));
+  driver->Do([](ui::Dialog& d) {
+    EXPECT_EQ(d.Name(), u"DInsertSilenceDialog");
+    return Step::Type(DInsertSilenceDialog::kSeconds, u"1.0");
+  });
+  Then(Step::Select(DInsertSilenceDialog::kPlace, 2));
+  Then(Step::Enter());
+  At(
+      [](E& e) {
+        EXPECT_NEAR(e.GetSound()->GetDurationMs(), 5500, 0.1);
+        EXPECT_TRUE(e.GetSound()->IsSilent(2000, 2990));
+        EXPECT_FALSE(e.GetSound()->IsSilent(1000, 1990));
+        EXPECT_FALSE(e.GetSound()->IsSilent(3000, 3100));
+      },
+      Step::MenuCommand(E::kCmdOptions));
+  driver->Do([](ui::Dialog& d) {
+    EXPECT_EQ(d.Name(), u"DAudioOptionsSheet");
+    return Step::Escape();
+  });
+  // A cancelled insert changes nothing.
+  Then(Step::MenuCommand(E::kCmdInsertSilence));
+  Then(Step::Escape());
+  At([](E& e) { EXPECT_NEAR(e.GetSound()->GetDurationMs(), 5500, 0.1); }, Step::Escape());
+  Answer(u"Do you want to apply changes?", ui::kIdNo);
+  Run();
+}
+
+TEST_F(EditorWindowTest, AFailedSetUpSaysSoAndCloses) {
+  // No presentation to edit: the error, and the editor gives 0.
+  Answer(u"Error occurred! The audio editor will now close.", ui::kIdOk);
+  EXPECT_EQ(RunAudioEditor(table), 0);
+  ExpectScriptUsedUp();
 }
 
 TEST_F(EditorWindowTest, TheNarrationRunOpensTheEditorAndReportsTheApply) {
@@ -476,6 +573,35 @@ TEST_F(EditorWindowTest, TheNarrationRunOpensTheEditorAndReportsTheApply) {
 }  // namespace
 
 namespace {
+
+TEST(TitleMenuTest, TheTitleComesFirstAndIsDrawnAsACaption) {
+  DTitleMenu menu;
+  menu.AddItem(E::kCmdPlay, u"Play");
+  menu.SetTitle(u"Marker");
+  ASSERT_EQ(menu.Items().size(), 2u);
+  EXPECT_EQ(menu.Items()[0].text, u"Marker");
+  EXPECT_FALSE(menu.Items()[0].enabled);
+  EXPECT_FALSE(menu.IsChoosable(0));
+  const ui::Size text = ui::MeasureText(u"Marker", 1000, ui::kDtSingleLine);
+  EXPECT_EQ(menu.MeasureTitle().width, text.width + 25);
+  EXPECT_EQ(menu.MeasureTitle().height, text.height + 2);
+
+  ui::PaintList dc;
+  menu.DrawTitle(dc, {0, 0, 100, 20});
+  ASSERT_EQ(dc.Ops().size(), 2u);
+  EXPECT_EQ(dc.Ops()[0].kind, ui::PaintOp::Kind::kGradient);
+  EXPECT_EQ(dc.Ops()[0].rect, (ui::Rect{0, 0, 99, 19}));
+  EXPECT_EQ(dc.Ops()[0].brush, int64_t(menu.leftColor));
+  EXPECT_EQ(dc.Ops()[0].brushEnd, int64_t(menu.rightColor));
+  EXPECT_EQ(dc.Ops()[1].text, u"Marker");
+  EXPECT_EQ(dc.Ops()[1].rect.left, 15 + 8);
+  // One colour: a plain fill of the whole item.
+  menu.rightColor = menu.leftColor;
+  dc.Clear();
+  menu.DrawTitle(dc, {0, 0, 100, 20});
+  EXPECT_EQ(dc.Ops()[0].kind, ui::PaintOp::Kind::kFill);
+  EXPECT_EQ(dc.Ops()[0].rect, (ui::Rect{0, 0, 100, 20}));
+}
 
 // The wave control and the scroll bar take mouse steps inside the running
 // editor: a drag selects, the right button asks for the context menu, the
