@@ -61,10 +61,11 @@ const std::vector<std::unique_ptr<CMarkerFlag>>& CMarkerFlagList::CopyFlags() {
 
 int CMarkerFlagList::CountSlideFlags(double a, double b) const {
   int n = 0;
+  const double u = unitsPerMs > 0 ? unitsPerMs : 1 / msPerUnit;
+  const double first = a * u, last = b * u;
   for (const auto& f : flags_) {
-    const double t = f->position * msPerUnit;
-    if (t < a) continue;
-    if (t > b) break;
+    if (f->position < first) continue;
+    if (f->position > last) break;
     if (f->kind >= 4 && f->kind <= 6) ++n;
   }
   return n;

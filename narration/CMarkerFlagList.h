@@ -72,6 +72,10 @@ public:
   double rangeStart = 0, rangeEnd = 10000;
   double visibleWidth = 10000;
   double msPerUnit = 1.0;
+  // The editor's own factor the other way (0: 1 / msPerUnit). Positions are
+  // compared in units with it, as the editing actions compare them, so a
+  // flag exactly on a bound counts whatever the rounding of the factors.
+  double unitsPerMs = 0;
   bool changed = false;
 
 private:

@@ -24,6 +24,7 @@ void DAudioEditorDialog::SetScale(double totalMs) {
   unitsPerMs_ = totalMs > 0 ? 10000 / totalMs : 10000;
   msPerUnit_ = totalMs > 0 ? totalMs * 0.0001 : 0.0001;
   flags_.msPerUnit = msPerUnit_;
+  flags_.unitsPerMs = unitsPerMs_;
 }
 
 void DAudioEditorDialog::SetVisibleRange(double startMs, double endMs) {

@@ -255,6 +255,17 @@ TEST(MarkerFlagList, CountsSlideFlagsOnTheBoundsAndCopies) {
   list.Add(300, kMarkerSlideEnd, 0, 1, 0, 1, 1);
   EXPECT_EQ(list.CountSlideFlags(200, 400), 2);
   EXPECT_EQ(list.CountSlideFlags(201, 399), 0);
+  {
+    // As the editor scales a 4500 ms sound: a flag at 3500 ms lies on the
+    // bound although 3500 ms to units and back gives a little more.
+    CMarkerFlagList scaled;
+    scaled.msPerUnit = 4500 * 0.0001;
+    scaled.unitsPerMs = 10000 / 4500.0;
+    scaled.Add(3500 * scaled.unitsPerMs, kMarkerSlideEnd, 0, 1, 1, 1, 1);
+    EXPECT_EQ(scaled.CountSlideFlags(1000, 3500), 1);
+    EXPECT_EQ(scaled.CountSlideFlags(3500, 4000), 1);
+    EXPECT_EQ(scaled.CountSlideFlags(1000, 3499.9), 0);
+  }
   const auto& copies = list.CopyFlags();
   ASSERT_EQ(copies.size(), 4u);
   EXPECT_EQ(copies[2]->color, kManualTransitionColor);
