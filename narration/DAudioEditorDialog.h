@@ -98,6 +98,7 @@ public:
   // The set-up of the first initialisation, and that of a later one.
   bool CreateEditor();
   bool RecreateEditor();
+  void ZoomInUntilItScrolls();
   void LayoutControls();
   // The wave control and the scroll bar as child windows of the editor at
   // the places the layout gave them, taking the mouse.

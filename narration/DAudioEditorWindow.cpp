@@ -251,16 +251,7 @@ bool DAudioEditorDialog::CreateEditor() {
   wave_->SetSelectionAllowed(dragSelection_);
   LayoutControls();
   // 10. Zoom in until the sound scrolls, at most five times.
-  double lo = 0, hi = 0;
-  wave_->GetScrollRange(lo, hi);
-  for (int i = 0; i < 5 && hi == 0; ++i) {
-    if (wave_->ZoomIn() == 2) break;
-    wave_->GetScrollRange(lo, hi);
-  }
-  scrollBar_.SetRange(lo, hi, false);
-  scrollBar_.SetPos(0, false);
-  wave_->SetScroll(0, false);
-  RecomputeScrollLayout();
+  ZoomInUntilItScrolls();
   // 11. The show's slide, the status text, the timers.
   long slide = std::clamp(controller_->GetShowPosition(), 1L, std::max(n, 1L));
   combo_->SetSelection(int(slide - 1));
@@ -276,14 +267,9 @@ bool DAudioEditorDialog::CreateEditor() {
   return true;
 }
 
-bool DAudioEditorDialog::RecreateEditor() {
-  if (!sound_) return false;
-  const ui::Rect c = ClientRect();
-  waveRect_ = {1, c.Height() / 20 + 5, c.Width() - 1, c.Height() - c.Height() / 10 + 2};
-  SetUpEditing(std::max(waveRect_.Width(), 1));
-  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
-  wave_->SetClientSize(waveRect_.Width(), waveRect_.Height());
-  HostWaveWindows();
+// Zooms in until the sound scrolls, at most five times, and shows the
+// start with the scroll bar's range.
+void DAudioEditorDialog::ZoomInUntilItScrolls() {
   double lo = 0, hi = 0;
   wave_->GetScrollRange(lo, hi);
   for (int i = 0; i < 5 && hi == 0; ++i) {
@@ -294,6 +280,17 @@ bool DAudioEditorDialog::RecreateEditor() {
   scrollBar_.SetPos(0, false);
   wave_->SetScroll(0, false);
   RecomputeScrollLayout();
+}
+
+bool DAudioEditorDialog::RecreateEditor() {
+  if (!sound_) return false;
+  const ui::Rect c = ClientRect();
+  waveRect_ = {1, c.Height() / 20 + 5, c.Width() - 1, c.Height() - c.Height() / 10 + 2};
+  SetUpEditing(std::max(waveRect_.Width(), 1));
+  wave_->notify = [this](unsigned notice) { OnWaveNotice(notice); };
+  wave_->SetClientSize(waveRect_.Width(), waveRect_.Height());
+  HostWaveWindows();
+  ZoomInUntilItScrolls();
   const long slide =
       controller_ ? std::clamp(controller_->GetShowPosition(), 1L, std::max(slideCount_, 1L)) : 1;
   if (combo_) combo_->SetSelection(int(slide - 1));
