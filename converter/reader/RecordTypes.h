@@ -217,11 +217,11 @@
   X(TimeSetBehaviorAtom, 0xF13A)                                             \
   X(TimeCommandBehaviorAtom, 0xF13B)                                         \
   X(ClientVisualElementContainer, 0xF13C)                                    \
-  X(TimeIterateDataAtom, 0xF13D)                                             \
-  X(TimeSequenceDataAtom, 0xF13E)                                            \
-  X(TimePropertyList4TimeNodeContainer, 0xF13F)                              \
-  X(TimeAnimationValueListContainer, 0xF140)                                 \
-  X(TimeVariantList, 0xF141)                                                 \
+  X(TimePropertyList4TimeNodeContainer, 0xF13D)                              \
+  X(TimeVariantList, 0xF13E)                                                 \
+  X(TimeAnimationValueListContainer, 0xF13F)                                 \
+  X(TimeIterateDataAtom, 0xF140)                                             \
+  X(TimeSequenceDataAtom, 0xF141)                                            \
   X(TimeVariant, 0xF142)                                                     \
   X(TimeAnimationValueAtom, 0xF143)                                          \
   X(ExtTimeNodeContainer, 0xF144)                                            \

@@ -16,6 +16,10 @@
 
 namespace platform::powerpoint {
 
+namespace records {
+struct Node;
+}
+
 class Presentation;
 class Shape;
 class Slide;
@@ -44,6 +48,14 @@ struct TimingEffect {
   int32_t presetId = 1, subType = 0;
   int32_t trigger = 1;               // 1 on page click, 2 with previous, 3 after previous
   double delay = 0, duration = 0.5;  // seconds
+  // An effect read from the file keeps its own record and the values it was
+  // read with: while its preset, length and shape stay as read it is
+  // written back as the file held it, with only its trigger and delay set,
+  // so that what the model does not hold (paths, colours, repeats, text
+  // ranges) is not lost.
+  std::shared_ptr<const records::Node> fileRecord;
+  int32_t fileClass = 0, filePreset = 0, fileSubType = 0, fileTrigger = 0, fileShape = 0;
+  double fileDelay = 0, fileDuration = 0;
 };
 
 struct InteractiveSequence {

@@ -115,7 +115,47 @@ Node Behavior(uint16_t container, uint16_t atom, size_t atomSize, uint32_t durat
   return node;
 }
 
+// An effect read from the file as the file held it, with its trigger and
+// delay set where they changed; nothing when the effect itself changed.
+std::optional<Node> KeptEffectNode(const TimingEffect& e, uint32_t shapeId) {
+  if (!e.fileRecord || e.presetClass != e.fileClass || e.presetId != e.filePreset ||
+      e.subType != e.fileSubType || int64_t(shapeId) != e.fileShape ||
+      Millis(e.duration) != Millis(e.fileDuration))
+    return std::nullopt;
+  Node node = *e.fileRecord;
+  if (e.trigger != e.fileTrigger) {
+    Node* props = node.Child(kPropertyList);
+    if (!props || !props->container) return std::nullopt;
+    Node* type = nullptr;
+    for (Node& v : props->kids)
+      if (v.type == kVariant && v.Instance() == 20 && !v.container && v.body.size() >= 5 && v.body[0] == 1)
+        type = &v;
+    if (type) {
+      type->body.resize(1);
+      Put32(type->body, uint32_t(e.trigger));
+    } else {
+      props->kids.push_back(IntVariant(20, e.trigger));
+    }
+  }
+  if (Millis(e.delay) != Millis(e.fileDelay)) {
+    Node* begin = nullptr;
+    for (Node& c : node.kids)
+      if (c.type == kCondition && c.container && c.Instance() == 1) {
+        begin = &c;
+        break;
+      }
+    Node* atom = begin ? begin->Child(kConditionAtom) : nullptr;
+    if (!atom || atom->container || atom->body.size() < 16) return std::nullopt;
+    Bytes body(atom->body.begin(), atom->body.begin() + 12);
+    Put32(body, Millis(e.delay));
+    body.insert(body.end(), atom->body.begin() + 16, atom->body.end());
+    atom->body = std::move(body);
+  }
+  return node;
+}
+
 Node EffectNode(const TimingEffect& e, uint32_t shapeId) {
+  if (std::optional<Node> kept = KeptEffectNode(e, shapeId)) return std::move(*kept);
   Node node = Box(kExtTimeNode, {TimeNode(kParallel, kIndefinite)});
   // The node type comes first: a reader starts the effect at its preset.
   node.kids.push_back(Box(kPropertyList, {IntVariant(20, e.trigger), IntVariant(9, e.presetId),
@@ -262,16 +302,18 @@ void BuildFromOld(Slide& slide) {
 namespace {
 
 // The effects a reader finds below a node: a preset variant no deeper than
-// the reader takes one (depth counted as the reader counts it).
-size_t CountEffects(const Node& n, int depth) {
-  size_t count = 0;
+// the reader takes one (depth counted as the reader counts it), each with
+// the time node whose property list holds it.
+void CollectEffects(const Node& n, const Node* parent, int depth,
+                    std::vector<std::shared_ptr<const Node>>& out) {
   for (const Node& k : n.kids) {
     if (k.container)
-      count += CountEffects(k, depth + 1);
+      CollectEffects(k, &n, depth + 1, out);
     else if (k.type == kVariant && k.Instance() == 9 && depth <= 7)
-      ++count;
+      out.push_back(n.type == kPropertyList && parent && parent->type == kExtTimeNode
+                        ? std::make_shared<const Node>(*parent)
+                        : nullptr);
   }
-  return count;
 }
 
 std::vector<SequenceLayout> LayoutOf(Node& slideRecord) {
@@ -301,7 +343,8 @@ std::vector<SequenceLayout> LayoutOf(Node& slideRecord) {
             if (Node* e = c.Child(kVisualElement); e && e->container)
               if (Node* v = e->Child(kVisualShapeAtom); v && v->body.size() >= 12)
                 l.trigger = Le32(v->body.data() + 8);
-        l.effects = CountEffects(seq, 3);
+        CollectEffects(seq, nullptr, 3, l.effectRecords);
+        l.effects = l.effectRecords.size();
         out.push_back(l);
       }
       return out;
@@ -343,6 +386,7 @@ void LoadAnimations(Slide& slide, const ::Slide& from, const std::unordered_map<
   slide.timing = SlideTiming();
   // Where each effect the reader found goes, in the order of the records.
   std::vector<std::vector<std::shared_ptr<TimingEffect>>*> targets;
+  std::vector<std::shared_ptr<const Node>> records;
   size_t total = 0;
   if (layout)
     for (const SequenceLayout& l : *layout) total += l.effects;
@@ -355,14 +399,17 @@ void LoadAnimations(Slide& slide, const ::Slide& from, const std::unordered_map<
       slide.timing.interactive.push_back(std::move(seq));
     }
     size_t seq = 0;
-    for (const SequenceLayout& l : *layout)
+    for (const SequenceLayout& l : *layout) {
       targets.insert(targets.end(), l.effects,
                      l.kind == 5 ? &slide.timing.interactive[seq++].effects : &slide.timing.main);
+      records.insert(records.end(), l.effectRecords.begin(), l.effectRecords.end());
+    }
   }
   size_t index = 0;
   for (const auto& x : from.GetEffects()) {
     std::vector<std::shared_ptr<TimingEffect>>* into =
         index < targets.size() ? targets[index] : &slide.timing.main;
+    std::shared_ptr<const Node> record = index < records.size() ? records[index] : nullptr;
     ++index;
     if (!x) continue;
     auto it = byFileId.find(x->GetShapeId());
@@ -373,6 +420,12 @@ void LoadAnimations(Slide& slide, const ::Slide& from, const std::unordered_map<
     int32_t start = x->GetStartType();
     e->trigger = start >= 1 && start <= 3 ? start : 1;
     e->delay = x->GetDelay() / 1000.0, e->duration = std::max(0, x->GetDuration()) / 1000.0;
+    if (record) {
+      e->fileRecord = std::move(record);
+      e->fileClass = e->presetClass, e->filePreset = e->presetId, e->fileSubType = e->subType;
+      e->fileTrigger = e->trigger, e->fileShape = x->GetShapeId();
+      e->fileDelay = e->delay, e->fileDuration = e->duration;
+    }
     into->push_back(std::move(e));
     slide.timing.fromFile = true;
   }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/RecordTree.h"
 
 class PersistDirectory;
 class Slide;  // the reader's
@@ -17,6 +18,9 @@ struct SequenceLayout {
   int32_t kind = 4;      // 4 the main sequence, 5 an interactive one
   uint32_t trigger = 0;  // an interactive sequence's shape id
   size_t effects = 0;    // how many effects a reader finds in it
+  // The record of each of those effects (null where it is not an effect's
+  // own time node), in the order a reader finds them.
+  std::vector<std::shared_ptr<const records::Node>> effectRecords;
 };
 
 // Fills the shapes' build settings and the slide's timing from what the

@@ -42,7 +42,7 @@ constexpr uint16_t kBlipEmf = 0xF01A, kBlipWmf = 0xF01B, kBlipJpeg = 0xF01D, kBl
 
 // The timing records of the newer animation model.
 constexpr uint16_t kCondition = 0xF125, kTimeNodeAtom = 0xF127, kConditionAtom = 0xF128, kBehavior = 0xF12A,
-                   kBehaviorAtom = 0xF133, kVisualElement = 0xF13C, kPropertyList = 0xF13F, kVariant = 0xF142,
+                   kBehaviorAtom = 0xF133, kVisualElement = 0xF13C, kPropertyList = 0xF13D, kVariant = 0xF142,
                    kExtTimeNode = 0xF144, kVisualShapeAtom = 0x2AFB;
 
 }  // namespace platform::powerpoint::rt

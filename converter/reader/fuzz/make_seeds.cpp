@@ -23,7 +23,7 @@ Bytes StreamForm(const BuiltDocument& d) { return Cat({U32s({d.currentEdit}), d.
 
 Bytes Timing() {
   Bytes variant = {2, 10, 0, 0, 0};
-  Bytes prop = Cont(0xF13F, {Rec(0xF142, variant, 9), Rec(0xF142, {2, 1, 0, 0, 0}, 11)});
+  Bytes prop = Cont(0xF13D, {Rec(0xF142, variant, 9), Rec(0xF142, {2, 1, 0, 0, 0}, 11)});
   Bytes node = Rec(0xF127, Bytes(32, 0));
   Bytes shape = Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}));
   Bytes path = Rec(0xF142, Cat({Bytes{8}, Utf16(u"M 0 0 L 0.25 0.1 E")}), 1);

@@ -307,7 +307,7 @@ TEST(PresentationImport, NotesTextTimingTreeAndBuildEffectsOfSlides) {
       Cont(0xF004, {Rec(0xF00A, U32s({1025, 0x200}), 1, 2),
                     Cont(0xF00D, {TextHeader(0), TextChars(u"Animated")}), Cont(0xF011, {animInfo})});
   Bytes variant = {2, 10, 0, 0, 0};
-  Bytes tree = Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}),
+  Bytes tree = Cont(0xF144, {Cont(0xF13D, {Rec(0xF142, variant, 9)}),
                              Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, 1025, 0, 0}))})});
   Bytes tags = Cont(0x1388, {Cont(0x138A, {Rec(0x138B, tree)})});
   Bytes unknownContainer = Cont(0x7ABC, {Rec(0x7ABD, Bytes(3, 0))});

@@ -468,7 +468,7 @@ TEST(SlideImport, BinaryTagDataOfASlide) {
   // at `textIndex` (-1: the whole shape).
   auto effect = [](uint32_t id, int32_t textIndex) {
     Bytes variant = {2, 10, 0, 0, 0};
-    return Cont(0xF144, {Cont(0xF13F, {Rec(0xF142, variant, 9)}),
+    return Cont(0xF144, {Cont(0xF13D, {Rec(0xF142, variant, 9)}),
                          Cont(0xF13C, {Rec(0x2AFB, U32s({0, 0, id, 0, uint32_t(textIndex)}))})});
   };
   // A style-text-prop 9 atom: an automatic number, then a picture bullet

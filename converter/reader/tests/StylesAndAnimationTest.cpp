@@ -175,8 +175,8 @@ std::vector<std::unique_ptr<XPAnimation>> Walk(const Bytes& body) {
 
 TEST(XPAnimationReader, TwoEffectsInOrderWithTheirStartTypesAndTargets) {
   Bytes body =
-      Cat({Cont(0xF13F, {Variant(20, 1), Variant(9, 10), Variant(11, 1)}), Cont(0xF13C, {VisualShape(1025)}),
-           Cont(0xF13F, {Variant(20, 3), Variant(9, 2), Variant(11, 2), Variant(10, 8)}),
+      Cat({Cont(0xF13D, {Variant(20, 1), Variant(9, 10), Variant(11, 1)}), Cont(0xF13C, {VisualShape(1025)}),
+           Cont(0xF13D, {Variant(20, 3), Variant(9, 2), Variant(11, 2), Variant(10, 8)}),
            Cont(0xF13C, {VisualShape(1026)})});
   auto effects = Walk(body);
   ASSERT_EQ(effects.size(), 2u);
@@ -196,7 +196,7 @@ TEST(XPAnimationReader, RepeatColourAndTimingAtoms) {
   Bytes colour(52, 0);
   colour[36] = 2;  // scheme model
   colour[40] = 5;
-  Bytes endForever = Cat({Cont(0xF13F, {Variant(9, 1)}), Cont(0xF125, {}, 2),
+  Bytes endForever = Cat({Cont(0xF13D, {Variant(9, 1)}), Cont(0xF125, {}, 2),
                           Rec(0xF129, Cat({U32s({0}), FloatBytes(FLT_MAX)})), Rec(0xF135, colour)});
   auto effects = Walk(endForever);
   ASSERT_EQ(effects.size(), 1u);
@@ -205,10 +205,10 @@ TEST(XPAnimationReader, RepeatColourAndTimingAtoms) {
   EXPECT_EQ(effects[0]->green, 51);
   EXPECT_EQ(effects[0]->blue, 153);
 
-  Bytes huge = Cat({Cont(0xF13F, {Variant(9, 1)}), Rec(0xF129, Cat({U32s({0}), FloatBytes(1e30f)}))});
+  Bytes huge = Cat({Cont(0xF13D, {Variant(9, 1)}), Rec(0xF129, Cat({U32s({0}), FloatBytes(1e30f)}))});
   EXPECT_EQ(Walk(huge)[0]->repeatCount, 32767);  // held at the field's bounds
 
-  Bytes rgb = Cat({Cont(0xF13F, {Variant(9, 1)}), Rec(0xF142, Cat({Bytes{3}, Utf16(u"#ff8000")}), 1)});
+  Bytes rgb = Cat({Cont(0xF13D, {Variant(9, 1)}), Rec(0xF142, Cat({Bytes{3}, Utf16(u"#ff8000")}), 1)});
   auto e = Walk(rgb);
   EXPECT_EQ(e[0]->red, 255);
   EXPECT_EQ(e[0]->green, 128);

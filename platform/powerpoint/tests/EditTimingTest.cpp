@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "converter/reader/Animation.h"
 #include "converter/reader/Presentation.h"
@@ -90,9 +91,15 @@ std::ostream& operator<<(std::ostream& o, const Read& r) {
   return o << "{start " << r.start << " class " << r.cls << " preset " << r.preset << " sub " << r.subType
            << " shape " << r.shape << " delay " << r.delay << " dur " << r.duration << "}";
 }
+// A length the file leaves open (-1) is none to the model.
 Read Of(const XPAnimation& x) {
-  return {x.GetStartType(), x.GetClass(), x.GetPresetId(), x.GetSubType(),
-          x.GetShapeId(),   x.GetDelay(), x.GetDuration()};
+  return {x.GetStartType(),
+          x.GetClass(),
+          x.GetPresetId(),
+          x.GetSubType(),
+          x.GetShapeId(),
+          x.GetDelay(),
+          std::max(0, x.GetDuration())};
 }
 
 // The converter's reader over the slide's binary tag data.
@@ -103,6 +110,24 @@ std::vector<Read> ReadTiming(const Bytes& records) {
   reader.Walk(root, effects);
   std::vector<Read> out;
   for (const auto& e : effects) out.push_back(Of(*e));
+  return out;
+}
+
+// What the model does not hold of an effect but the file does: its path,
+// repeats, colours, text range and after-effect.
+using Details =
+    std::tuple<size_t, int16_t, bool, bool, int, int, int, std::string, int32_t, int32_t, int32_t>;
+Details DetailsOf(const XPAnimation& x) {
+  return {x.motionPath.size(), x.repeatCount,    x.autoReverse, x.rewind,          x.red, x.green, x.blue,
+          x.parameter,         x.GetTextIndex(), x.GetLevel(),  x.GetAfterEffect()};
+}
+std::vector<Details> SlideDetails(const std::string& path, const std::string& dir, uint32_t slideId) {
+  ::Presentation doc;
+  EXPECT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(path)), Utf8ToUtf16(dir)));
+  std::vector<Details> out;
+  for (::Slide* s : doc.slides.Items<::Slide>())
+    if (s && uint32_t(s->GetId()) == slideId)
+      for (const auto& e : s->GetEffects()) out.push_back(DetailsOf(*e));
   return out;
 }
 
@@ -355,7 +380,7 @@ TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
     GTEST_SKIP() << "no corpus";
   }
   std::string dir = Dir("corpus");
-  int edited = 0, hadTiming = 0;
+  int edited = 0, hadTiming = 0, retimed = 0, detailed = 0;
   for (const std::string& deck : decks) {
     SCOPED_TRACE(deck);
     std::string copy = dir + "/deck.ppt";
@@ -383,6 +408,16 @@ TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
     }
     if (!slide) continue;
     if (slide->timing.fromFile) ++hadTiming;
+    std::vector<Details> before = SlideDetails(copy, dir, uint32_t(slide->SlideId()));
+    // An effect the file held, moved later and started after the previous.
+    auto kept = std::find_if(slide->timing.main.begin(), slide->timing.main.end(),
+                             [](const auto& e) { return e->fileRecord != nullptr; });
+    if (kept != slide->timing.main.end()) {
+      (*kept)->delay = (*kept)->fileDelay + 0.25;
+      (*kept)->trigger = (*kept)->fileTrigger == 3 ? 1 : 3;
+      slide->timing.changed = true;
+      ++retimed;
+    }
     auto main = com::Get(com::Get(slide, u"TimeLine").ToObject(), u"MainSequence").ToObject();
     auto added = com::Call(main, u"AddEffect",
                            {Variant::Object(target), Variant::I4(10), Variant::I4(0), Variant::I4(3)})
@@ -402,13 +437,29 @@ TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
     ::Presentation doc;
     ASSERT_TRUE(doc.Import(std::make_unique<Storage>(Utf8ToUtf16(copy)), Utf8ToUtf16(dir)));
     std::vector<Read> got;
+    std::vector<Details> after;
     for (::Slide* s : doc.slides.Items<::Slide>())
       if (s && s->GetId() == slide->SlideId())
-        for (const auto& e : s->GetEffects()) got.push_back(Of(*e));
+        for (const auto& e : s->GetEffects()) {
+          got.push_back(Of(*e));
+          after.push_back(DetailsOf(*e));
+        }
     EXPECT_EQ(got, want);
+    // Every effect the slide had keeps what the model does not hold.
+    if (after.size() == before.size() + 1) {
+      // The added effect is the main sequence's last.
+      after.erase(after.begin() + ptrdiff_t(slide->timing.main.size() - 1));
+      std::sort(before.begin(), before.end());
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(after, before);
+      if (std::any_of(before.begin(), before.end(), [](const Details& d) { return d != Details{}; }))
+        ++detailed;
+    }
   }
   EXPECT_GT(edited, 60);
   EXPECT_GT(hadTiming, 0);
+  EXPECT_GT(retimed, 0);
+  EXPECT_GT(detailed, 0);
 }
 
 // ---- through the converter
