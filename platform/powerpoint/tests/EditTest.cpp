@@ -32,6 +32,7 @@ using platform::com::Args;
 using platform::com::CallKind;
 using platform::com::DispatchPtr;
 using platform::com::Variant;
+using standin_test::CorpusDecks;
 
 namespace {
 
@@ -503,17 +504,6 @@ TEST(Edit, HostileDecksAreEditedAndSavedWithoutDamage) {
     saved += EditAndSave(deck, Dir("hostile-work"), false);
   }
   EXPECT_GT(saved, 10);
-}
-
-std::vector<std::string> CorpusDecks() {
-  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  std::vector<std::string> out;
-  std::error_code ec;
-  if (fs::is_directory(dir, ec))
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".ppt") out.push_back(e.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 TEST(EditCorpus, EditedDecksReadBackThroughTheReader) {

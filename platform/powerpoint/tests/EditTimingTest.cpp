@@ -20,6 +20,7 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 #include "platform/process/Process.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using com::Variant;
 using platform::codepage::Utf16ToUtf8;
 using platform::codepage::Utf8ToUtf16;
+using standin_test::CorpusDecks;
 
 namespace {
 
@@ -345,17 +347,6 @@ TEST(EditTiming, BadArgumentsAreRefused) {
 }
 
 namespace {
-
-std::vector<std::string> CorpusDecks() {
-  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  std::vector<std::string> out;
-  std::error_code ec;
-  if (fs::is_directory(dir, ec))
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".ppt") out.push_back(e.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 Read OfModel(const pp::TimingEffect& e) {
   return {e.trigger,

@@ -39,6 +39,7 @@ using platform::com::CallKind;
 using platform::com::ComError;
 using platform::com::DispatchPtr;
 using platform::com::Variant;
+using standin_test::CorpusDecks;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -880,15 +881,11 @@ TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
 }
 
 TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
-  std::vector<std::string> decks;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
-    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  std::vector<std::string> decks = CorpusDecks();
   if (decks.empty()) {
     if (UnderCi()) FAIL() << "no corpus under CI";
     GTEST_SKIP() << "no corpus";
   }
-  std::sort(decks.begin(), decks.end());
   std::string dir = Dir("corpus");
   Bytes png = img::EncodePng(Filled(24, 12, 0xFF123456));
   WriteFile(dir + "/p.png", png);

@@ -19,6 +19,7 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/powerpoint/tests/StandInTestSupport.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/process/tests/TestTools.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using platform::codepage::Utf16ToUtf8;
 using platform::codepage::Utf8ToUtf16;
 using platform::com::Variant;
+using standin_test::CorpusDecks;
 
 namespace {
 
@@ -285,17 +287,6 @@ TEST(Save, DamagedAndEncryptedDecksAreRefusedAndNothingIsWritten) {
 // ---- Other readers of the saved files, where they are installed.
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::vector<std::string> CorpusDecks() {
-  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  std::vector<std::string> out;
-  std::error_code ec;
-  if (fs::is_directory(dir, ec))
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".ppt") out.push_back(e.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // Saves changed tags and properties into a copy of a corpus deck; false when
 // the reader refuses the deck, or refuses to save into it (a deck whose

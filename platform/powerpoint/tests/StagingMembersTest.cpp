@@ -25,6 +25,7 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 using platform::codepage::Utf16ToUtf8;
 using platform::codepage::Utf8ToUtf16;
+using standin_test::CorpusDecks;
 
 TEST(SlideBackground, OwnBackgroundOnlyOnceTheMastersIsOff) {
   auto app = std::make_shared<pp::Application>();
@@ -287,16 +288,12 @@ TEST(Masters, TheSlideMastersShapesBackgroundAndTagsAreSaved) {
 // Corpus decks with a title master: its first shape moved and a box added,
 // read back by the reader from the title master's container.
 TEST(Masters, TitleMastersOfCorpusDecksTakeTheirEdits) {
-  std::vector<std::string> decks;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
-    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  std::vector<std::string> decks = CorpusDecks();
   if (decks.empty()) {
     const char* ci = std::getenv("CI");
     if (ci && std::string(ci) == "true") FAIL() << "no corpus under CI";
     GTEST_SKIP() << "no corpus";
   }
-  std::sort(decks.begin(), decks.end());
   std::string dir = Dir("titlemasters");
   int checked = 0;
   for (const std::string& source : decks) {

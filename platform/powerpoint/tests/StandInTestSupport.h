@@ -1,9 +1,13 @@
 #pragma once
 // What the stand-in's tests share: one application for the whole test
-// program and a save that must succeed.
+// program, a save that must succeed and the corpus decks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
@@ -21,6 +25,16 @@ inline std::shared_ptr<platform::powerpoint::Application> App() {
 inline void Save(platform::powerpoint::Presentation& p) {
   platform::com::ErrorInfo e;
   ASSERT_EQ(p.Save(&e), platform::com::S_OK) << platform::codepage::Utf16ToUtf8(e.description);
+}
+
+// The corpus decks, sorted; none where the corpus is absent.
+inline std::vector<std::string> CorpusDecks() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(FW_CORPUS_DIR) / "ppt", ec))
+    if (e.path().extension() == ".ppt") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace standin_test

@@ -28,6 +28,7 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 using platform::codepage::Utf16ToUtf8;
 using platform::codepage::Utf8ToUtf16;
+using standin_test::CorpusDecks;
 
 namespace {
 
@@ -266,15 +267,11 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 // slide list and read back by the reader and the stand-in; Apache POI reads
 // the click of one of them.
 TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
-  std::vector<std::string> decks;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fs::path(FW_CORPUS_DIR) / "ppt", ec))
-    if (e.path().extension() == ".ppt") decks.push_back(e.path().string());
+  std::vector<std::string> decks = CorpusDecks();
   if (decks.empty()) {
     if (UnderCi()) FAIL() << "no corpus under CI";
     GTEST_SKIP() << "no corpus";
   }
-  std::sort(decks.begin(), decks.end());
   std::string dir = Dir("corpus");
   std::string poiDeck;
   int32_t poiShape = 0;
