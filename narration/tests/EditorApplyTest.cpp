@@ -27,25 +27,6 @@ using namespace narrtest;
 
 namespace {
 
-// A mono 16-bit 44.1 kHz wave of the length; the period tells files apart.
-void WriteTone(const fs::path& path, double seconds, int period) {
-  CWave wave;
-  wave.SetFormat(1, 44100, 16);
-  const size_t frames = size_t(std::lround(seconds * 44100));
-  std::vector<uint8_t> bytes(frames * 2);
-  for (size_t i = 0; i < frames; ++i) bytes[2 * i + 1] = (i / size_t(period)) % 2 ? 0x20 : 0xE0;
-  wave.Attach(std::move(bytes), frames, false);
-  wave.SaveToFile(WidePathFromNative(path.string()));
-}
-
-std::string Tool(std::vector<std::string> argv) {
-  platform::process::Options options;
-  options.output = platform::process::OutputMode::Capture;
-  options.errors = platform::process::ErrorMode::Discard;
-  auto r = platform::process::Run(argv, options, 60000);
-  return r.started && r.exitCode == 0 ? r.output : std::string("\x01");
-}
-
 // Deck.ppt with four narrated slides: Deck_001 (2 s), the standard names of
 // slides 2 and 3 swapped (Deck_003 2 s, Deck_002 1.5 s), and Deck_004 (1 s).
 class EditorApplyTest : public NarrationTest {

@@ -40,17 +40,6 @@ using E = DAudioEditorDialog;
 
 namespace {
 
-// A mono 16-bit 44.1 kHz wave of the length; the period tells files apart.
-void WriteTone(const fs::path& path, double seconds, int period) {
-  CWave wave;
-  wave.SetFormat(1, 44100, 16);
-  const size_t frames = size_t(std::lround(seconds * 44100));
-  std::vector<uint8_t> bytes(frames * 2);
-  for (size_t i = 0; i < frames; ++i) bytes[2 * i + 1] = (i / size_t(period)) % 2 ? 0x20 : 0xE0;
-  wave.Attach(std::move(bytes), frames, false);
-  wave.SaveToFile(WidePathFromNative(path.string()));
-}
-
 std::string Bytes(const CWaveFile& sound) {
   std::string s(size_t(sound.GetDataLength()), '\0');
   sound.ReadData(s.data(), 0, sound.GetDataLength());

@@ -37,25 +37,6 @@ std::shared_ptr<pp::TimingEffect> Click(const std::shared_ptr<pp::Shape>& shape,
   return e;
 }
 
-// A mono 16-bit 44.1 kHz wave of the length, not silent.
-void WriteTone(const fs::path& path, double seconds) {
-  CWave wave;
-  wave.SetFormat(1, 44100, 16);
-  const size_t frames = size_t(std::lround(seconds * 44100));
-  std::vector<uint8_t> bytes(frames * 2);
-  for (size_t i = 0; i < frames; ++i) bytes[2 * i + 1] = (i / 50) % 2 ? 0x20 : 0xE0;
-  wave.Attach(std::move(bytes), frames, false);
-  wave.SaveToFile(WidePathFromNative(path.string()));
-}
-
-std::string Tool(std::vector<std::string> argv) {
-  platform::process::Options options;
-  options.output = platform::process::OutputMode::Capture;
-  options.errors = platform::process::ErrorMode::Discard;
-  auto r = platform::process::Run(argv, options, 60000);
-  return r.started && r.exitCode == 0 ? r.output : std::string("\x01");
-}
-
 class NarrationRunTest : public NarrationTest {
 protected:
   void SetUp() override {

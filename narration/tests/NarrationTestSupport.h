@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "narration/CClipFile.h"
+#include "narration/CWave.h"
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
+#include "platform/process/Process.h"
 
 namespace narrtest {
 
@@ -97,5 +100,26 @@ protected:
   std::u16string W(const fs::path& p) const { return WidePathFromNative(p.string()); }
   fs::path dir;
 };
+
+// A mono 16-bit 44.1 kHz wave of the length, not silent; the period (in
+// frames) tells files apart.
+inline void WriteTone(const fs::path& path, double seconds, int period = 50) {
+  CWave wave;
+  wave.SetFormat(1, 44100, 16);
+  const size_t frames = size_t(std::lround(seconds * 44100));
+  std::vector<uint8_t> bytes(frames * 2);
+  for (size_t i = 0; i < frames; ++i) bytes[2 * i + 1] = (i / size_t(period)) % 2 ? 0x20 : 0xE0;
+  wave.Attach(std::move(bytes), frames, false);
+  wave.SaveToFile(WidePathFromNative(path.string()));
+}
+
+// What a tool (soxi, ffprobe) prints, or "\x01" when it cannot run or fails.
+inline std::string Tool(std::vector<std::string> argv) {
+  platform::process::Options options;
+  options.output = platform::process::OutputMode::Capture;
+  options.errors = platform::process::ErrorMode::Discard;
+  auto r = platform::process::Run(argv, options, 60000);
+  return r.started && r.exitCode == 0 ? r.output : std::string("\x01");
+}
 
 }  // namespace narrtest

@@ -42,14 +42,6 @@ std::shared_ptr<pp::TimingEffect> Click(const std::shared_ptr<pp::Shape>& shape)
   return e;
 }
 
-std::string Tool(std::vector<std::string> argv) {
-  platform::process::Options options;
-  options.output = platform::process::OutputMode::Capture;
-  options.errors = platform::process::ErrorMode::Discard;
-  auto r = platform::process::Run(argv, options, 60000);
-  return r.started && r.exitCode == 0 ? r.output : std::string("\x01");
-}
-
 // A wave of constant 16-bit samples (mono) of the rate and frame count.
 std::string Constant16(int rate, size_t frames, int16_t value) {
   std::string data;
