@@ -433,14 +433,8 @@ TEST(Edit, TwentySavesGrowTheDocumentByTheirEditsOnly) {
 // them. True when the deck was saved.
 bool EditAndSave(const std::string& deck, const std::string& dir, bool sameSlides) {
   std::string copy = dir + "/deck.ppt";
-  fs::copy_file(deck, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
-  std::shared_ptr<pp::Presentation> p;
-  try {
-    p = App()->Open(Utf8ToUtf16(copy), false, false);
-  } catch (const platform::com::ComError&) {
-    return false;
-  }
+  std::shared_ptr<pp::Presentation> p = standin_test::OpenCopy(deck, copy);
+  if (!p) return false;
   if (!p->Slides().empty()) {
     pp::Slide& s = *p->Slides()[0];
     s.hidden = !s.hidden, s.advanceTime = 1e12, s.entryEffect = 300;

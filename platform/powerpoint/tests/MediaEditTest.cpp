@@ -45,6 +45,7 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 using standin_test::App;
+using standin_test::OpenCopy;
 
 std::string Dir(const std::string& name) {
   fs::path d = fs::path(FW_TEST_BINARY_DIR) / "media" / name;
@@ -894,14 +895,8 @@ TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
   for (const std::string& source : decks) {
     SCOPED_TRACE(source);
     std::string deck = dir + "/deck.ppt";
-    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
-    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
-    std::shared_ptr<pp::Presentation> p;
-    try {
-      p = App()->Open(Utf8ToUtf16(deck), false, false);
-    } catch (const ComError&) {
-      continue;  // decks the reader refuses
-    }
+    std::shared_ptr<pp::Presentation> p = OpenCopy(source, deck);
+    if (!p) continue;  // decks the reader refuses
     if (p->Slides().empty()) {
       App()->Close(p.get());
       continue;

@@ -54,6 +54,7 @@ TEST(SlideBackground, OwnBackgroundOnlyOnceTheMastersIsOff) {
 namespace {
 
 using standin_test::App;
+using standin_test::OpenCopy;
 using standin_test::Save;
 
 std::string Dir(const std::string& name) {
@@ -299,14 +300,8 @@ TEST(Masters, TitleMastersOfCorpusDecksTakeTheirEdits) {
   for (const std::string& source : decks) {
     SCOPED_TRACE(source);
     std::string deck = dir + "/deck.ppt";
-    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
-    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
-    std::shared_ptr<pp::Presentation> p;
-    try {
-      p = App()->Open(Utf8ToUtf16(deck), false, false);
-    } catch (const com::ComError&) {
-      continue;
-    }
+    std::shared_ptr<pp::Presentation> p = OpenCopy(source, deck);
+    if (!p) continue;
     std::shared_ptr<pp::Slide> title = p->titleMaster;
     if (!title || title->Shapes().empty() || title->Shapes()[0]->fileShapeId <= 0 ||
         title->Shapes()[0]->Type() == pp::kGroup) {

@@ -37,4 +37,18 @@ inline std::vector<std::string> CorpusDecks() {
   return out;
 }
 
+// A writable copy of a corpus deck at copy, opened in the stand-in; null
+// when the reader refuses the deck.
+inline std::shared_ptr<platform::powerpoint::Presentation> OpenCopy(const std::string& source,
+                                                                    const std::string& copy) {
+  namespace fs = std::filesystem;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+  try {
+    return App()->Open(platform::codepage::Utf8ToUtf16(copy), false, false);
+  } catch (const platform::com::ComError&) {
+    return nullptr;
+  }
+}
+
 }  // namespace standin_test

@@ -33,6 +33,7 @@ using standin_test::CorpusDecks;
 namespace {
 
 using standin_test::App;
+using standin_test::OpenCopy;
 using standin_test::Save;
 
 std::string Dir(const std::string& name) {
@@ -280,14 +281,8 @@ TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
   for (const std::string& source : decks) {
     SCOPED_TRACE(source);
     std::string deck = dir + "/deck.ppt";
-    fs::copy_file(source, deck, fs::copy_options::overwrite_existing);
-    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
-    std::shared_ptr<pp::Presentation> p;
-    try {
-      p = App()->Open(Utf8ToUtf16(deck), false, false);
-    } catch (const com::ComError&) {
-      continue;  // decks the reader refuses
-    }
+    std::shared_ptr<pp::Presentation> p = OpenCopy(source, deck);
+    if (!p) continue;  // decks the reader refuses
     std::shared_ptr<pp::Shape> target;
     if (!p->Slides().empty())
       for (const auto& sh : p->Slides()[0]->Shapes())
