@@ -55,27 +55,6 @@ bool SameSound(const CWaveFile& a, const CWaveFile& b) {
          b.ReadData(y.data(), 0, b.GetDataLength()) == int(y.size()) && x == y;
 }
 
-// Keeps the static texts of every dialog it answers.
-struct TextDriver : ui::ScriptedDriver {
-  ui::UiStep NextStep(ui::Dialog& d) override {
-    for (const auto& c : d.Controls())
-      if (c->Kind() == ui::ControlKind::kStatic && !c->Text().empty()) texts.push_back(c->Text());
-    return ScriptedDriver::NextStep(d);
-  }
-  bool Shown(const std::u16string& text) const {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-  }
-  std::vector<std::u16string> texts;
-};
-
-std::shared_ptr<pp::TimingEffect> Click(const std::shared_ptr<pp::Shape>& shape) {
-  auto e = std::make_shared<pp::TimingEffect>();
-  e->shape = shape;
-  e->trigger = 1;
-  e->duration = 0.5;
-  return e;
-}
-
 // Deck.ppt with three narrated slides of 2, 1.5 and 1 s; slide 2 has two
 // click steps at 0.5 and 1 s. The microphone plays a ramp at 44.1 kHz; the
 // configured recording rate is 22.05 kHz, so a recording in any format but

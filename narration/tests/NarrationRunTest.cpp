@@ -29,14 +29,6 @@ using namespace narrtest;
 
 namespace {
 
-std::shared_ptr<pp::TimingEffect> Click(const std::shared_ptr<pp::Shape>& shape, double duration) {
-  auto e = std::make_shared<pp::TimingEffect>();
-  e->shape = shape;
-  e->trigger = 1;
-  e->duration = duration;
-  return e;
-}
-
 class NarrationRunTest : public NarrationTest {
 protected:
   void SetUp() override {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,10 @@
 
 #include "narration/CClipFile.h"
 #include "narration/CWave.h"
+#include "platform/powerpoint/Animations.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/Window.h"
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "platform/process/Process.h"
@@ -121,5 +127,28 @@ inline std::string Tool(std::vector<std::string> argv) {
   auto r = platform::process::Run(argv, options, 60000);
   return r.started && r.exitCode == 0 ? r.output : std::string("\x01");
 }
+
+// An effect that starts on a click, of the length in seconds.
+inline std::shared_ptr<platform::powerpoint::TimingEffect> Click(
+    const std::shared_ptr<platform::powerpoint::Shape>& shape, double duration = 0.5) {
+  auto e = std::make_shared<platform::powerpoint::TimingEffect>();
+  e->shape = shape;
+  e->trigger = 1;
+  e->duration = duration;
+  return e;
+}
+
+// Keeps the static texts of every dialog it answers (message boxes).
+struct TextDriver : platform::ui::ScriptedDriver {
+  platform::ui::UiStep NextStep(platform::ui::Dialog& d) override {
+    for (const auto& c : d.Controls())
+      if (c->Kind() == platform::ui::ControlKind::kStatic && !c->Text().empty()) texts.push_back(c->Text());
+    return ScriptedDriver::NextStep(d);
+  }
+  bool Shown(const std::u16string& text) const {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  std::vector<std::u16string> texts;
+};
 
 }  // namespace narrtest

@@ -26,18 +26,6 @@ using Step = ui::UiStep;
 
 namespace {
 
-struct TextDriver : ui::ScriptedDriver {
-  ui::UiStep NextStep(ui::Dialog& d) override {
-    for (const auto& c : d.Controls())
-      if (c->Kind() == ui::ControlKind::kStatic && !c->Text().empty()) texts.push_back(c->Text());
-    return ScriptedDriver::NextStep(d);
-  }
-  bool Shown(const std::u16string& t) const {
-    return std::find(texts.begin(), texts.end(), t) != texts.end();
-  }
-  std::vector<std::u16string> texts;
-};
-
 class OptionsTest : public NarrationTest {
 protected:
   void SetUp() override {

@@ -34,33 +34,12 @@ using Step = ui::UiStep;
 
 namespace {
 
-std::shared_ptr<pp::TimingEffect> Click(const std::shared_ptr<pp::Shape>& shape) {
-  auto e = std::make_shared<pp::TimingEffect>();
-  e->shape = shape;
-  e->trigger = 1;
-  e->duration = 0.5;
-  return e;
-}
-
 // A wave of constant 16-bit samples (mono) of the rate and frame count.
 std::string Constant16(int rate, size_t frames, int16_t value) {
   std::string data;
   for (size_t i = 0; i < frames; ++i) Add16(data, uint16_t(value));
   return RiffImage({{"fmt ", FmtBody(1, rate, 16)}, {"data", data}});
 }
-
-// Keeps the static texts of every dialog it answers (message boxes).
-struct TextDriver : ui::ScriptedDriver {
-  ui::UiStep NextStep(ui::Dialog& d) override {
-    for (const auto& c : d.Controls())
-      if (c->Kind() == ui::ControlKind::kStatic && !c->Text().empty()) texts.push_back(c->Text());
-    return ScriptedDriver::NextStep(d);
-  }
-  bool Shown(const std::u16string& text) const {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-  }
-  std::vector<std::u16string> texts;
-};
 
 class RecorderTest : public NarrationTest {
 protected:
