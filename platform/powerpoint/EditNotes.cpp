@@ -119,10 +119,11 @@ Node NewNotesPage(uint32_t slideId, uint32_t drawingId, int32_t w, int32_t h, co
 
 }  // namespace
 
-std::unordered_map<int32_t, uint32_t> AddNotesPages(
-    Node& document, Presentation& p, NewPersistObjects& added,
-    const std::function<std::optional<Bytes>(uint32_t)>& load) {
+std::unordered_map<int32_t, uint32_t> AddNotesPages(Node& document, Presentation& p, NewPersistObjects& added,
+                                                    const std::function<std::optional<Bytes>(uint32_t)>& load,
+                                                    bool& complete) {
   std::unordered_map<int32_t, uint32_t> out;
+  complete = true;
   if (!document.container ||
       std::none_of(p.Slides().begin(), p.Slides().end(), [](const auto& s) { return s->notesChanged; }))
     return out;
@@ -149,12 +150,15 @@ std::unordered_map<int32_t, uint32_t> AddNotesPages(
     w = int32_t(Le32(atom->body.data() + 8)), h = int32_t(Le32(atom->body.data() + 12));
   for (const auto& slide : p.Slides()) {
     if (!slide->notesChanged || slide->notes.empty() || paged.count(uint32_t(slide->SlideId()))) continue;
-    if (maxNotesId >= 0x7FFFFFFF) break;  // no id is left
     uint32_t persistId = added.maxPersistId + 1;
     while (persistId <= 0xFFFFF && added.taken && added.taken(persistId)) ++persistId;
-    if (persistId > 0xFFFFF) break;
-    uint32_t drawingId = TakeDrawingId(document);
-    if (drawingId == 0) break;  // the drawings cannot be counted: no page rather than a clash
+    // No id is left, or the drawings cannot be counted: no page rather
+    // than a clash, and the save says so.
+    uint32_t drawingId = maxNotesId < 0x7FFFFFFF && persistId <= 0xFFFFF ? TakeDrawingId(document) : 0;
+    if (drawingId == 0) {
+      complete = false;
+      break;
+    }
     if (!list) {
       // The notes list follows the slide list.
       auto at = document.kids.begin();

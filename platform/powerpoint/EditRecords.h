@@ -52,9 +52,11 @@ uint32_t TakeDrawingId(records::Node& document);
 // that have none in the file: new persist objects listed in the notes list
 // (made when missing). Answers the notes id each such slide's atom must
 // name. load gives the record of a persist id as the file holds it.
+// complete is false when a page could not be made (no persist, notes or
+// drawing id is left, or the drawing group cannot count drawings).
 std::unordered_map<int32_t, uint32_t> AddNotesPages(
     records::Node& document, Presentation& presentation, NewPersistObjects& added,
-    const std::function<std::optional<RecordBytes>(uint32_t)>& load);
+    const std::function<std::optional<RecordBytes>(uint32_t)>& load, bool& complete);
 // Names the notes page in a slide container's atom; true when it changed.
 bool SetSlideNotesRef(RecordBytes& slide, uint32_t notesId);
 

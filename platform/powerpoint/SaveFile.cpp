@@ -401,8 +401,13 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     };
     // Notes set on slides without a notes page get one, which their slide
     // atoms name.
+    bool notesPlaced = true;
     const std::unordered_map<int32_t, uint32_t> newNotes =
-        onlySlide != 0 ? std::unordered_map<int32_t, uint32_t>() : AddNotesPages(*docRec, p, added, load);
+        onlySlide != 0 ? std::unordered_map<int32_t, uint32_t>()
+                       : AddNotesPages(*docRec, p, added, load, notesPlaced);
+    if (!notesPlaced)
+      return fail(com::E_FAIL, u"The notes of a slide of " + source +
+                                   u" cannot be saved: the file has no room for another notes page");
     auto notesRef = [&newNotes](const Slide& slide, Bytes& bytes) {
       auto it = newNotes.find(slide.SlideId());
       return it != newNotes.end() && SetSlideNotesRef(bytes, it->second);

@@ -498,10 +498,11 @@ TEST(MediaEdit, EmbeddedAndLinkedSoundsAreSavedWithTheirPlaySettings) {
 
 // A deck of one slide with a drawing and a drawing group, and no list of
 // external objects, sound collection or picture store.
-std::string BareDeck(const std::string& dir) {
+// withGroup false: no drawing group counts the drawings.
+std::string BareDeck(const std::string& dir, bool withGroup = true) {
   using namespace pptfix;
   Bytes dgg = U32s({2 << 10, 2, 2, 1, 1, 2});
-  Bytes group = Cont(0x040B, {Cont(0xF000, {Rec(0xF006, dgg)})});
+  Bytes group = withGroup ? Cont(0x040B, {Cont(0xF000, {Rec(0xF006, dgg)})}) : Bytes();
   Bytes patriarch =
       Cont(0xF004, {Rec(0xF009, U32s({0, 0, 0, 0}), 0, 1), Rec(0xF00A, U32s({1 << 10, 5}), 0, 2)});
   Bytes drawing = Cont(
@@ -751,6 +752,28 @@ TEST(MediaEdit, NotesTextIsSavedIntoTheNotesPage) {
     EXPECT_EQ(notesIds.size(), noted) << "each slide names a page of its own";
     EXPECT_FALSE(notesIds.count(0));
   }
+}
+
+TEST(MediaEdit, NotesThatCannotGetAPageFailTheSaveAndLeaveTheFile) {
+  std::string dir = Dir("notes-nogroup");
+  std::string deck = BareDeck(dir, false);
+  const Bytes before = ReadFile(deck);
+  auto p = App()->Open(Utf8ToUtf16(deck), false, false);
+  ASSERT_EQ(p->Slides().size(), 1u);
+  DispatchPtr range =
+      MGet(MGet(MGet(MGet(MGet(p->Slides()[0], u"NotesPage").ToObject(), u"Shapes").ToObject(),
+                     u"Placeholders", {Variant::I4(2)})
+                    .ToObject(),
+                u"TextFrame")
+               .ToObject(),
+           u"TextRange")
+          .ToObject();
+  MPut(range, u"Text", Text("Lost?"));
+  platform::com::ErrorInfo e;
+  EXPECT_NE(p->Save(&e), platform::com::S_OK);
+  EXPECT_NE(e.description.find(u"notes"), std::u16string::npos) << Utf16ToUtf8(e.description);
+  EXPECT_EQ(ReadFile(deck), before);
+  App()->Close(p.get());
 }
 
 // ---- other readers, where they are installed
