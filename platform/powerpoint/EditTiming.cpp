@@ -301,18 +301,32 @@ void BuildFromOld(Slide& slide) {
 
 namespace {
 
+// The preset variants anywhere below a node.
+size_t CountPresets(const Node& n) {
+  size_t count = 0;
+  for (const Node& k : n.kids)
+    count += k.container ? CountPresets(k) : size_t(k.type == kVariant && k.Instance() == 9);
+  return count;
+}
+
 // The effects a reader finds below a node: a preset variant no deeper than
 // the reader takes one (depth counted as the reader counts it), each with
-// the time node whose property list holds it.
+// the time node whose property list holds it; none where that node holds
+// another preset (kept whole, it would be read as several effects).
 void CollectEffects(const Node& n, const Node* parent, int depth,
                     std::vector<std::shared_ptr<const Node>>& out) {
+  auto isPreset = [depth](const Node& k) {
+    return !k.container && k.type == kVariant && k.Instance() == 9 && depth <= 7;
+  };
+  std::shared_ptr<const Node> own;
+  if (n.type == kPropertyList && parent && parent->type == kExtTimeNode &&
+      std::any_of(n.kids.begin(), n.kids.end(), isPreset) && CountPresets(*parent) == 1)
+    own = std::make_shared<const Node>(*parent);
   for (const Node& k : n.kids) {
     if (k.container)
       CollectEffects(k, &n, depth + 1, out);
-    else if (k.type == kVariant && k.Instance() == 9 && depth <= 7)
-      out.push_back(n.type == kPropertyList && parent && parent->type == kExtTimeNode
-                        ? std::make_shared<const Node>(*parent)
-                        : nullptr);
+    else if (isPreset(k))
+      out.push_back(own);
   }
 }
 
