@@ -22,6 +22,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 #include "platform/process/Process.h"
+#include "platform/process/tests/TestTools.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -510,4 +511,17 @@ TEST(EditTimingConversion, EffectsWrittenHereAreAnimatedByTheConverter) {
   const std::string stats = FileText(dir / "after/Statistics.xml") + FileText(dir / "after/convertLog.html");
   EXPECT_EQ(Count(stats, "slides with Animations = 0"), 0u) << "the slide counts as animated";
   EXPECT_EQ(had, 0) << "the sample's first slide had no effects of its own";
+
+  // LibreOffice reads the effects with their preset and trigger.
+  if (!Installed("soffice")) {
+    if (UnderCi()) ADD_FAILURE() << "no LibreOffice under CI";
+    return;
+  }
+  const std::string cmd = "soffice -env:UserInstallation=file://" + dir.string() +
+                          "/profile --headless --convert-to fodp --outdir '" + dir.string() + "' '" +
+                          deck.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string xml = FileText(dir / "sample.fodp");
+  EXPECT_EQ(Count(xml, "presentation:preset-id=\"ooo-entrance-fade-in\""), 2u);
+  EXPECT_EQ(Count(xml, "presentation:node-type=\"on-click\""), 2u);
 }
