@@ -29,6 +29,7 @@
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/timeline/InstanceInfo.h"
+#include "converter/export/tests/ProgressLines.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
 
@@ -44,29 +45,6 @@ std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// Counts the progress lines written while it lives.
-class ProgressLines {
-public:
-  ProgressLines() : file_(std::tmpfile()) { SetProgressStream(file_); }
-  ~ProgressLines() {
-    SetProgressStream(stdout);
-    std::fclose(file_);
-  }
-  int Count(const std::string& event) {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(char(c));
-    const std::string line = ":wstart:converter:" + event + ":wend:\n";
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
-  }
-
-private:
-  std::FILE* file_;
-};
 
 // A deck of two slides on one master: a paragraph-built text with an effect
 // sound, a shadowed picture frame, a cropped picture, a sound object, a

@@ -17,35 +17,13 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/export/tests/ProgressLines.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Collects the progress lines written while it lives.
-class ProgressLines {
-public:
-  ProgressLines() : file_(std::tmpfile()) { SetProgressStream(file_); }
-  ~ProgressLines() {
-    SetProgressStream(stdout);
-    std::fclose(file_);
-  }
-  int Count(const std::string& event) {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(char(c));
-    const std::string line = ":wstart:converter:" + event + ":wend:\n";
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
-  }
-
-private:
-  std::FILE* file_;
-};
 
 // A presentation with a log in the test's scratch folder, a main master
 // (id 0x80000001) and one slide (id 257) on it.
