@@ -80,10 +80,7 @@ protected:
 
     pp::RegisterApplicationClass();
     app = pp::TheApplication();
-    fs::copy_file(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", dir / "Deck.ppt");
-    fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
-    deck = app->Open(W(dir / "Deck.ppt"), false, true);
-    while (!deck->Slides().empty()) deck->RemoveSlide(deck->Slides().back().get());
+    deck = OpenBlankDeck(*app, 0);
     assets = dir / "Deck_assets";
     fs::create_directories(assets);
     const double seconds[] = {2, 1.5, 1};

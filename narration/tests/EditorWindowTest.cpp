@@ -72,11 +72,7 @@ protected:
     ui::UseManualClock(true);
     pp::RegisterApplicationClass();
     app = pp::TheApplication();
-    fs::copy_file(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", dir / "Deck.ppt");
-    fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
-    deck = app->Open(W(dir / "Deck.ppt"), false, true);
-    while (!deck->Slides().empty()) deck->RemoveSlide(deck->Slides().back().get());
-    for (int i = 1; i <= 3; ++i) deck->AddSlide(i, 12);
+    deck = OpenBlankDeck(*app, 3);
     assets = dir / "Deck_assets";
     fs::create_directories(assets);
     const double seconds[] = {2, 1.5, 1};

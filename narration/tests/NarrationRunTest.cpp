@@ -51,11 +51,7 @@ protected:
   }
   // <dir>/Deck.ppt with n blank slides, the active presentation.
   std::shared_ptr<pp::Presentation> Deck(int n) {
-    fs::copy_file(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", dir / "Deck.ppt");
-    fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
-    deck = app->Open(W(dir / "Deck.ppt"), false, true);
-    while (!deck->Slides().empty()) deck->RemoveSlide(deck->Slides().back().get());
-    for (int i = 1; i <= n; ++i) deck->AddSlide(i, 12);
+    deck = OpenBlankDeck(*app, n);
     fs::create_directories(dir / "Deck_assets");
     return deck;
   }

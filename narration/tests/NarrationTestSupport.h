@@ -16,6 +16,7 @@
 #include "narration/CClipFile.h"
 #include "narration/CWave.h"
 #include "platform/powerpoint/Animations.h"
+#include "platform/powerpoint/PowerPoint.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"
@@ -104,6 +105,17 @@ protected:
   }
   void TearDown() override { SetClipScratchFolder(""); }
   std::u16string W(const fs::path& p) const { return WidePathFromNative(p.string()); }
+  // Deck.ppt here: the one-sound test deck emptied and given blank slides,
+  // opened in the application with a window.
+  std::shared_ptr<platform::powerpoint::Presentation> OpenBlankDeck(platform::powerpoint::Application& app,
+                                                                    int slides) const {
+    fs::copy_file(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", dir / "Deck.ppt");
+    fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
+    auto deck = app.Open(W(dir / "Deck.ppt"), false, true);
+    while (!deck->Slides().empty()) deck->RemoveSlide(deck->Slides().back().get());
+    for (int i = 1; i <= slides; ++i) deck->AddSlide(i, 12);
+    return deck;
+  }
   fs::path dir;
 };
 

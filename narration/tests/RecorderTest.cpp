@@ -71,11 +71,7 @@ protected:
     NarrationTest::TearDown();
   }
   void Deck(int n) {
-    fs::copy_file(fs::path(FW_SOURCE_DIR) / "converter/tests/data/one-sound.ppt", dir / "Deck.ppt");
-    fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
-    deck = app->Open(W(dir / "Deck.ppt"), false, true);
-    while (!deck->Slides().empty()) deck->RemoveSlide(deck->Slides().back().get());
-    for (int i = 1; i <= n; ++i) deck->AddSlide(i, 12);
+    deck = OpenBlankDeck(*app, n);
     fs::create_directories(dir / "Deck_assets");
   }
   void TwoClicks(int slide) {

@@ -367,8 +367,7 @@ Read OfModel(const pp::TimingEffect& e) {
 TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
   std::vector<std::string> decks = CorpusDecks();
   if (decks.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::strcmp(ci, "true") == 0) FAIL() << "no corpus under CI";
+    if (UnderCi()) FAIL() << "no corpus under CI";
     GTEST_SKIP() << "no corpus";
   }
   std::string dir = Dir("corpus");

@@ -782,6 +782,48 @@ namespace {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+// What PptMediaCheck (Apache POI) prints for the deck, compiled into dir;
+// rc is its exit code (-1 when it could not be compiled).
+std::string PoiCheck(const std::string& cp, const std::string& dir, const std::string& deck, int& rc) {
+  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
+  rc = -1;
+  if (std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()) != 0)
+    return "PptMediaCheck does not compile";
+  std::string out = dir + "/out.txt";
+  rc = std::system(
+      ("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(deck) + " >" + Quote(out) + " 2>&1")
+          .c_str());
+  Bytes b = ReadFile(out);
+  return std::string(b.begin(), b.end());
+}
+
+// A slide exported as PNG at 96 pixels an inch; At gives the colour
+// (0xRRGGBB) at a point of the slide.
+struct SlidePicture {
+  std::unique_ptr<img::Image> image;
+  std::string error;
+  uint32_t At(double xPt, double yPt) const {
+    uint32_t argb = 0;
+    image->GetPixel(int(xPt * 4 / 3), int(yPt * 4 / 3), argb);
+    return argb & 0xFFFFFF;
+  }
+};
+SlidePicture ExportSlide(pp::Presentation& p, size_t index, const std::string& path) {
+  SlidePicture out;
+  // A point is four thirds of a pixel.
+  int w = int(std::lround(p.slideWidth * 4 / 3)), h = int(std::lround(p.slideHeight * 4 / 3));
+  platform::com::ErrorInfo e;
+  if (platform::com::InvokeName(p.Slides().at(index), u"Export", CallKind::Method,
+                                {Text(path), Variant::Text(u"png"), Variant::I4(w), Variant::I4(h)}, nullptr,
+                                &e) != platform::com::S_OK) {
+    out.error = Utf16ToUtf8(e.description);
+    return out;
+  }
+  out.image = img::LoadImageFile(path);
+  if (!out.image) out.error = "the exported picture does not load";
+  return out;
+}
+
 // The sample deck with a picture, a kept sound, a click and a text
 // hyperlink on its first slide and notes on it; the shapes' file ids.
 struct MediaDeck {
@@ -844,17 +886,8 @@ TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
   }
   std::string dir = Dir("poi");
   MediaDeck deck = BuildMediaDeck(dir);
-  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
-  std::string out = dir + "/out.txt";
-  int rc = std::system(("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(deck.path) + " >" +
-                        Quote(out) + " 2>&1")
-                           .c_str());
-  std::string s;
-  {
-    Bytes b = ReadFile(out);
-    s.assign(b.begin(), b.end());
-  }
+  int rc = 0;
+  const std::string s = PoiCheck(cp, dir, deck.path, rc);
   ASSERT_EQ(rc, 0) << s;
   auto has = [&s](const std::string& line) { return s.find(line + "\n") != std::string::npos; };
   EXPECT_TRUE(has("picture 1 " + std::to_string(deck.picture) + " " + std::to_string(deck.pngBytes))) << s;
@@ -876,23 +909,10 @@ TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
   std::string dir = Dir("office");
   MediaDeck deck = BuildMediaDeck(dir);
   auto p = App()->Open(Utf8ToUtf16(deck.path), false, false);
-  std::string picture = dir + "/slide.png";
-  // 96 pixels an inch: a point is four thirds of a pixel.
-  int w = int(std::lround(p->slideWidth * 4 / 3)), h = int(std::lround(p->slideHeight * 4 / 3));
-  platform::com::ErrorInfo e;
-  ASSERT_EQ(platform::com::InvokeName(p->Slides()[0], u"Export", CallKind::Method,
-                                      {Text(picture), Variant::Text(u"png"), Variant::I4(w), Variant::I4(h)},
-                                      nullptr, &e),
-            platform::com::S_OK)
-      << Utf16ToUtf8(e.description);
+  const SlidePicture slide = ExportSlide(*p, 0, dir + "/slide.png");
   App()->Close(p.get());
-  auto image = img::LoadImageFile(picture);
-  ASSERT_TRUE(image);
-  auto at = [&](double xPt, double yPt) {
-    uint32_t argb = 0;
-    image->GetPixel(int(xPt * 4 / 3), int(yPt * 4 / 3), argb);
-    return argb & 0xFFFFFF;
-  };
+  ASSERT_TRUE(slide.image) << slide.error;
+  auto at = [&slide](double xPt, double yPt) { return slide.At(xPt, yPt); };
   // The picture covers 300..412.5 by 250..362.5 points.
   for (auto [x, y] : {std::pair{310.0, 260.0}, std::pair{356.0, 306.0}, std::pair{400.0, 350.0}}) {
     uint32_t c = at(x, y);
@@ -990,14 +1010,8 @@ TEST(MediaEditReaders, MasterEditsShowInApachePoiAndLibreOffice) {
   const int32_t boxId = std::static_pointer_cast<pp::Shape>(box)->fileShapeId;
   App()->Close(p.get());
 
-  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
-  std::string out = dir + "/out.txt";
-  int rc = std::system(
-      ("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(deck) + " >" + Quote(out) + " 2>&1")
-          .c_str());
-  Bytes b = ReadFile(out);
-  std::string s(b.begin(), b.end());
+  int rc = 0;
+  const std::string s = PoiCheck(cp, dir, deck, rc);
   ASSERT_EQ(rc, 0) << s;
   auto has = [&s](const std::string& line) { return s.find(line + "\n") != std::string::npos; };
   EXPECT_TRUE(has("mastershape 1 " + std::to_string(titleId) + " 50 22 648 90")) << s;
@@ -1008,21 +1022,10 @@ TEST(MediaEditReaders, MasterEditsShowInApachePoiAndLibreOffice) {
   p = App()->Open(Utf8ToUtf16(deck), false, false);
   ASSERT_GE(p->Slides().size(), 2u);
   ASSERT_TRUE(p->Slides()[1]->displayMasterShapes && p->Slides()[1]->followMasterBackground);
-  std::string picture = dir + "/slide.png";
-  int w = int(std::lround(p->slideWidth * 4 / 3)), h = int(std::lround(p->slideHeight * 4 / 3));
-  ASSERT_EQ(platform::com::InvokeName(p->Slides()[1], u"Export", CallKind::Method,
-                                      {Text(picture), Variant::Text(u"png"), Variant::I4(w), Variant::I4(h)},
-                                      nullptr, &e),
-            platform::com::S_OK)
-      << Utf16ToUtf8(e.description);
+  const SlidePicture slide = ExportSlide(*p, 1, dir + "/slide.png");
   App()->Close(p.get());
-  auto image = img::LoadImageFile(picture);
-  ASSERT_TRUE(image);
-  auto at = [&](double xPt, double yPt) {
-    uint32_t argb = 0;
-    image->GetPixel(int(xPt * 4 / 3), int(yPt * 4 / 3), argb);
-    return argb & 0xFFFFFF;
-  };
+  ASSERT_TRUE(slide.image) << slide.error;
+  auto at = [&slide](double xPt, double yPt) { return slide.At(xPt, yPt); };
   for (auto [x, y] : {std::pair{30.0, 470.0}, std::pair{110.0, 500.0}}) {
     uint32_t c = at(x, y);
     EXPECT_GT((c >> 16) & 0xFF, 200u) << "the master's red box " << std::hex << c;

@@ -18,6 +18,7 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/process/tests/TestTools.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 
 namespace pp = platform::powerpoint;
@@ -291,8 +292,7 @@ TEST(Masters, TheSlideMastersShapesBackgroundAndTagsAreSaved) {
 TEST(Masters, TitleMastersOfCorpusDecksTakeTheirEdits) {
   std::vector<std::string> decks = CorpusDecks();
   if (decks.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "no corpus under CI";
+    if (UnderCi()) FAIL() << "no corpus under CI";
     GTEST_SKIP() << "no corpus";
   }
   std::string dir = Dir("titlemasters");
