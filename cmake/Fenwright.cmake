@@ -20,19 +20,50 @@ file(MAKE_DIRECTORY ${FW_TREE_DIR}/bin ${FW_TREE_DIR}/pptconversion)
 
 set(FW_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-if(FW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+# The sanitizers. With FW_SANITIZE and FW_FUZZ together (the test command's
+# one build) every library carries the fuzzers' coverage counters, so the
+# fuzz targets link the very objects the tests run, and the tests run under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Any report of either ends
+# the program: a fault is never a line in a log that passes.
+set(FW_SANITIZERS)
+if(FW_SANITIZE OR FW_FUZZ)
+  set(FW_SANITIZERS address,undefined)
+endif()
+if(FW_SANITIZERS)
+  add_compile_options(-fsanitize=${FW_SANITIZERS} -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${FW_SANITIZERS})
+endif()
+if(FW_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "FW_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 if(FW_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-if(FW_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+
+# clang's sanitizers leave their runtime to the program that loads a shared
+# library or module, so only builds without them check those for undefined
+# symbols.
+set(FW_NO_UNDEFINED -Wl,--no-undefined)
+if(FW_FUZZ OR (FW_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  set(FW_NO_UNDEFINED)
 endif()
+
+# Test programs are glue around the libraries they test: compiled without
+# optimisation (most of their build time is the optimiser's), without the
+# fuzzers' coverage counters, and with GoogleTest and the standard headers
+# precompiled once per test program.
+set(FW_TEST_COMPILE_OPTIONS -O0)
+if(FW_FUZZ)
+  list(APPEND FW_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+set(FW_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
+    <vector>)
 
 # Run paths: a file in bin/ finds its siblings beside it, a program in
 # pptconversion/ finds them in ../bin. RUNPATH (not RPATH), so that
@@ -67,7 +98,7 @@ function(fw_module name)
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
   target_compile_options(${name} PRIVATE ${FW_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${FW_NO_UNDEFINED})
   fw_run_path(${name} bin)
   install(TARGETS ${name} LIBRARY DESTINATION bin)
 endfunction()
@@ -83,11 +114,7 @@ function(fw_shared_library name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${FW_TREE_DIR}/bin)
   target_compile_options(${name} PRIVATE ${FW_WARNINGS})
-  # clang's sanitizers leave their runtime to the program that loads the
-  # library, so only builds without them check for undefined symbols here.
-  if(NOT FW_FUZZ AND NOT (FW_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  endif()
+  target_link_options(${name} PRIVATE ${FW_NO_UNDEFINED})
   fw_run_path(${name} bin)
   install(TARGETS ${name} LIBRARY DESTINATION bin)
 endfunction()
@@ -130,14 +157,20 @@ endfunction()
 # One GoogleTest binary of a folder, registered with CTest.
 # Tests see FW_TEST_TREE (the installation-shaped tree), FW_TEST_DATA (the
 # folder's tests/data), FW_CORPUS_DIR (../shared/corpus, may be absent) and
-# FW_TEST_BINARY_DIR (a scratch folder of their own).
+# FW_TEST_BINARY_DIR (a scratch folder of their own) and FW_TEST_CACHE_DIR
+# (results of outside programs kept for every test of the build, such as
+# LibreOffice's renderings). Each test gets one of
+# the labels unit, corpus or tools (see fw_test_labels); its tests are
+# registered when the folder's CMakeLists.txt has been read, so the labels
+# may be given after the program.
 function(fw_test name)
   if(NOT FW_TESTS)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${FW_WARNINGS})
+  target_compile_options(${name} PRIVATE ${FW_WARNINGS} ${FW_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} PRIVATE ${FW_TEST_PCH})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}.scratch)
   file(MAKE_DIRECTORY ${scratch})
@@ -145,16 +178,73 @@ function(fw_test name)
     FW_TEST_TREE="${FW_TREE_DIR}"
     FW_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     FW_CORPUS_DIR="${FW_CORPUS_DIR}"
-    FW_TEST_BINARY_DIR="${scratch}")
+    FW_TEST_BINARY_DIR="${scratch}"
+    FW_TEST_CACHE_DIR="${CMAKE_BINARY_DIR}/test-cache"
+    FW_TEST_SUPPORT_DIR="${CMAKE_SOURCE_DIR}/platform/testing")
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL fw_test_discover [[${name}]])")
 endfunction()
 
-# A libFuzzer target (built only with FW_FUZZ=ON and clang). scripts/test.sh
-# runs every fuzz_* program in ${CMAKE_BINARY_DIR}/fuzz for a short time,
+# The labels of a test program's tests, as GoogleTest filters (patterns
+# joined by ':'): TOOLS for the tests that start an outside program
+# (LibreOffice, Apache POI's Java, Chromium, sox and the like), CORPUS for
+# those that read ../shared/corpus and start none. Every other test is a
+# unit test: `ctest -L unit` is the quick loop. The test-support header
+# (platform/testing/TestSupport.h) fails a test whose needs its label does
+# not allow, so the lists stay true.
+function(fw_test_labels name)
+  cmake_parse_arguments(A "" "" "CORPUS;TOOLS" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  string(JOIN ":" corpus ${A_CORPUS})
+  string(JOIN ":" tools ${A_TOOLS})
+  set_target_properties(${name} PROPERTIES FW_CORPUS_FILTER "${corpus}" FW_TOOLS_FILTER "${tools}")
+endfunction()
+
+function(fw_test_discover name)
+  get_target_property(corpus ${name} FW_CORPUS_FILTER)
+  get_target_property(tools ${name} FW_TOOLS_FILTER)
+  if(NOT corpus)
+    set(corpus "")
+  endif()
+  if(NOT tools)
+    set(tools "")
+  endif()
+  # Programs the tools tests start are slow to come up: those tests start
+  # first (COST), so that the quick ones fill the cores around them.
+  if(tools)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${tools}"
+      PROPERTIES TIMEOUT 900 LABELS tools COST 1000
+                 ENVIRONMENT "FW_TEST_LABEL=tools")
+  endif()
+  if(corpus)
+    set(filter "${corpus}")
+    if(tools)
+      set(filter "${corpus}-${tools}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${filter}"
+      PROPERTIES TIMEOUT 600 LABELS corpus COST 500
+                 ENVIRONMENT "FW_TEST_LABEL=corpus")
+  endif()
+  set(unit "*")
+  if(tools OR corpus)
+    string(JOIN ":" both ${tools} ${corpus})
+    set(unit "*-${both}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${unit}"
+    PROPERTIES TIMEOUT 600 LABELS unit
+               ENVIRONMENT "FW_TEST_LABEL=unit")
+endfunction()
+
+# A libFuzzer target (built only with FW_FUZZ=ON and clang), linking the
+# same objects the tests run. With the tests it is also a test of the label
+# fuzz: scripts/fuzz-run.sh runs it for FW_FUZZ_SECONDS (default 20),
 # seeded from the folder given as CORPUS.
 function(fw_fuzzer name)
   if(NOT FW_FUZZ)
@@ -167,6 +257,11 @@ function(fw_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   if(A_CORPUS)
     file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${A_CORPUS}")
+  endif()
+  if(FW_TESTS)
+    add_test(NAME ${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz-run.sh ${CMAKE_BINARY_DIR}/fuzz ${name})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz COST 2000 TIMEOUT 600)
   endif()
 endfunction()
 

@@ -25,10 +25,13 @@ namespace ui = platform::ui;
 namespace {
 
 using NoArgumentExport = int (*)();
+// The media imports return nothing.
+using NoResultExport = void (*)();
 using CourseBuilderExport = void (*)(const void*, const void*, int);
 using CoursePropertiesExport = int (*)(int, int);
-using FolderAndTextExport = int (*)(const void*, const void*, int);
-using FolderExport = int (*)(const void*, int);
+// The interaction library's commands return nothing.
+using FolderAndTextExport = void (*)(const void*, const void*, int);
+using FolderExport = void (*)(const void*, int);
 
 PPTController& Controller() {
   PPTController* c = TheController();
@@ -258,12 +261,12 @@ void RunCourseLibraryCall(int number) {
     }
     case 15: {
       if (!EnsureSavedToFile()) return;
-      auto start = reinterpret_cast<NoArgumentExport>(QuietExport(u"QvMedia.dll", "StartAudioImport"));
+      auto start = reinterpret_cast<NoResultExport>(QuietExport(u"QvMedia.dll", "StartAudioImport"));
       if (start) start();
       return;
     }
     case 24: {
-      auto start = reinterpret_cast<NoArgumentExport>(QuietExport(u"QvMedia.dll", "StartImageImport"));
+      auto start = reinterpret_cast<NoResultExport>(QuietExport(u"QvMedia.dll", "StartImageImport"));
       if (start) start();
       return;
     }

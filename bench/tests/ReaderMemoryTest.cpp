@@ -12,6 +12,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/CountedImport.h"
 #include "bench/GeneratedDeck.h"
+#include "platform/testing/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -106,12 +107,8 @@ TEST(GeneratedDeck, ImportsEverySlideTextBulletAndHyperlink) {
 // Peak bytes of an import, the copy of the file among them, against the
 // bound. A deck that does not import is held to it all the same.
 TEST(CorpusMemory, EveryDeckImportsWithinFourTimesItsSizePlus64MB) {
-  fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(dir)) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "no corpus at " << dir << " (CI=true)";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
+  FW_NEED_CORPUS();
+  const fs::path dir = fw_test::CorpusFolder();
   int decks = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".ppt") continue;

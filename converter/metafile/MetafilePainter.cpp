@@ -20,11 +20,6 @@ constexpr double kMaxTwips = 1 << 28;
 // A movie clip holds at most this many placements (depths are 16-bit).
 constexpr int kMaxDepth = 65000;
 
-int ClampTwips(double v) {
-  if (!(v == v)) return 0;  // NaN
-  return static_cast<int>(std::clamp(v, -kMaxTwips, kMaxTwips));
-}
-
 // A denominator that is zero (or not a number) counts as 1.
 double SafeDenominator(double d) { return std::fabs(d) < 1e-6 || d != d ? 1.0 : d; }
 

@@ -106,6 +106,14 @@ struct DibHeader {
 // The code page of a font character set.
 int CodePageForCharSet(std::uint8_t charSet);
 
+// A twip value held well inside the range SWF records can hold (and that
+// sums of two such values keep in an int); not a number counts as 0.
+inline int ClampTwips(double v) {
+  constexpr double kMaxTwips = 1 << 28;
+  if (!(v == v)) return 0;
+  return static_cast<int>(v < -kMaxTwips ? -kMaxTwips : v > kMaxTwips ? kMaxTwips : v);
+}
+
 class MetafilePainter {
 public:
   static constexpr std::uint32_t kSrcInvert = 0x00660046, kPatInvert = 0x005A0049, kLeaveDest = 0x00AA0029;

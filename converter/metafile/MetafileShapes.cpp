@@ -23,10 +23,10 @@ void Quadrant(MfFigure& f, int q, double rx, double ry) {
   static const int t[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   static const int n[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
   int dx = t[q][0] + n[q][0], dy = t[q][1] + n[q][1];
-  f.pieces.push_back(Curve(static_cast<int>(kA * rx * t[q][0]), static_cast<int>(kA * ry * t[q][1]),
-                           static_cast<int>(kB * rx * dx), static_cast<int>(kB * ry * dy)));
-  f.pieces.push_back(Curve(static_cast<int>(kB * rx * dx), static_cast<int>(kB * ry * dy),
-                           static_cast<int>(kA * rx * n[q][0]), static_cast<int>(kA * ry * n[q][1])));
+  f.pieces.push_back(Curve(ClampTwips(kA * rx * t[q][0]), ClampTwips(kA * ry * t[q][1]),
+                           ClampTwips(kB * rx * dx), ClampTwips(kB * ry * dy)));
+  f.pieces.push_back(Curve(ClampTwips(kB * rx * dx), ClampTwips(kB * ry * dy), ClampTwips(kA * rx * n[q][0]),
+                           ClampTwips(kA * ry * n[q][1])));
 }
 
 MfFigure FigureOf(const std::vector<std::pair<int, int>>& pts, bool closed) {
@@ -71,11 +71,11 @@ void MetafilePainter::AddFigureRecords(SwfDefineShape& shape, const MfFigure& f,
   }
   if (f.closed && (x != f.startX || y != f.startY))
     shape.AddShapeRecord(
-        std::make_unique<SwfStraightEdge>(static_cast<int>(f.startX - x), static_cast<int>(f.startY - y)));
+        std::make_unique<SwfStraightEdge>(ClampTwips(f.startX - x), ClampTwips(f.startY - y)));
 }
 
 std::unique_ptr<SwfDefineShape> MetafilePainter::NewShape() const {
-  return std::make_unique<SwfDefineShape>(SwfRect(0, 0, static_cast<int>(W_), static_cast<int>(H_)));
+  return std::make_unique<SwfDefineShape>(SwfRect(0, 0, ClampTwips(W_), ClampTwips(H_)));
 }
 
 void MetafilePainter::Styles(SwfDefineShape& shape, bool filled, LineRule rule, std::uint32_t& fill,
@@ -236,7 +236,7 @@ void MetafilePainter::PathShape(const std::vector<MfPolygon>& figures, const std
 
 void MetafilePainter::Rectangle(double l, double t, double r, double b) {
   if (SkippedByMask(false)) return;
-  int w = static_cast<int>((r - l) * sx_), h = static_cast<int>((b - t) * sy_);
+  int w = ClampTwips((r - l) * sx_), h = ClampTwips((b - t) * sy_);
   MfFigure f;
   f.startX = X(l), f.startY = Y(t);
   f.pieces = {Straight(w, 0), Straight(0, h), Straight(-w, 0), Straight(0, -h)};
@@ -247,9 +247,9 @@ void MetafilePainter::Rectangle(double l, double t, double r, double b) {
 void MetafilePainter::Ellipse(double l, double t, double r, double b) {
   if (SkippedByMask(false)) return;
   int xl = X(l), xr = X(r), yt = Y(t), yb = Y(b);
-  int cx = static_cast<int>((static_cast<double>(xl) + xr) / 2);
-  double rx = static_cast<int>(std::abs(static_cast<double>(xl) - xr) / 2);
-  double ry = static_cast<int>(std::abs(static_cast<double>(yt) - yb) / 2);
+  int cx = ClampTwips((static_cast<double>(xl) + xr) / 2);
+  double rx = ClampTwips(std::abs(static_cast<double>(xl) - xr) / 2);
+  double ry = ClampTwips(std::abs(static_cast<double>(yt) - yb) / 2);
   MfFigure f;
   f.closed = false;
   f.startX = cx, f.startY = std::min(yt, yb);
@@ -262,7 +262,7 @@ void MetafilePainter::RoundRect(double l, double t, double r, double b, double e
   double rxl = std::min(std::trunc(ew / 2), std::trunc(std::fabs(r - l) / 2));
   double ryl = std::min(std::trunc(eh / 2), std::trunc(std::fabs(b - t) / 2));
   double rx = rxl * sx_, ry = ryl * sy_;
-  int sideX = static_cast<int>((r - l - 2 * rxl) * sx_), sideY = static_cast<int>((b - t - 2 * ryl) * sy_);
+  int sideX = ClampTwips((r - l - 2 * rxl) * sx_), sideY = ClampTwips((b - t - 2 * ryl) * sy_);
   MfFigure f;
   f.closed = false;
   f.startX = X(l + rxl), f.startY = Y(t);
@@ -280,22 +280,22 @@ void MetafilePainter::RoundRect(double l, double t, double r, double b, double e
 void MetafilePainter::ArcShape(ArcKind kind, double l, double t, double r, double b, double xs, double ys,
                                double xe, double ye) {
   int xl = X(l), xr = X(r), yt = Y(t), yb = Y(b);
-  double cx = static_cast<int>((static_cast<double>(xl) + xr) / 2);
-  double cy = static_cast<int>((static_cast<double>(yt) + yb) / 2);
-  double rx = static_cast<int>(std::abs(static_cast<double>(xl) - xr) / 2);
-  double ry = static_cast<int>(std::abs(static_cast<double>(yt) - yb) / 2);
+  double cx = ClampTwips((static_cast<double>(xl) + xr) / 2);
+  double cy = ClampTwips((static_cast<double>(yt) + yb) / 2);
+  double rx = ClampTwips(std::abs(static_cast<double>(xl) - xr) / 2);
+  double ry = ClampTwips(std::abs(static_cast<double>(yt) - yb) / 2);
   double as = std::atan2(-(Y(ys) - cy) * rx, (X(xs) - cx) * ry);
   double ae = std::atan2(-(Y(ye) - cy) * rx, (X(xe) - cx) * ry);
   if (ae < as) ae += 2 * kPi;
   auto at = [&](double angle, double factor) {
-    return std::pair<int, int>(static_cast<int>(cx + rx * factor * std::cos(angle)),
-                               static_cast<int>(cy - ry * factor * std::sin(angle)));
+    return std::pair<int, int>(ClampTwips(cx + rx * factor * std::cos(angle)),
+                               ClampTwips(cy - ry * factor * std::sin(angle)));
   };
   MfFigure f;
   f.closed = false;
   std::pair<int, int> pen = at(as, 1.0);
   if (kind == ArcKind::Pie) {
-    f.startX = static_cast<int>(cx), f.startY = static_cast<int>(cy);
+    f.startX = ClampTwips(cx), f.startY = ClampTwips(cy);
     f.pieces.push_back(Straight(pen.first - f.startX, pen.second - f.startY));
   } else {
     f.startX = pen.first, f.startY = pen.second;

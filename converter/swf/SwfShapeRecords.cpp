@@ -1,6 +1,8 @@
 #include "converter/swf/SwfShapeRecords.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 void SwfGrowRect(SwfRect& r, std::int32_t x, std::int32_t y) {
   r.xmin = std::min(r.xmin, x);
@@ -66,14 +68,25 @@ void SwfStraightEdge::Write(SwfStream& out) const {
   out.WriteSignedBits(vertical ? dy_ : dx_, bits_);
 }
 
+namespace {
+
+// The pen moved by an edge. A run of long edges may carry it past what an
+// int holds: it stops at the ends of the range instead of wrapping round.
+std::int32_t Moved(std::int32_t pen, std::int32_t by) {
+  const std::int64_t to = std::int64_t(pen) + by;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(to, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void SwfStraightEdge::UpdateBounds(std::int32_t& penX, std::int32_t& penY, SwfRect& bounds) const {
   if (IsGeneral()) {
-    penX += dx_;
-    penY += dy_;
+    penX = Moved(penX, dx_);
+    penY = Moved(penY, dy_);
   } else if (IsVertical()) {
-    penY += dy_;
+    penY = Moved(penY, dy_);
   } else {
-    penX += dx_;
+    penX = Moved(penX, dx_);
   }
   SwfGrowRect(bounds, penX, penY);
 }
@@ -96,11 +109,11 @@ void SwfCurvedEdge::Write(SwfStream& out) const {
 }
 
 void SwfCurvedEdge::UpdateBounds(std::int32_t& penX, std::int32_t& penY, SwfRect& bounds) const {
-  penX += cdx_;
-  penY += cdy_;
+  penX = Moved(penX, cdx_);
+  penY = Moved(penY, cdy_);
   SwfGrowRect(bounds, penX, penY);
-  penX += adx_;
-  penY += ady_;
+  penX = Moved(penX, adx_);
+  penY = Moved(penY, ady_);
   SwfGrowRect(bounds, penX, penY);
 }
 

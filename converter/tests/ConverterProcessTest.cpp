@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "shared/ConverterParameters.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "converter/tests/data/DriverDecks.h"
 #include "shared/TextConversion.h"
@@ -205,6 +205,7 @@ TEST_F(ConverterProcessTest, UndecipherableArgumentsEndAfterTheStartLine) {
 }
 
 TEST_F(ConverterProcessTest, MissingInput) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   std::string out = root_ + "/out";  // made by the run
   std::string input = root_ + "/x]]>y<missing>.ppt";
   Result r = RunConverter(Enciphered(Parameters(input, out)), root_ + "/cwd");
@@ -214,6 +215,7 @@ TEST_F(ConverterProcessTest, MissingInput) {
 }
 
 TEST_F(ConverterProcessTest, FileThatIsNotAPresentation) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   // A non-ASCII name travels as UTF-8 and comes out as it went in.
   std::string out = root_ + "/out caf\xc3\xa9";
   fs::create_directories(out);
@@ -280,7 +282,7 @@ TEST_F(ConverterProcessTest, FieldCountForms) {
 }
 
 TEST_F(ConverterProcessTest, ARealPresentationIsConvertedWhole) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS_AND_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   std::string input = (fw_test::CorpusFolder() / "38256.ppt").string();
   ASSERT_TRUE(fs::exists(input)) << input;
   std::string out = root_ + "/out caf\xc3\xa9";  // the export folder's name survives the code page
@@ -301,6 +303,7 @@ TEST_F(ConverterProcessTest, ARealPresentationIsConvertedWhole) {
 // The deck's sound is converted by the run: its progress lines come between
 // the slides' and the multimedia's, and the statistics count it.
 TEST_F(ConverterProcessTest, TheDecksSoundIsConvertedWithTheSlides) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint") && fw_test::Installed("lame"), "needs xmllint and lame");
   const pptfix::Bytes built = driverdecks::OneSoundDeck();
   ASSERT_EQ(ReadAll(kDeck), std::string(built.begin(), built.end())) << "run make_driver_decks";
   std::string out = root_ + "/out";
@@ -328,6 +331,7 @@ TEST_F(ConverterProcessTest, TheDecksSoundIsConvertedWithTheSlides) {
 // reach the converter as they are, whether the parameters come from a
 // caller or from qvconvert.
 TEST_F(ConverterProcessTest, CyrillicFolderAndFileNames) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint") && fw_test::Installed("lame"), "needs xmllint and lame");
   const std::string folder = root_ + "/Презентация";
   const std::string input = folder + "/Звук и текст.ppt";
   fs::create_directories(folder);
@@ -356,6 +360,7 @@ TEST_F(ConverterProcessTest, CyrillicFolderAndFileNames) {
 // folder cannot take them). Parameter texts with bytes that are not UTF-8
 // come from no writer of ours but are met all the same.
 TEST_F(ConverterProcessTest, PathsTheRunCannotUseAreLoggedErrors) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   const std::string cwd = root_ + "/cwd";
   WriteAll(root_ + "/a file", "x");
   fs::copy_file(kDeck, root_ + "/in\xff.ppt");

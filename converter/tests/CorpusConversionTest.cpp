@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "shared/ConverterParameters.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "shared/TextConversion.h"
 
@@ -125,7 +125,8 @@ std::string Judge(const DeckRun& run, int status) {
 }
 
 TEST(CorpusConversion, EveryDeckConvertsOrStopsWithTheReadersError) {
-  FW_REQUIRE_CORPUS();
+  // The decks' sounds become movies through lame.
+  FW_NEED_CORPUS_AND_TOOL(fw_test::Installed("lame"), "needs lame");
   const fs::path scratch = fs::path(Scratch("corpus-conversion"));
   fs::remove_all(scratch);
   std::vector<DeckRun> runs;

@@ -56,9 +56,15 @@ protected:
     platform::ui::ResetTimers();
     ResetConfigurationForTesting();
     SetCommandHookForTesting([this](int n) { commands_.push_back(n); });
+    // No program on PATH: the core's start-up probe finds no Java to run.
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    fs::create_directories(data_ / "path");
+    setenv("PATH", (data_ / "path").c_str(), 1);
   }
   void TearDown() override {
     AddinLauncherShutdown();
+    setenv("PATH", savedPath_.c_str(), 1);
     SetCommandHookForTesting(nullptr);
     platform::ui::ResetTimers();
     UiTest::TearDown();
@@ -84,6 +90,7 @@ protected:
   }
 
   fs::path data_;
+  std::string savedPath_;
   std::shared_ptr<ppt::Application> app_ = std::make_shared<ppt::Application>();
   std::vector<int> commands_;
 };

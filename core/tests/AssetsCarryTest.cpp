@@ -18,7 +18,7 @@
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace fs = std::filesystem;
 namespace ppt = platform::powerpoint;
@@ -54,12 +54,11 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   return out;
 }
 
-// A short tone made by sox; plain bytes where sox is missing.
+// A sound file of its own bytes for each pitch: the files only travel
+// (compared byte for byte), nothing plays them.
 void MakeWav(const fs::path& p, int hz) {
   fs::create_directories(p.parent_path());
-  std::string cmd = "sox -q -n -r 8000 -c 1 -b 16 '" + p.string() + "' synth 0.05 sine " +
-                    std::to_string(hz) + " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0 || !fs::exists(p)) Write(p, "RIFF tone " + std::to_string(hz));
+  Write(p, "RIFF tone " + std::to_string(hz));
 }
 
 // Records the file pickers' requests beside the dialogs.
@@ -86,9 +85,15 @@ protected:
     ui::ResetTimers();
     ResetConfigurationForTesting();
     Write(root_ / "user/Vandrelite/Fenwright/4.0/config.xml", "<xml>\n</xml>\n");
+    // No program on PATH: the core's start-up probe finds no Java to run.
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    fs::create_directories(root_ / "path");
+    setenv("PATH", (root_ / "path").c_str(), 1);
   }
   void TearDown() override {
     AddinLauncherShutdown();
+    setenv("PATH", savedPath_.c_str(), 1);
     ui::ResetTimers();
     UiTest::TearDown();
   }
@@ -139,6 +144,7 @@ protected:
   }
 
   fs::path root_;
+  std::string savedPath_;
   std::shared_ptr<ppt::Application> app_ = std::make_shared<ppt::Application>();
   PickerRecorder* rec_ = nullptr;
   std::unique_ptr<ui::UiDriver> base_;
@@ -180,16 +186,10 @@ TEST_F(AssetsCarryTest, PowerPointsSaveAsCarriesTheReferredFilesAndAPlainSaveNot
 }
 
 TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
+  FW_NEED_CORPUS();
   std::vector<fs::path> decks;
-  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (fs::is_directory(corpus))
-    for (const auto& e : fs::directory_iterator(corpus))
-      if (e.path().extension() == ".ppt") decks.push_back(e.path());
-  if (decks.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "the corpus is missing under CI";
-    GTEST_SKIP() << "no corpus at " << corpus;
-  }
+  for (const auto& e : fs::directory_iterator(fw_test::CorpusFolder()))
+    if (e.path().extension() == ".ppt") decks.push_back(e.path());
   std::sort(decks.begin(), decks.end());
   AddinLauncherInit(app_.get());
   const fs::path saved = root_ / "B" / "Talk2.ppt";
@@ -216,8 +216,9 @@ TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
   auto reread = std::make_shared<ppt::Application>()->Open(W(saved), true, false);
   EXPECT_EQ(reread->Slides()[0]->GetTags().Get(u"_QVSLNARR_"), u"n1.wav");
 
-  const std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java and Apache POI";
+  setenv("PATH", savedPath_.c_str(), 1);  // Apache POI's java, from the machine
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   const fs::path classes = root_ / "poi";
   fs::create_directories(classes);
   const std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";

@@ -11,6 +11,7 @@
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"
+#include "platform/testing/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace core;
@@ -115,7 +116,7 @@ TEST_F(ConfigurationTest, AWrittenSettingsFilePassesXmllintWithCrLfEnds) {
   EXPECT_NE(bytes.find("\t<serverPort>81</serverPort>\r\n</xml>\r\n"), std::string::npos) << bytes;
   for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
     EXPECT_EQ(bytes[i - 1], '\r');
-  if (!fs::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  FW_NEED_TOOL(fw_test::Installed("/usr/bin/xmllint"), "needs xmllint");
   platform::process::RunResult r =
       platform::process::Run({"/usr/bin/xmllint", "--noout", file.string()}, {}, 20000);
   ASSERT_TRUE(r.started) << r.error;

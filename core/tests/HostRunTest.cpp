@@ -13,6 +13,7 @@
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"
+#include "platform/testing/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +45,11 @@ protected:
     fs::create_directories(home_ / "published");
     WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8((home_ / "published").string()));
     ResetSettingsCaches();
+    // The core probes for Java as it starts: a stand-in answers before the
+    // machine's runtime on the host's PATH.
+    fs::create_directories(home_ / "first-on-path");
+    std::ofstream(home_ / "first-on-path" / "java") << "#!/bin/sh\necho 'java stand-in'\n";
+    fs::permissions(home_ / "first-on-path" / "java", fs::perms::owner_all);
   }
   void WriteConfig() {
     fs::path f = home_ / "user/Vandrelite/Fenwright/4.0/config.xml";
@@ -60,6 +66,9 @@ protected:
     argv.insert(argv.end(), extra.begin(), extra.end());
     platform::process::Options options;
     options.environment = std::move(environment);
+    const char* path = std::getenv("PATH");
+    options.environment.push_back("PATH=" + (home_ / "first-on-path").string() +
+                                  (path ? std::string(":") + path : ""));
     // A run that publishes converts the whole deck: give it the time a
     // loaded two-core machine needs, within the test's own limit.
     platform::process::RunResult r = platform::process::Run(argv, options, 540000);
@@ -77,9 +86,10 @@ protected:
   std::string output_;
 };
 
-// The first deck of the corpus, or none (the caller skips).
+// The first deck of the corpus, or none (a caller says FW_NEED_CORPUS()
+// first).
 fs::path FirstCorpusDeck() {
-  fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
+  fs::path corpus = fw_test::CorpusFolder();
   std::vector<fs::path> decks;
   if (fs::is_directory(corpus))
     for (const auto& e : fs::directory_iterator(corpus))
@@ -88,17 +98,11 @@ fs::path FirstCorpusDeck() {
   return decks.empty() ? fs::path() : decks.front();
 }
 
-bool CorpusMissingUnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
+  // Publish makes the portal data's slide pictures through LibreOffice.
+  FW_NEED_CORPUS_AND_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   fs::path first = FirstCorpusDeck();
-  if (first.empty()) {
-    if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
-    GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
-  }
+  ASSERT_FALSE(first.empty()) << "no decks in " << fw_test::CorpusFolder();
   fs::path deck = home_ / "deck.ppt";
   fs::copy_file(first, deck);
   WriteConfig();
@@ -128,6 +132,8 @@ TEST_F(HostRunTest, TheCoresMenuStandsAfterSlideShowOverACorpusDeck) {
 // A command-line run of Publish waits for the conversion to finish on its
 // own and closes the progress dialog by its default answer.
 TEST_F(HostRunTest, PublishFromTheCommandLineCompletesTheConversion) {
+  // The portal data's slide pictures come from LibreOffice.
+  FW_NEED_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   WriteConfig();
   std::vector<std::string> lines = RunHost(SampleCopy(), "click &Vandrelite/&Publish...\n");
   EXPECT_EQ(CountPrefix(lines, "shown: Conversion Progress (130)"), 1u) << output_;
@@ -256,7 +262,7 @@ const char kAllCommands[] =
 // A corpus deck whose file names its author, so that the author is seen to
 // travel; the first deck when none of the first twenty does.
 fs::path CorpusDeckWithAuthor() {
-  fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
+  fs::path corpus = fw_test::CorpusFolder();
   std::vector<fs::path> decks;
   if (fs::is_directory(corpus))
     for (const auto& e : fs::directory_iterator(corpus))
@@ -274,11 +280,9 @@ fs::path CorpusDeckWithAuthor() {
 }
 
 TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
+  FW_NEED_CORPUS();
   fs::path first = CorpusDeckWithAuthor();
-  if (first.empty()) {
-    if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
-    GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
-  }
+  ASSERT_FALSE(first.empty()) << "no decks in " << fw_test::CorpusFolder();
   fs::path deck = home_ / "Deck.ppt";
   fs::copy_file(first, deck);
   InstallTestLibraries();
@@ -353,11 +357,10 @@ TEST_F(HostCommandsTest, EveryCommandOverACorpusDeckInEachState) {
 }
 
 TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
+  // Publish makes the portal data's slide pictures through LibreOffice.
+  FW_NEED_CORPUS_AND_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   fs::path first = FirstCorpusDeck();
-  if (first.empty()) {
-    if (CorpusMissingUnderCi()) FAIL() << "the corpus is missing under CI";
-    GTEST_SKIP() << "no corpus at " << FW_CORPUS_DIR;
-  }
+  ASSERT_FALSE(first.empty()) << "no decks in " << fw_test::CorpusFolder();
   fs::path deck = home_ / "Deck.ppt";
   fs::copy_file(first, deck);
   std::vector<std::string> lines = Run("open " + deck.string() + "\nslide 1\n" + kAllCommands);

@@ -13,6 +13,7 @@
 #include "platform/http/tests/LoopbackServer.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/FileUtil.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ TEST_F(PublishTest, PublishHandsTheSavedPresentationToThePublishingLibrary) {
 }
 
 TEST_F(PublishTest, ServerPublishRetriesAFailedTransferAndOpensThePublishedCourse) {
+  // Another implementation of the cipher checks the credential at the end.
+  FW_NEED_TOOL(fw_test::Installed("/usr/bin/python3"), "needs /usr/bin/python3");
   Account("alice", password_);
   Start();
   auto p = OpenSample();
@@ -158,7 +161,7 @@ TEST_F(PublishTest, ServerPublishRetriesAFailedTransferAndOpensThePublishedCours
        "print(Blowfish.new(sys.argv[2].encode(),Blowfish.MODE_ECB).encrypt(u).hex().upper())",
        "alice", "s3cret"},
       {}, 30000);
-  if (!py.Succeeded()) GTEST_SKIP() << "python3 with Cryptodome is not installed: " << py.output;
+  FW_NEED_TOOL(py.Succeeded(), "needs python3 with Cryptodome: " << py.output);
   EXPECT_EQ(first[6] + "\n", py.output);
 }
 

@@ -9,6 +9,7 @@
 #include "core/ServerFunctions.h"
 #include "core/tests/CommandFixture.h"
 #include "platform/ui/UiDriver.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(ServerFunctionsTest, JavaProbe) {
 }
 
 TEST_F(ServerFunctionsTest, StartUpProbesARealRuntimeOnThePath) {
-  if (!fs::exists("/usr/bin/java")) GTEST_SKIP() << "no Java runtime in /usr/bin";
+  FW_NEED_TOOL(fw_test::Installed("/usr/bin/java"), "needs a Java runtime in /usr/bin");
   setenv("PATH", "/usr/bin:/bin", 1);
   Start();
   EXPECT_TRUE(ReadAddInBool(u"Java", false));

@@ -16,7 +16,7 @@
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace ui = platform::ui;
@@ -33,11 +33,8 @@ std::u16string Num(long n) { return Utf8ToWide(std::to_string(n)); }
 class TocCorpusTest : public uitest::UiTest {};
 
 TEST_F(TocCorpusTest, TheExampleIsStoredInARealDeckAndReadBack) {
-  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(corpus)) {
-    if (UnderCi()) FAIL() << "the corpus is missing under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  FW_NEED_CORPUS();
+  const fs::path corpus = fw_test::CorpusFolder();
   std::vector<fs::path> decks;
   for (const auto& e : fs::directory_iterator(corpus))
     if (e.path().extension() == ".ppt") decks.push_back(e.path());
@@ -134,11 +131,8 @@ TEST_F(TocCorpusTest, TheExampleIsStoredInARealDeckAndReadBack) {
   EXPECT_EQ(reopened.Tree().Children(reopened.Tree().Children(reopened.Root())[0]).size(), 2u);
   EXPECT_EQ(GetSlideOrder(rc, true), (std::vector<long>{2, 1, 3, 5}));
 
-  std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("java") || !Installed("javac")) {
-    if (UnderCi()) FAIL() << "needs java and Apache POI under CI";
-    GTEST_SKIP() << "needs java and Apache POI";
-  }
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   const std::string classes = (dir / "poi").string();
   fs::create_directories(classes);
   const std::string tool = (fs::path(FW_SOURCE_DIR) / "shared/tests/tools/PoiControllerCheck.java").string();

@@ -28,6 +28,7 @@
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
+#include "platform/testing/TestSupport.h"
 
 namespace itest {
 

@@ -82,11 +82,8 @@ protected:
 // ---- insert ----
 
 TEST_F(InteractionCommandsTest, ABuilderWithItsOwnWindowPlacesSavesAndTagsOneShape) {
-  const fs::path corpus = fs::path(FW_SOURCE_DIR) / "../shared/corpus/ppt";
-  if (!fs::is_directory(corpus)) {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << "no corpus at " << corpus;
-    GTEST_SKIP() << "no corpus at " << corpus;
-  }
+  FW_NEED_CORPUS();
+  const fs::path corpus = fw_test::CorpusFolder();
   std::vector<fs::path> decks;
   for (const auto& e : fs::directory_iterator(corpus))
     if (e.path().extension() == ".ppt") decks.push_back(e.path());

@@ -307,7 +307,7 @@ protected:
   using FolderTextExport = void (*)(const void*, const void*, int);
   // The first corpus deck that opens with slides, or empty.
   fs::path CorpusDeck() {
-    const fs::path corpus = fs::path(FW_SOURCE_DIR) / "../shared/corpus/ppt";
+    const fs::path corpus = fw_test::CorpusFolder();
     if (!fs::is_directory(corpus)) return {};
     std::vector<fs::path> decks;
     for (const auto& e : fs::directory_iterator(corpus))
@@ -326,10 +326,7 @@ protected:
 };
 
 TEST_F(OnDemandCommandsTest, InsertThenEditLocalContentOnACorpusDeck) {
-  if (!fs::is_directory(fs::path(FW_SOURCE_DIR) / "../shared/corpus/ppt")) {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << "no corpus";
-    GTEST_SKIP() << "no corpus";
-  }
+  FW_NEED_CORPUS();
   const fs::path source = CorpusDeck();
   ASSERT_FALSE(source.empty()) << "no corpus deck opens";
   SCOPED_TRACE(source.filename().string());

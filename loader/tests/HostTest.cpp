@@ -164,7 +164,8 @@ TEST_F(HostTest, ModulesLoadedBesideTheHostShareItsApplicationClockDriverAndSett
   for (void* m : {a, b}) {
     EXPECT_EQ(seen(m, "SeenApplication"), app_.get());
     EXPECT_EQ(seen(m, "SeenDriver"), &platform::ui::CurrentDriver());
-    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(seen(m, "SeenInstallPath"))), GetInstallPath());
+    auto path = reinterpret_cast<const char16_t* (*)()>(dlsym(m, "SeenInstallPath"));
+    EXPECT_EQ(std::u16string(path()), GetInstallPath());
   }
 
   // A module's timer runs on the host's clock; the other module's count is its own.

@@ -152,9 +152,9 @@ TEST_F(AudioImportTest, AFileThatCannotBeCopiedIsSkippedAndLeftOutOfTheCount) {
 }
 
 TEST_F(AudioImportTest, ApachePoiReadsTheTagsAfterASave) {
-  std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("javac")) GTEST_SKIP() << "needs java and Apache POI";
-  if (!OpenCorpusDeck()) GTEST_SKIP() << "no corpus";
+  FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  ASSERT_TRUE(OpenCorpusDeck());
+  const std::string cp = fw_test::PoiClassPath();
   WriteWave(File("voice.wav"), 176400, 88200);
   Browse({W(File("voice.wav"))});
   driver->Step(UiStep::Click(kWizardNextId));

@@ -195,7 +195,9 @@ TEST_F(ImageImportTest, FitToEntireSlideUsesTheWholeSlideAndWinsAtASecondShowing
 // ---- A real deck, read back by other readers.
 
 TEST_F(ImageImportTest, OnACorpusDeckTheSavedFileOpensElsewhereWithTheNewSlidesAndPictures) {
-  if (!OpenCorpusDeck()) GTEST_SKIP() << "no corpus";
+  FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled() && fw_test::Installed("soffice"),
+                          "needs java, Apache POI and LibreOffice");
+  ASSERT_TRUE(OpenCorpusDeck());
   const size_t before = deck->Slides().size();
   for (const char* n : {"one.png", "two.png", "three.png"}) WritePicture(File(n), 200, 100);
   ToImagePage({W(File("one.png")), W(File("two.png")), W(File("three.png"))});
@@ -208,8 +210,8 @@ TEST_F(ImageImportTest, OnACorpusDeckTheSavedFileOpensElsewhereWithTheNewSlidesA
   ASSERT_EQ(deck->Save(&e), platform::com::S_OK) << WideToUtf8(e.description);
   const std::string path = (dir / "Deck.ppt").string();
 
-  std::string cp = PoiClassPath();
-  if (!cp.empty() && Installed("javac")) {
+  {
+    const std::string cp = fw_test::PoiClassPath();
     std::string tools = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/";
     ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " +
                            Quote(tools + "PptMediaCheck.java") + " " + Quote(tools + "PptEditCheck.java"))
@@ -230,12 +232,9 @@ TEST_F(ImageImportTest, OnACorpusDeckTheSavedFileOpensElsewhereWithTheNewSlidesA
       if (line.rfind("picture ", 0) == 0) onSlides.insert(line.substr(8, line.find(' ', 8) - 8));
     for (size_t n = before + 1; n <= before + 3; ++n) EXPECT_TRUE(onSlides.count(std::to_string(n))) << n;
   }
-  if (Installed("soffice")) {
-    std::string cmd = "soffice -env:UserInstallation=file://" + dir.string() +
-                      "/profile --headless --convert-to pdf --outdir " + Quote(dir.string()) + " " +
-                      Quote(path) + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_TRUE(fs::exists(dir / "Deck.pdf"));
+  {
+    const fs::path pdf = fw_test::OfficeConvert({path}, "pdf", dir / "office").front();
+    EXPECT_FALSE(pdf.empty()) << "LibreOffice opens the saved deck";
   }
 }
 

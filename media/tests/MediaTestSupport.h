@@ -28,7 +28,7 @@
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace mtest {
 
@@ -137,32 +137,24 @@ protected:
     }
   }
   // A copy of the first corpus deck that the stand-in opens and saves and
-  // Apache POI (where installed) reads, as dir/Deck.ppt, open and active.
-  // False (the test skipped, or failed under CI) without the corpus.
+  // Apache POI reads, as dir/Deck.ppt, open and active; false (the test
+  // failed) where none does. A test that calls it first says
+  // FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), ...).
   bool OpenCorpusDeck() {
     std::vector<fs::path> decks;
     std::error_code ec;
-    fs::path folder = fs::path(FW_CORPUS_DIR) / "ppt";
-    if (fs::is_directory(folder, ec))
-      for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().extension() == ".ppt") decks.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(fw_test::CorpusFolder(), ec))
+      if (e.path().extension() == ".ppt") decks.push_back(e.path());
     std::sort(decks.begin(), decks.end());
-    if (decks.empty()) {
-      if (UnderCi()) ADD_FAILURE() << "no corpus under CI";
-      return false;
-    }
-    const std::string cp = PoiClassPath();
-    const bool poi = !cp.empty() && Installed("javac");
-    if (poi) {
-      std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
-      EXPECT_EQ(
-          std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " + Quote(tool)).c_str()),
-          0);
-    }
+    const std::string cp = fw_test::PoiClassPath();
+    std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
+    EXPECT_EQ(
+        std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " + Quote(tool)).c_str()),
+        0);
     for (const fs::path& source : decks) {
-      if (poi && std::system(("java -cp " + Quote(dir.string()) + ":" + cp + " PptTagCheck " +
-                              Quote(source.string()) + " >/dev/null 2>&1")
-                                 .c_str()) != 0)
+      if (std::system(("java -cp " + Quote(dir.string()) + ":" + cp + " PptTagCheck " +
+                       Quote(source.string()) + " >/dev/null 2>&1")
+                          .c_str()) != 0)
         continue;
       fs::copy_file(source, dir / "Deck.ppt", fs::copy_options::overwrite_existing);
       fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);

@@ -178,16 +178,11 @@ TEST_F(EditorApplyTest, ExportsTheNarrationAndTheSelection) {
   ASSERT_TRUE(editor.ExportNarrationTo(W(dir / "part.wav"), true));
   EXPECT_EQ(ReadBytes(dir / "part.wav").size(), 46u + 44100u * 2);
 
+  FW_NEED_TOOL(fw_test::Installed("soxi") && fw_test::Installed("ffprobe") && fw_test::Installed("lame"),
+               "needs soxi, ffprobe and lame");
   const std::string soxi = Tool({"soxi", "-D", (dir / "part.wav").string()});
-  if (soxi != "\x01") {
-    EXPECT_NEAR(std::stod(soxi), 1.0, 0.001);
-  }
-  if (Tool({"ffprobe", "-version"}) == "\x01" || Tool({"lame", "--version"}) == "\x01") {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") {
-      FAIL() << "ffprobe and lame are needed";
-    }
-    GTEST_SKIP() << "no ffprobe or lame";
-  }
+  ASSERT_NE(soxi, "\x01") << "soxi cannot read the exported selection";
+  EXPECT_NEAR(std::stod(soxi), 1.0, 0.001);
   ASSERT_TRUE(editor.ExportNarrationTo(W(dir / "Talk.MP3"), false));
   const std::string probe =
       Tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of",

@@ -246,9 +246,8 @@ TEST_F(NarrationRunTest, RunRestoresTheShowAndSavesWhateverTheWindowGives) {
 }
 
 TEST_F(NarrationRunTest, PodcastThroughTheExport) {
-  const std::string ffprobe = Tool({"ffprobe", "-version"});
-  if (Tool({"sox", "--version"}) == "\x01" || Tool({"lame", "--version"}) == "\x01" || ffprobe == "\x01")
-    GTEST_SKIP() << "sox, lame or ffprobe missing";
+  FW_NEED_TOOL(fw_test::Installed("sox") && fw_test::Installed("lame") && fw_test::Installed("ffprobe"),
+               "needs sox, lame and ffprobe");
   Deck(3);
   WriteTone(dir / "Deck_assets" / "n.wav", 4.2);
   ASSERT_NE(

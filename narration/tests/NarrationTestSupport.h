@@ -23,6 +23,7 @@
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "platform/process/Process.h"
+#include "platform/testing/TestSupport.h"
 
 namespace narrtest {
 

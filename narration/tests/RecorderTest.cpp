@@ -191,8 +191,9 @@ TEST_F(RecorderTest, ScriptedRecordingThroughTheExportWritesFilesAndTags) {
   EXPECT_EQ(fs::file_size(two), 44u + 2 * 88200u);
   // The recording is the microphone's stream from its start.
   EXPECT_EQ(ReadBytes(one).substr(44, 2000), Ramp16(1000));
+  FW_NEED_TOOL(fw_test::Installed("soxi"), "needs soxi");
   const std::string soxi = Tool({"soxi", "-D", one.string()});
-  if (soxi == "\x01") GTEST_SKIP() << "soxi missing";
+  ASSERT_NE(soxi, "\x01") << "soxi cannot read " << one;
   EXPECT_NEAR(std::stod(soxi), 4.0, 1e-6);
   EXPECT_NEAR(std::stod(Tool({"soxi", "-D", two.string()})), 2.0, 1e-6);
 }

@@ -110,6 +110,7 @@ TEST_F(WaveFileTest, ChunkWalkOfTheEditableSound) {
 }
 
 TEST_F(WaveFileTest, SavedHeaderIs46BytesAndOtherToolsReadIt) {
+  FW_NEED_TOOL(fw_test::Installed("soxi") && fw_test::Installed("python3"), "needs soxi and python3");
   const std::string data = Ramp16(4410);
   CWaveFile sound(W(Wave("in.wav", {{"fmt ", FmtBody(1, 44100, 16)}, {"data", data}})), true);
   ASSERT_TRUE(sound.SaveRange(W(dir / "out.wav"), 0, -1));
@@ -122,13 +123,13 @@ TEST_F(WaveFileTest, SavedHeaderIs46BytesAndOtherToolsReadIt) {
   EXPECT_EQ(out.substr(46), data);
 
   const std::string soxi = Run({"soxi", "-s", (dir / "out.wav").string()});
-  if (!soxi.empty()) EXPECT_EQ(std::stoi(soxi), 4410);
+  ASSERT_FALSE(soxi.empty()) << "soxi cannot read the file";
+  EXPECT_EQ(std::stoi(soxi), 4410);
   const std::string py = Run({"python3", "-c",
                               "import sys,wave; w=wave.open(sys.argv[1]); "
                               "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
                               (dir / "out.wav").string()});
-  if (!py.empty()) EXPECT_EQ(py, "1 2 44100 4410\n");
-  if (soxi.empty() || py.empty()) GTEST_SKIP() << "soxi or python3 missing";
+  EXPECT_EQ(py, "1 2 44100 4410\n");
 }
 
 TEST_F(WaveFileTest, TimeFiguresAt44100Mono16) {

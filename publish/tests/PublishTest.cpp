@@ -42,6 +42,7 @@
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 #include "shared/TOCItem.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -368,6 +369,7 @@ std::string ExpectedParameters(const fs::path& input, const fs::path& workdir, c
 }  // namespace
 
 TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettings) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
   const fs::path published = dir_ / "published";
@@ -447,12 +449,9 @@ TEST_F(PublishTest, AScriptedPublishConvertsTheCopyIntoWorkdirAndStoresTheSettin
 }
 
 TEST_F(PublishTest, ACorpusDeckPublishes) {
-  const fs::path deckPath = fs::path(FW_CORPUS_DIR) / "ppt/38256.ppt";
-  if (!fs::exists(deckPath)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "corpus missing under CI";
-    GTEST_SKIP() << "no corpus at " << deckPath;
-  }
+  FW_NEED_CORPUS();
+  const fs::path deckPath = fw_test::CorpusFolder() / "38256.ppt";
+  ASSERT_TRUE(fs::exists(deckPath)) << "the corpus lacks " << deckPath;
   MakeInstall();
   OpenAuthorDeck(deckPath, "Corpus Deck.ppt");
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
@@ -508,6 +507,7 @@ TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
 }
 
 TEST_F(PublishTest, ANonInteractiveRunShowsNoDialogAndPublishesBesideThePresentation) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
   OpenAuthorDeck(kSample);
   fs::create_directories(dir_ / "author/output/Lesson.ppt/old");
@@ -816,6 +816,7 @@ TEST_F(PublishTest, ANonInteractiveRunIntoThePresentationsFolderIsRefusedAndShow
 }
 
 TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint") && fw_test::Installed("unzip"), "needs xmllint and unzip");
   MakeInstall();
   OpenAuthorDeck(kSample);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
@@ -852,13 +853,14 @@ TEST_F(PublishTest, ZipLeavesOnlyTheArchiveInTheOutputFolder) {
 }
 
 TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlidesThumbnails) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint") && fw_test::Installed("soffice"),
+               "needs xmllint and LibreOffice");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
   const size_t slides = deck->Slides().size();
   ASSERT_GE(slides, 2u);
   deck->Slides()[0]->GetTags().Set(u"_QVSLTOCNAME_", u"Intro & Goals");
   ASSERT_TRUE(deck->Save(nullptr) == 0);
-  const bool office = std::system("command -v soffice >/dev/null 2>&1") == 0;
   pp::SetOfficeProgramForTests("");
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
   PublishDriver& d = Driver();
@@ -881,7 +883,6 @@ TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlide
       "    <slide index=\"" + std::to_string(slides + 1) + "\" isEndOfPres=\"true\" />\r\n";
   EXPECT_NE(portal.find(end + "  </slides>\r\n</presentation>\r\n"), std::string::npos) << portal;
   EXPECT_EQ(std::system(("xmllint --noout '" + (files / "vl_portal_data.xml").string() + "'").c_str()), 0);
-  if (!office) GTEST_SKIP() << "no LibreOffice: the thumbnails are left out";
   struct Bound {
     const char* name;
     int w, h;
@@ -896,6 +897,10 @@ TEST_F(PublishTest, ThePortalDataListsTheSlidesWithEncodedTitlesAndTheFirstSlide
 }
 
 TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowser) {
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  FW_NEED_TOOL(
+      fw_test::Installed("xmllint") && fw_test::Installed("chromium") && fs::exists(player / "ruffle.js"),
+      "needs xmllint, Chromium and the player emulator in " << player);
   MakeInstall(false, true, true);
   OpenAuthorDeck(kSample);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
@@ -912,12 +917,6 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
   EXPECT_EQ(std::system(("xmllint --noout '" + (files / "application.xml").string() + "'").c_str()), 0);
   EXPECT_NE(Bytes(files / "package.js").find("scorm12"), std::string::npos) << "the SCORM package's";
 
-  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
-  if (!fs::exists(player / "ruffle.js") || std::system("command -v chromium > /dev/null 2>&1") != 0) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no Chromium or no player emulator in " << player << " under CI";
-    GTEST_SKIP() << "no Chromium or no player emulator in " << player;
-  }
   // Slide 1: title (2..5 cm) and subtitle, nothing above or low down;
   // slide 2: its title higher up (from 1 cm), where slide 1 is clear, and
   // its bullets. From a loopback server, from disk, and in a frame of a
@@ -936,6 +935,7 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
 // The portal file over a course whose contents put slide 3 first, with a
 // quiz, a survey and smart objects of other kinds.
 TEST_F(PublishTest, ThePortalDataFollowsTheContentsOrderAndListsOnlyQuizzesAndSurveys) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   auto deck = app_->Add(true);
   const char16_t* titles[] = {u"Welcome", u"Rules", u"Summary"};
   for (int i = 0; i < 3; ++i) deck->AddSlide(i + 1, 11)->Shapes().front()->text = titles[i];  // ids 256..258
@@ -995,13 +995,8 @@ TEST_F(PublishTest, ThePortalDataFollowsTheContentsOrderAndListsOnlyQuizzesAndSu
 }
 
 TEST_F(PublishTest, APodcastOfTheNarrationLiesBesideTheStartPage) {
-  const auto have = [](const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-  };
-  if (!have("sox") || !have("ffprobe")) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "sox or ffprobe missing";
-    GTEST_SKIP() << "sox or ffprobe missing";
-  }
+  FW_NEED_TOOL(fw_test::Installed("sox") && fw_test::Installed("lame") && fw_test::Installed("ffprobe"),
+               "needs sox, lame and ffprobe");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
   const fs::path assets = dir_ / "author/Lesson_assets";
@@ -1029,10 +1024,11 @@ TEST_F(PublishTest, APodcastOfTheNarrationLiesBesideTheStartPage) {
   EXPECT_FALSE(fs::exists(out / "Presentation_Files/Cast.mp3")) << "moved beside the start page";
   ASSERT_TRUE(fs::exists(out / "Cast.mp3"));
   const fs::path probed = dir_ / "probed.txt";
-  ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" +
-                         (out / "Cast.mp3").string() + "' > '" + probed.string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" +
+                   (out / "Cast.mp3").string() + "' > '" + probed.string() + "'")
+                      .c_str()),
+      0);
   // Every slide speaks its 2.5 seconds, one after the other.
   EXPECT_NEAR(std::stod(Bytes(probed)), 2.5 * double(slides), 0.2);
   EXPECT_EQ(ReadAddInSetting(u"IsPodCastMP3"), u"true");

@@ -23,15 +23,15 @@ convert() {
 }
 
 # play <export> <k> <name> [swf_play arguments]: slide k with its element
-# movies loaded. Every slide is played; a failure is counted.
-failed=0
+# movies loaded. Every slide is played, all in one browser at the end.
 play() {
   local export=$work/$1 k=$2 name=$3
   shift 3
   movie=$(python3 "$here/swf_holders.py" "$export" "$k")
-  python3 "$here/swf_play.py" --folder "$export" --swf "$movie" --size 720x540 --timeout 120 \
-    --networking internal --screenshot "$build/conversion-check-$name.png" "$@" ${SWF_PLAY_ARGS:-} ||
-    { echo "conversion check: $name differs (screenshot $build/conversion-check-$name.png)"; failed=$((failed + 1)); }
+  # shellcheck disable=SC2086
+  printf '%q ' --folder "$export" --swf "$movie" --size 720x540 --timeout 120 \
+    --networking internal --screenshot "$build/conversion-check-$name.png" "$@" ${SWF_PLAY_ARGS:-} >>"$work/jobs"
+  echo >>"$work/jobs"
 }
 
 convert "$root/samples/sample.ppt" sample
@@ -58,5 +58,6 @@ play effects 1 effects-80 --frame 80 --point 60,150,cc2222,30 --point 450,150,ff
 # Last frame: the grey box at the end of its path.
 play effects 1 effects-end --frame 106 --point 60,150,cc2222,30 --point 450,150,ffcc00,40 \
   --point 610,100,ffffff,16 --point 100,400,ffffff,16 --point 270,400,ffffff,16 --point 460,400,555555,30
-[ "$failed" -eq 0 ] || { echo "conversion check: $failed of 6 screenshots differ" >&2; exit 1; }
+python3 "$here/swf_play.py" --jobs "$work/jobs" ||
+  { echo "conversion check: screenshots differ (see $build/conversion-check-*.png)" >&2; exit 1; }
 echo "conversion check: converted slides show the sample's shapes and the effects play as saved"

@@ -20,8 +20,9 @@ play() {
   shift
   local args=()
   for p in "$@"; do args+=(--point "$p"); done
-  python3 "$here/swf_play.py" --swf "$work/$movie.swf" --size 100x100 --timeout 90 \
-    --screenshot "$build/masks-check-$movie.png" "${args[@]}"
+  printf '%q ' --swf "$work/$movie.swf" --size 100x100 --timeout 90 \
+    --screenshot "$build/masks-check-$movie.png" "${args[@]}" >>"$work/jobs"
+  echo >>"$work/jobs"
 }
 
 # The wipe from the right at 10 and 20 of 25 frames: the right 40 %, then 80 %.
@@ -31,4 +32,5 @@ play wipe_right_entrance_20 30,50,000000,16 25,90,000000,16 15,50,ffffff,16 5,10
 # the corners outside a radius of 57 pixels.
 play circle_in_entrance_20 50,50,ffffff,16 50,30,000000,16 5,5,000000,16 95,50,000000,16
 play circle_in_entrance_5 50,50,ffffff,16 50,5,ffffff,16 3,3,000000,16 97,97,000000,16 10,50,ffffff,16
+python3 "$here/swf_play.py" --jobs "$work/jobs"
 echo "masks check: the wipe and the circle cover the expected parts of the stage"

@@ -17,10 +17,12 @@ FW_PICTURES_CHECK_OUT="$work" "$tests" --gtest_filter='PictureCheckMovie.*' >"$w
 
 # play <movie> <left colour> <right colour>: the stage is the picture, 100 x 60 pixels.
 play() {
-  python3 "$here/swf_play.py" --swf "$work/$1.swf" --size 100x60 --timeout 90 \
-    --screenshot "$build/pictures-check-$1.png" --point "25,30,$2,16" --point "75,30,$3,16"
+  printf '%q ' --swf "$work/$1.swf" --size 100x60 --timeout 90 \
+    --screenshot "$build/pictures-check-$1.png" --point "25,30,$2,16" --point "75,30,$3,16" >>"$work/jobs"
+  echo >>"$work/jobs"
 }
 play picture_00001 ff0000 00ff00
 play picture_00001_0000000006 4c4c4c 959595
 play picture_00001_0000000007 000000 ffffff
+python3 "$here/swf_play.py" --jobs "$work/jobs"
 echo "pictures check: the colour, grey and black-and-white movies show the picture in their colours"

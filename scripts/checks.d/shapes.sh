@@ -38,9 +38,9 @@ points=(
 )
 args=()
 for p in "${points[@]}"; do args+=(--point "$p"); done
-python3 "$here/swf_play.py" --swf "$work/shapes.swf" --size 720x540 --timeout 90 \
-  --screenshot "$build/shapes-check.png" "${args[@]}"
-echo "shapes check: drawn shapes play with the expected colours"
+# Every movie is played in one browser at the end.
+queue() { printf '%q ' "$@" >>"$work/jobs"; echo >>"$work/jobs"; }
+queue --swf "$work/shapes.swf" --size 720x540 --timeout 90 --screenshot "$build/shapes-check.png" "${args[@]}"
 
 # Preset shapes of real slides (53446.ppt and the Jankovic deck of the
 # corpus), with their texts: the test writes one folder per slide with its
@@ -54,7 +54,6 @@ slides=$(find "$work/corpus" -name slide.swf | sort)
 if [ -z "$slides" ]; then
   if [ "${CI:-}" = true ]; then echo "shapes check: no corpus under CI" >&2; exit 1; fi
   echo "shapes check: no corpus here, the real slides are not played"
-  exit 0
 fi
 for swf in $slides; do
   dir=$(dirname "$swf")
@@ -62,7 +61,9 @@ for swf in $slides; do
   while read -r p; do args+=(--point "$p"); done <"$dir/points.txt"
   [ -n "$(find "$dir/fonts" -name '*.swf' 2>/dev/null)" ] ||
     { echo "shapes check: no font movie beside $swf" >&2; exit 1; }
-  python3 "$here/swf_play.py" --folder "$dir" --swf slide.swf --size "$(cat "$dir/size.txt")" --timeout 90 \
+  queue --folder "$dir" --swf slide.swf --size "$(cat "$dir/size.txt")" --timeout 90 \
     --screenshot "$build/shapes-$(basename "$dir").png" "${args[@]}"
 done
+python3 "$here/swf_play.py" --jobs "$work/jobs"
+echo "shapes check: drawn shapes play with the expected colours"
 echo "shapes check: the preset shapes of real slides play in their fill colours, beside their texts"

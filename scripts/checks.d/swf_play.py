@@ -30,6 +30,12 @@ screenshot without points, once loaded movies have come in).
 --networking sets the player's allowNetworking ("internal" lets a movie load
 others by loadMovie; the default "none" does not).
 
+    swf_play.py --jobs movies.txt
+
+With --jobs every line of the file is the argument list of one movie (split
+as a shell would); one Chromium plays them all in turn, each from a folder
+of its own, and the exit code is the worst of theirs.
+
 Reused by the checks of every helper that writes movies: see swf.sh beside it.
 """
 
@@ -39,6 +45,7 @@ import functools
 import http.server
 import json
 import os
+import shlex
 import shutil
 import socket
 import struct
@@ -63,13 +70,13 @@ window.__fwState = "loading";
 window.__fwLog = [];
 for (const level of ["log", "info", "warn", "error"]) {
   const original = console[level].bind(console);
-  console[level] = (...args) => { window.__fwLog.push(level + ": " + args.join(" ")); original(...args); };
+  console[level] = (...args) => { window.__fwLog.push((performance.now() / 1000).toFixed(2) + " " + level + ": " + args.join(" ")); original(...args); };
 }
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "off",
   contextMenu: "off", showSwfDownload: false, warnOnUnsupportedContent: false,
-  logLevel: %(log_level)s, publicPath: "ruffle/", polyfills: false, openUrlMode: "deny",
+  logLevel: %(log_level)s, publicPath: "/ruffle/", polyfills: false, openUrlMode: "deny",
   allowNetworking: %(networking)s, scale: "exactFit", base: %(base)s
 };
 window.addEventListener("error", e => window.__fwLog.push(String(e.message)));
@@ -86,7 +93,7 @@ window.addEventListener("DOMContentLoaded", () => {
   } catch (e) { window.__fwState = "error"; window.__fwLog.push(String(e)); }
 });
 </script>
-<script src="ruffle/ruffle.js"></script>
+<script src="/ruffle/ruffle.js"></script>
 </head><body><div id="stage"></div></body></html>
 """
 
@@ -231,6 +238,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def end_headers(self):
+        # The player's own files lie at one address for every movie of a
+        # session, so the browser compiles its WebAssembly once.
+        if self.path.startswith("/ruffle/"):
+            self.send_header("Cache-Control", "max-age=3600")
+        super().end_headers()
 
 
 def serve(folder):
@@ -392,85 +406,108 @@ def hexc(c):
     return "none" if c is None else "#%02x%02x%02x" % c
 
 
-def run(opts):
+class Session:
+    """One Chromium and one loopback server, for as many movies as asked:
+    each movie gets a folder of its own under the served root."""
+
+    def __init__(self, opts):
+        if not os.path.isfile(os.path.join(opts.ruffle, "ruffle.js")):
+            raise Failure("Ruffle is not installed at %s (run scripts/setup.d/swf.sh)" % opts.ruffle)
+        self.work = tempfile.mkdtemp(prefix="swfplay-")
+        self.root = os.path.join(self.work, "site")
+        os.makedirs(self.root)
+        self.chromium = opts.chromium
+        self.ruffle = opts.ruffle
+        self.chrome = None
+        self.tools = None
+        os.symlink(self.ruffle, os.path.join(self.root, "ruffle"))
+        self.server = serve(self.root)
+        self.count = 0
+
+    def page(self, width, height, deadline, timeout):
+        if self.chrome is None:
+            profile = os.path.join(self.work, "profile")
+            self.chrome = start_chromium(self.chromium, profile, width, height)
+            self.tools = DevTools(page_socket(profile, deadline), timeout=max(5, timeout))
+            self.tools.call("Page.enable")
+        self.tools.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                        mobile=False)
+        return self.tools
+
+    def close(self):
+        if self.chrome:
+            self.chrome.terminate()
+            try:
+                self.chrome.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.chrome.kill()
+                self.chrome.wait()
+        self.server.shutdown()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def run(opts, session):
     width, height = (int(v) for v in opts.size.lower().split("x"))
     points = [parse_point(p) for p in opts.point]
     dark_boxes = [parse_box(b) for b in opts.dark_box]
     clear_boxes = [parse_box(b) for b in opts.clear_box]
-    if not os.path.isfile(os.path.join(opts.ruffle, "ruffle.js")):
-        raise Failure("Ruffle is not installed at %s (run scripts/setup.d/swf.sh)" % opts.ruffle)
-    work = tempfile.mkdtemp(prefix="swfplay-")
-    chrome = None
-    server = None
-    try:
-        site = os.path.join(work, "site")
-        os.makedirs(site)
-        url = movie_site(opts, site)
-        os.symlink(opts.ruffle, os.path.join(site, "ruffle"))
-        with open(os.path.join(site, "index.html"), "w") as f:
-            f.write(PAGE % {"w": width, "h": height, "url": json.dumps(url),
-                            "log_level": json.dumps(opts.log_level),
-                            "networking": json.dumps(opts.networking),
-                            # What the movie loads by relative name (imports)
-                            # resolves beside it, not beside the page.
-                            "base": json.dumps(url.rsplit("/", 1)[0] + "/" if "/" in url else "./")})
-        server = serve(site)
-        deadline = time.time() + opts.timeout
-        profile = os.path.join(work, "profile")
-        chrome = start_chromium(opts.chromium, profile, width, height)
-        tools = DevTools(page_socket(profile, deadline), timeout=max(5, opts.timeout))
-        tools.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                   mobile=False)
-        tools.call("Page.enable")
-        tools.call("Page.navigate", url="http://127.0.0.1:%d/index.html" % server.server_address[1])
-        state = None
-        while time.time() < deadline:
-            state = tools.evaluate("window.__fwState")
-            if state in ("loaded", "error"):
-                break
-            time.sleep(0.25)
-        if state != "loaded":
-            log = tools.evaluate("JSON.stringify(window.__fwLog || [])")
-            raise Failure("movie did not load (state %s) %s" % (state, log))
-        if opts.wait:
-            time.sleep(min(opts.wait, max(0, deadline - time.time())))
-        bad, boxes, shot = points, [], None
-        while True:
-            shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
-            _, _, rows = read_png(shot)
-            bad = mismatches(rows, points)
-            boxes = box_failures(rows, dark_boxes, clear_boxes, opts.dark)
-            if (not bad and not boxes) or time.time() >= deadline:
-                break
-            time.sleep(0.5)
-        if opts.screenshot:
-            with open(opts.screenshot, "wb") as f:
-                f.write(shot)
-        for x, y, want, got in bad:
-            print("swf_play: %s at (%d,%d): expected %s, found %s" % (opts.swf, x, y, hexc(want), hexc(got)))
-        for text in boxes:
-            print("swf_play: %s: %s" % (opts.swf, text))
-        if (bad or boxes) and opts.log_level != "warn" or opts.show_log:
-            for line in json.loads(tools.evaluate("JSON.stringify(window.__fwLog || [])") or "[]"):
-                print("swf_play: player: %s" % line[:400])
-        return 1 if bad or boxes else 0
-    finally:
-        if chrome:
-            chrome.terminate()
-            try:
-                chrome.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                chrome.kill()
-                chrome.wait()
-        if server:
-            server.shutdown()
-        shutil.rmtree(work, ignore_errors=True)
+    session.count += 1
+    name = "movie%d" % session.count
+    site = os.path.join(session.root, name)
+    os.makedirs(site)
+    url = movie_site(opts, site)
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write(PAGE % {"w": width, "h": height, "url": json.dumps(url),
+                        "log_level": json.dumps(opts.log_level),
+                        "networking": json.dumps(opts.networking),
+                        # What the movie loads by relative name (imports)
+                        # resolves beside it, not beside the page.
+                        "base": json.dumps(url.rsplit("/", 1)[0] + "/" if "/" in url else "./")})
+    deadline = time.time() + opts.timeout
+    tools = session.page(width, height, deadline, opts.timeout)
+    tools.call("Page.navigate",
+               url="http://127.0.0.1:%d/%s/index.html" % (session.server.server_address[1], name))
+    state = None
+    while time.time() < deadline:
+        state = tools.evaluate("window.__fwState")
+        if state in ("loaded", "error"):
+            break
+        time.sleep(0.25)
+    if state != "loaded":
+        log = tools.evaluate("JSON.stringify(window.__fwLog || [])")
+        raise Failure("movie did not load (state %s) %s" % (state, log))
+    if opts.wait:
+        time.sleep(min(opts.wait, max(0, deadline - time.time())))
+    bad, boxes, shot = points, [], None
+    while True:
+        shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
+        _, _, rows = read_png(shot)
+        bad = mismatches(rows, points)
+        boxes = box_failures(rows, dark_boxes, clear_boxes, opts.dark)
+        if (not bad and not boxes) or time.time() >= deadline:
+            break
+        time.sleep(0.5)
+    if opts.screenshot:
+        with open(opts.screenshot, "wb") as f:
+            f.write(shot)
+    for x, y, want, got in bad:
+        print("swf_play: %s at (%d,%d): expected %s, found %s" % (opts.swf, x, y, hexc(want), hexc(got)))
+    for text in boxes:
+        print("swf_play: %s: %s" % (opts.swf, text))
+    if (bad or boxes) and opts.log_level != "warn" or opts.show_log:
+        for line in json.loads(tools.evaluate("JSON.stringify(window.__fwLog || [])") or "[]"):
+            print("swf_play: player: %s" % line[:400])
+    # The next movie starts on an empty page, with nothing of this one left.
+    tools.call("Page.navigate", url="about:blank")
+    shutil.rmtree(site, ignore_errors=True)
+    return 1 if bad or boxes else 0
 
 
-def main():
+def parser():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--swf", required=True)
-    parser.add_argument("--size", required=True, help="stage size in pixels, WxH")
+    parser.add_argument("--swf")
+    parser.add_argument("--jobs", help="a file of movies to play in one browser, one argument list a line")
+    parser.add_argument("--size", help="stage size in pixels, WxH")
     parser.add_argument("--point", action="append", default=[], help="x,y,rrggbb,tolerance")
     parser.add_argument("--folder", help="export folder the movie (--swf, inside it) is played from")
     parser.add_argument("--dark-box", action="append", default=[], help="x0,y0,x1,y1 holding a dark pixel")
@@ -486,12 +523,43 @@ def main():
     parser.add_argument("--screenshot", help="keep the last screenshot here")
     parser.add_argument("--ruffle", default=DEFAULT_RUFFLE, help="folder of ruffle.js")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
-    opts = parser.parse_args()
+    return parser
+
+
+def main():
+    opts = parser().parse_args()
+    if opts.jobs:
+        # Each line: the arguments of one movie, as a shell would split
+        # them; lines that are empty or start with # are skipped.
+        with open(opts.jobs) as f:
+            jobs = [shlex.split(line) for line in f if line.strip() and not line.lstrip().startswith("#")]
+        all_opts = [parser().parse_args(j) for j in jobs]
+    else:
+        all_opts = [opts]
+    for o in all_opts:
+        if not o.swf or not o.size:
+            print("swf_play: each movie needs --swf and --size")
+            sys.exit(2)
+    session = None
+    worst = 0
     try:
-        sys.exit(run(opts))
+        session = Session(opts)
+        for o in all_opts:
+            try:
+                worst = max(worst, run(o, session))
+            except Failure as e:
+                print("swf_play: %s: %s" % (o.swf, e))
+                worst = 2
     except Failure as e:
-        print("swf_play: %s: %s" % (opts.swf, e))
-        sys.exit(2)
+        print("swf_play: %s" % e)
+        worst = 2
+    finally:
+        if session:
+            session.close()
+    if opts.jobs:
+        print("swf_play: %d movie(s) played, %s" % (len(all_opts), "all as expected" if worst == 0 else
+                                                     "some differ" if worst == 1 else "some could not play"))
+    sys.exit(worst)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@
 
 #include "shared/AudioDuration.h"
 #include "shared/PathUtil.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST(AudioDuration, WaveLengthByHeaderAndKindByExtension) {
 }
 
 TEST(AudioDuration, Mp3LengthsAgreeWithFfprobeWithinAFrame) {
-  if (!Installed("lame") || !Installed("sox") || !Installed("ffprobe"))
-    GTEST_SKIP() << "needs lame, sox and ffprobe";
+  FW_NEED_TOOL(fw_test::Installed("lame") && fw_test::Installed("sox") && fw_test::Installed("ffprobe"),
+               "needs lame, sox and ffprobe");
   const fs::path d = Dir();
   for (const char* rate : {"44.1", "22.05", "16", "8"}) {
     SCOPED_TRACE(rate);

@@ -18,7 +18,7 @@
 #include "shared/PresentationTagTable.h"
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -171,8 +171,8 @@ std::string Escaped(const std::u16string& t) {
 }
 
 TEST(LibreOfficeDecks, ApachePoiReadsWhatTheControllerAnswers) {
-  std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java and Apache POI";
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   std::string classes = Scratch("poi");
   fs::create_directories(classes);
   std::string tool = (fs::path(FW_SOURCE_DIR) / "shared/tests/tools/PoiControllerCheck.java").string();

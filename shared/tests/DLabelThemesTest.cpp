@@ -12,6 +12,7 @@
 #include "platform/fs/Fs.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -229,6 +230,7 @@ TEST_F(ThemeEditorTest, SavedFilesAreNamedFromTheThemeAndMadeUnique) {
 }
 
 TEST_F(ThemeEditorTest, SavedFileHoldsEveryControlAndEncodedTexts) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   DLabelThemes t = Editor();
   t.AddThemeName(u"Caf\u00e9 & co");
   t.SetCurrentTheme(u"Caf\u00e9 & co");

@@ -4,6 +4,7 @@
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -202,13 +203,16 @@ TEST_F(ZipFolderTest, WithoutTheUtilityLibrary) {
 }
 
 TEST_F(ZipFolderTest, WithoutTheExport) {
-  // A library of that name that lacks compressFolder.
-  if (!fs::IsFile("/usr/lib/x86_64-linux-gnu/libz.so.1")) GTEST_SKIP() << "no zlib library file to stand in";
+  // A library of that name that lacks compressFolder: the C library this
+  // program runs with, wherever the machine keeps it.
+  Dl_info libc{};
+  void* probe = dlsym(RTLD_DEFAULT, "gnu_get_libc_version");
+  ASSERT_TRUE(probe && dladdr(probe, &libc) && libc.dli_fname && fs::IsFile(libc.dli_fname));
   Make("pub/index.html");
   Make("inst/bin/readme.txt");
-  Link("/usr/lib/x86_64-linux-gnu/libz.so.1", "inst/bin/QvTools.so");
+  Link(libc.dli_fname, "inst/bin/QvTools.so");
   WriteAddInSetting(u"InstallPath", W("inst"));
-  ASSERT_NE(GetBinProcAddress(u"QvTools.so", "deflate"), nullptr);
+  ASSERT_NE(GetBinProcAddress(u"QvTools.so", "gnu_get_libc_version"), nullptr);
   EXPECT_FALSE(ZipFolder(W("pub"), W("pub.zip")));
   EXPECT_FALSE(Has("pub.zip"));
 }

@@ -13,6 +13,7 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -350,12 +351,9 @@ namespace {
 // The indent levels come from the file: a text built down to the first
 // level has fewer steps than one built down to the fifth.
 TEST_F(NarrationTest, ParagraphLevelsReadFromAFileDecideTheOlderModelsSteps) {
-  const fs::path deck = fs::path(FW_CORPUS_DIR) / "ppt/WithLinks.ppt";
-  if (!fs::exists(deck)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus deck " << deck;
-    GTEST_SKIP() << "no corpus deck " << deck;
-  }
+  FW_NEED_CORPUS();
+  const fs::path deck = fw_test::CorpusFolder() / "WithLinks.ppt";
+  ASSERT_TRUE(fs::exists(deck)) << "the corpus lacks " << deck;
   app_->SetVersion(u"9.0");
   auto p = app_->Open(Utf8ToWide(deck.string()), true, false);
   PPTController c(app_);

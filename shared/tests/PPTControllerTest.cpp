@@ -16,6 +16,7 @@
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 #include "shared/TOCItem.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -251,13 +252,6 @@ TEST(PptDispatch, EverySaveIsBracketedByTheCoresSaveLock) {
 
 // ---- corpus
 
-bool CorpusPresent(const std::filesystem::path& dir, bool& fail) {
-  std::error_code ec;
-  const char* ci = std::getenv("CI");
-  fail = !std::filesystem::is_directory(dir, ec) && ci && std::strcmp(ci, "true") == 0;
-  return std::filesystem::is_directory(dir, ec);
-}
-
 // The POI data file of the reader's tests: per file its slide count and
 // titles.
 struct PoiDeck {
@@ -306,13 +300,8 @@ std::string DumpForm(std::u16string t) {
 }
 
 TEST(ControllerCorpus, SlideCountsIdsTitlesAndTagsAgreeWithPoiAndTheStandIn) {
-  std::filesystem::path dir = std::filesystem::path(FW_CORPUS_DIR) / "ppt";
-  bool fail = false;
-  if (!CorpusPresent(dir, fail)) {
-    if (fail)
-      FAIL() << "no corpus at " << dir << ": under CI (CI=true) a corpus test fails rather than skips";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
+  FW_NEED_CORPUS();
+  const std::filesystem::path dir = fw_test::CorpusFolder();
   std::map<std::string, PoiDeck> poi = ReadPoi();
   ASSERT_FALSE(poi.empty());
   auto app = std::make_shared<pp::Application>();
@@ -400,13 +389,8 @@ std::string Escaped(const std::u16string& t) {
 }
 
 TEST(ControllerCorpus, DocumentPropertiesAgreeWithPoiAndTheOrderHoldsEveryVisibleSlide) {
-  std::filesystem::path dir = std::filesystem::path(FW_CORPUS_DIR) / "ppt";
-  bool fail = false;
-  if (!CorpusPresent(dir, fail)) {
-    if (fail)
-      FAIL() << "no corpus at " << dir << ": under CI (CI=true) a corpus test fails rather than skips";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
+  FW_NEED_CORPUS();
+  const std::filesystem::path dir = fw_test::CorpusFolder();
   auto poi = ReadPoiProperties();
   ASSERT_FALSE(poi.empty());
   auto app = std::make_shared<pp::Application>();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/fs/tests/TestScratch.h"
+#include "platform/testing/TestSupport.h"
 #include "shared/WavInfo.h"
 #include "shared/FileUtil.h"
 
@@ -278,14 +279,10 @@ TEST(WavInfo, ParsesChunksAndReportsCodes) {
 
 namespace {
 
-bool OnPath(const std::string& program) {
-  return platform::process::Run({"sh", "-c", "command -v \"$0\"", program}).Succeeded();
-}
-
 class RealTools : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!OnPath("sox") || !OnPath("lame")) GTEST_SKIP() << "sox or lame is not installed";
+    FW_NEED_TOOL(fw_test::Installed("sox") && fw_test::Installed("lame"), "needs sox and lame");
     dir_ = fw_test::ScratchFolder();
     fs::create_directories(dir_ / "work");
     SetWorkFolder((dir_ / "work").u16string());

@@ -10,6 +10,7 @@
 #include "shared/PPTController.h"
 #include "shared/WavInfo.h"
 #include "staging/tests/StagingFixtures.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace fs = std::filesystem;
@@ -44,10 +45,8 @@ protected:
 };
 
 TEST_F(SlideTimingsTest, TheWorkedExampleFollowsTheNarrationWithoutClicks) {
-  if (!MakeWave(dir_ / "source_assets/voice.wav", "12.4")) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "sox is needed";
-    GTEST_SKIP() << "needs sox";
-  }
+  FW_NEED_TOOL(fw_test::Installed("sox"), "needs sox");
+  ASSERT_TRUE(MakeWave(dir_ / "source_assets/voice.wav", "12.4"));
   EXPECT_NEAR(GetWavDurationMs(Path("source_assets/voice.wav")), 12400.0, 0.5);
   auto p = NewPresentation(u"Copy.ppt");
   auto slide = p->AddSlide(1, 12);

@@ -24,7 +24,7 @@
 #include "shared/TextConversion.h"
 #include "staging/DPreconvertConfig.h"
 #include "staging/DPreconverter.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -345,6 +345,7 @@ void WriteWave(const fs::path& p, int samples) {
 }
 
 TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
+  FW_NEED_TOOL(fw_test::PoiInstalled() && fw_test::Installed("lame"), "needs java, Apache POI and lame");
   for (const char16_t* version : {u"11.0", u"9.0"}) {
     SCOPED_TRACE(WideToUtf8(version));
     app_->SetVersion(version);
@@ -393,7 +394,7 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
     // The converter finds the linked wave beside the copy and makes a
     // sound movie of it.
     // Apache POI reads the copy with its slides.
-    if (!PoiClassPath().empty()) {
+    {
       auto poi = PoiSlideIds({(folder / "Copy.ppt").string()}, folder / "poi");
       auto it = poi.find((folder / "Copy.ppt").string());
       ASSERT_NE(it, poi.end()) << "Apache POI cannot open the copy";
@@ -416,11 +417,12 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
 namespace {
 
 // What Apache POI reads of each deck: its slides' ids, by file; empty when
-// POI or a Java compiler is missing.
+// POI or a Java compiler is missing (a test that calls it says
+// FW_NEED_TOOL(fw_test::PoiInstalled(), ...) first).
 std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
                                                         const fs::path& scratch) {
   std::map<std::string, std::vector<int32_t>> result;
-  std::string cp = PoiClassPath();
+  std::string cp = fw_test::PoiClassPath();
   if (cp.empty()) return result;
   namespace proc = platform::process;
   fs::create_directories(scratch);
@@ -448,12 +450,8 @@ std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::s
 }
 
 TEST_F(StagingTest, CorpusDecksGiveCopiesThatTheReaderAndApachePoiOpenWithTheSameSlides) {
-  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(corpus)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus at " << corpus;
-    GTEST_SKIP() << "no corpus at " << corpus;
-  }
+  FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const fs::path corpus = fw_test::CorpusFolder();
   std::vector<fs::path> decks{kSample};
   for (const auto& e : fs::directory_iterator(corpus))
     if (e.path().extension() == ".ppt") decks.push_back(e.path());
@@ -508,7 +506,6 @@ TEST_F(StagingTest, CorpusDecksGiveCopiesThatTheReaderAndApachePoiOpenWithTheSam
   std::vector<std::string> copies;
   for (const auto& [copy, ids] : expected) copies.push_back(copy);
   std::map<std::string, std::vector<int32_t>> poi = PoiSlideIds(copies, dir_ / "poi");
-  if (poi.empty() && PoiClassPath().empty()) GTEST_SKIP() << "needs java and Apache POI";
   for (const auto& [copy, ids] : expected) {
     auto it = poi.find(copy);
     ASSERT_NE(it, poi.end()) << "Apache POI cannot open " << copy;
@@ -759,12 +756,9 @@ TEST_F(StagingTest, LinkedFilesTravelWithTheCopyAndTheirLinksAreRewritten) {
   }
 
   // The corpus deck's links are all web addresses: they stay.
-  const fs::path corpus = fs::path(FW_CORPUS_DIR) / "ppt/WithLinks.ppt";
-  if (!fs::exists(corpus)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus at " << corpus;
-    GTEST_SKIP() << "no corpus at " << corpus;
-  }
+  FW_NEED_CORPUS();
+  const fs::path corpus = fw_test::CorpusFolder() / "WithLinks.ppt";
+  ASSERT_TRUE(fs::exists(corpus)) << "the corpus lacks " << corpus;
   app_->Close(author.get());
   auto withLinks = OpenAuthorDeck(corpus, "WithLinks.ppt");
   const std::vector<std::u16string> before = Addresses(*withLinks);
@@ -783,18 +777,8 @@ namespace {
 const fs::path kShapes = fs::path(FW_SOURCE_DIR) / "staging/tests/data/shapes.ppt";
 
 // Slide.Export renders through LibreOffice.
-bool HaveOffice() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"})
-    if (fs::exists(fs::path(dir) / "soffice")) return true;
-  return false;
-}
-
 TEST_F(StagingTest, WordArtBecomesAPictureTheConverterDraws) {
-  if (!HaveOffice()) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "LibreOffice is needed";
-    GTEST_SKIP() << "needs LibreOffice";
-  }
+  FW_NEED_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   UseInstallTree();  // QvTools takes the background out
   auto author = OpenAuthorDeck(kShapes);
   const size_t slides = author->Slides().size();

@@ -29,7 +29,7 @@
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
 #include "swfview/QvSwfViewCtrl.h"
-#include "platform/process/tests/TestTools.h"
+#include "platform/testing/TestSupport.h"
 
 namespace com = platform::com;
 namespace fl = platform::flash;
@@ -251,14 +251,8 @@ TEST_F(DeckControlsTest, ControlsOnTheProjectsDeckSurviveASaveAndReachTheConvert
 }
 
 TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    const std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) GTEST_SKIP() << "needs Apache POI";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  if (!Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java";
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
   const fs::path classes = dir_ / "classes", out = dir_ / "poi.txt";
   fs::create_directories(classes);
@@ -277,8 +271,8 @@ TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
 
 TEST_F(DeckControlsTest, TheConvertedControlPlaysInThePlayerEmulator) {
   const fs::path ruffle = fs::path(FW_SOURCE_DIR) / ".cache/ruffle/node_modules/@ruffle-rs/ruffle";
-  if (!fs::exists(ruffle) || std::system("command -v chromium > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no Chromium or no player emulator at " << ruffle;
+  FW_NEED_TOOL(fs::exists(ruffle) && fw_test::Installed("chromium"),
+               "needs Chromium and the player emulator at " << ruffle);
   PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
   const fs::path out = Convert(dir_ / "Deck.ppt", dir_);
   // The movie's background colour fills its stage.
@@ -289,11 +283,8 @@ TEST_F(DeckControlsTest, TheConvertedControlPlaysInThePlayerEmulator) {
 }
 
 TEST_F(DeckControlsTest, ControlsOnCorpusDecksSurviveASaveAndReachTheConverter) {
-  const fs::path corpus = fs::path(FW_SOURCE_DIR) / "../shared/corpus/ppt";
-  if (!fs::is_directory(corpus)) {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << "no corpus at " << corpus;
-    GTEST_SKIP() << "no corpus at " << corpus;
-  }
+  FW_NEED_CORPUS();
+  const fs::path corpus = fw_test::CorpusFolder();
   // Decks of several makers: the first few that open.
   int done = 0;
   std::vector<fs::path> decks;

@@ -1,9 +1,15 @@
 #include "tools/QvTools.h"
 #include "tools/tests/ToolsTestSupport.h"
+#include "platform/testing/TestSupport.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +55,33 @@ void SetModified(const fs::path& path) {
 }
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// While it lives, file permissions bind this thread even when it runs as
+// root: the capabilities that override them leave its effective set (the
+// permitted set keeps them, so they come back at the end).
+class PermissionsBind {
+public:
+  PermissionsBind() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    header_.pid = 0;
+    lowered_ = syscall(SYS_capget, &header_, saved_) == 0;
+    if (!lowered_) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      lowered[cap / 32].effective &= ~(1u << (cap % 32));
+    lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~PermissionsBind() {
+    if (lowered_) syscall(SYS_capset, &header_, saved_);
+  }
+  PermissionsBind(const PermissionsBind&) = delete;
+  PermissionsBind& operator=(const PermissionsBind&) = delete;
+
+private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
+};
 
 class CompressFolderTest : public ::testing::Test {
 protected:
@@ -97,6 +130,7 @@ protected:
 };
 
 TEST_F(CompressFolderTest, ZippedTreeTestsCleanWithSlashNamesDosTimesAndComment) {
+  FW_NEED_TOOL(fw_test::Installed("unzip") && fw_test::Installed("zipinfo"), "needs unzip and zipinfo");
   MakeTree();
   ASSERT_EQ(Compress(source_, archive_, 1), 0);
 
@@ -124,6 +158,7 @@ TEST_F(CompressFolderTest, ZippedTreeTestsCleanWithSlashNamesDosTimesAndComment)
 }
 
 TEST_F(CompressFolderTest, WideTextsAndLevelZeroStoreTheFiles) {
+  FW_NEED_TOOL(fw_test::Installed("unzip") && fw_test::Installed("zipinfo"), "needs unzip and zipinfo");
   MakeTree();
   const std::u16string source = Wide(source_.string()), archive = Wide(archive_.string()),
                        comment = Wide(kComment);
@@ -136,12 +171,14 @@ TEST_F(CompressFolderTest, WideTextsAndLevelZeroStoreTheFiles) {
 }
 
 TEST_F(CompressFolderTest, WithoutRecurseOnlyTheFolderItselfIsPacked) {
+  FW_NEED_TOOL(fw_test::Installed("unzip") && fw_test::Installed("zipinfo"), "needs unzip and zipinfo");
   MakeTree();
   ASSERT_EQ(Compress(source_, archive_, 0x100), 0);  // only the low 8 bits count
   EXPECT_EQ(Names(archive_), (std::set<std::string>{"movie.swf", "start.html"}));
 }
 
 TEST_F(CompressFolderTest, EmptyFolderGivesAnArchiveWithOnlyTheComment) {
+  FW_NEED_TOOL(fw_test::Installed("unzip") && fw_test::Installed("zipinfo"), "needs unzip and zipinfo");
   fs::create_directories(source_);
   ASSERT_EQ(Compress(source_, archive_, 1), 0);
   const std::string bytes = ReadFile(archive_);
@@ -164,6 +201,7 @@ TEST_F(CompressFolderTest, ArchiveThatCannotBeCreatedGivesOne) {
 }
 
 TEST_F(CompressFolderTest, ExistingArchiveIsReplaced) {
+  FW_NEED_TOOL(fw_test::Installed("unzip") && fw_test::Installed("zipinfo"), "needs unzip and zipinfo");
   MakeTree();
   WriteFile(archive_, std::string(5000, 'x'));
   ASSERT_EQ(Compress(source_, archive_, 1), 0);
@@ -183,16 +221,24 @@ TEST_F(CompressFolderTest, UnreadableFileFailsAndLeavesNoHalfWrittenArchive) {
 }
 
 TEST_F(CompressFolderTest, FileThatCannotBeOpenedFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not stop the super-user";
   MakeTree();
   const fs::path locked = source_ / "locked.txt";
   WriteFile(locked, "secret");
   fs::permissions(locked, fs::perms::none);
+  // The file is listed (its kind and size are there to see) but refuses to
+  // open, for the super-user too.
+  PermissionsBind bind;
+  const int fd = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  ASSERT_LT(fd, 0) << "the test cannot make a file this process is refused";
+  ASSERT_EQ(errno, EACCES);
   EXPECT_EQ(Compress(source_, archive_, 1), 3);
   EXPECT_FALSE(fs::exists(archive_));
+  EXPECT_EQ(FolderContent(scratch_).size(), 1u) << "no scratch archive is left behind";
 }
 
 TEST_F(CompressFolderTest, ArchiveInsideTheSourceFolderIsNotPackedIntoItself) {
+  FW_NEED_TOOL(fw_test::Installed("unzip") && fw_test::Installed("zipinfo"), "needs unzip and zipinfo");
   MakeTree();
   const fs::path inside = source_ / "course.zip";
   WriteFile(inside, "stale archive");

@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(ExportsTest, TheReplyReachesUtf16And8BitCallersCutTo1024WithItsTerminator) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   const std::string longReply = "/lms/view/" + std::string(1500, 'v');
   ConversionServer server(scratch_ / "server", {"2=200:" + longReply, "4=200:" + longReply});
   ASSERT_GT(server.Port(), 0) << server.Error();
@@ -97,6 +98,7 @@ TEST_F(ExportsTest, TheReplyReachesUtf16And8BitCallersCutTo1024WithItsTerminator
 }
 
 TEST_F(ExportsTest, OtherStatusesLeaveTheReplyAsTheCallerFilledIt) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {});
   ASSERT_GT(server.Port(), 0) << server.Error();
   std::vector<char> reply(1024, '#');

@@ -42,6 +42,7 @@ protected:
 };
 
 TEST_F(UploadTest, AFileGoesInThreePartsThatTheServerJoinsBackIntoTheFile) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {});
   ASSERT_GT(server.Port(), 0) << server.Error();
   // 600,000 bytes make 810,526 Base64 characters: parts "1", "2" and "LAST".
@@ -97,6 +98,7 @@ TEST_F(UploadTest, AFileGoesInThreePartsThatTheServerJoinsBackIntoTheFile) {
 }
 
 TEST_F(UploadTest, TheServersCodesGiveStatus11AndTheirMessages) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   struct Case {
     std::string answer;  // request number = answer
     std::u16string box;  // empty: none
@@ -138,6 +140,7 @@ TEST_F(UploadTest, TheServersCodesGiveStatus11AndTheirMessages) {
 }
 
 TEST_F(UploadTest, AStartAttemptWithoutAnswerIsRepeatedWithALongerId) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {"1=empty"});
   ASSERT_GT(server.Port(), 0) << server.Error();
   RecordingStatView dialog;
@@ -154,6 +157,7 @@ TEST_F(UploadTest, AStartAttemptWithoutAnswerIsRepeatedWithALongerId) {
 }
 
 TEST_F(UploadTest, ThreeStartAttemptsWithoutAnswerGive255) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {"1=empty", "2=empty", "3=empty"});
   ASSERT_GT(server.Port(), 0) << server.Error();
   RecordingStatView dialog;
@@ -167,6 +171,7 @@ TEST_F(UploadTest, ThreeStartAttemptsWithoutAnswerGive255) {
 }
 
 TEST_F(UploadTest, ARefusedPartIsSentAgainThreeTimesThenStatus13) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {"2=503", "3=503", "4=503", "5=503"});
   ASSERT_GT(server.Port(), 0) << server.Error();
   RecordingStatView dialog;
@@ -186,6 +191,7 @@ TEST_F(UploadTest, ARefusedPartIsSentAgainThreeTimesThenStatus13) {
 }
 
 TEST_F(UploadTest, APartAcceptedAfterARetryGoesOn) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {"2=503"});
   ASSERT_GT(server.Port(), 0) << server.Error();
   RecordingStatView dialog;
@@ -197,6 +203,7 @@ TEST_F(UploadTest, APartAcceptedAfterARetryGoesOn) {
 }
 
 TEST_F(UploadTest, AbortWhileTheFileIsPreparedGives10) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {});
   ASSERT_GT(server.Port(), 0) << server.Error();
   const fs::path file = scratch_ / "late" / "course.zip";
@@ -237,6 +244,7 @@ TEST_F(UploadTest, AbortWhileTheFileIsPreparedGives10) {
 // The dialog waits for the worker's "close" once Abort is pressed; an upload
 // that fails after that must still send it, without a message.
 TEST_F(UploadTest, AbortBeforeAFailureStillClosesTheDialog) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {});
   ASSERT_GT(server.Port(), 0) << server.Error();
   RecordingStatView dialog;
@@ -268,6 +276,7 @@ TEST_F(UploadTest, AbortBeforeAFailureStillClosesTheDialog) {
 }
 
 TEST_F(UploadTest, AFileThatNeverAppearsGivesItsPath) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {});
   ASSERT_GT(server.Port(), 0) << server.Error();
   const fs::path file = scratch_ / "none" / "course.zip";
@@ -283,6 +292,7 @@ TEST_F(UploadTest, AFileThatNeverAppearsGivesItsPath) {
 }
 
 TEST_F(UploadTest, NothingIsSentWithoutAPasswordOrWithABoundaryInAField) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer server(scratch_ / "server", {});
   ASSERT_GT(server.Port(), 0) << server.Error();
   struct Case {
@@ -342,6 +352,8 @@ TEST_F(UploadTest, AServerThatCannotBeReachedBreaksTheTransferOffSilently) {
 }
 
 TEST_F(UploadTest, TlsServerIsAcceptedWithItsCaAndRefusedWithout) {
+  FW_NEED_TOOL(fw_test::Installed("python3") && fw_test::Installed("openssl"),
+               "needs python3 for the stand-in conversion server and openssl");
   http_test::TestCertificates certs = http_test::MakeTestCertificates(scratch_ / "tls");
   ASSERT_TRUE(certs.Ok()) << certs.error;
   ConversionServer server(scratch_ / "server", {}, {certs.certFile, certs.keyFile});
@@ -364,6 +376,7 @@ TEST_F(UploadTest, TlsServerIsAcceptedWithItsCaAndRefusedWithout) {
 }
 
 TEST_F(UploadTest, ANamedProxyOrTheEnvironmentsCarriesTheRequests) {
+  FW_NEED_TOOL(fw_test::Installed("python3"), "needs python3 for the stand-in conversion server");
   ConversionServer proxy(scratch_ / "proxy", {});
   ASSERT_GT(proxy.Port(), 0) << proxy.Error();
   const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());

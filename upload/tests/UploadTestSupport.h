@@ -32,6 +32,7 @@
 #include "upload/QvUploadApp.h"
 #include "upload/UploadResources.h"
 #include "upload/UploadSeams.h"
+#include "platform/testing/TestSupport.h"
 
 namespace upload_test {
 

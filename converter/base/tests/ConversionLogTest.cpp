@@ -6,6 +6,7 @@
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "converter/base/tests/TestFiles.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST_F(ConversionLogTest, ErrorsAreNumberedFromZeroAndExceptionsEscaped) {
 }
 
 TEST_F(ConversionLogTest, PageHeadStatisticsBlockAndStatisticsFile) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   std::string path = Scratch("full.html");
   std::string stats = Scratch("Statistics.xml");
   {

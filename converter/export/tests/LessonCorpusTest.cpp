@@ -9,7 +9,7 @@
 
 #include "converter/base/Progress.h"
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/export/LessonRecords.h"
 #include "converter/export/PresentationModel.h"
 #include "converter/export/XMLFenwright.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // it writes instance entries (with the two page records). Decks the reader
 // refuses are passed over.
 TEST(LessonCorpus, EveryDeckWritesAWellFormedLessonFile) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   // The progress lines of 80 decks would drown the test's output.
   std::FILE* quiet = std::fopen("/dev/null", "w");
   SetProgressStream(quiet);

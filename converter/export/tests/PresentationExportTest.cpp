@@ -9,7 +9,7 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/Progress.h"
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/export/PresentationModel.h"
 #include "converter/export/SlideExport.h"
 #include "converter/reader/DocumentRecords.h"
@@ -150,7 +150,7 @@ TEST(ProcessHeaderFooter, MasterWithoutPlaceholdersGivesOnlyItsObjects) {
 // "Global Slide Footer", number), the second has its own (a user date and
 // "per-slide footer"). The copies come first: date, footer, number.
 TEST(ProcessHeaderFooter, CorpusDeckGetsItsHeaderFooterCopies) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   PresentationModel model;
   ASSERT_TRUE(
       model.Import((fw_test::CorpusFolder() / "headers_footers.ppt").string(), fw_test::ScratchPath("out")));
@@ -203,7 +203,7 @@ TEST(ProcessHeaderFooter, CorpusDeckGetsItsHeaderFooterCopies) {
 // the deck's one slide, a title slide, gets no copies, and its own footer
 // placeholders stay as they are.
 TEST(ProcessHeaderFooter, UserDateWithoutTheDateBitGivesNoCopy) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   PresentationModel model;
   ASSERT_TRUE(
       model.Import((fw_test::CorpusFolder() / "45537_Footer.ppt").string(), fw_test::ScratchPath("out")));
@@ -223,7 +223,7 @@ namespace {
 // Every real deck the reader takes goes through the slide pass: a shape
 // that fails is logged and the pass ends without an error of its own.
 TEST(PublishSeparately, EveryCorpusDeckPassesThroughTheSlideLoops) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   int passed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(fw_test::CorpusFolder())) {
     if (entry.path().extension() != ".ppt") continue;

@@ -25,6 +25,7 @@
 #include "converter/timeline/InstanceInfo.h"
 #include "converter/timeline/TimelineFrame.h"
 #include "platform/fs/tests/TestScratch.h"
+#include "platform/testing/TestSupport.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -98,7 +99,8 @@ struct Deck {
     writer.SetTitleMovieMaker(std::move(maker));
     return writer.Write();
   }
-  // Parses the file (which must be well-formed) and checks it with xmllint.
+  // Parses the file (which must be well-formed) and checks it with xmllint
+  // (a test that loads one starts with FW_NEED_TOOL for it).
   XMLElement* Load(XMLDocument& doc, const std::string& name) {
     const std::string path = out + "/" + name;
     EXPECT_EQ(doc.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS) << name;
@@ -122,6 +124,7 @@ std::vector<const XMLElement*> Children(const XMLElement* e, const char* name = 
 std::string Text(const XMLElement* e) { return e && e->GetText() ? e->GetText() : ""; }
 
 TEST(PresentationXml, WithoutSeminarTitlesListsVisibleSlides) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   Deck d("Line\nBreak\r.ppt");
   d.AddSlide(256, u"First");
   d.AddSlide(257, u"Second", true);
@@ -172,6 +175,7 @@ TEST(PresentationXml, WithoutSeminarTitlesListsVisibleSlides) {
 }
 
 TEST(PresentationXml, HiddenHeadshotAndSlideRules) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   {
     // Every slide hidden: all are listed.
     Deck d;
@@ -200,6 +204,7 @@ TEST(PresentationXml, HiddenHeadshotAndSlideRules) {
 }
 
 TEST(PresentationXml, SeminarTitlesGiveTopicsRulesPlaylistLinksAndPassFail) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   Deck d;
   auto link = std::make_unique<Hyperlink>();
   link->SetLinkId(4);
@@ -280,6 +285,7 @@ TEST(PresentationXml, SeminarTitlesGiveTopicsRulesPlaylistLinksAndPassFail) {
 }
 
 TEST(PresentationXml, SeminarWithoutPartsReadsThemAsEmpty) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   Deck d;
   d.AddSlide(256, u"One");
   d.UseSeminar("SeminarTitles-bare.xml");
@@ -293,6 +299,7 @@ TEST(PresentationXml, SeminarWithoutPartsReadsThemAsEmpty) {
 }
 
 TEST(PresentationXml, TitleMoviesOnlyForNamesThatNeedThem) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   std::vector<std::u16string> asked;
   auto maker = [&](const std::u16string& name, int kind) {
     asked.push_back(name);
@@ -326,6 +333,7 @@ TEST(PresentationXml, TitleMoviesOnlyForNamesThatNeedThem) {
 // The slide file of a slide with a generated timeline: parts, narration,
 // objects, media, frames through the parts, masks and notes.
 TEST(SlideDescription, TimelinePartsObjectsFramesAndNotes) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   Deck d;
   Slide& s = d.AddSlide(300, u"T");
   s.narrationName = "narr_300";
@@ -433,6 +441,7 @@ TEST(SlideDescription, TimelinePartsObjectsFramesAndNotes) {
 }
 
 TEST(SlideDescription, PartsFromMovieFilesWithoutTimeline) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   Deck d;
   Slide& one = d.AddSlide(5, u"");
   Slide& two = d.AddSlide(6, u"");
@@ -459,6 +468,7 @@ TEST(SlideDescription, PartsFromMovieFilesWithoutTimeline) {
 // The data file an interaction names is a bare name inside the assets
 // folder "<deck>_assets/xoassets"; anything else gives no data.
 TEST(SlideDescription, InteractionDataFileStaysInsideItsFolder) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   Deck d;
   WriteFile(d.folder + "/deck_assets/xoassets/quiz.xml", "<q>\u00e9 & 1</q>");
   WriteFile(d.folder + "/deck_assets/secret.xml", "secret");
@@ -513,6 +523,7 @@ public:
 // The title movies of names beyond Latin-1: a table-of-contents and a tip
 // movie of one frame each, numbered per kind; an empty name makes none.
 TEST(TopicTitleMovies, MoviesOfTopicAndSlideNames) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   HalfEm measurer;
   SetStaticTextServices(StaticTextServices{&measurer, [](uint16_t, FontSpec&, SwfShape* glyph) {
                                              glyph->AddRecord(std::make_unique<SwfEndShapeRecord>());

@@ -9,7 +9,7 @@
 #include "converter/media/AnimatedGIF2SWF.h"
 #include "converter/media/BLIPData.h"
 #include "converter/swf/SwfTag.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "platform/storage/CompoundFile.h"
 
@@ -51,7 +51,7 @@ std::vector<Record> Records(const std::vector<std::uint8_t>& s) {
 }  // namespace
 
 TEST(BLIPDataCorpus, EveryBitmapPictureBecomesAnSwfBitmap) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   auto files = PptFiles();
   ASSERT_FALSE(files.empty()) << "no presentations in " << fw_test::CorpusFolder();
   std::string dir = Scratch("");

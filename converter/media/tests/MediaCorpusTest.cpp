@@ -5,10 +5,9 @@
 #include <fstream>
 
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Sound.h"
-#include "platform/process/Process.h"
 #include "shared/Mp3Info.h"
 #include "platform/fs/tests/TestScratch.h"
 
@@ -22,20 +21,13 @@ fs::path Scratch(const std::string& name) {
   return dir;
 }
 
-bool ToolsInstalled() {
-  for (const char* tool : {"sox", "lame"}) {
-    if (!platform::process::Run({"sh", "-c", "command -v \"$0\"", tool}).Succeeded()) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TEST(MediaCorpus, EmbeddedSoundOfARealPresentationBecomesAMovie) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   const fs::path ppt = fw_test::CorpusFolder() / "sound.ppt";
   ASSERT_TRUE(fs::exists(ppt)) << ppt;
-  if (!ToolsInstalled()) GTEST_SKIP() << "sox or lame is not installed";
+  FW_NEED_TOOL(fw_test::Installed("sox") && fw_test::Installed("lame"), "needs sox and lame");
   const fs::path out = Scratch("sound");
   Presentation p;
   ASSERT_TRUE(p.Import(ppt.u16string(), out.u16string()));
@@ -55,7 +47,7 @@ TEST(MediaCorpus, EmbeddedSoundOfARealPresentationBecomesAMovie) {
 }
 
 TEST(MediaCorpus, EveryEmbeddedObjectExportsWithoutFault) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   const fs::path out = Scratch("objects");
   int entries = 0, steps = 0;
   for (const auto& e : fs::directory_iterator(fw_test::CorpusFolder())) {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "converter/base/ConversionLog.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/base/WException.h"
 #include "converter/media/tests/HostileDecks.h"
 #include "converter/media/tests/MediaFixtures.h"
@@ -365,10 +365,6 @@ TEST(IsMp3File, ComparesTheExtensionIgnoringCase) {
 
 namespace {
 
-bool OnPath(const std::string& program) {
-  return platform::process::Run({"sh", "-c", "command -v \"$0\"", program}).Succeeded();
-}
-
 // The MP3 stream of a movie as ffprobe reads it: sample rate and the end of
 // its last packet in seconds.
 struct Probe {
@@ -400,9 +396,8 @@ Probe ProbeStream(const fs::path& movie) {
 class RealSoundExport : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char* tool : {"sox", "lame", "ffprobe"}) {
-      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
+    FW_NEED_TOOL(fw_test::Installed("sox") && fw_test::Installed("lame") && fw_test::Installed("ffprobe"),
+                 "needs sox, lame and ffprobe");
     SetSoundToolRunner(nullptr);
     root_ = fw_test::ScratchFolder();
     fs::create_directories(root_ / "out");
@@ -481,7 +476,7 @@ TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
 #include "converter/media/SoundList.h"
 
 TEST_F(SoundExport, PresentationSoundsReportProgressAndSkipFailures) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   const fs::path ppt = fw_test::CorpusFolder() / "sound.ppt";
   ASSERT_TRUE(fs::exists(ppt)) << ppt;
   lameOutput_ = Mp3At22050(100);

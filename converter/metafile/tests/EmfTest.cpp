@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/metafile/tests/MetafileTestSupport.h"
 #include "platform/storage/CompoundFile.h"
 
@@ -36,6 +36,7 @@ enum : std::uint32_t {
   kDeleteObject = 40,
   kEllipse = 42,
   kRectangle = 43,
+  kRoundRect = 44,
   kLineTo = 54,
   kBeginPath = 59,
   kEndPath = 60,
@@ -92,6 +93,23 @@ TEST(EmfTest, DeviceUnitsMapOntoTheFrame) {
   EXPECT_EQ(s.records[0].y, 1000);
   EXPECT_EQ(s.records[1].x, 2000);
   EXPECT_EQ(s.records[2].y, 1000);
+}
+
+// Corners at the ends of the 32-bit range: the sides, ten times as long in
+// twips, once overflowed an int (found by fuzzing); they are held inside
+// the range SWF records hold.
+TEST(EmfTest, RoundRectangleAsWideAsTheRangeIsHeldInside) {
+  EmfWriter w;
+  w.Rec(kCreateBrushIndirect, {1, 0, 0x0000FF, 0}).Rec(kSelectObject, {1});
+  w.Rec(kRoundRect, {0x80000000u, 0x80000000u, 0x7FFFFFFFu, 0x7FFFFFFFu, 10, 10});
+  w.Rec(kEllipse, {0x80000000u, 0, 0x7FFFFFFFu, 10});
+  Result res = RunEmf(w.Build());
+  ASSERT_GE(res.shapes.size(), 2u);
+  for (const Shape& shape : res.shapes)
+    for (const auto& r : shape.records) {
+      EXPECT_LE(std::abs(static_cast<long long>(r.x)), 1ll << 29);
+      EXPECT_LE(std::abs(static_cast<long long>(r.y)), 1ll << 29);
+    }
 }
 
 TEST(EmfTest, AnisotropicWindowViewportAndWorldTransform) {
@@ -316,7 +334,7 @@ std::vector<CorpusPicture> CorpusMetafiles() {
 }  // namespace
 
 TEST(EmfTest, CorpusMetafilesConvert) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   std::vector<CorpusPicture> pictures = CorpusMetafiles();
   ASSERT_FALSE(pictures.empty()) << "no metafile pictures found in the corpus";
   int drawn = 0;

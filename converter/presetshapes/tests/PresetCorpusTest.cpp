@@ -64,7 +64,7 @@ void Draw(Shape& s, const Presentation& p, const Slide& slide, Tally& tally) {
 }  // namespace
 
 TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   Tally tally;
   fw_test::ForEachCorpusDeck("presetcorpus", [&](Presentation& p) {
     for (List* slides : {&p.slides, &p.mainMasters})
@@ -89,7 +89,7 @@ TEST(PresetCorpus, EveryShapeDrawsFinitePoints) {
 // Decks known to hold rounded rectangles, cans, irregular seals, curved
 // arrows and named shapes: each of them draws, with finite points.
 TEST(PresetCorpus, SecondDispatcherShapesOfKnownDecksDraw) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   const fs::path dir = fw_test::CorpusFolder();
   struct Deck {
     const char* file;

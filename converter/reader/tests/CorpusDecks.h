@@ -1,5 +1,5 @@
 // Walks over the real decks of the corpus, for the tests that look at every
-// shape they hold. Start such a test with FW_REQUIRE_CORPUS().
+// shape they hold. Start such a test with FW_NEED_CORPUS().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/tests/PoiFiles.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
@@ -115,7 +115,7 @@ void Drop(std::vector<std::string>& lines, const std::string& pattern) {
 }  // namespace
 
 TEST(Corpus, EveryFileImportsOrFailsClearlyAndAgreesWithPoi) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   fs::path dir = fw_test::CorpusFolder();
   std::map<std::string, PoiFile> poi = ReadPoiFiles("poi_corpus.txt");
   ASSERT_FALSE(poi.empty());

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/tests/PoiFiles.h"
@@ -128,7 +128,7 @@ std::string Comparable(const std::string& line) {
 }  // namespace
 
 TEST(ShapeCorpus, EverySlidesShapesAndTextsAgreeWithPoi) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   const fs::path dir = fw_test::CorpusFolder();
   const std::map<std::string, PoiFile> poi = ReadPoiFiles("poi_shapes.txt");
   ASSERT_FALSE(poi.empty());

@@ -25,6 +25,7 @@
 #include "converter/shapes/StaticTextExport.h"
 #include "converter/swf/SwfShapeRecords.h"
 #include "platform/fs/tests/TestScratch.h"
+#include "platform/testing/TestSupport.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -341,12 +342,8 @@ namespace {
 // slide's place, current dates the fixed clock's date.
 TEST_F(FieldSubstitution, CorpusPlaceholdersReadTheirTexts) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(FW_CORPUS_DIR) / "ppt";
-  if (!fs::is_directory(dir)) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no corpus at " << dir << " under CI";
-    GTEST_SKIP() << "no corpus at " << dir;
-  }
+  FW_NEED_CORPUS();
+  const fs::path dir = fw_test::CorpusFolder();
   int footers = 0, numbers = 0, dates = 0;
   for (const char* name : {"headers_footers.ppt", "45537_Footer.ppt", "datetime.ppt"}) {
     SCOPED_TRACE(name);

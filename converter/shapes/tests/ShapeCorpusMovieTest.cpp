@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "converter/base/ConversionLog.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -297,7 +297,7 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
 }  // namespace
 
 TEST(ShapeCorpusMovie, PresetShapesOfRealSlides) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   const char* target = std::getenv("FW_SHAPES_CORPUS_OUT");
   const std::string folder = target && *target ? target : fw_test::ScratchFolder().string();
   const char* kDeck = "53446.ppt";

@@ -49,7 +49,7 @@ void Style(Shape* s, Presentation& p, Slide& slide, Tally& tally) {
 }  // namespace
 
 TEST(ShapeStylesCorpus, EveryShapeGetsItsStyles) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   Tally tally;
   fw_test::ForEachCorpusDeck("stylescorpus", [&](Presentation& p) {
     for (auto* list : {&p.slides, &p.mainMasters, &p.titleMasters})

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "converter/base/ConversionLog.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
@@ -327,7 +327,7 @@ TEST(WordArtExport, StaticAloneIsSavedWithTheSprite) {
 }
 
 TEST(WordArtExport, TheWordArtOfARealDeckExportsBothWays) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   ConversionLog log(fw_test::ScratchPath("wordart-corpus.log"), 1, 0, 9, 9);
   Presentation p;
   p.SetLog(&log);

@@ -176,3 +176,19 @@ TEST(SwfRecordsTest, ShapeWithStyleTracksPenAndBounds) {
   SwfStraightEdge(0, -100).UpdateBounds(x, y, grown);  // vertical: only dy
   EXPECT_EQ(grown, SwfRect(-15, -45, 20, 55));
 }
+
+// A metafile that draws many long edges one after the other carried the
+// pen past what an int holds (found by fuzzing): it stops at the range's end.
+TEST(SwfRecordsTest, PenStopsAtTheEndsOfTheRange) {
+  SwfRect bounds(0, 0, 0, 0);
+  std::int32_t x = 0, y = 0;
+  for (int i = 0; i < 12; ++i) {
+    SwfStraightEdge(1 << 28, -(1 << 28)).UpdateBounds(x, y, bounds);
+    SwfCurvedEdge(1 << 28, 0, 0, 1 << 28).UpdateBounds(x, y, bounds);
+  }
+  EXPECT_EQ(x, INT32_MAX);
+  EXPECT_EQ(bounds.xmax, INT32_MAX);
+  EXPECT_EQ(bounds.ymin, -(1 << 28));
+  SwfStraightEdge(-(1 << 28), 0).UpdateBounds(x, y, bounds);
+  EXPECT_EQ(x, INT32_MAX - (1 << 28));
+}

@@ -18,6 +18,7 @@
 #include "converter/timeline/MaskEffects.h"
 #include "converter/timeline/MaskMovies.h"
 #include "platform/fs/Fs.h"
+#include "platform/fs/tests/TestScratch.h"
 #include "platform/process/Process.h"
 
 namespace {
@@ -325,19 +326,37 @@ TEST(MaskMovies, UnknownNamesDrawNothing) {
   EXPECT_TRUE(region.empty());
 }
 
-// With FW_MASKS_CHECK_OUT set: movies that rest at chosen frames, for the
-// player check of scripts/checks.d/masks.sh.
+// Movies that rest at chosen frames, for the player check of
+// scripts/checks.d/masks.sh, which names the folder in FW_MASKS_CHECK_OUT
+// (else they go to the test's scratch folder). Each file read back stops on
+// the frame it rests on, showing there what the whole movie shows then.
 TEST(MaskCheckMovie, WritesMoviesForThePlayerCheck) {
   const char* out = std::getenv("FW_MASKS_CHECK_OUT");
-  if (!out) GTEST_SKIP() << "FW_MASKS_CHECK_OUT not set";
+  const std::string folder = out && *out ? std::string(out) : fw_test::ScratchFolder().string();
   const std::pair<const char*, int> movies[] = {{"wipe_right_entrance", 10},
                                                 {"wipe_right_entrance", 20},
                                                 {"circle_in_entrance", 20},
                                                 {"circle_in_entrance", 5}};
   for (const auto& [name, frame] : movies) {
+    SCOPED_TRACE(std::string(name) + " " + std::to_string(frame));
     auto movie = BuildMaskMovie(name, frame);
-    const std::string file = std::string(out) + "/" + name + "_" + std::to_string(frame) + ".swf";
+    const std::string file = folder + "/" + name + "_" + std::to_string(frame) + ".swf";
     ASSERT_TRUE(movie->Save(file, kMaskBox, kMaskBox, kMaskFrameRate)) << movie->SaveError();
+    ASSERT_TRUE(fs::IsFile(file));
+    const ReadMovie m = Read(FileBytes(file));
+    EXPECT_EQ(m.width, kMaskBox);
+    EXPECT_EQ(m.height, kMaskBox);
+    EXPECT_EQ(m.frameCount, frame);
+    ASSERT_EQ(m.frames.size(), std::size_t(frame));
+    EXPECT_EQ(std::count(m.codes.begin(), m.codes.end(), int(SwfTagCode::DoAction)), 1);
+    ASSERT_GE(m.codes.size(), 3u);
+    EXPECT_EQ(m.codes[m.codes.size() - 3], int(SwfTagCode::DoAction)) << "the stop is on the last frame";
+    const ReadMovie whole = Read(BuildMaskMovie(name)->ToBytes());
+    ASSERT_EQ(whole.frames.size(), std::size_t(kMaskMovieFrames));
+    const std::vector<bool> shown = Coverage(m.frames.back());
+    EXPECT_EQ(shown, Coverage(whole.frames[std::size_t(frame - 1)]));
+    EXPECT_GT(Count(shown), 0);
+    EXPECT_LT(Count(shown), kSamples * kSamples) << "the mask covers part of the stage at that frame";
   }
 }
 

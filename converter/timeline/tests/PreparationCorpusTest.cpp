@@ -8,7 +8,7 @@
 #include <set>
 
 #include "converter/base/WException.h"
-#include "converter/base/tests/CorpusSupport.h"
+#include "platform/testing/TestSupport.h"
 #include "converter/reader/Animation.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
@@ -17,7 +17,7 @@
 namespace {
 
 TEST(PreparationCorpus, EveryVisibleBuildGetsAnOrderOfItsOwn) {
-  FW_REQUIRE_CORPUS();
+  FW_NEED_CORPUS();
   TestLog log("preparation");
   int sharedBefore = 0, slidesWithBuilds = 0;
   for (const auto& entry : std::filesystem::directory_iterator(fw_test::CorpusFolder())) {

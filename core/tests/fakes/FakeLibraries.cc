@@ -71,17 +71,14 @@ FAKE_EXPORT int SetNarrationTimings() {
 #endif
 
 #ifdef FAKE_QvInteract
-FAKE_EXPORT int InsertSmartObjects(const void* folder, const void* builder, int wide) {
+FAKE_EXPORT void InsertSmartObjects(const void* folder, const void* builder, int wide) {
   Line("InsertSmartObjects") << Text(folder, wide) << Text(builder, wide) << long(wide);
-  return 0;
 }
-FAKE_EXPORT int EditSmartObjects(const void* folder, const void* reference, int wide) {
+FAKE_EXPORT void EditSmartObjects(const void* folder, const void* reference, int wide) {
   Line("EditSmartObjects") << Text(folder, wide) << Text(reference, wide) << long(wide);
-  return 0;
 }
-FAKE_EXPORT int InsertFlashMovie(const void* folder, int wide) {
+FAKE_EXPORT void InsertFlashMovie(const void* folder, int wide) {
   Line("InsertFlashMovie") << Text(folder, wide) << long(wide);
-  return 0;
 }
 #endif
 
@@ -96,14 +93,8 @@ FAKE_EXPORT int StartCourseProperties(int a, int b) {
 #endif
 
 #ifdef FAKE_QvMedia
-FAKE_EXPORT int StartImageImport() {
-  Line("StartImageImport");
-  return 1;
-}
-FAKE_EXPORT int StartAudioImport() {
-  Line("StartAudioImport");
-  return 1;
-}
+FAKE_EXPORT void StartImageImport() { Line("StartImageImport"); }
+FAKE_EXPORT void StartAudioImport() { Line("StartAudioImport"); }
 #endif
 
 #ifdef FAKE_QvOutput

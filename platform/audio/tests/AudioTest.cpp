@@ -248,7 +248,9 @@ TEST_F(AudioTest, AlsaDeviceThatDoesNotExistFailsToOpen) {
 
 TEST_F(AudioTest, AlsaCardRecordsAndPlaysWhereThereIsOne) {
   WaveFormat f;
-  if (QueryWaveIn("default", f) != kOk || QueryWaveOut("default", f) != kOk) GTEST_SKIP() << "no sound card";
+  if (QueryWaveIn("default", f) != kOk || QueryWaveOut("default", f) != kOk)
+    GTEST_SKIP() << "no sound card: this machine has none (CI machines have none), so the ALSA back end "
+                    "is not exercised here";
   Returned got;
   std::unique_ptr<WaveIn> in;
   ASSERT_EQ(OpenWaveIn(

@@ -10,6 +10,7 @@
 
 #include "platform/http/tests/LoopbackServer.h"
 #include "platform/http/tests/TestCertificates.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ TEST_F(HttpTest, TheSinkMayStopReadingWithoutAFailure) {
 }
 
 TEST_F(HttpTest, TlsIsAcceptedWithItsCaAndRefusedWithout) {
+  FW_NEED_TOOL(fw_test::Installed("openssl"), "needs openssl");
   const auto folder = std::string(FW_TEST_BINARY_DIR) + "/tls";
   http_test::TestCertificates certs = http_test::MakeTestCertificates(folder);
   ASSERT_TRUE(certs.Ok()) << certs.error;
@@ -243,6 +245,7 @@ TEST_F(HttpTest, TlsIsAcceptedWithItsCaAndRefusedWithout) {
 }
 
 TEST_F(HttpTest, ACertificateForAnotherNameIsRefused) {
+  FW_NEED_TOOL(fw_test::Installed("openssl"), "needs openssl");
   http_test::TestCertificates certs =
       http_test::MakeTestCertificates(std::string(FW_TEST_BINARY_DIR) + "/tls-other", "DNS:convert.example");
   ASSERT_TRUE(certs.Ok()) << certs.error;

@@ -9,6 +9,7 @@
 
 #include "platform/powerpoint/EditControls.h"
 #include "platform/storage/CompoundFileWriter.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 
@@ -27,7 +28,8 @@ Bytes Packed(const Bytes& raw, uint32_t stated) {
 
 TEST(ControlStorage, TheProgIdAndContentsComeBack) {
   const Bytes contents = {0xFF, 0xFE, 0xFF, 1, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Bytes body = pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
+  Bytes body =
+      pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
   ASSERT_GT(body.size(), 5u);
   EXPECT_EQ(body[4], 0x78) << "zlib data after the stated size";
   std::u16string progId;
@@ -39,17 +41,21 @@ TEST(ControlStorage, TheProgIdAndContentsComeBack) {
 
 // Another reader of compound files sees the same streams.
 TEST(ControlStorage, OlefileReadsTheStorage) {
-  if (std::system("/usr/bin/python3 -c 'import olefile' > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no olefile for /usr/bin/python3";
-  const Bytes contents = {0xFF, 0xFE, 0xFF, 3, 'a', 0, 'b', 0, 'c', 0, 4, 0, 0, 0, 'F', 'W', 'S', 8, 0, 0, 0, 0};
-  Bytes body = pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
+  FW_NEED_TOOL(fw_test::Installed("/usr/bin/python3"), "needs /usr/bin/python3");
+  FW_NEED_TOOL(std::system("/usr/bin/python3 -c 'import olefile' > /dev/null 2>&1") == 0,
+               "needs olefile for /usr/bin/python3");
+  const Bytes contents = {0xFF, 0xFE, 0xFF, 3,   'a', 0,   'b', 0, 'c', 0, 4,
+                          0,    0,    0,    'F', 'W', 'S', 8,   0, 0,   0, 0};
+  Bytes body =
+      pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
   uLongf size = body[0] | body[1] << 8 | body[2] << 16 | uLongf(body[3]) << 24;
   Bytes storage(size);
   ASSERT_EQ(uncompress(storage.data(), &size, body.data() + 4, uLong(body.size() - 4)), Z_OK);
   const std::filesystem::path dir = std::filesystem::path(FW_TEST_BINARY_DIR) / "olefile";
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "control.stg", out = dir / "dump.txt";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(storage.data()), std::streamsize(size));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(storage.data()), std::streamsize(size));
   const std::string script =
       "import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
       "print(o.openstream('Contents').read().hex()); print(o.root.clsid); "

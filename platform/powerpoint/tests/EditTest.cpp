@@ -20,7 +20,6 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/storage/CompoundFile.h"
-#include "platform/process/tests/TestTools.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 
 using namespace pptfix;
@@ -501,11 +500,9 @@ TEST(Edit, HostileDecksAreEditedAndSavedWithoutDamage) {
 }
 
 TEST(EditCorpus, EditedDecksReadBackThroughTheReader) {
+  FW_NEED_CORPUS();
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty()) {
-    if (UnderCi()) FAIL() << "no corpus under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  ASSERT_FALSE(decks.empty()) << "no decks in " << fw_test::CorpusFolder();
   std::string dir = Dir("corpus");
   int saved = 0;
   for (const std::string& deck : decks) {
@@ -556,11 +553,9 @@ bool EditForReaders(const std::string& deck, const std::string& copy, Edited& ou
 }
 
 TEST(EditCorpus, ApachePoiReadsEditedSlidesAndShapes) {
+  FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   std::vector<std::string> decks = CorpusDecks();
-  std::string cp = PoiClassPath();
-  if (decks.empty() && UnderCi()) FAIL() << "no corpus under CI";
-  if (decks.empty() || cp.empty() || !Installed("java") || !Installed("javac"))
-    GTEST_SKIP() << "needs the corpus, java and Apache POI";
+  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
   std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptEditCheck.java";
   ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
@@ -586,32 +581,35 @@ TEST(EditCorpus, ApachePoiReadsEditedSlidesAndShapes) {
 }
 
 TEST(EditCorpus, LibreOfficeShowsTheEditedSlides) {
+  FW_NEED_CORPUS_AND_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty() && UnderCi()) FAIL() << "no corpus under CI";
-  if (decks.empty() || !Installed("soffice")) GTEST_SKIP() << "needs the corpus and LibreOffice";
   std::string dir = Dir("office");
-  int converted = 0;
-  for (size_t i = 0; i < decks.size() && converted < 2; ++i) {
-    std::string copy = dir + "/deck.ppt";
+  std::vector<fs::path> copies;
+  std::vector<std::string> sources;
+  std::vector<Edited> edits;
+  for (size_t i = 0; i < decks.size() && copies.size() < 2; ++i) {
+    std::string copy = dir + "/deck" + std::to_string(copies.size()) + ".ppt";
     Edited edited;
     if (!EditForReaders(decks[i], copy, edited)) continue;
-    SCOPED_TRACE(decks[i]);
-    fs::remove(dir + "/deck.fodp");
-    // The flat document format: its text shows what the slides hold.
-    std::string cmd = "soffice -env:UserInstallation=file://" + dir +
-                      "/profile --headless --convert-to fodp --outdir " + Quote(dir) + " " + Quote(copy) +
-                      " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    std::string xml = ReadText(dir + "/deck.fodp");
+    copies.push_back(copy);
+    sources.push_back(decks[i]);
+    edits.push_back(edited);
+  }
+  ASSERT_EQ(copies.size(), 2u);
+  // The flat document format, both decks in one LibreOffice start: its
+  // text shows what the slides hold.
+  const std::vector<fs::path> flat = fw_test::OfficeConvert(copies, "fodp", dir + "/fodp");
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(sources[i]);
+    ASSERT_FALSE(flat[i].empty());
+    std::string xml = ReadText(flat[i].string());
     EXPECT_NE(xml.find("Added title"), std::string::npos);
     EXPECT_NE(xml.find("Checked box"), std::string::npos);
     size_t pages = 0;
     for (size_t at = xml.find("<draw:page "); at != std::string::npos; at = xml.find("<draw:page ", at + 1))
       ++pages;
-    EXPECT_EQ(pages, edited.slides);
-    ++converted;
+    EXPECT_EQ(pages, edits[i].slides);
   }
-  EXPECT_EQ(converted, 2);
 }
 
 }  // namespace

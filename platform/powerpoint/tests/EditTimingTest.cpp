@@ -22,7 +22,6 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 #include "platform/process/Process.h"
-#include "platform/process/tests/TestTools.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 
@@ -365,11 +364,9 @@ Read OfModel(const pp::TimingEffect& e) {
 // added on the first slide that has a shape is saved, and the reader finds
 // the slide's effects as the stand-in holds them, the old ones kept.
 TEST(EditTimingCorpus, AnAddedEffectIsReadBackWithTheEffectsTheSlideHad) {
+  FW_NEED_CORPUS();
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty()) {
-    if (UnderCi()) FAIL() << "no corpus under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  ASSERT_FALSE(decks.empty()) << "no decks in " << fw_test::CorpusFolder();
   std::string dir = Dir("corpus");
   int edited = 0, hadTiming = 0, retimed = 0, detailed = 0;
   for (const std::string& deck : decks) {
@@ -512,15 +509,10 @@ TEST(EditTimingConversion, EffectsWrittenHereAreAnimatedByTheConverter) {
   EXPECT_EQ(had, 0) << "the sample's first slide had no effects of its own";
 
   // LibreOffice reads the effects with their preset and trigger.
-  if (!Installed("soffice")) {
-    if (UnderCi()) ADD_FAILURE() << "no LibreOffice under CI";
-    return;
-  }
-  const std::string cmd = "soffice -env:UserInstallation=file://" + dir.string() +
-                          "/profile --headless --convert-to fodp --outdir '" + dir.string() + "' '" +
-                          deck.string() + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const std::string xml = FileText(dir / "sample.fodp");
+  FW_NEED_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
+  const fs::path fodp = fw_test::OfficeConvert({deck}, "fodp", dir / "office").front();
+  ASSERT_FALSE(fodp.empty()) << "LibreOffice opens the saved deck";
+  const std::string xml = FileText(fodp);
   EXPECT_EQ(Count(xml, "presentation:preset-id=\"ooo-entrance-fade-in\""), 2u);
   EXPECT_EQ(Count(xml, "presentation:node-type=\"on-click\""), 2u);
 }

@@ -26,7 +26,6 @@
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
-#include "platform/process/tests/TestTools.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 
 namespace pp = platform::powerpoint;
@@ -879,11 +878,8 @@ MediaDeck BuildMediaDeck(const std::string& dir) {
 }  // namespace
 
 TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
-  std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("java") || !Installed("javac")) {
-    if (UnderCi()) FAIL() << "Apache POI and java are test tools under CI";
-    GTEST_SKIP() << "needs java and Apache POI";
-  }
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
   MediaDeck deck = BuildMediaDeck(dir);
   int rc = 0;
@@ -902,10 +898,7 @@ TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
 }
 
 TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
-  if (!Installed("soffice")) {
-    if (UnderCi()) FAIL() << "LibreOffice is a test tool under CI";
-    GTEST_SKIP() << "needs LibreOffice";
-  }
+  FW_NEED_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   std::string dir = Dir("office");
   MediaDeck deck = BuildMediaDeck(dir);
   auto p = App()->Open(Utf8ToUtf16(deck.path), false, false);
@@ -925,11 +918,9 @@ TEST(MediaEditReaders, LibreOfficeShowsTheAddedPicture) {
 }
 
 TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
+  FW_NEED_CORPUS();
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty()) {
-    if (UnderCi()) FAIL() << "no corpus under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  ASSERT_FALSE(decks.empty()) << "no decks in " << fw_test::CorpusFolder();
   std::string dir = Dir("corpus");
   Bytes png = img::EncodePng(Filled(24, 12, 0xFF123456));
   WriteFile(dir + "/p.png", png);
@@ -985,12 +976,9 @@ TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
 // background, and LibreOffice shows both on a slide that follows the
 // master.
 TEST(MediaEditReaders, MasterEditsShowInApachePoiAndLibreOffice) {
-  std::string cp = PoiClassPath();
-  const bool poi = !cp.empty() && Installed("java") && Installed("javac"), office = Installed("soffice");
-  if (!poi || !office) {
-    if (UnderCi()) FAIL() << "Apache POI, java and LibreOffice are test tools under CI";
-    GTEST_SKIP() << "needs java, Apache POI and LibreOffice";
-  }
+  FW_NEED_TOOL(fw_test::PoiInstalled() && fw_test::Installed("soffice"),
+               "needs java, Apache POI and LibreOffice");
+  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("masteredits");
   std::string deck = Sample(dir);
   auto p = App()->Open(Utf8ToUtf16(deck), false, false);

@@ -22,7 +22,6 @@
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
-#include "platform/process/tests/TestTools.h"
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -324,11 +323,9 @@ bool SaveChangedCopy(const std::string& deck, const std::string& copy, bool* sha
 }
 
 TEST(SaveCorpus, SavedDecksReadBackThroughTheReaderAndTheStandIn) {
+  FW_NEED_CORPUS();
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty()) {
-    if (UnderCi()) FAIL() << "no corpus under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  ASSERT_FALSE(decks.empty()) << "no decks in " << fw_test::CorpusFolder();
   std::string dir = Dir("corpus");
   int saved = 0;
   std::vector<std::string> unseen;
@@ -360,11 +357,9 @@ TEST(SaveCorpus, SavedDecksReadBackThroughTheReaderAndTheStandIn) {
 }
 
 TEST(SaveCorpus, ApachePoiReadsTheSavedTagsAndProperties) {
+  FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   std::vector<std::string> decks = CorpusDecks();
-  std::string cp = PoiClassPath();
-  if (decks.empty() && UnderCi()) FAIL() << "no corpus under CI";
-  if (decks.empty() || cp.empty() || !Installed("java") || !Installed("javac"))
-    GTEST_SKIP() << "needs the corpus, java and Apache POI";
+  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
   std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
   ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
@@ -391,24 +386,25 @@ TEST(SaveCorpus, ApachePoiReadsTheSavedTagsAndProperties) {
 }
 
 TEST(SaveCorpus, LibreOfficeStillOpensASavedDeck) {
+  FW_NEED_CORPUS_AND_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty() && UnderCi()) FAIL() << "no corpus under CI";
-  if (decks.empty() || !Installed("soffice")) GTEST_SKIP() << "needs the corpus and LibreOffice";
   std::string dir = Dir("office");
-  int converted = 0;
-  for (size_t i = 0; i < decks.size() && converted < 3; ++i) {
-    std::string copy = dir + "/deck.ppt";
+  std::vector<fs::path> copies;
+  std::vector<std::string> sources;
+  for (size_t i = 0; i < decks.size() && copies.size() < 3; ++i) {
+    std::string copy = dir + "/deck" + std::to_string(copies.size()) + ".ppt";
     if (!SaveChangedCopy(decks[i], copy)) continue;
-    SCOPED_TRACE(decks[i]);
-    fs::remove(dir + "/deck.pdf");
-    std::string cmd = "soffice -env:UserInstallation=file://" + dir +
-                      "/profile --headless --convert-to pdf --outdir " + Quote(dir) + " " + Quote(copy) +
-                      " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_GT(fs::exists(dir + "/deck.pdf") ? fs::file_size(dir + "/deck.pdf") : 0, 0u);
-    ++converted;
+    copies.push_back(copy);
+    sources.push_back(decks[i]);
   }
-  EXPECT_EQ(converted, 3);
+  ASSERT_EQ(copies.size(), 3u);
+  // One LibreOffice start renders the three.
+  const std::vector<fs::path> pdfs = fw_test::OfficeConvert(copies, "pdf", dir + "/pdf");
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(sources[i]);
+    EXPECT_FALSE(pdfs[i].empty());
+    EXPECT_GT(pdfs[i].empty() ? 0 : fs::file_size(pdfs[i]), 0u);
+  }
 }
 
 }  // namespace

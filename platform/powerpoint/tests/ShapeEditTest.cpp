@@ -22,7 +22,6 @@
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/powerpoint/SlideExport.h"
-#include "platform/process/tests/TestTools.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 
 using namespace pptfix;
@@ -414,8 +413,8 @@ std::string ReadText(const std::string& path) {
 // Apache POI reads the groups and pasted shapes: each top-level shape with
 // its id, position and size.
 TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
-  std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("java") || !Installed("javac")) GTEST_SKIP() << "needs java and Apache POI";
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
   std::string path = Deck(dir);
   auto p = App()->Open(Utf8ToUtf16(path), false, false);
@@ -443,7 +442,7 @@ TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
 // LibreOffice draws what the edits saved: a red rectangle moved with the
 // group it was put in, and its copy pasted onto the next slide.
 TEST(ShapeEdit, LibreOfficeDrawsGroupedMovedAndPastedShapes) {
-  if (!Installed("soffice")) GTEST_SKIP() << "needs LibreOffice";
+  FW_NEED_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   std::string dir = Dir("office");
   std::string path = dir + "/sample.ppt";
   fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", path);

@@ -1,7 +1,6 @@
 // Slide pictures: a one-slide copy rendered by LibreOffice Impress where it
 // is installed, scaled to the size asked; clear failures everywhere else.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SlideExport.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -32,12 +32,6 @@ std::string Sample(const std::string& dir) {
   fs::path to = fs::path(dir) / "sample.ppt";
   fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", to);
   return to.string();
-}
-
-bool HaveOffice() {
-  for (const char* d : {"/usr/bin/soffice", "/usr/local/bin/soffice"})
-    if (access(d, X_OK) == 0) return true;
-  return false;
 }
 
 com::HRESULT Export(const std::shared_ptr<pp::Slide>& slide, const std::string& path,
@@ -75,7 +69,7 @@ TEST(SlideExport, FailuresAreClearAndWriteNothing) {
 }
 
 TEST(SlideExport, LibreOfficeRendersTheOneSlideAtTheSizeAsked) {
-  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  FW_NEED_TOOL(fw_test::Installed("soffice"), "needs LibreOffice");
   std::string dir = Dir("render");
   auto app = std::make_shared<pp::Application>();
   auto p = app->Open(Utf8ToUtf16(Sample(dir)), false, false);

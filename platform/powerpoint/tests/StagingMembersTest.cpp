@@ -18,7 +18,6 @@
 #include "converter/reader/tests/PptBuilder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
-#include "platform/process/tests/TestTools.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
 
 namespace pp = platform::powerpoint;
@@ -290,11 +289,9 @@ TEST(Masters, TheSlideMastersShapesBackgroundAndTagsAreSaved) {
 // Corpus decks with a title master: its first shape moved and a box added,
 // read back by the reader from the title master's container.
 TEST(Masters, TitleMastersOfCorpusDecksTakeTheirEdits) {
+  FW_NEED_CORPUS();
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty()) {
-    if (UnderCi()) FAIL() << "no corpus under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  ASSERT_FALSE(decks.empty()) << "no decks in " << fw_test::CorpusFolder();
   std::string dir = Dir("titlemasters");
   int checked = 0;
   for (const std::string& source : decks) {

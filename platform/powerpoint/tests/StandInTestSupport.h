@@ -11,6 +11,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
+#include "platform/testing/TestSupport.h"
 
 namespace standin_test {
 
@@ -27,11 +28,12 @@ inline void Save(platform::powerpoint::Presentation& p) {
   ASSERT_EQ(p.Save(&e), platform::com::S_OK) << platform::codepage::Utf16ToUtf8(e.description);
 }
 
-// The corpus decks, sorted; none where the corpus is absent.
+// The corpus decks, sorted; none where the corpus is absent (a test calls
+// FW_NEED_CORPUS() first).
 inline std::vector<std::string> CorpusDecks() {
   std::vector<std::string> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(FW_CORPUS_DIR) / "ppt", ec))
+  for (const auto& e : std::filesystem::directory_iterator(fw_test::CorpusFolder(), ec))
     if (e.path().extension() == ".ppt") out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
   return out;

@@ -239,26 +239,6 @@ TEST(TextLinks, AMouseOverOnTextIsSavedBesideTheClickOfTheSameRange) {
 
 namespace {
 
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string PoiClassPath() {
-  std::string cp;
-  for (const char* jar :
-       {"poi", "poi-scratchpad", "commons-collections4", "commons-math3", "commons-codec"}) {
-    std::string path = std::string("/usr/share/java/") + jar + ".jar";
-    if (!fs::exists(path)) return "";
-    cp += (cp.empty() ? "" : ":") + path;
-  }
-  return cp;
-}
-
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 }  // namespace
@@ -268,11 +248,9 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 // slide list and read back by the reader and the stand-in; Apache POI reads
 // the click of one of them.
 TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
+  FW_NEED_CORPUS();
   std::vector<std::string> decks = CorpusDecks();
-  if (decks.empty()) {
-    if (UnderCi()) FAIL() << "no corpus under CI";
-    GTEST_SKIP() << "no corpus";
-  }
+  ASSERT_FALSE(decks.empty()) << "no decks in " << fw_test::CorpusFolder();
   std::string dir = Dir("corpus");
   std::string poiDeck;
   int32_t poiShape = 0;
@@ -333,11 +311,8 @@ TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
   }
   EXPECT_GT(checked, 20);
 
-  std::string cp = PoiClassPath();
-  if (cp.empty() || !Installed("java") || !Installed("javac")) {
-    if (UnderCi()) FAIL() << "Apache POI and java are test tools under CI";
-    GTEST_SKIP() << "needs java and Apache POI";
-  }
+  FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
+  const std::string cp = fw_test::PoiClassPath();
   ASSERT_FALSE(poiDeck.empty());
   std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
   ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
