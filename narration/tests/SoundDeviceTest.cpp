@@ -3,6 +3,7 @@
 // the input thread, and the peak levels.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "narration/CDuplexSoundEngine.h"
@@ -172,6 +173,31 @@ TEST_F(SoundDeviceTest, EngineRangeStopsAtTheFirstRefillPastTheEnd) {
   // Buffers of 2000 bytes: the one queued when the counter stood at 22000
   // is the last, and it is heard to its end.
   EXPECT_EQ(Played(), ramp.substr(0, 24000));
+}
+
+// The output thread closes and drops its device when the last buffer comes
+// back, while the clock thread goes on ticking and may still be handing
+// buffers back: sound after sound, each with its one end notice.
+TEST_F(SoundDeviceTest, OutputThreadDropsItsDeviceWhileTheClockTicks) {
+  WriteAddInSetting(u"AudioOutput", u"null");
+  struct Source {
+    std::atomic<int> ends{0};
+    // Nothing after the first buffers: they play out and the device closes.
+    static void Fill(CSoundBuffer* b, void*) { b->SetSize(0); }
+    static void End(void* user) { ++static_cast<Source*>(user)->ends; }
+  };
+  Source source;
+  CSoundOut out;
+  out.SetCallbacks(&Source::Fill, &Source::End, &source);
+  const WaveFormat f = Mono16(8000);
+  for (int cycle = 0; cycle < 500; ++cycle) {
+    ASSERT_TRUE(out.start(&f)) << cycle;
+    // The first tick plays the buffers; the rest meet the thread closing.
+    for (int i = 0; i < 5; ++i) ui::AdvanceClock(10);
+    out.WaitIdle();
+    ASSERT_FALSE(out.IsBusy()) << cycle;
+    ASSERT_EQ(source.ends, cycle + 1);
+  }
 }
 
 TEST_F(SoundDeviceTest, InputThreadHandsBuffersToItsCallbackAndStopsQuietly) {

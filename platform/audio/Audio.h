@@ -10,6 +10,13 @@
 // caller prepares a buffer, queues it, and gets it back through the done
 // callback, marked done, on the device's own thread. Results are the
 // platform's multimedia result codes.
+//
+// A device may be reset, closed or destroyed on any thread, also while it is
+// handing buffers back on another: destruction waits for a delivery in
+// progress, and nothing reaches the device once it is gone. The done
+// callback may prepare, queue and unprepare buffers, but it must not start,
+// stop, pause, reset, close or destroy its own device, nor wait on a thread
+// that does (the delivery waits for the callback).
 
 #include <cstdint>
 #include <functional>

@@ -161,10 +161,14 @@ InputDevice::InputDevice(const WaveFormat& format, DoneCallback done, std::uniqu
     : format_(format), engine_(std::move(engine)), buffers_(std::move(done)) {}
 
 InputDevice::~InputDevice() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (!closed_) {
-    Reset();
+    ResetHeld();
     closed_ = true;
   }
+  // A tick on its way waits for the gate and then finds the device gone.
+  gate_->gone = true;
+  engine_.reset();
 }
 
 int InputDevice::Prepare(WaveBuffer* buffer) {
@@ -174,6 +178,7 @@ int InputDevice::Prepare(WaveBuffer* buffer) {
 int InputDevice::AddBuffer(WaveBuffer* buffer) { return closed_ ? kInvalidHandle : buffers_.Add(buffer); }
 
 int InputDevice::Start() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (closed_) return kInvalidHandle;
   if (started_) return kOk;
   const int r = engine_->Begin(*this);
@@ -187,6 +192,7 @@ void InputDevice::Halt() {
 }
 
 int InputDevice::Stop() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (closed_) return kInvalidHandle;
   Halt();
   buffers_.ReturnStarted();
@@ -194,6 +200,11 @@ int InputDevice::Stop() {
 }
 
 int InputDevice::Reset() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
+  return ResetHeld();
+}
+
+int InputDevice::ResetHeld() {
   if (closed_) return kInvalidHandle;
   Halt();
   buffers_.ReturnAll();
@@ -201,6 +212,7 @@ int InputDevice::Reset() {
 }
 
 int InputDevice::Close() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (closed_) return kInvalidHandle;
   if (!buffers_.Empty()) return kStillPlaying;
   Halt();
@@ -220,16 +232,21 @@ void InputDevice::Feed(const uint8_t* bytes, size_t count) {
 
 OutputDevice::OutputDevice(const WaveFormat& format, DoneCallback done, std::unique_ptr<OutputEngine> engine)
     : format_(format), engine_(std::move(engine)), buffers_(std::move(done)) {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (engine_->Begin(*this) == kOk) running_ = true;
 }
 
 OutputDevice::~OutputDevice() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (!closed_) {
-    Reset();
+    ResetHeld();
     if (running_) engine_->Halt();
     engine_->Finish();
     closed_ = true;
   }
+  // A tick on its way waits for the gate and then finds the device gone.
+  gate_->gone = true;
+  engine_.reset();
 }
 
 int OutputDevice::Prepare(WaveBuffer* buffer) {
@@ -244,6 +261,7 @@ int OutputDevice::Write(WaveBuffer* buffer) {
 }
 
 int OutputDevice::Pause() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (closed_) return kInvalidHandle;
   if (!paused_ && running_) engine_->Halt();
   paused_ = true;
@@ -252,6 +270,7 @@ int OutputDevice::Pause() {
 }
 
 int OutputDevice::Restart() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (closed_) return kInvalidHandle;
   if (paused_) {
     paused_ = false;
@@ -263,6 +282,11 @@ int OutputDevice::Restart() {
 }
 
 int OutputDevice::Reset() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
+  return ResetHeld();
+}
+
+int OutputDevice::ResetHeld() {
   if (closed_) return kInvalidHandle;
   // The engine lets go of the buffer it plays before the buffers go back.
   if (running_) engine_->Halt();
@@ -274,6 +298,7 @@ int OutputDevice::Reset() {
 }
 
 int OutputDevice::Close() {
+  std::lock_guard<std::mutex> hold(gate_->mutex);
   if (closed_) return kInvalidHandle;
   if (!buffers_.Empty()) return kStillPlaying;
   if (running_) engine_->Halt();

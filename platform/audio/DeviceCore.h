@@ -2,6 +2,7 @@
 // What every back end shares: the queue of buffers, the device thread that
 // hands finished buffers back, and the engines that move bytes in or out.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -38,7 +39,23 @@ private:
 class InputDevice;
 class OutputDevice;
 
-// Produces input: calls InputDevice::Feed while started.
+// What a device shares with the deliveries of its engine. A delivery from
+// another thread (a clock tick) holds the lock while it moves bytes and hands
+// finished buffers back, and does nothing once the device is gone; the device
+// holds it while it starts, stops, pauses, resets or closes its engine and
+// while it goes away. So a device may be reset, closed or destroyed on any
+// thread while its engine delivers on another: the one waits for the other.
+// A delivery waits for the done callbacks it hands over, so a done callback
+// may queue and unprepare buffers but must not start, stop, reset, close or
+// destroy its own device, nor wait on a thread that does.
+struct DeviceGate {
+  std::mutex mutex;
+  bool gone = false;  // the device is destroyed: its engine is gone too
+};
+
+// Produces input: calls InputDevice::Feed while started. The device calls
+// the engine with its gate held; an engine that delivers on a thread of its
+// own stops that thread in Halt.
 class InputEngine {
 public:
   virtual ~InputEngine() = default;
@@ -47,7 +64,8 @@ public:
 };
 
 // Consumes output: calls OutputDevice::Consume (paced) or takes whole
-// buffers (a device of its own pace) while running.
+// buffers (a device of its own pace) while running. As for input, the device
+// calls the engine with its gate held.
 class OutputEngine {
 public:
   virtual ~OutputEngine() = default;
@@ -107,14 +125,18 @@ public:
   // Recorded bytes in order; they fill the queued buffers, full buffers go
   // back. Without a queued buffer the bytes are lost, as on a device.
   void Feed(const uint8_t* bytes, size_t count);
+  const std::shared_ptr<DeviceGate>& Gate() const { return gate_; }
 
 private:
+  // These run with the gate held.
   void Halt();
+  int ResetHeld();
   WaveFormat format_;
+  std::shared_ptr<DeviceGate> gate_ = std::make_shared<DeviceGate>();
   std::unique_ptr<InputEngine> engine_;
   BufferQueue buffers_;
   bool started_ = false;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};  // read by the buffer calls without the gate
 };
 
 class OutputDevice : public WaveOut {
@@ -136,14 +158,17 @@ public:
   // (null when none), and the end of that buffer.
   WaveBuffer* Front() { return buffers_.Front(); }
   void FinishFront(WaveBuffer* buffer) { buffers_.ReturnFront(buffer); }
+  const std::shared_ptr<DeviceGate>& Gate() const { return gate_; }
 
 private:
+  int ResetHeld();  // with the gate held
   WaveFormat format_;
+  std::shared_ptr<DeviceGate> gate_ = std::make_shared<DeviceGate>();
   std::unique_ptr<OutputEngine> engine_;
   BufferQueue buffers_;
   bool paused_ = false;
   bool running_ = false;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};  // read by the buffer calls without the gate
 };
 
 // Engines of the back ends.

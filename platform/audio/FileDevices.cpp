@@ -4,11 +4,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/audio/DeviceCore.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/ui/Clock.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Set16;
+using platform::base::Set32;
 
 namespace platform::audio {
 
@@ -17,17 +27,6 @@ namespace {
 constexpr int kTickMs = 10;
 // Source frames read from the file at a time.
 constexpr size_t kCacheFrames = 4096;
-
-uint32_t ReadLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 
 // A PCM wave file read frame by frame and brought to the device's format
 // (sample size, channels; the rate by taking the nearest earlier frame).
@@ -47,15 +46,15 @@ public:
     bool haveFmt = false;
     uint8_t chunk[8];
     while (std::fread(chunk, 1, 8, file_) == 8) {
-      const uint32_t size = ReadLe32(chunk + 4);
+      const uint32_t size = Le32(chunk + 4);
       const long here = std::ftell(file_);
       if (!std::memcmp(chunk, "fmt ", 4) && size >= 16) {
         uint8_t f[16];
         if (std::fread(f, 1, 16, file_) != 16) return kBadFormat;
-        source_.formatTag = ReadLe16(f);
-        source_.channels = ReadLe16(f + 2);
-        source_.samplesPerSec = ReadLe32(f + 4);
-        source_.bitsPerSample = ReadLe16(f + 14);
+        source_.formatTag = Le16(f);
+        source_.channels = Le16(f + 2);
+        source_.samplesPerSec = Le32(f + 4);
+        source_.bitsPerSample = Le16(f + 14);
         haveFmt = true;
       } else if (!std::memcmp(chunk, "data", 4)) {
         if (!haveFmt || !source_.IsPlayablePcm()) return kBadFormat;
@@ -103,7 +102,7 @@ private:
     const uint8_t* p = cache_.data() + (index - cacheFirst_) * source_.BlockAlign();
     auto sample = [&](int c) -> int16_t {
       if (source_.bitsPerSample == 8) return int16_t((int(p[c]) - 128) * 256);
-      return int16_t(ReadLe16(p + 2 * c));
+      return int16_t(Le16(p + 2 * c));
     };
     left = sample(0);
     right = source_.channels > 1 ? sample(1) : left;
@@ -113,8 +112,7 @@ private:
     if (target_.bitsPerSample == 8) {
       out.push_back(uint8_t((v >> 8) + 128));
     } else {
-      out.push_back(uint8_t(v));
-      out.push_back(uint8_t(uint16_t(v) >> 8));
+      Put16(out, uint16_t(v));
     }
   }
 
@@ -151,6 +149,35 @@ private:
   uint64_t done_ = 0;
 };
 
+// The engine's 10 ms timer on the ui clock. The clock may fire it on one
+// thread while the device is reset, closed or destroyed on another, so a tick
+// runs under the device's gate and only while the device is there and this
+// run of the engine is the current one: a tick already on its way when the
+// engine halts or the device goes does nothing. The engine starts and stops
+// it with the gate held.
+class Ticker {
+public:
+  ~Ticker() { Stop(); }
+  void Start(const std::shared_ptr<DeviceGate>& gate, std::function<void()> tick) {
+    Stop();
+    const uint64_t run = ++run_;
+    timer_ = ui::SetFreeTimer(kTickMs, [this, gate, run, tick = std::move(tick)] {
+      std::lock_guard<std::mutex> hold(gate->mutex);
+      // The engine, and this, are alive as long as the device is.
+      if (!gate->gone && run_ == run && timer_) tick();
+    });
+  }
+  void Stop() {
+    if (timer_) ui::KillFreeTimer(timer_);
+    timer_ = 0;
+  }
+  bool Running() const { return timer_ != 0; }
+
+private:
+  uint64_t run_ = 0;
+  int timer_ = 0;
+};
+
 class FileInputEngine : public InputEngine {
 public:
   FileInputEngine(const WaveFormat& format, std::unique_ptr<WavSource> source)
@@ -159,14 +186,13 @@ public:
   int Begin(InputDevice& device) override {
     device_ = &device;
     pace_.Begin();
-    timer_ = ui::SetFreeTimer(kTickMs, [this] { Tick(); });
+    ticker_.Start(device.Gate(), [this] { Tick(); });
     return kOk;
   }
   void Halt() override {
-    if (!timer_) return;
+    if (!ticker_.Running()) return;
     Tick();  // what the clock says arrived until now
-    ui::KillFreeTimer(timer_);
-    timer_ = 0;
+    ticker_.Stop();
   }
 
 private:
@@ -185,7 +211,7 @@ private:
   std::unique_ptr<WavSource> source_;
   Pace pace_;
   InputDevice* device_ = nullptr;
-  int timer_ = 0;
+  Ticker ticker_;
 };
 
 // Writes a wave file with a 44-byte header whose sizes are set at the end.
@@ -215,17 +241,17 @@ private:
     uint8_t h[44];
     const uint32_t data = uint32_t(std::min<uint64_t>(bytes_, 0xFFFFFFFFull - 36));
     std::memcpy(h, "RIFF", 4);
-    PutLe32(h + 4, 36 + data);
+    Set32(h + 4, 36 + data);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    PutLe32(h + 16, 16);
-    PutLe16(h + 20, 1);
-    PutLe16(h + 22, format_.channels);
-    PutLe32(h + 24, format_.samplesPerSec);
-    PutLe32(h + 28, format_.AvgBytesPerSec());
-    PutLe16(h + 32, format_.BlockAlign());
-    PutLe16(h + 34, format_.bitsPerSample);
+    Set32(h + 16, 16);
+    Set16(h + 20, 1);
+    Set16(h + 22, format_.channels);
+    Set32(h + 24, format_.samplesPerSec);
+    Set32(h + 28, format_.AvgBytesPerSec());
+    Set16(h + 32, format_.BlockAlign());
+    Set16(h + 34, format_.bitsPerSample);
     std::memcpy(h + 36, "data", 4);
-    PutLe32(h + 40, data);
+    Set32(h + 40, data);
     std::fwrite(h, 1, 44, file_);
     std::fseek(file_, 0, SEEK_END);
   }
@@ -238,20 +264,16 @@ class FileOutputEngine : public OutputEngine {
 public:
   FileOutputEngine(const WaveFormat& format, std::unique_ptr<WavSink> sink)
       : format_(format), sink_(std::move(sink)), pace_(format.samplesPerSec) {}
-  ~FileOutputEngine() override {
-    if (timer_) ui::KillFreeTimer(timer_);
-  }
   int Begin(OutputDevice& device) override {
     device_ = &device;
     pace_.Begin();
-    timer_ = ui::SetFreeTimer(kTickMs, [this] { Tick(); });
+    ticker_.Start(device.Gate(), [this] { Tick(); });
     return kOk;
   }
   void Halt() override {
-    if (!timer_) return;
+    if (!ticker_.Running()) return;
     Tick();
-    ui::KillFreeTimer(timer_);
-    timer_ = 0;
+    ticker_.Stop();
   }
   void Finish() override {
     if (sink_) sink_->Finish();
@@ -269,7 +291,7 @@ private:
   std::unique_ptr<WavSink> sink_;
   Pace pace_;
   OutputDevice* device_ = nullptr;
-  int timer_ = 0;
+  Ticker ticker_;
 };
 
 }  // namespace

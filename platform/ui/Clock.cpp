@@ -1,9 +1,13 @@
 #include "platform/ui/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/Window.h"
 
@@ -15,12 +19,17 @@ struct Timer {
   int id = 0;
   int64_t periodMs = 0;
   int64_t due = 0;
-  std::function<void()> callback;
+  // Shared, so that a firing keeps the callback when the timer goes meanwhile.
+  std::shared_ptr<const std::function<void()>> callback;
   uint64_t serial = 0;  // ties are fired in the order the timers were set
 };
 
-bool g_manual = false;
-int64_t g_manualNow = 0;
+// Any thread may set and kill timers while another fires them: the list and
+// its counters change under g_mutex only, and a timer's handler runs with the
+// lock released, so that it may set, kill and fire timers itself.
+std::mutex g_mutex;
+std::atomic<bool> g_manual{false};
+std::atomic<int64_t> g_manualNow{0};
 std::list<Timer> g_timers;
 uint64_t g_serial = 0;
 int g_nextFreeId = 1;
@@ -30,6 +39,7 @@ int64_t SystemNow() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The list helpers below run with g_mutex held.
 std::list<Timer>::iterator Find(const Window* w, int id) {
   return std::find_if(g_timers.begin(), g_timers.end(),
                       [&](const Timer& t) { return t.window == w && t.id == id; });
@@ -45,22 +55,32 @@ std::list<Timer>::iterator EarliestDue(int64_t limit) {
   return best;
 }
 
-// Fires one timer: reschedules it first, so that the handler may kill it.
-void Fire(std::list<Timer>::iterator it) {
+// What a timer that fell due calls once the lock is released.
+struct Firing {
+  Window* window = nullptr;
+  int id = 0;
+  std::shared_ptr<const std::function<void()>> callback;
+  void Run() const {
+    if (window)
+      window->OnTimer(id);
+    else if (callback && *callback)
+      (*callback)();
+  }
+};
+
+// Reschedules a timer that fell due before its handler runs, so that the
+// handler may kill or restart it. The list entry is not used afterwards: the
+// timer may be gone by the time the handler runs. A free timer killed on
+// another thread meanwhile still runs this one call; its owner sees to it
+// that such a late call does nothing (window timers belong to the ui thread).
+Firing Take(std::list<Timer>::iterator it) {
   it->due += std::max<int64_t>(it->periodMs, 1);
   it->serial = ++g_serial;
-  if (it->window) {
-    Window* w = it->window;
-    int id = it->id;
-    w->OnTimer(id);
-  } else {
-    auto cb = it->callback;  // the callback may kill its own timer
-    cb();
-  }
+  return Firing{it->window, it->id, it->callback};
 }
 }  // namespace
 
-int64_t NowMs() { return g_manual ? g_manualNow : SystemNow(); }
+int64_t NowMs() { return g_manual ? g_manualNow.load() : SystemNow(); }
 
 void UseManualClock(bool manual) {
   g_manual = manual;
@@ -77,21 +97,26 @@ void AdvanceClock(int64_t ms) {
     FireDueTimers();
     return;
   }
-  int64_t target = g_manualNow + ms;
+  std::unique_lock<std::mutex> hold(g_mutex);
+  const int64_t target = g_manualNow + ms;
   while (true) {
     auto it = EarliestDue(target);
     if (it == g_timers.end()) break;
-    g_manualNow = std::max(g_manualNow, it->due);
-    Fire(it);
+    g_manualNow = std::max(g_manualNow.load(), it->due);
+    const Firing firing = Take(it);
+    hold.unlock();
+    firing.Run();
+    hold.lock();
   }
   g_manualNow = target;
 }
 
 int FireDueTimers() {
   int fired = 0;
-  int64_t now = NowMs();
+  const int64_t now = NowMs();
   // A timer fires at most once per call, as a message loop coalesces ticks.
   std::vector<std::pair<const Window*, int>> done;
+  std::unique_lock<std::mutex> hold(g_mutex);
   while (true) {
     auto it = EarliestDue(now);
     if (it == g_timers.end()) break;
@@ -101,13 +126,17 @@ int FireDueTimers() {
       continue;
     }
     done.push_back(key);
-    Fire(it);
+    const Firing firing = Take(it);
+    hold.unlock();
+    firing.Run();
+    hold.lock();
     ++fired;
   }
   return fired;
 }
 
 int64_t MsUntilNextTimer() {
+  std::lock_guard<std::mutex> hold(g_mutex);
   if (g_timers.empty()) return -1;
   int64_t next = g_timers.front().due;
   for (const Timer& t : g_timers) next = std::min(next, t.due);
@@ -115,6 +144,7 @@ int64_t MsUntilNextTimer() {
 }
 
 void SetWindowTimer(Window* window, int id, int periodMs) {
+  std::lock_guard<std::mutex> hold(g_mutex);
   auto it = Find(window, id);
   if (it == g_timers.end()) it = g_timers.insert(g_timers.end(), Timer{});
   it->window = window;
@@ -125,25 +155,33 @@ void SetWindowTimer(Window* window, int id, int periodMs) {
 }
 
 bool KillWindowTimer(Window* window, int id) {
+  std::list<Timer> gone;  // the callback goes after the lock is released
+  std::lock_guard<std::mutex> hold(g_mutex);
   auto it = Find(window, id);
   if (it == g_timers.end()) return false;
-  g_timers.erase(it);
+  gone.splice(gone.end(), g_timers, it);
   return true;
 }
 
 void KillWindowTimers(Window* window) {
-  g_timers.remove_if([&](const Timer& t) { return t.window == window && window; });
+  if (!window) return;
+  std::lock_guard<std::mutex> hold(g_mutex);
+  g_timers.remove_if([&](const Timer& t) { return t.window == window; });
 }
 
-bool HasWindowTimer(const Window* window, int id) { return Find(window, id) != g_timers.end(); }
+bool HasWindowTimer(const Window* window, int id) {
+  std::lock_guard<std::mutex> hold(g_mutex);
+  return Find(window, id) != g_timers.end();
+}
 
 int SetFreeTimer(int periodMs, std::function<void()> callback) {
-  int id = g_nextFreeId++;
   Timer t;
-  t.id = id;
   t.periodMs = std::max(periodMs, 0);
+  t.callback = std::make_shared<const std::function<void()>>(std::move(callback));
+  std::lock_guard<std::mutex> hold(g_mutex);
+  const int id = g_nextFreeId++;
+  t.id = id;
   t.due = NowMs() + t.periodMs;
-  t.callback = std::move(callback);
   t.serial = ++g_serial;
   g_timers.push_back(std::move(t));
   return id;
@@ -151,6 +189,10 @@ int SetFreeTimer(int periodMs, std::function<void()> callback) {
 
 bool KillFreeTimer(int id) { return KillWindowTimer(nullptr, id); }
 
-void ResetTimers() { g_timers.clear(); }
+void ResetTimers() {
+  std::list<Timer> gone;  // the callbacks go after the lock is released
+  std::lock_guard<std::mutex> hold(g_mutex);
+  gone.swap(g_timers);
+}
 
 }  // namespace platform::ui

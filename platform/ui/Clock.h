@@ -2,6 +2,13 @@
 // The clock that drives the toolkit's timers. Normal runs follow the
 // monotonic system clock; tests switch to a manual clock and advance it,
 // which fires the timers that fall due in order.
+//
+// Any thread may set and kill timers, also while another thread fires them.
+// Timers fire on the thread that advances the clock (or calls
+// FireDueTimers) with no lock held, so a handler may set, kill and fire
+// timers itself. A free timer killed on another thread may still run one call
+// that had fallen due before the kill; its owner makes such a late call
+// harmless. Window timers belong to the ui thread.
 
 #include <cstdint>
 #include <functional>

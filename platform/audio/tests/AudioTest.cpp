@@ -3,16 +3,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/ui/Clock.h"
+
+using platform::base::Le16;
+using platform::base::Put16;
+using platform::base::Put32;
 
 using namespace platform::audio;
 namespace ui = platform::ui;
@@ -22,31 +29,24 @@ namespace {
 
 std::vector<uint8_t> WavBytes(const WaveFormat& f, const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-  };
   const uint32_t data = uint32_t(samples.size() * (f.bitsPerSample / 8));
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  u32(36 + data);
+  Put32(out, 36 + data);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  u32(16);
-  u16(1);
-  u16(f.channels);
-  u32(f.samplesPerSec);
-  u32(f.AvgBytesPerSec());
-  u16(f.BlockAlign());
-  u16(f.bitsPerSample);
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, f.channels);
+  Put32(out, f.samplesPerSec);
+  Put32(out, f.AvgBytesPerSec());
+  Put16(out, f.BlockAlign());
+  Put16(out, f.bitsPerSample);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
-  u32(data);
+  Put32(out, data);
   for (int16_t s : samples) {
     if (f.bitsPerSample == 8)
       out.push_back(uint8_t((s >> 8) + 128));
     else
-      u16(uint16_t(s));
+      Put16(out, uint16_t(s));
   }
   return out;
 }
@@ -192,7 +192,7 @@ TEST_F(AudioTest, FileOutputWritesWhatItPlaysAndNullDropsIt) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   ASSERT_EQ(bytes.size(), 44u + 3200u);
-  EXPECT_EQ(bytes[40] | bytes[41] << 8, 3200);
+  EXPECT_EQ(Le16(&bytes[40]), 3200);
   EXPECT_EQ(bytes[44], 0x11);
   EXPECT_EQ(bytes[44 + 1600], 0x22);
 
@@ -230,6 +230,104 @@ TEST_F(AudioTest, ResetReturnsUnplayedOutputAndRefusedFormats) {
   // A file that is not a wave file is no device.
   const std::string junk = Write("junk.wav", {'R', 'I', 'F', 'F', 0, 0});
   EXPECT_EQ(OpenWaveIn(junk, f, nullptr, in), kBadFormat);
+}
+
+// A thread that closes a device when asked, as the thread owning a device
+// does when a buffer it waited for comes back. Asking never waits for the
+// closing: done callbacks ask.
+class Closer {
+public:
+  explicit Closer(std::function<void()> close)
+      : thread_([this, close] {
+          std::unique_lock<std::mutex> hold(m_);
+          cv_.wait(hold, [&] { return asked_; });
+          hold.unlock();
+          close();
+          hold.lock();
+          closed_ = true;
+          cv_.notify_all();
+        }) {}
+  ~Closer() {
+    Ask();
+    thread_.join();
+  }
+  void Ask() {
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      asked_ = true;
+    }
+    cv_.notify_all();
+  }
+  bool Asked() {
+    std::lock_guard<std::mutex> hold(m_);
+    return asked_;
+  }
+  bool WaitClosed() {
+    std::unique_lock<std::mutex> hold(m_);
+    return cv_.wait_for(hold, std::chrono::seconds(30), [&] { return closed_; });
+  }
+
+private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool asked_ = false;
+  bool closed_ = false;
+  std::thread thread_;
+};
+
+// The first buffer back has another thread reset, close and destroy the
+// device while the clock thread is still handing back the rest of what one
+// tick finished (many one-byte buffers): the device goes only after that
+// delivery, every buffer comes back once, and nothing touches the device
+// after it is gone. Cycles, since the threads meet differently each time.
+TEST_F(AudioTest, DeviceGoesOnAnotherThreadWhileTheClockHandsBuffersBack) {
+  WaveFormat f;
+  f.samplesPerSec = 192000;
+  f.bitsPerSample = 8;  // a 10 ms tick moves 1920 bytes
+  constexpr int kBuffers = 2000;
+  for (const bool output : {true, false}) {
+    for (int cycle = 0; cycle < 40; ++cycle) {
+      SCOPED_TRACE(std::string(output ? "output" : "input") + " cycle " + std::to_string(cycle));
+      std::vector<uint8_t> bytes(kBuffers);
+      std::vector<WaveBuffer> headers(kBuffers);
+      std::vector<int> returns(kBuffers);  // written on the device thread only
+      std::unique_ptr<WaveOut> out;
+      std::unique_ptr<WaveIn> in;
+      Closer closer([&] {
+        WaveDevice* device = output ? static_cast<WaveDevice*>(out.get()) : in.get();
+        if (!device) return;
+        EXPECT_EQ(device->Reset(), kOk);
+        EXPECT_EQ(device->Close(), kOk);
+        out.reset();
+        in.reset();
+      });
+      auto done = [&](WaveBuffer* b) {
+        ++returns[b - headers.data()];
+        closer.Ask();
+      };
+      ASSERT_EQ(output ? OpenWaveOut("null", f, done, out) : OpenWaveIn("null", f, done, in), kOk);
+      for (int i = 0; i < kBuffers; ++i) {
+        headers[i].data = &bytes[i];
+        headers[i].length = 1;
+        if (output) {
+          out->Prepare(&headers[i]);
+          ASSERT_EQ(out->Write(&headers[i]), kOk);
+        } else {
+          in->Prepare(&headers[i]);
+          ASSERT_EQ(in->AddBuffer(&headers[i]), kOk);
+        }
+      }
+      if (!output) {
+        ASSERT_EQ(in->Start(), kOk);
+      }
+      for (int tick = 0; tick < 10 && !closer.Asked(); ++tick) ui::AdvanceClock(10);
+      ASSERT_TRUE(closer.WaitClosed());
+      EXPECT_FALSE(out || in);
+      int once = 0;
+      for (int i = 0; i < kBuffers; ++i) once += returns[i] == 1 && (headers[i].flags & kBufferDone);
+      EXPECT_EQ(once, kBuffers);
+    }
+  }
 }
 
 TEST_F(AudioTest, AlsaDeviceThatDoesNotExistFailsToOpen) {
