@@ -154,6 +154,23 @@ function(fw_program name)
   install(TARGETS ${name} RUNTIME DESTINATION ${A_DEST})
 endfunction()
 
+# The precompiled GoogleTest and standard headers, made once for every test
+# program (they share their compile options; the defines that differ come
+# after the headers and touch nothing in them).
+function(fw_test_pch_holder)
+  if(TARGET fw_test_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/fw_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "int main() { return 0; }\n")
+  endif()
+  add_executable(fw_test_pch ${src})
+  target_compile_options(fw_test_pch PRIVATE ${FW_WARNINGS} ${FW_TEST_COMPILE_OPTIONS})
+  target_link_libraries(fw_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(fw_test_pch PRIVATE ${FW_TEST_PCH})
+endfunction()
+
 # One GoogleTest binary of a folder, registered with CTest.
 # Tests see FW_TEST_TREE (the installation-shaped tree), FW_TEST_DATA (the
 # folder's tests/data), FW_CORPUS_DIR (../shared/corpus, may be absent) and
@@ -170,7 +187,8 @@ function(fw_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${FW_WARNINGS} ${FW_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(${name} PRIVATE ${FW_TEST_PCH})
+  fw_test_pch_holder()
+  target_precompile_headers(${name} REUSE_FROM fw_test_pch)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}.scratch)
   file(MAKE_DIRECTORY ${scratch})

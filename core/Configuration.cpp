@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/fs/Fs.h"
 #include "shared/AppHelpers.h"
 #include "shared/FileUtil.h"
@@ -38,15 +39,7 @@ int32_t LeadingInt(const std::u16string& s) {
   return int32_t(value);
 }
 
-bool IsTrue(const std::u16string& s) {
-  if (s.size() != 4) return false;
-  const char16_t* t = u"true";
-  for (size_t i = 0; i < 4; ++i) {
-    char16_t c = s[i] >= u'A' && s[i] <= u'Z' ? char16_t(s[i] - u'A' + u'a') : s[i];
-    if (c != t[i]) return false;
-  }
-  return true;
-}
+bool IsTrue(const std::u16string& s) { return platform::base::EqualsNoCase(s, u"true"); }
 
 // Owned by root or by this user, and neither group nor others may write it.
 bool SafeSharedFile(const std::string& path) {

@@ -1,18 +1,14 @@
 #include "core/FixedTables.h"
 
+#include "platform/base/AsciiCase.h"
+
 namespace core {
 
 const char16_t* const ServerUrlPrefixes[4] = {u"http://", u"https://", u"file://", u"file:///"};
 
 const char16_t* FindServerUrlPrefix(const std::u16string& address) {
-  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-  for (const char16_t* prefix : ServerUrlPrefixes) {
-    std::u16string_view p(prefix);
-    if (address.size() < p.size()) continue;
-    size_t i = 0;
-    while (i < p.size() && lower(address[i]) == p[i]) ++i;
-    if (i == p.size()) return prefix;
-  }
+  for (const char16_t* prefix : ServerUrlPrefixes)
+    if (platform::base::StartsWithNoCase(address, prefix)) return prefix;
   return nullptr;
 }
 

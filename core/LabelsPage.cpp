@@ -2,8 +2,12 @@
 
 #include "core/Addin.h"
 #include "core/Resources.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
+
+using platform::base::CompareNoCase;
+using platform::base::EqualsNoCase;
 
 namespace core {
 
@@ -14,21 +18,6 @@ namespace {
 constexpr unsigned kStringDeleteTitle = 334, kStringSaveTitle = 335, kStringEnglishRefused = 336;
 constexpr unsigned kStringNoName = 337, kStringSaveChanges = 338, kStringUnsavedPrompt = 339;
 constexpr unsigned kStringNamePrompt = 312, kStringDeletePrompt = 333;
-
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool SameNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
-bool LessNoCase(const std::u16string& a, const std::u16string& b) {
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return Fold(a[i]) < Fold(b[i]);
-  return a.size() < b.size();
-}
 
 std::u16string Decimal(int n) {
   std::string s = std::to_string(n);
@@ -44,7 +33,7 @@ void Place(ui::Control& c, int x, int y, int w, int h) {
 
 int FindThemeItem(const ui::ListControl& combo, const std::u16string& name) {
   for (int i = 0; i < combo.Count(); ++i)
-    if (SameNoCase(combo.ItemAt(i)->text, name)) return i;
+    if (EqualsNoCase(combo.ItemAt(i)->text, name)) return i;
   return -1;
 }
 
@@ -105,7 +94,7 @@ void ThemePromptDlg::OnYes() {
     ShowCoreMessage(LoadCoreString(kStringNoName), ui::kMbOk | ui::kMbIconExclamation);
     return;
   }
-  if (SameNoCase(name, DLabelThemes::kBuiltInTheme)) {
+  if (EqualsNoCase(name, DLabelThemes::kBuiltInTheme)) {
     ShowCoreMessage(LoadCoreString(kStringEnglishRefused), ui::kMbOk | ui::kMbIconExclamation);
     return;
   }
@@ -158,7 +147,7 @@ std::u16string PrefCustomPlayerDlg::ComboText() const {
 // The combo keeps its items sorted, ignoring case.
 int PrefCustomPlayerDlg::AddSorted(const std::u16string& name) {
   int at = 0;
-  while (at < combo_->Count() && !LessNoCase(name, combo_->ItemAt(at)->text)) ++at;
+  while (at < combo_->Count() && CompareNoCase(name, combo_->ItemAt(at)->text) >= 0) ++at;
   combo_->InsertItem(at, name);
   return at;
 }
@@ -296,7 +285,7 @@ void PrefCustomPlayerDlg::SaveThemeAs(const std::u16string& name) {
 void PrefCustomPlayerDlg::OnSelectionChange() {
   const std::u16string next = ComboText();
   const std::u16string current = themes_.GetCurrentTheme();
-  if (SameNoCase(next, current)) {
+  if (EqualsNoCase(next, current)) {
     UpdateDeleteButton();
     return;
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/DialogTemplate.h"
 #include "shared/AppHelpers.h"
@@ -39,12 +40,6 @@ int HexValue(char16_t c) {
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return 0;
-}
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-  return s;
 }
 
 }  // namespace
@@ -271,7 +266,7 @@ PrefPlayerDlg::PrefPlayerDlg(ui::Window* parent)
     auto* picker = Get<ui::ColorPicker>(kColorPickerId);
     if (!picker) return;
     colorText_ = TextFromColor(picker->Color());
-    SetItemText(kColorTextId, Upper(colorText_));
+    SetItemText(kColorTextId, platform::base::AsciiUpper(colorText_));
   });
 }
 
@@ -279,7 +274,7 @@ bool PrefPlayerDlg::OnInitDialog() {
   PlayerFilePage::OnInitDialog();
   InitFile();
   colorText_ = NormalizeColorText(ReadAddInSetting(std::u16string(u"PlayerBGColor")));
-  SetItemText(kColorTextId, Upper(colorText_));
+  SetItemText(kColorTextId, platform::base::AsciiUpper(colorText_));
   if (auto* picker = Get<ui::ColorPicker>(kColorPickerId)) {
     picker->customButton = true;
     picker->columns = 10;

@@ -9,6 +9,7 @@
 #include "core/Configuration.h"
 #include "core/FixedTables.h"
 #include "core/Resources.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
@@ -67,12 +68,7 @@ bool IsMajorVersionAtLeast(const std::u16string& version, double number) {
 // ---- browser ----
 
 bool IsBrowserAddress(const std::u16string& address) {
-  const std::u16string lower = [&] {
-    std::u16string s = address.substr(0, 8);
-    for (char16_t& c : s)
-      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return s;
-  }();
+  const std::u16string lower = platform::base::AsciiLower(address.substr(0, 8));
   size_t scheme = lower.rfind(u"http://", 0) == 0 ? 7 : lower.rfind(u"https://", 0) == 0 ? 8 : 0;
   if (scheme == 0 || address.size() == scheme) return false;
   // Unreserved, reserved and the percent sign: nothing a program could

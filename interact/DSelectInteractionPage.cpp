@@ -7,9 +7,12 @@
 #include "interact/FlashBridge.h"
 #include "interact/InteractionCommand.h"
 #include "interact/InteractionFlows.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/Control.h"
 #include "shared/PathUtil.h"
 #include "shared/SmartObjectInfo.h"
+
+using platform::base::CompareNoCase;
 
 namespace fs = std::filesystem;
 using platform::ui::Rect;
@@ -21,12 +24,6 @@ Rect Units(int x, int y, int cx, int cy) {
 
 constexpr int kSlotX[DInteractionThumbnails::kSlots] = {8, 80, 8, 80, 8, 80};
 constexpr int kSlotY[DInteractionThumbnails::kSlots] = {8, 8, 112, 112, 216, 216};
-
-std::u16string LowerText(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
-}
 
 std::u16string NameOf(const fs::directory_entry& e) {
   return WidePathFromNative(e.path().filename().string());
@@ -43,7 +40,7 @@ void AddFoldersToTree(const std::u16string& folder, platform::ui::TreeControl& t
     if (it->is_directory(fe) && !it->is_symlink(fe)) names.push_back(NameOf(*it));
   }
   std::sort(names.begin(), names.end(),
-            [](const std::u16string& a, const std::u16string& b) { return LowerText(a) < LowerText(b); });
+            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
   for (const std::u16string& name : names) {
     int item = tree.InsertItem(name, parent);
     AddFoldersToTree(JoinPath(folder, name), tree, item);

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/Encoding.h"
@@ -21,23 +21,13 @@
 #include "shared/TextElements.h"
 #include "upload/QvUpload.h"
 
+using platform::base::AsciiUpper;
+using platform::base::EndsWithNoCase;
+using platform::base::EqualsNoCase;
+
 namespace {
 
 int32_t g_sequence = 0;
-
-std::u16string Upper(const std::u16string& text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = static_cast<char16_t>(std::towupper(static_cast<wint_t>(c)));
-  return out;
-}
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() && Upper(a) == Upper(b);
-}
-
-bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
-  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
-}
 
 std::u16string Attr(const tinyxml2::XMLElement* element, const char* name) {
   const char* value = element->Attribute(name);
@@ -149,7 +139,7 @@ OnDemandTopic* FindTopic(const std::vector<OnDemandTopic*>& topics, int32_t numb
 }
 
 bool ContainsNoCase(const std::u16string& text, const std::u16string& part) {
-  return Upper(text).find(Upper(part)) != std::u16string::npos;
+  return AsciiUpper(text).find(AsciiUpper(part)) != std::u16string::npos;
 }
 
 std::u16string UrlJoin(const std::u16string& a, const std::u16string& b) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "interact/OnDemandContent.h"
+#include "platform/base/AsciiCase.h"
 #include "shared/DAudioProgressDialog.h"
 #include "shared/FileUtil.h"
 #include "shared/FolderBrowser.h"
@@ -55,14 +56,7 @@ std::u16string GetOnDemandContentId(PPTController& controller, long slide, long 
 }
 
 bool IsOnDemandShape(PPTController& controller, long slide, long ordinal) {
-  std::u16string type = controller.GetSmartObjectField(slide, ordinal, kSoType);
-  std::u16string expected = u"odcontent";
-  if (type.size() != expected.size()) return false;
-  for (size_t i = 0; i < type.size(); ++i) {
-    char16_t c = type[i] >= u'A' && type[i] <= u'Z' ? static_cast<char16_t>(type[i] + 32) : type[i];
-    if (c != expected[i]) return false;
-  }
-  return true;
+  return platform::base::EqualsNoCase(controller.GetSmartObjectField(slide, ordinal, kSoType), u"odcontent");
 }
 
 void RemoveUnusedOnDemandFolders(PPTController& controller) {

@@ -6,6 +6,7 @@
 
 #include "loader/QVAddin.h"
 #include "loader/Registration.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/UiDriver.h"
 
 #define QV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -13,16 +14,6 @@
 namespace {
 
 namespace com = platform::com;
-
-bool SameClassId(const char16_t* a, const char16_t* b) {
-  for (; *a && *b; ++a, ++b) {
-    char16_t x = *a, y = *b;
-    if (x >= u'a' && x <= u'z') x = char16_t(x - u'a' + u'A');
-    if (y >= u'a' && y <= u'z') y = char16_t(y - u'a' + u'A');
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 // The full path of this module's own file.
 std::u16string ModulePath() {
@@ -43,7 +34,7 @@ QV_EXPORT com::HRESULT DllCanUnloadNow() { return loader::LiveObjects() == 0 ? c
 QV_EXPORT com::HRESULT DllGetClassObject(const char16_t* clsid, com::ClassFactory** factory) {
   if (!factory) return com::E_POINTER;
   *factory = nullptr;
-  if (!clsid || !SameClassId(clsid, loader::kAddInClassId)) return com::CLASS_E_CLASSNOTAVAILABLE;
+  if (!clsid || !platform::base::EqualsNoCase(clsid, loader::kAddInClassId)) return com::CLASS_E_CLASSNOTAVAILABLE;
   *factory = &loader::TheFactory();
   return com::S_OK;
 }

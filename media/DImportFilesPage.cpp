@@ -8,6 +8,7 @@
 #include "media/ImportRowList.h"
 #include "media/MediaApp.h"
 #include "media/MediaResources.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/AppHelpers.h"
@@ -16,23 +17,14 @@
 #include "shared/PathUtil.h"
 #include "shared/StringUtil.h"
 
+using platform::base::CompareNoCase;
+
 namespace ui = platform::ui;
 
 namespace {
 
 constexpr const char16_t* kNoSlide = u"<No Slide>";
 constexpr const char16_t* kNoFile = u" -- ";
-
-int CompareNoCase(const std::u16string& a, const std::u16string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 }  // namespace
 

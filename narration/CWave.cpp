@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/PathUtil.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Set16;
+using platform::base::Set32;
 
 namespace {
 
 void Put(std::FILE* f, const void* p, size_t n) { std::fwrite(p, 1, n, f); }
 void Put16(std::FILE* f, uint16_t v) {
-  const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+  uint8_t b[2];
+  Set16(b, v);
   Put(f, b, 2);
 }
 void Put32(std::FILE* f, uint32_t v) {
-  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  uint8_t b[4];
+  Set32(b, v);
   Put(f, b, 4);
 }
 uint16_t Get16(std::FILE* f) {

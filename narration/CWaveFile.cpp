@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "narration/CClipFile.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/PathUtil.h"
 #include "shared/SoundTools.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
 
 namespace {
 
@@ -19,15 +24,6 @@ std::atomic<long> gSoundIds{0};
 
 constexpr size_t kSilencePiece = 32768;
 constexpr double kSilenceCacheMs = 10000;
-
-void Put16(std::string& s, uint16_t v) {
-  s.push_back(char(v & 0xFF));
-  s.push_back(char(v >> 8));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, uint16_t(v & 0xFFFF));
-  Put16(s, uint16_t(v >> 16));
-}
 
 WaveFormat PcmFormat(int channels, int bits, int rate) {
   WaveFormat f;

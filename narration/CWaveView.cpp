@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "narration/CWaveFile.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Put16;
 
 namespace {
 constexpr int64_t kReadBlock = 256000;
@@ -22,7 +26,7 @@ std::unique_ptr<CClip> BuildPeakClip(const CWaveFile& sound) {
   int64_t frame = 0;
   auto sample = [&](const uint8_t* p) -> int16_t {
     if (eight) return int16_t(uint16_t((p[0] << 8) ^ 0x8000));
-    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    return int16_t(Le16(p));
   };
   const int sampleBytes = eight ? 1 : 2;
   for (int64_t at = 0; at < length; at += block) {
@@ -35,10 +39,7 @@ std::unique_ptr<CClip> BuildPeakClip(const CWaveFile& sound) {
       const int16_t first = sample(&in[size_t(i)]);
       const int16_t second =
           stereo && align >= 2 * sampleBytes ? sample(&in[size_t(i + sampleBytes)]) : first;
-      for (int16_t v : {first, second}) {
-        out.push_back(uint8_t(uint16_t(v) & 0xFF));
-        out.push_back(uint8_t(uint16_t(v) >> 8));
-      }
+      for (int16_t v : {first, second}) Put16(out, uint16_t(v));
     }
     if (!out.empty() && clip->Insert(out.data(), clip->length, out.size()) != out.size()) return nullptr;
   }
@@ -85,8 +86,8 @@ bool CWaveView::LoadColumns() {
     if (peaks_->Read(buffer.data(), r * kPeakRecordBytes, bytes) != bytes) return false;
     for (int64_t i = 0; i < n; ++i) {
       const uint8_t* p = &buffer[size_t(i * kPeakRecordBytes)];
-      const uint16_t a = uint16_t(int16_t(uint16_t(p[0] | (p[1] << 8))) + 0x8000);
-      const uint16_t b = uint16_t(int16_t(uint16_t(p[2] | (p[3] << 8))) + 0x8000);
+      const uint16_t a = uint16_t(int16_t(Le16(p)) + 0x8000);
+      const uint16_t b = uint16_t(int16_t(Le16(p + 2)) + 0x8000);
       if (inColumn == 0) {
         lmax = lmin = a;
         rmax = rmin = b;

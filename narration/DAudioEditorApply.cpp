@@ -15,6 +15,7 @@
 #include "narration/NarrationMessages.h"
 #include "narration/NarrationRun.h"
 #include "narration/WConfiguration.h"
+#include "platform/base/AsciiCase.h"
 #include "shared/DAudioProgressDialog.h"
 #include "shared/FilePickers.h"
 #include "shared/FileUtil.h"
@@ -22,13 +23,9 @@
 #include "shared/PPTController.h"
 #include "shared/PathUtil.h"
 
-namespace {
+using platform::base::EqualsNoCase;
 
-std::u16string ToLowerAscii(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
-}
+namespace {
 
 std::u16string NewWorkFile(const char16_t* stem) {
   return MakeUniqueWorkFilePath(std::u16string(stem) + u".wav");
@@ -80,7 +77,7 @@ void DAudioEditorDialog::MoveSlideFileToStandardName(long slide) {
   if (!table_) return;
   const std::u16string current = table_->GetAt(int(slide));
   const std::u16string standard = GetStandardSlideFileName(slide);
-  if (current.empty() || standard.empty() || ToLowerAscii(current) == ToLowerAscii(standard)) return;
+  if (current.empty() || standard.empty() || EqualsNoCase(current, standard)) return;
   if (IsFileReferenced(standard)) RenameReferencedFile(standard, NewWorkFile(u"mov"));
   RenameReferencedFile(current, standard);
   table_->SetAt(standard, int(slide));
@@ -241,7 +238,7 @@ bool DAudioEditorDialog::ExportNarrationTo(const std::u16string& path, bool sele
   const int rate = configuration_ ? configuration_->GetFrequency() : sound_->GetSampleRate();
   const int channels = configuration_ ? configuration_->GetChannels() : sound_->GetChannels();
   RepaintWave();
-  if (ToLowerAscii(GetPathExtension(path)) == u"mp3")
+  if (EqualsNoCase(GetPathExtension(path), u"mp3"))
     return out->EncodeToMp3(path, rate / 1000.0, channels == 1 ? 64 : 128, channels);
   return SaveSoundAs(*out, path);
 }

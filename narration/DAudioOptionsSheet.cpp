@@ -10,32 +10,18 @@
 #include "narration/NarrationHelp.h"
 #include "narration/NarrationMessages.h"
 #include "narration/WConfiguration.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/UiDriver.h"
+
+using platform::base::CompareNoCase;
+using platform::base::EqualsNoCase;
+using platform::base::StartsWithNoCase;
 
 namespace ui = platform::ui;
 
 namespace {
 
 constexpr int kRates[8] = {48000, 44100, 32000, 22050, 16000, 11025, 8000, 6000};
-
-char16_t Lower(char16_t c) { return c < 128 ? char16_t(std::tolower(int(c))) : c; }
-
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  if (prefix.size() > text.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  return true;
-}
-
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
-bool LessNoCase(const std::u16string& a, const std::u16string& b) {
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return Lower(a[i]) < Lower(b[i]);
-  return a.size() < b.size();
-}
 
 std::u16string Selected(const ui::ListControl& list) {
   const auto* item = list.ItemAt(list.Selection());
@@ -59,7 +45,7 @@ int FindPresetEntry(const ui::ListControl& list, const std::u16string& name) {
 
 int AddSortedEntry(ui::ListControl& list, const std::u16string& name) {
   int at = 0;
-  while (at < list.Count() && !LessNoCase(name, list.ItemAt(at)->text)) ++at;
+  while (at < list.Count() && CompareNoCase(name, list.ItemAt(at)->text) >= 0) ++at;
   list.InsertItem(at, name);
   return at;
 }
@@ -118,7 +104,7 @@ void DSoundPage::OnPresetSelected() {
 void DSoundPage::OnSavePreset() {
   const std::u16string name = GetItemText(kName);
   if (name.empty()) return;
-  if (EqualNoCase(name, u"Default")) {
+  if (EqualsNoCase(name, u"Default")) {
     NarrationMessage(this,
                      u"Default preset cannot be overwritten. Please enter a different name for the preset.",
                      ui::kMbOk);
@@ -137,7 +123,7 @@ void DSoundPage::OnSavePreset() {
 void DSoundPage::OnDeletePreset() {
   const std::u16string name = GetItemText(kName);
   if (name.empty()) return;
-  if (EqualNoCase(name, u"Default") || EqualNoCase(name, u"Custom")) {
+  if (EqualsNoCase(name, u"Default") || EqualsNoCase(name, u"Custom")) {
     NarrationMessage(this, u"Default and Custom presets cannot be deleted.", ui::kMbOk);
     return;
   }
@@ -249,7 +235,7 @@ void DColorPage::OnDelete() {
   auto* list = Get<ui::ListControl>(kPresets);
   const std::u16string name = Selected(*list);
   if (name.empty()) return;
-  if (EqualNoCase(name, u"Default") || EqualNoCase(name, u"Custom")) {
+  if (EqualsNoCase(name, u"Default") || EqualsNoCase(name, u"Custom")) {
     NarrationMessage(this, u"Default and Custom presets cannot be deleted.", ui::kMbOk);
     return;
   }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/Pickers.h"
 #include "shared/SysColors.h"
+
+using platform::base::Le32;
+using platform::base::Put32;
 
 namespace ui = platform::ui;
 
@@ -53,15 +57,12 @@ void DColorButton::MakeRecent(int k) {
 
 void DColorButton::Serialize(std::vector<uint8_t>& archive, bool storing) {
   if (storing) {
-    for (uint32_t c : Swatches())
-      for (int i = 0; i < 4; ++i) archive.push_back(uint8_t(c >> (8 * i)));
+    for (uint32_t c : Swatches()) Put32(archive, c);
     for (uint8_t a : Ages()) archive.push_back(a);
     return;
   }
   if (archive.size() < 100) return;  // a short archive changes nothing
-  for (size_t i = 0; i < 20; ++i)
-    Swatches()[i] = archive[4 * i] | archive[4 * i + 1] << 8 | archive[4 * i + 2] << 16 |
-                    uint32_t(archive[4 * i + 3]) << 24;
+  for (size_t i = 0; i < 20; ++i) Swatches()[i] = Le32(archive.data() + 4 * i);
   // The ages stay a permutation of 1..20, whatever the archive holds.
   std::array<uint8_t, 20> ages{};
   std::array<bool, 21> seen{};

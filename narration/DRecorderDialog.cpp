@@ -15,6 +15,7 @@
 #include "narration/NarrationRun.h"
 #include "narration/SoundDevices.h"
 #include "narration/WConfiguration.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Metrics.h"
@@ -31,6 +32,8 @@
 #include "shared/SlideTimingSettings.h"
 #include "shared/StringUtil.h"
 #include "shared/SysColors.h"
+
+using platform::base::EqualsNoCase;
 
 namespace ui = platform::ui;
 
@@ -80,17 +83,6 @@ std::u16string Format(const char* pattern, long a, long b) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, a, b);
   return ui::FromUtf8(text);
-}
-
-bool SameNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x < 128) x = char16_t(std::tolower(int(x)));
-    if (y < 128) y = char16_t(std::tolower(int(y)));
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -774,7 +766,7 @@ void DRecorderDialog::StoreSlideNarration(int slide) {
   std::snprintf(number, sizeof number, "_%03d.wav", slide);
   const std::u16string target = CombinePath(assetsFolder_, name + ui::FromUtf8(number));
   const std::u16string entry = table_->GetAt(slide);
-  if (entry.empty() || SameNoCase(entry, target)) return;
+  if (entry.empty() || EqualsNoCase(entry, target)) return;
   CreateFolder(assetsFolder_, true);
   for (int k = table_->Find(target); k >= 0; k = table_->Find(target)) {
     const std::u16string tmp = MakeUniqueWorkFilePath(std::u16string(u"mov"));
@@ -803,7 +795,7 @@ void DRecorderDialog::StoreChanges() {
     const std::u16string entry = table_->GetAt(int(i));
     if (!written || entry.empty()) continue;
     if (changed_[size_t(i)] || (controller_->SlideHasNarration(i) &&
-                                !SameNoCase(controller_->GetSlideTag(i, kNarrationTagIndex), entry)))
+                                !EqualsNoCase(controller_->GetSlideTag(i, kNarrationTagIndex), entry)))
       store.insert(int(i));
   }
   if (storeFiles_ && !store.empty()) {
@@ -830,7 +822,7 @@ void DRecorderDialog::StoreChanges() {
     std::vector<int> moving;
     for (int i : store) {
       const std::u16string entry = table_->GetAt(i);
-      if (SameNoCase(entry, targetOf(i))) continue;
+      if (EqualsNoCase(entry, targetOf(i))) continue;
       const std::u16string tmp = MakeUniqueWorkFilePath(std::u16string(u"mov"));
       if (MoveFileTo(entry, tmp, true)) {
         table_->SetAt(tmp, i);

@@ -13,6 +13,7 @@
 #include "narration/DRecorderDialog.h"
 #include "narration/NarrationMessages.h"
 #include "narration/WConfiguration.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/com/Dispatch.h"
 #include "shared/DAudioProgressDialog.h"
 #include "shared/FileUtil.h"
@@ -51,9 +52,8 @@ int16_t ProgressStep(int16_t start, int16_t end, long n) {
 std::u16string UniqueWorkFile(const std::u16string& name) { return MakeUniqueWorkFilePath(name); }
 
 bool IsMp3(const std::u16string& path) {
-  std::u16string ext = std::filesystem::path(NativePath(path)).extension().u16string();
-  for (auto& c : ext) c = char16_t(c < 128 ? std::tolower(int(c)) : c);
-  return ext == u".mp3";
+  const std::u16string ext = std::filesystem::path(NativePath(path)).extension().u16string();
+  return platform::base::EqualsNoCase(ext, u".mp3");
 }
 
 // A show setting as it was, put back later.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/fs/Fs.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -20,6 +21,9 @@
 #include "shared/Settings.h"
 #include "shared/StringUtil.h"
 #include "shared/TextConversion.h"
+
+using platform::base::CompareNoCase;
+using platform::base::StartsWithNoCase;
 
 namespace ui = platform::ui;
 namespace stdfs = std::filesystem;
@@ -34,15 +38,6 @@ using StartPreconvertFn = int (*)(const void*, const void*, const void*, int16_t
 using StartPublishOptionsFn = void (*)();
 
 bool IsOn(const std::u16string& text) { return ParseBoolText(text.c_str(), false); }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-bool BeginsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  return true;
-}
 
 std::u16string Trim(const std::u16string& text) {
   auto blank = [](char16_t c) {
@@ -71,7 +66,7 @@ int FindPrefixFromSecond(const ui::ListControl& list, const std::u16string& text
   const int n = list.Count();
   for (int k = 1; k <= n; ++k) {
     int i = k % n;
-    if (BeginsWithNoCase(list.ItemAt(i)->text, text)) return i;
+    if (StartsWithNoCase(list.ItemAt(i)->text, text)) return i;
   }
   return -1;
 }
@@ -188,10 +183,8 @@ void DPublishDialog::FillSkinCombo() {
   if (!GetInstallPath().empty())
     for (stdfs::directory_iterator it(NativePath(skins), ec), end; !ec && it != end; it.increment(ec))
       if (it->is_directory()) names.push_back(WidePathFromNative(it->path().filename().string()));
-  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char16_t x, char16_t y) { return Lower(x) < Lower(y); });
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
   for (const auto& n : names) list->AddItem(n);
   if (list->Count() == 0) return;
   std::u16string skin = ReadAddInSetting(u"Skin");
@@ -211,7 +204,7 @@ void DPublishDialog::FillLabelThemeCombo() {
   for (const auto& name : themes_.GetThemeNames()) list->AddItem(name);
   int index = -1;
   for (int i = 0; i < list->Count() && index < 0; ++i)
-    if (BeginsWithNoCase(list->ItemAt(i)->text, themes_.GetCurrentTheme())) index = i;
+    if (StartsWithNoCase(list->ItemAt(i)->text, themes_.GetCurrentTheme())) index = i;
   if (list->Count() > 0) list->SetSelection(index < 0 ? 0 : index);
   themeAtStart_ = GetSelectedLabelTheme();
 }

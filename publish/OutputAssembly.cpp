@@ -1,7 +1,6 @@
 // The published folder: the package and podcast made before the converter
 // runs, the assembly of the converter's output with the player, skin,
 // package and statistics after it, and viewing the result.
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/Application.h"
 #include "publish/DConversionDialog.h"
 #include "shared/StringUtil.h"
@@ -93,8 +93,7 @@ std::string ScriptString(const std::u16string& text) {
 }
 
 bool IsPlayerData(const stdfs::path& file) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = platform::base::AsciiLower(file.extension().string());
   return ext == ".swf" || ext == ".xml";
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/base/AsciiCase.h"
 #include "publish/DConversionDialog.h"
 #include "shared/AppHelpers.h"
 #include "shared/Encoding.h"
@@ -39,10 +40,8 @@ constexpr Field kFields[] = {{u"id", 0},     {u"type", 1},          {u"required"
 
 std::u16string Decimal(long n) { return Utf8ToWide(std::to_string(n)); }
 
-bool IsScoredType(std::u16string type) {
-  for (char16_t& c : type)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return type == u"quiz" || type == u"survey";
+bool IsScoredType(const std::u16string& type) {
+  return EqualsNoCase(type, u"quiz") || EqualsNoCase(type, u"survey");
 }
 
 }  // namespace

@@ -5,14 +5,17 @@ Usage: check-layers.py [PROJECT-ROOT]
 
 Two rules are checked over every .h and .cpp file:
 - platform/ includes nothing of the project but platform/ (platform/powerpoint
-  also reads presentations through converter/reader/); shared/ includes
-  only shared/ and platform/; nothing else is included by them.
+  also reads presentations through converter/reader/ and the file formats
+  of formats/); formats/ includes only formats/ and platform/; shared/
+  includes only shared/ and platform/; nothing else is included by them.
 - Inside converter/, a file of a folder includes only its own folder and
   the folders its DEPS list in converter/CMakeLists.txt names (and what
-  those may include in turn). Files directly under converter/ and in its
-  tests/, fuzz/ and devtools/ folders belong to the driver ("."). The
-  folder of an included header is found the same way, so a test support
-  header counts as part of the folder whose tests it serves.
+  those may include in turn), and of formats/ only the formats whose
+  library (formats_<format>) the LIBS list of one of those folders names.
+  Files directly under converter/ and in its tests/, fuzz/ and devtools/
+  folders belong to the driver ("."). The folder of an included header is
+  found the same way, so a test support header counts as part of the
+  folder whose tests it serves.
 
 Prints one line per offending include and exits 1; exits 0 when all hold.
 """
@@ -25,20 +28,28 @@ FOLDER = re.compile(r"^[ \t]*converter_folder\([ \t]*([^\s)]+)([^)]*)\)", re.M)
 DRIVER_SUBFOLDERS = {"tests", "fuzz", "devtools"}
 
 
+def listed(words, keyword):
+    """The words after the keyword, up to the next keyword."""
+    out = []
+    if keyword in words:
+        for w in words[words.index(keyword) + 1:]:
+            if w.isupper():  # the next keyword (EXCLUDE ...)
+                break
+            out.append(w)
+    return out
+
+
 def read_folders(root):
-    """Folder name -> set of folders named in its DEPS list."""
+    """Folder name -> set of folders named in its DEPS list, and folder name
+    -> set of libraries named in its LIBS list."""
     text = open(os.path.join(root, "converter", "CMakeLists.txt"), encoding="utf-8").read()
     folders = {}
+    libs = {}
     for name, rest in FOLDER.findall(text):
         words = rest.split()
-        deps = []
-        if "DEPS" in words:
-            for w in words[words.index("DEPS") + 1:]:
-                if w.isupper():  # the next keyword (EXCLUDE ...)
-                    break
-                deps.append(w)
-        folders[name] = set(deps)
-    return folders
+        folders[name] = set(listed(words, "DEPS"))
+        libs[name] = set(listed(words, "LIBS"))
+    return folders, libs
 
 
 def closure(folders):
@@ -74,23 +85,38 @@ def converter_folder(path, folders):
 
 
 def top_rule(path, target):
-    """An error text when a platform/ or shared/ file includes upward."""
+    """An error text when a platform/, formats/ or shared/ file includes
+    upward."""
     top = path.split("/")[0]
     want = target.split("/")[0]
-    if path.startswith("platform/powerpoint/") and target.startswith("converter/reader/"):
+    if path.startswith("platform/powerpoint/") and (target.startswith("converter/reader/") or want == "formats"):
         return None
     if top == "platform" and want != "platform":
         return "platform/ includes only platform/"
+    if top == "formats" and want not in ("formats", "platform"):
+        return "formats/ includes only formats/ and platform/"
     if top == "shared" and want not in ("shared", "platform"):
         return "shared/ includes only shared/ and platform/"
     return None
 
 
+def formats_rule(mine, target, allowed, libs):
+    """An error text when a converter folder includes a format whose library
+    none of the folders it may include links."""
+    parts = target.split("/")
+    if len(parts) < 3:
+        return None
+    lib = "formats_" + parts[1]
+    if any(lib in libs.get(f, ()) for f in allowed[mine]):
+        return None
+    return "converter folder %s may not include formats/%s (no folder of its DEPS links %s)" % (mine, parts[1], lib)
+
+
 def check(root):
-    folders = read_folders(root)
+    folders, libs = read_folders(root)
     allowed = closure(folders)
     problems = []
-    for top in ("platform", "shared", "converter"):
+    for top in ("platform", "formats", "shared", "converter"):
         base = os.path.join(root, top)
         for dirpath, dirnames, filenames in os.walk(base):
             dirnames[:] = sorted(d for d in dirnames if not d.startswith("."))
@@ -104,6 +130,10 @@ def check(root):
                     if "/" not in target:
                         continue
                     why = top_rule(rel, target)
+                    if why is None and top == "converter" and target.startswith("formats/"):
+                        mine = converter_folder(rel, folders)
+                        if mine is not None:
+                            why = formats_rule(mine, target, allowed, libs)
                     if why is None and top == "converter" and target.startswith("converter/"):
                         mine = converter_folder(rel, folders)
                         theirs = converter_folder(target, folders)

@@ -1,26 +1,22 @@
 #include "shared/BlowfishCipher.h"
 
-#include "shared/ByteOrder.h"
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-namespace {
+#include "platform/base/ByteOrder.h"
 
-void StoreBig(std::uint32_t v, unsigned char* p) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
+using platform::base::Be32;
+using platform::base::SetBe32;
+
+namespace {
 
 BlowfishCipher::Block LoadBlock(const unsigned char* p) { return {Be32(p), Be32(p + 4)}; }
 
 void StoreBlock(const BlowfishCipher::Block& b, unsigned char* p) {
-  StoreBig(b.left, p);
-  StoreBig(b.right, p + 4);
+  SetBe32(p, b.left);
+  SetBe32(p + 4, b.right);
 }
 
 BlowfishCipher::Block Xor(BlowfishCipher::Block a, BlowfishCipher::Block b) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
 #include "shared/AppHelpers.h"
 #include "shared/Encoding.h"
 #include "shared/FileUtil.h"
@@ -77,12 +78,6 @@ std::u16string ReadThemeName(const std::u16string& path, bool* isTheme) {
   const tinyxml2::XMLElement* root = LoadTheme(doc, path);
   *isTheme = root != nullptr;
   return root ? DecodedAttribute(*root, "themeName") : std::u16string();
-}
-
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
 }
 
 // A theme file holds 8-bit text: the encoded texts are plain ASCII.
@@ -241,7 +236,7 @@ void DLabelThemes::LoadSelectedTheme() {
 }
 
 void DLabelThemes::ApplySelectedTheme() {
-  if (!current_.empty() && Lower(current_) != u"english") {
+  if (!current_.empty() && !platform::base::EqualsNoCase(current_, u"english")) {
     LoadThemeFile(GetThemeFile(current_));
   } else {
     ResetDefaults();

@@ -1,5 +1,6 @@
 #include "shared/Encoding.h"
 
+#include "platform/base/Escape.h"
 #include "shared/StringUtil.h"
 #include "shared/TextConversion.h"
 
@@ -81,10 +82,7 @@ std::string NarrowAscii(const std::u16string& ascii) { return std::string(ascii.
 std::u16string_view UpToNul(const std::u16string& text) { return std::u16string_view(text.c_str()); }
 
 bool MatchesNoCase(const std::u16string& text, size_t pos, const std::u16string& what) {
-  if (text.size() - pos < what.size()) return false;
-  for (size_t i = 0; i < what.size(); ++i)
-    if (AsciiLower(text[pos + i]) != AsciiLower(what[i])) return false;
-  return true;
+  return platform::base::StartsWithNoCase(std::u16string_view(text).substr(pos), what);
 }
 
 // Percent-escaped UTF-8 of one code unit, as the URL byte table and the
@@ -268,26 +266,24 @@ std::string UrlDecodeUtf8(const char* text) {
 }
 
 std::u16string XmlEscape(const std::u16string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::u16string out;
-  for (char16_t c : UpToNul(text)) {
-    const Entity* entity = nullptr;
+  // XML's own entities, then the house's (= and the vertical tab) and
+  // references for everything past ASCII.
+  auto house = [](std::u16string& out, char16_t c) {
+    static const char kHex[] = "0123456789abcdef";
     for (const Entity& e : kEntities)
       if (e.c == c) {
-        entity = &e;
-        break;
+        out += e.text;
+        return;
       }
-    if (entity) {
-      out += entity->text;
-    } else if (c < 0x80) {
+    if (c < 0x80) {
       out += c;
-    } else {
-      std::u16string digits;
-      for (unsigned v = c; v; v >>= 4) digits.insert(digits.begin(), char16_t(kHex[v & 15]));
-      out += u"&#x" + digits + u";";
+      return;
     }
-  }
-  return out;
+    std::u16string digits;
+    for (unsigned v = c; v; v >>= 4) digits.insert(digits.begin(), char16_t(kHex[v & 15]));
+    out += u"&#x" + digits + u";";
+  };
+  return platform::base::EscapeXml<std::u16string>(UpToNul(text), {}, house);
 }
 
 std::string XmlEscape(const std::string& text) { return WideToAnsi(XmlEscape(AnsiToWide(text))); }

@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/com/Classes.h"
 #include "shared/CmdBarDispatch.h"
 #include "shared/PathUtil.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/XMessageBox.h"
+
+using platform::base::EndsWithNoCase;
+using platform::base::EqualsNoCase;
 
 using namespace platform::com;
 
@@ -89,17 +93,8 @@ std::u16string PPTController::GetPresentationFullPath() { return Text(GetId(GetP
 
 std::u16string PPTController::GetPresentationBaseName() {
   std::u16string name = GetPresentationName();
-  auto endsWith = [&](const std::u16string& ext) {
-    if (name.size() < ext.size()) return false;
-    for (size_t i = 0; i < ext.size(); ++i) {
-      char16_t c = name[name.size() - ext.size() + i];
-      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-      if (c != ext[i]) return false;
-    }
-    return true;
-  };
-  if (endsWith(u".pptx")) return name.substr(0, name.size() - 5);
-  if (endsWith(u".ppt")) return name.substr(0, name.size() - 4);
+  if (EndsWithNoCase(name, u".pptx")) return name.substr(0, name.size() - 5);
+  if (EndsWithNoCase(name, u".ppt")) return name.substr(0, name.size() - 4);
   return name;
 }
 
@@ -330,10 +325,7 @@ std::u16string PPTController::GetTitleProperty() {
   // Office names the property "Title"; an exact search for "title" would
   // never find it, so the name is matched without regard to case here.
   for (const auto& [n, v] : GetDocumentProperties(u"BuiltInDocumentProperties")) {
-    std::u16string lower = n;
-    for (char16_t& ch : lower)
-      if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch - u'A' + u'a');
-    if (lower == u"title") return v;
+    if (EqualsNoCase(n, u"title")) return v;
   }
   return u"";
 }

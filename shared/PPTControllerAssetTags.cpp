@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "platform/base/AsciiCase.h"
 #include "shared/FileUtil.h"
 #include "shared/FolderTree.h"
 #include "shared/PPTController.h"
@@ -16,29 +17,17 @@
 #include "shared/PresentationTagTable.h"
 #include "shared/XMessageBox.h"
 
+using platform::base::StartsWithNoCase;
+
 using namespace platform::com;
 
 namespace {
 
 constexpr int kNarrationTag = 19, kBackgroundAudioTag = 8;
 
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t a = text[i], b = prefix[i];
-    if (a >= u'A' && a <= u'Z') a = char16_t(a - u'A' + u'a');
-    if (b >= u'A' && b <= u'Z') b = char16_t(b - u'A' + u'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // A path as SamePath compares it: "\\" as "/", letters without case.
 std::u16string PathKey(std::u16string path) {
-  for (char16_t& c : path) {
-    if (c == u'\\') c = u'/';
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  }
+  for (char16_t& c : path) c = c == u'\\' ? u'/' : platform::base::AsciiLower(c);
   return path;
 }
 

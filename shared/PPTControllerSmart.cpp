@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Image.h"
 #include "platform/ui/Window.h"
@@ -27,12 +28,6 @@ const char16_t* const kFlashControlClassNames[kFlashControlClassCount] = {
     u"ZRFlashControl", u"ZRFlashWrapper", u"TessarineFlashWrapper"};
 
 namespace {
-
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
-}
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -64,9 +59,8 @@ std::u16string GetOleObjectClassName(const DispatchPtr& object) {
 }
 
 bool IsFlashControlClass(const std::u16string& name) {
-  const std::u16string lower = Lower(name);
   for (const char16_t* n : kFlashControlClassNames)
-    if (lower == Lower(n)) return true;
+    if (platform::base::EqualsNoCase(name, n)) return true;
   return false;
 }
 

@@ -23,13 +23,6 @@ Cache& Caches() {
 
 std::u16string RootKey(const std::u16string& subkey) { return JoinWithBackslash(kSettingsRoot, subkey); }
 
-bool SameNoCase(const std::u16string& a, const char16_t* b) {
-  std::u16string bs(b);
-  if (a.size() != bs.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(bs[i])) return false;
-  return true;
-}
 
 // The number a text spells: decimal (signed or unsigned) or "0x" hex.
 std::optional<uint32_t> ParseNumber(const std::u16string& text) {
@@ -60,7 +53,7 @@ std::u16string FromAscii(const std::string& s) { return std::u16string(s.begin()
 // Library file names map to the shared objects of the installation.
 std::u16string LibraryFileName(const std::u16string& file) {
   std::u16string name = file;
-  if (name.size() > 4 && SameNoCase(name.substr(name.size() - 4), u".dll"))
+  if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), u".dll"))
     name = name.substr(0, name.size() - 4) + u".so";
   return name;
 }
@@ -199,8 +192,8 @@ void WriteRegistryText(HKEY root, const std::u16string& path, const std::u16stri
 bool ParseBoolText(const char16_t* text, bool defaultValue) {
   if (!text) return defaultValue;
   std::u16string t(text);
-  if (defaultValue) return !(SameNoCase(t, u"false") || t == u"0");
-  return SameNoCase(t, u"true") || t == u"1";
+  if (defaultValue) return !(EqualsNoCase(t, u"false") || t == u"0");
+  return EqualsNoCase(t, u"true") || t == u"1";
 }
 
 bool ParseBoolText(const char* text, bool defaultValue) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/com/ComError.h"
 #include "shared/Encoding.h"
 #include "shared/FileUtil.h"
@@ -16,18 +17,14 @@
 #include "shared/TextConversion.h"
 #include "shared/StringUtil.h"
 
+using platform::base::StartsWithNoCase;
+
 namespace {
 
 constexpr char16_t kLibrarySubfolder[] = u"Interactions Library";
 constexpr char16_t kFilePrefix[] = u"file:///";
 
 bool IsSep(char16_t c) { return c == u'/' || c == u'\\'; }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 long LeadingLong(const std::u16string& text) {
   std::string a;
@@ -274,7 +271,7 @@ bool IsSameFolder(const std::u16string& a, const std::u16string& b) {
   std::u16string x = GetParentFolder(a), y = GetParentFolder(b);
   if (x.size() != y.size()) return false;
   for (size_t i = 0; i < x.size(); ++i) {
-    char16_t p = x[i] == u'/' ? u'\\' : Lower(x[i]), q = y[i] == u'/' ? u'\\' : Lower(y[i]);
+    char16_t p = x[i] == u'/' ? u'\\' : AsciiLower(x[i]), q = y[i] == u'/' ? u'\\' : AsciiLower(y[i]);
     if (p != q) return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "shared/StringUtil.h"
 
+#include "platform/base/Escape.h"
 #include "platform/codepage/CodePage.h"
 
 #include <cstdio>
@@ -143,55 +144,20 @@ std::string BuildDateTextFrom(const std::string& compilerDate) {
 
 std::string GetBuildDateText() { return BuildDateTextFrom(__DATE__); }
 
-namespace {
+std::u16string XmlEscapeStandard(const std::u16string& text) {
+  return platform::base::EscapeXml<std::u16string>(text);
+}
 
-// & < > and " as entities; with `apostrophe` also ', with `controlRefs` the
-// control characters as character references.
-std::u16string EscapeXml(const std::u16string& text, bool apostrophe, bool controlRefs) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      default:
-        if (c == u'\'' && apostrophe) {
-          out += u"&apos;";
-        } else if (c < 0x20 && controlRefs) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
-          for (const char* p = buf; *p; ++p) out += char16_t(*p);
-        } else {
-          out += c;
-        }
+std::u16string XmlAttributeEscape(const std::u16string& text) {
+  auto controlRefs = [](std::u16string& out, char16_t c) {
+    if (c >= 0x20) {
+      out += c;
+      return;
     }
-  }
-  return out;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
+    for (const char* p = buf; *p; ++p) out += char16_t(*p);
+  };
+  return platform::base::EscapeXml<std::u16string>(text, {.apostrophe = false}, controlRefs);
 }
 
-}  // namespace
-
-std::u16string XmlEscapeStandard(const std::u16string& text) { return EscapeXml(text, true, false); }
-
-std::u16string XmlAttributeEscape(const std::u16string& text) { return EscapeXml(text, false, true); }
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/AsciiCase.h"
+
 // Replaces every occurrence of search, searching again from the start after
 // each replacement (so "aa" -> "a" turns "aaaa" into "a"). An empty search
 // text leaves the text as it is; a replacement that holds the search text
@@ -28,8 +30,10 @@ std::u16string XmlEscapeStandard(const std::u16string& text);
 std::u16string XmlAttributeEscape(const std::u16string& text);
 
 // Equal texts, ASCII letters compared without case (names, extensions,
-// switches: other characters must match exactly).
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b);
+// switches: other characters must match exactly); ASCII-only case folding
+// of characters and texts.
+using platform::base::AsciiLower;
+using platform::base::EqualsNoCase;
 
 // 0 when equal, else -1 or 1 by the first differing character. Two-byte
 // characters of the active code page are compared whole; case folding
@@ -55,7 +59,3 @@ std::string GetBuildDateText();
 // The same from a date in the compiler's form "Apr 11 2007" (the day may be
 // padded with a blank, as in "Apr  1 2007").
 std::string BuildDateTextFrom(const std::string& compilerDate);
-
-// ASCII-only case folding of one character.
-inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }

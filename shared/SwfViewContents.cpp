@@ -1,13 +1,19 @@
 #include "shared/SwfViewContents.h"
 
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
+
+using platform::base::LeAt;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::PutLe;
+using platform::base::Utf16Le;
 
 namespace {
 
 bool Take(std::span<const uint8_t> b, size_t& pos, size_t n, uint32_t& v) {
   if (n > b.size() || pos > b.size() - n) return false;
-  v = 0;
-  for (size_t i = 0; i < n; ++i) v |= uint32_t(b[pos + i]) << (8 * i);
+  v = LeAt(b, pos, int(n));
   pos += n;
   return true;
 }
@@ -19,10 +25,6 @@ bool ReadLength(std::span<const uint8_t> b, size_t& pos, uint32_t& len) {
   if (!Take(b, pos, 2, len)) return false;
   if (len != 0xFFFF) return true;
   return Take(b, pos, 4, len);
-}
-
-void Put(std::vector<uint8_t>& out, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 }  // namespace
@@ -41,8 +43,7 @@ bool ReadArchiveString(std::span<const uint8_t> b, size_t& pos, ArchiveString& o
   out.wide = wide;
   out.text.clear();
   if (wide) {
-    out.text.reserve(len);
-    for (uint32_t i = 0; i < len; ++i) out.text.push_back(char16_t(b[p + 2 * i] | b[p + 2 * i + 1] << 8));
+    out.text = Utf16Le(b.data() + p, size_t(bytes));
   } else {
     out.text = AnsiToWide(std::string(b.begin() + p, b.begin() + p + len));
   }
@@ -54,15 +55,15 @@ void WriteArchiveString(std::vector<uint8_t>& out, const std::u16string& text) {
   out.insert(out.end(), {0xFF, 0xFE, 0xFF});
   const size_t len = text.size();
   if (len < 0xFF) {
-    Put(out, uint32_t(len), 1);
+    out.push_back(uint8_t(len));
   } else if (len < 0xFFFE) {
-    Put(out, 0xFF, 1);
-    Put(out, uint32_t(len), 2);
+    out.push_back(0xFF);
+    Put16(out, uint16_t(len));
   } else {
-    Put(out, 0xFFFFFF, 3);
-    Put(out, uint32_t(len), 4);
+    PutLe(out, 0xFFFFFF, 3);
+    Put32(out, uint32_t(len));
   }
-  for (char16_t c : text) Put(out, c, 2);
+  for (char16_t c : text) Put16(out, c);
 }
 
 bool ReadSwfViewContents(std::span<const uint8_t> b, SwfViewContents& out) {
@@ -79,9 +80,9 @@ bool ReadSwfViewContents(std::span<const uint8_t> b, SwfViewContents& out) {
 std::vector<uint8_t> WriteSwfViewContents(const SwfViewContents& c) {
   std::vector<uint8_t> out;
   WriteArchiveString(out, c.movie.text);
-  Put(out, uint32_t(c.swf.size()), 4);
+  Put32(out, uint32_t(c.swf.size()));
   out.insert(out.end(), c.swf.begin(), c.swf.end());
-  Put(out, uint32_t(c.picture.size()), 4);
+  Put32(out, uint32_t(c.picture.size()));
   out.insert(out.end(), c.picture.begin(), c.picture.end());
   return out;
 }

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/base/ByteOrder.h"
 #include "shared/PathUtil.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Le32;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ByteOrder.h"
+
 struct WavInfo {
   std::ifstream file;
   std::vector<uint8_t> format;  // copy of the "fmt " body, at least 20 bytes
@@ -16,7 +18,7 @@ struct WavInfo {
   int64_t dataOffset = -1;  // -1 until a "data" chunk was met
   int lastError = 0;
 
-  uint16_t FormatTag() const { return format.size() >= 2 ? uint16_t(format[0] | format[1] << 8) : 0; }
+  uint16_t FormatTag() const { return format.size() >= 2 ? platform::base::Le16(format.data()) : 0; }
   uint32_t AverageBytesPerSecond() const;
 };
 

@@ -32,7 +32,6 @@ using com::ComError;
 using com::DispatchPtr;
 using com::Variant;
 using staging::EqualsNoCase;
-using staging::Lower;
 
 namespace {
 

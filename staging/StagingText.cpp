@@ -18,14 +18,6 @@ int32_t LeadingInt(const std::u16string& text) {
   return v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return text;
-}
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) { return Lower(a) == Lower(b); }
-
 std::u16string Num(long long value) {
   std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/AsciiCase.h"
+
 namespace staging {
 
 // The leading decimal integer (blanks, a sign, digits; none give 0),
 // clamped to 32 bits.
 int32_t LeadingInt(const std::u16string& text);
 // Equal ignoring the case of ASCII letters.
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b);
-std::u16string Lower(std::u16string text);
+using platform::base::EqualsNoCase;
 // Decimal text of a number.
 std::u16string Num(long long value);
 // The characters that end or open markup in an attribute value written

@@ -1,10 +1,10 @@
 #include "tools/HelpTopic.h"
 
+#include "platform/base/AsciiCase.h"
 #include "tools/SafeOpen.h"
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,10 +28,7 @@ bool ClimbsOut(const std::string& topic) {
 std::string WithoutChmExtension(const std::string& helpFile) {
   const std::size_t dot = helpFile.rfind('.');
   if (dot == std::string::npos || helpFile.find('/', dot) != std::string::npos) return helpFile;
-  std::string extension = helpFile.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return extension == ".chm" ? helpFile.substr(0, dot) : helpFile;
+  return platform::base::EqualsNoCase(helpFile.substr(dot), ".chm") ? helpFile.substr(0, dot) : helpFile;
 }
 
 }  // namespace

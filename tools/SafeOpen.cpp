@@ -1,12 +1,12 @@
 #include "tools/SafeOpen.h"
 
+#include "platform/base/AsciiCase.h"
 #include "platform/process/Process.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -20,12 +20,6 @@ constexpr std::array<std::string_view, 34> kDocumentExtensions = {
     "ppt", "pptx", "pps",   "ppsx", "odt", "ods", "odp", "swf",  "flv", "mp3",  "wav", "mp4",
     "m4v", "avi",  "wmv",   "mpg",  "mov", "png", "jpg", "jpeg", "gif", "bmp"};
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 bool HasControlCharacters(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -37,7 +31,7 @@ OpenTarget Refuse(const std::string& reason) { return {OpenTarget::kRefused, "",
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = char(std::tolower(static_cast<unsigned char>(c)));
+  c = platform::base::AsciiLower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -45,7 +39,7 @@ int HexValue(char c) {
 // The local path of a "file://" address, percent escapes decoded.
 std::string FileUrlPath(std::string_view url) {
   url.remove_prefix(7);
-  if (Lower(url.substr(0, 10)) == "localhost/") url.remove_prefix(9);
+  if (platform::base::StartsWithNoCase(url, "localhost/")) url.remove_prefix(9);
   std::string path;
   for (std::size_t i = 0; i < url.size(); ++i) {
     if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 && HexValue(url[i + 2]) >= 0) {
@@ -75,7 +69,8 @@ OpenTarget ClassifyDocument(const std::string& path) {
   const std::string name = resolved;
   const std::size_t dot = name.rfind('.');
   const std::size_t slash = name.rfind('/');
-  const std::string extension = dot == std::string::npos || dot < slash ? "" : Lower(name.substr(dot + 1));
+  const std::string extension =
+      dot == std::string::npos || dot < slash ? "" : platform::base::AsciiLower(name.substr(dot + 1));
   if (std::find(kDocumentExtensions.begin(), kDocumentExtensions.end(), extension) ==
       kDocumentExtensions.end())
     return Refuse("not a kind of document that is opened");
@@ -95,7 +90,7 @@ OpenerFunction& CurrentOpener() {
 OpenTarget ClassifyOpenTarget(const std::string& original) {
   std::string text = original;
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  const std::string lower = Lower(text.substr(0, 8));
+  const std::string lower = platform::base::AsciiLower(text.substr(0, 8));
   if (lower.rfind("http://", 0) == 0) return ClassifyWebAddress(text, 7);
   if (lower.rfind("https://", 0) == 0) return ClassifyWebAddress(text, 8);
   if (lower.rfind("file://", 0) == 0) return ClassifyDocument(FileUrlPath(text));

@@ -1,7 +1,7 @@
 #include "tools/StripBack.h"
 
+#include "platform/base/ByteOrder.h"
 #include "tools/WorkFile.h"
-#include "shared/ByteOrder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/base/Escape.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -54,54 +55,13 @@ std::string ToUtf8(std::string_view text) {
 }
 
 std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return platform::base::EscapeXml<std::string>(text, {.apostrophe = false});
 }
 
 std::string XmlTextEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += IsXmlForbiddenControl(static_cast<unsigned char>(c)) ? '?' : c;
-    }
-  }
-  return out;
+  return platform::base::EscapeXml<std::string>(text, {}, [](std::string& out, char c) {
+    out += IsXmlForbiddenControl(static_cast<unsigned char>(c)) ? '?' : c;
+  });
 }
 
 std::string CdataEscape(std::string_view text) {

@@ -14,6 +14,7 @@
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Sound.h"
+#include "platform/base/AsciiCase.h"
 #include "shared/DLabelThemes.h"
 #include "shared/Encoding.h"
 #include "shared/PathUtil.h"
@@ -57,12 +58,6 @@ int64_t SlideIndex(const XMLElement& e, const char* name) {
   errno = 0;
   long long value = std::strtoll(text, &end, 10);
   return end == text || errno == ERANGE ? -1 : int64_t(value);
-}
-
-bool EqualsIgnoringCase(const char* text, const char* word) {
-  for (; *text && *word; ++text, ++word)
-    if (std::tolower(static_cast<unsigned char>(*text)) != *word) return false;
-  return !*text && !*word;
 }
 
 // Names of SeminarTitles.xml: percent-encoded UTF-8.
@@ -244,7 +239,7 @@ bool PresentationXmlWriter::TopicNamesNeedTitleMovies(const XMLDocument& seminar
     const XMLElement* topics = root ? root->FirstChildElement("Topics") : nullptr;
     if (!topics) return false;
     for (const XMLElement* t = topics->FirstChildElement(); t; t = t->NextSiblingElement()) {
-      if (!EqualsIgnoringCase(AttributeOrEmpty(*t, "hidden"), "true") &&
+      if (!platform::base::EqualsNoCase(AttributeOrEmpty(*t, "hidden"), "true") &&
           NameNeedsTitleMovie(t->Attribute("name")))
         return true;
       for (const XMLElement* s = t->FirstChildElement(); s; s = s->NextSiblingElement())
@@ -283,7 +278,7 @@ bool PresentationXmlWriter::WriteTopics(const XMLDocument& seminar, XMLElement& 
     for (const XMLElement* topicIn = in->FirstChildElement(); topicIn;
          topicIn = topicIn->NextSiblingElement(), ++t) {
       const char* hiddenText = AttributeOrEmpty(*topicIn, "hidden");
-      const bool hidden = EqualsIgnoringCase(hiddenText, "true");
+      const bool hidden = platform::base::EqualsNoCase(hiddenText, "true");
       XMLElement* topic = Child(topics, "topic");
       topic->SetAttribute("id", ("t" + std::to_string(t)).c_str());
       topic->SetAttribute("hidden", hidden ? hiddenText : "false");

@@ -21,6 +21,7 @@
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/ParagraphMovieNames.h"
 #include "converter/shapes/ShapeStyles.h"
+#include "platform/base/Escape.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -416,29 +417,10 @@ std::string InstanceWriter::TestData(InstanceInfo& r) {
       if (r.child) r.child->name = text;
     }
   }
-  std::string out;
-  for (char16_t ch : text) {
-    switch (ch) {
-      case u'&':
-        out += "&amp;";
-        break;
-      case u'\'':
-        out += "&apos;";
-        break;
-      case u'"':
-        out += "&quot;";
-        break;
-      case u'<':
-        out += "&lt;";
-        break;
-      case u'>':
-        out += "&gt;";
-        break;
-      default:
-        out += (ch >= 0x21 && ch <= 0x7F) ? char(ch) : ' ';
-    }
-  }
-  return out;
+  // Printable ASCII passes; every other character becomes a blank.
+  return platform::base::EscapeXml<std::string>(text, {}, [](std::string& out, char16_t ch) {
+    out += (ch >= 0x21 && ch <= 0x7F) ? char(ch) : ' ';
+  });
 }
 
 void InstanceWriter::Main(const std::string& name) {

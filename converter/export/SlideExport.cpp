@@ -17,6 +17,9 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -30,7 +33,7 @@ std::u16string ShapeName(const Shape& s) {
   const std::vector<uint8_t>& bytes = entry->GetComplexData();
   std::u16string name;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char16_t c = char16_t(bytes[i] | (bytes[i + 1] << 8));
+    const char16_t c = char16_t(Le16(bytes.data() + i));
     if (c == 0) break;
     name.push_back(c);
   }

@@ -11,10 +11,12 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Resample.h"
 #include "shared/TextConversion.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Be32;
 
 namespace img = platform::imaging;
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "converter/media/BLIPData.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 
 namespace img = platform::imaging;
@@ -142,7 +143,7 @@ std::optional<LosslessBitmapData> BLIPData::MakeLosslessData() const {
 bool BLIPData::IsProgressiveJpeg(std::span<const std::uint8_t> d) {
   std::size_t pos = 0;
   while (pos + 2 <= d.size()) {
-    unsigned marker = (d[pos] << 8) | d[pos + 1];
+    unsigned marker = platform::base::Be16(d.data() + pos);
     pos += 2;
     switch (marker) {
       case 0xFFC0:
@@ -167,7 +168,7 @@ bool BLIPData::IsProgressiveJpeg(std::span<const std::uint8_t> d) {
     }
     if (marker >= 0xFFD0 && marker <= 0xFFD8) continue;  // no length
     if (pos + 2 > d.size()) return false;
-    std::size_t len = (d[pos] << 8) | d[pos + 1];
+    std::size_t len = platform::base::Be16(d.data() + pos);
     pos += len;  // the length counts its own two bytes
   }
   return false;

@@ -1,6 +1,6 @@
 #include "converter/reader/ExOleControl.h"
 #include "converter/media/MediaExportContext.h"
-#include "converter/reader/RecordTypes.h"
+#include "converter/reader/Records.h"
 
 #include <zlib.h>
 
@@ -15,13 +15,17 @@
 #include "converter/base/FindFileInFolders.h"
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/SwfBitReader.h"
 #include "converter/reader/Presentation.h"
 #include "platform/storage/CompoundFile.h"
 #include "shared/PathUtil.h"
 #include "shared/SwfViewContents.h"
 #include "shared/TextConversion.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Utf16Le;
 
 namespace {
 
@@ -200,7 +204,7 @@ void ExOleControl::ExportRecord(const MediaExportContext& context) {
 void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset,
                             const MediaExportContext& context) {
   if (offset > doc.size() || doc.size() - offset < 8) return;
-  const uint16_t recType = uint16_t(doc[offset + 2] | doc[offset + 3] << 8);
+  const uint16_t recType = Le16(doc.data() + offset + 2);
   if (recType != rt::kExOleObjStgCompressedAtom) return;
   const size_t length = std::min<uint64_t>(Le32(doc.data() + offset + 4), doc.size() - offset - 8);
   ExportStorage(doc.subspan(offset + 8, length), context);

@@ -14,6 +14,7 @@
 #include "converter/base/WException.h"
 #include "converter/media/Mp3Stream.h"
 #include "converter/media/Wave.h"
+#include "platform/base/AsciiCase.h"
 #include "shared/PathUtil.h"
 #include "shared/Settings.h"
 #include "shared/SoundTools.h"
@@ -57,8 +58,7 @@ int StreamableQualityCode(int code) {
 }  // namespace
 
 bool IsMp3File(const std::u16string& path) {
-  const std::u16string ext = GetPathExtension(path);
-  return ext.size() == 3 && (ext[0] | 0x20) == u'm' && (ext[1] | 0x20) == u'p' && ext[2] == u'3';
+  return platform::base::EqualsNoCase(GetPathExtension(path), u"mp3");
 }
 
 // A linked sound is looked for by its file name alone, beside the

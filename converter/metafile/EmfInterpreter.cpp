@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/metafile/MetafileRecordReader.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -570,7 +571,7 @@ void EmfInterpreter::TextRecord(std::uint32_t type, const MetafileRecordReader& 
   if (type == kExtTextOutW) {
     if (n > r.Size() / 2) throw MetafileError{"text runs past the record"};
     auto bytes = r.Sub(off - 8, n * 2);
-    for (std::size_t i = 0; i < n; ++i) text += static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    text = platform::base::Utf16Le(bytes);
   } else {
     auto bytes = r.Sub(off - 8, n);
     text = p_.DecodeText(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));

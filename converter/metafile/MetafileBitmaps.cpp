@@ -9,7 +9,10 @@
 #include "converter/metafile/MetafileShapeServices.h"
 #include "converter/swf/SwfBitmapTags.h"
 #include "converter/swf/SwfShapeTags.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 
@@ -40,7 +43,7 @@ bool MetafilePainter::ReadDibHeader(std::span<const std::uint8_t> dib, DibHeader
   if (h.size < 40 || h.size > dib.size()) return false;
   h.width = static_cast<std::int32_t>(Le32(dib.data() + 4));
   h.height = static_cast<std::int32_t>(Le32(dib.data() + 8));
-  h.bitCount = dib[14] | dib[15] << 8;
+  h.bitCount = Le16(dib.data() + 14);
   h.compression = Le32(dib.data() + 16);
   std::uint32_t used = Le32(dib.data() + 32);
   h.colourCount = 0;
@@ -85,7 +88,7 @@ bool MetafilePainter::DecodeTrueColour(std::span<const std::uint8_t> rows, int b
       long long sx = std::min(x, srcWidth - 1);  // columns past the DIB repeat its last one
       std::uint8_t r, g, b;
       if (bpp == 16) {
-        unsigned v = src[2 * sx] | src[2 * sx + 1] << 8;
+        unsigned v = Le16(src + 2 * sx);
         r = static_cast<std::uint8_t>(((v >> 10) & 31) * 8.225806451612902);
         g = static_cast<std::uint8_t>(((v >> 5) & 31) * 8.225806451612902);
         b = static_cast<std::uint8_t>((v & 31) * 8.225806451612902);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "converter/metafile/MetafilePainter.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
 
 class MetafileRecordReader {
 public:
@@ -25,12 +25,12 @@ public:
   }
   std::uint16_t U16(std::size_t at) const {
     Need(at, 2);
-    return Le16(b_.data() + at);
+    return platform::base::Le16(b_.data() + at);
   }
   std::int16_t S16(std::size_t at) const { return static_cast<std::int16_t>(U16(at)); }
   std::uint32_t U32(std::size_t at) const {
     Need(at, 4);
-    return Le32(b_.data() + at);
+    return platform::base::Le32(b_.data() + at);
   }
   std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
   float F32(std::size_t at) const {

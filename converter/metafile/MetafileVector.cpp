@@ -7,7 +7,9 @@
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/metafile/WmfInterpreter.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le32;
 
 namespace {
 

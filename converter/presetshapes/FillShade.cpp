@@ -10,6 +10,7 @@
 #include "converter/reader/PPTColor.h"
 #include "converter/reader/Shape.h"
 #include "converter/swf/SwfTag.h"  // completes the element type the services header holds
+#include "platform/base/ByteOrder.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ uint32_t ShadedFaceColor(const Shape& shape, const PresetFrame& f, const Present
   std::uint8_t pixel[4] = {base.Red(), base.Green(), base.Blue(),
                            std::uint8_t(std::clamp<int32_t>(f.fillOpacity, 0, 255))};
   AdjustPictureColors(pixel, 1, 4, brightness, kUnchangedContrast, 3, false, false);
-  return uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16 | uint32_t(pixel[3]) << 24;
+  return platform::base::Le32(pixel);
 }
 
 std::unique_ptr<PathFill> ShadedFill(const Shape& shape, const PresetFrame& f,

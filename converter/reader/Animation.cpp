@@ -11,8 +11,12 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
-#include "converter/reader/RecordTypes.h"
-#include "shared/ByteOrder.h"
+#include "converter/reader/Records.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::LeAt;
+using platform::base::Utf16Le;
 
 namespace {
 
@@ -61,18 +65,19 @@ Animation::Animation(const Animation* o) {
   boundInstance = o->boundInstance;
 }
 
-void XPAnimationReader::Walk(const RecordContainer& c, std::vector<std::unique_ptr<XPAnimation>>& effects) {
-  WalkChildren(c, effects);
-  if (!c.GetParent() && current_) effects.push_back(std::move(current_));
+void XPAnimationReader::Walk(const formats::ppt::Node& root,
+                             std::vector<std::unique_ptr<XPAnimation>>& effects) {
+  WalkChildren(root, effects);
+  if (current_) effects.push_back(std::move(current_));
 }
 
-void XPAnimationReader::WalkChildren(const RecordContainer& c,
+void XPAnimationReader::WalkChildren(const formats::ppt::Node& c,
                                      std::vector<std::unique_ptr<XPAnimation>>& effects) {
   ++depth_;
-  for (RecordNode* child : c.GetChildren()) {
-    if (child->IsContainer()) {
-      auto& sub = static_cast<RecordContainer&>(*child);
-      uint16_t type = sub.GetType(), inst = sub.GetInstance();
+  for (const formats::ppt::Node& sub : c.kids) {
+    if (sub.Unopened()) break;  // nested too deep: the rest is not read
+    if (sub.container) {
+      uint16_t type = sub.type, inst = sub.Instance();
       bool savedSub = subEffect_;
       if (type == rt::kTimeConditionContainer && inst == 1) ++beginConditions_;
       if (type == rt::kTimeSubEffectContainer) {
@@ -82,7 +87,7 @@ void XPAnimationReader::WalkChildren(const RecordContainer& c,
       if (type == rt::kTimeConditionContainer && inst == 2) untilEnd_ = false;
       WalkChildren(sub, effects);
       subEffect_ = savedSub;
-    } else if (!Atom(static_cast<RecordAtom&>(*child), effects)) {
+    } else if (!Atom(sub, effects)) {
       break;
     }
   }
@@ -90,10 +95,11 @@ void XPAnimationReader::WalkChildren(const RecordContainer& c,
 }
 
 // Returns false when the rest of the container is to be skipped.
-bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XPAnimation>>& effects) {
-  const std::vector<uint8_t>& b = a.GetBody();
+bool XPAnimationReader::Atom(const formats::ppt::Node& a,
+                             std::vector<std::unique_ptr<XPAnimation>>& effects) {
+  const std::vector<uint8_t>& b = a.body;
   bool stop = false;
-  switch (a.GetType()) {
+  switch (a.type) {
     case rt::kVisualShapeAtom:
       if (!current_) break;
       if (firstTarget_) {
@@ -125,13 +131,13 @@ bool XPAnimationReader::Atom(const RecordAtom& a, std::vector<std::unique_ptr<XP
       ColorBehavior(b);
       break;
     case rt::kTimeVariant:
-      Variant(a.GetInstance(), b, effects);
+      Variant(a.Instance(), b, effects);
       break;
     default:
       if (log_ && log_->IsLevelOn(3) && !log_->IsLevelOn(4)) {
         char buf[96];
-        snprintf(buf, sizeof buf, "    Unhandled AtomType : 0x%08x Size : %u Data : ", a.GetHeaderWord(),
-                 a.GetLength());
+        snprintf(buf, sizeof buf, "    Unhandled AtomType : 0x%08x Size : %u Data : ", a.HeaderWord(),
+                 unsigned(a.body.size()));
         std::string text = buf;
         static const char kHex[] = "0123456789ABCDEF";
         for (size_t i = 0; i < b.size() && i < 256; ++i) text += {kHex[b[i] >> 4], kHex[b[i] & 15]};
@@ -314,9 +320,7 @@ bool XPAnimationReader::ParsePathNumber(const char16_t*& cur, const char16_t* en
 bool MotionPathParser(const uint8_t* bytes, size_t length, std::vector<MotionSegment>& segments) {
   std::u16string text = Utf16Le(bytes, length);
   while (!text.empty() && text.back() == 0) text.pop_back();
-  std::u16string lower;
-  for (char16_t c : text) lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-  if (lower == u"visible") return false;
+  if (platform::base::EqualsNoCase(text, u"visible")) return false;
   const char16_t* cur = text.data();
   const char16_t* end = cur + text.size();
   double px = 0, py = 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "converter/reader/Object.h"
-#include "converter/reader/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 #include "converter/reader/XPAnimation.h"
 
 class ConversionLog;
@@ -45,11 +45,12 @@ public:
   // Two hex digits (0-9, a-f) to a byte; other characters count as 0.
   static uint8_t HexPairValue(char16_t high, char16_t low);
   static double PowerOfInteger(double x, int n);
-  void Walk(const RecordContainer& container, std::vector<std::unique_ptr<XPAnimation>>& effects);
+  // Walks the timing tree under the root container.
+  void Walk(const formats::ppt::Node& root, std::vector<std::unique_ptr<XPAnimation>>& effects);
 
 private:
-  void WalkChildren(const RecordContainer& c, std::vector<std::unique_ptr<XPAnimation>>& effects);
-  bool Atom(const RecordAtom& a, std::vector<std::unique_ptr<XPAnimation>>& effects);
+  void WalkChildren(const formats::ppt::Node& c, std::vector<std::unique_ptr<XPAnimation>>& effects);
+  bool Atom(const formats::ppt::Node& a, std::vector<std::unique_ptr<XPAnimation>>& effects);
   void TimeNode(const std::vector<uint8_t>& b, bool& stop);
   void TimeModifier(const std::vector<uint8_t>& b);
   void ColorBehavior(const std::vector<uint8_t>& b);

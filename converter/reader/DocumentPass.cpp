@@ -8,15 +8,20 @@
 #include <unordered_set>
 
 #include "converter/base/ConversionLog.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
-#include "converter/reader/RecordTypes.h"
+#include "converter/reader/Records.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/TextRecords.h"
 #include "converter/reader/UnknownRecord.h"
 #include "converter/reader/Sound.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::LeAt;
+using platform::base::Utf16Le;
 
 namespace {
 
@@ -543,7 +548,7 @@ void DocumentPass::TxSIStyle(const std::vector<uint8_t>& b) {
 }
 
 void DocumentPass::Picture(const std::vector<uint8_t>& bse) {
-  DocStream* pictures = p_.GetStorage()->GetPicturesStream();
+  const DocStream* pictures = p_.GetStorage()->GetPicturesStream();
   uint32_t delay = LeAt(bse, 28, 4);
   uint16_t instance = 0;
   std::shared_ptr<const std::vector<uint8_t>> blip;

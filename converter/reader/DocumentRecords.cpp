@@ -4,7 +4,10 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le32;
 
 void HeaderFooter::SetText(const std::u16string& text, uint16_t instance) {
   switch (instance) {
@@ -104,12 +107,6 @@ std::u16string Decimal(int n) {
   return std::u16string(s.begin(), s.end());
 }
 
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-  return s;
-}
-
 }  // namespace
 
 bool SetBulletNumberText(int scheme, int n, std::u16string& text) {
@@ -123,7 +120,7 @@ bool SetBulletNumberText(int scheme, int n, std::u16string& text) {
         // A letter repeated (n - 1) / 26 + 1 times; kept within a sane length.
         int times = std::min((n - 1) / 26 + 1, 1000);
         body.assign(size_t(times), char16_t(u'a' + (n - 1) % 26));
-        if (scheme == 1) body = Upper(body);
+        if (scheme == 1) body = platform::base::AsciiUpper(body);
         break;
       }
       case 2:
@@ -135,7 +132,7 @@ bool SetBulletNumberText(int scheme, int n, std::u16string& text) {
       case 6:
       case 7:
         body = n >= 1 && n <= 3999 ? Roman(n) : Decimal(n);
-        if (scheme == 7) body = Upper(body);
+        if (scheme == 7) body = platform::base::AsciiUpper(body);
         break;
       default:
         return false;

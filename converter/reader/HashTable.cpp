@@ -5,7 +5,9 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
 
 HashTableEntry::HashTableEntry(uint16_t propertyId, uint32_t value) : value_(value) { SetId(propertyId); }
 

@@ -8,7 +8,7 @@
 
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
-#include "converter/reader/RecordHeader.h"
+#include "converter/reader/Records.h"
 
 class ConversionLog;
 

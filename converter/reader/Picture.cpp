@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "converter/base/WException.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le32At;
 
 namespace {
 

@@ -4,10 +4,14 @@
 #include <random>
 
 #include "converter/base/ConversionLog.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32At;
+using platform::base::Utf16Le;
 
 namespace {
 
@@ -174,7 +178,7 @@ void Presentation::ImportDocumentSummaryInfo() {
     if (!s) return;
     std::vector<uint8_t> b(static_cast<size_t>(s->Size()));
     s->Read(b.data(), b.size());
-    if (b.size() < 28 || (b[0] | (b[1] << 8)) != 0xFFFE) return;
+    if (b.size() < 28 || Le16(b.data()) != 0xFFFE) return;
     size_t pos = 28;
     uint32_t firstOffset = b.size() >= 48 ? Le32At(b, 44) : 0, section = 0;
     while (pos + 20 <= b.size() && pos < firstOffset) {
@@ -194,7 +198,7 @@ void Presentation::ImportDocumentSummaryInfo() {
     for (auto [id, off] : props) {
       uint64_t at = uint64_t(section) + off;
       if (id == 1 && at + 6 <= b.size() && Le32At(b, size_t(at)) == 2)
-        wide = (b[size_t(at) + 4] | (b[size_t(at) + 5] << 8)) == 1200;
+        wide = Le16(b.data() + size_t(at) + 4) == 1200;
     }
     for (auto [id, off] : props) {
       uint64_t at = uint64_t(section) + off;
@@ -224,7 +228,7 @@ void Presentation::ImportDocumentSummaryInfo() {
         uint32_t n = p + 4 <= end ? Le32At(b, p) : 0;
         p += 4;
         if (n > (end - std::min(p, end)) / 2) n = uint32_t((end - std::min(p, end)) / 2);
-        for (uint32_t i = 0; i < n; ++i) out.push_back(char16_t(b[p + 2 * i] | (b[p + 2 * i + 1] << 8)));
+        if (n) out += Utf16Le(b.data() + p, 2 * size_t(n));
         while (!out.empty() && out.back() == 0) out.pop_back();
         p += 2 * size_t(n) + ((n & 1) ? 2 : 0);
       };

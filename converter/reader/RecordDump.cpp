@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-#include "converter/reader/RecordHeader.h"
-#include "converter/reader/RecordTree.h"
-#include "shared/ByteOrder.h"
+#include "converter/reader/Records.h"
+#include "formats/ppt/RecordTree.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le32;
 
 namespace {
 
@@ -28,7 +30,7 @@ struct Dumper {
         return;
       }
       out += "\n";
-      if ((word & 0xF) == 0xF && depth + 1 < RecordContainer::kMaxDepth)
+      if ((word & 0xF) == 0xF && depth + 1 < formats::ppt::kMaxDepth)
         Range(pos + 8, pos + 8 + len, depth + 1);
       pos += 8 + size_t(len);
     }

@@ -6,7 +6,7 @@
 #include "converter/base/WException.h"
 #include "converter/reader/GStream.h"
 #include "converter/reader/GroupShape.h"
-#include "converter/reader/RecordHeader.h"
+#include "converter/reader/Records.h"
 #include "converter/reader/Storage.h"
 #include "converter/reader/UnknownRecord.h"
 #include "shared/TextConversion.h"

@@ -18,7 +18,6 @@
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
-#include "converter/reader/RecordTree.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"

@@ -11,15 +11,19 @@
 #include "converter/reader/GStream.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/HashTable.h"
-#include "converter/reader/RecordHeader.h"
-#include "converter/reader/RecordTypes.h"
+#include "converter/reader/Records.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
 #include "converter/reader/ParseTrace.h"
 #include "converter/reader/TextRecords.h"
 #include "converter/reader/UnknownRecord.h"
-#include "shared/ByteOrder.h"
+#include "formats/ppt/RecordTree.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
+
+using formats::ppt::Node;
+using platform::base::LeAt;
+using platform::base::Utf16Le;
 
 namespace {
 
@@ -53,10 +57,11 @@ public:
 
   // Walks the slide's container; false when an end-of-import atom stopped
   // it.
-  bool Run(const RecordContainer& root) {
+  // length: the length the root's header declares.
+  bool Run(const Node& root, uint32_t length) {
     Trace("IMPORTING the NormalSlide with ID: " + Num(slide_.slideId_));
     lists_ = {&slide_.shapes_};
-    return Container(root);
+    return Container(root, length);
   }
 
 private:
@@ -67,18 +72,18 @@ private:
   void TraceAt(const std::string& text) {
     if (log_ && log_->IsParsingInfoOn()) log_->ParsingInfoRecord(printMinuses(2 * depth_ + 2) + text);
   }
-  bool Container(const RecordContainer& c);
+  bool Container(const Node& c, uint64_t length);
   void Closed(uint16_t type);
-  bool Atom(const RecordAtom& a);
-  void ShapeAtom(const RecordAtom& a);
-  void PropertyTable(const RecordAtom& a);
-  void Anchor(const RecordAtom& a);
-  void CString(const RecordAtom& a);
-  void BinaryTagData(const RecordAtom& a);
+  bool Atom(const Node& a);
+  void ShapeAtom(const Node& a);
+  void PropertyTable(const Node& a);
+  void Anchor(const Node& a);
+  void CString(const Node& a);
+  void BinaryTagData(const Node& a);
   void MasterBullets(const std::vector<uint8_t>& b);
   void ShapeBullets(const std::vector<uint8_t>& b);
-  bool TextAtom(const RecordAtom& a);
-  void Field(const RecordAtom& a);
+  bool TextAtom(const Node& a);
+  void Field(const Node& a);
   TextBox* ReplaceTextBox(std::unique_ptr<TextBox> box);
   List& CurrentList() { return *lists_.back(); }
 
@@ -112,13 +117,13 @@ private:
   const Shape* clickShape_ = nullptr;
 };
 
-bool SlideImport::Container(const RecordContainer& c) {
-  const uint16_t type = c.GetType();
-  const std::string len = Num(c.GetLength());
+bool SlideImport::Container(const Node& c, uint64_t length) {
+  const uint16_t type = c.type;
+  const std::string len = Num(int64_t(length));
   if (IsSkippedContainer(type)) {
     if (log_ && log_->IsParsingInfoOn())
       TraceAt(">S_Skipping PPT2007 Zipped XML container type : " + Num(type) + ", size: " + len +
-              ", ver : " + Num(c.GetVersion()) + ", ins : " + Num(c.GetInstance()));
+              ", ver : " + Num(c.Version()) + ", ins : " + Num(c.Instance()));
     return true;
   }
   ++depth_;
@@ -140,7 +145,7 @@ bool SlideImport::Container(const RecordContainer& c) {
       break;
     case rt::kInteractiveInfoContainer:
       TraceAt(">S_INTERACTIVE_INFO_CONTAINER : " + len);
-      interactiveInstance_ = c.GetInstance();
+      interactiveInstance_ = c.Instance();
       break;
     case rt::kAnimationInfoContainer:
       TraceAt(">S_ANIMATION_INFO_CONTAINER : " + len);
@@ -162,8 +167,8 @@ bool SlideImport::Container(const RecordContainer& c) {
       TraceAt(">S_DG_CONTAINER : " + len + ",8");
       break;
     case rt::kOfficeArtSpgrContainer:
-      TraceAt(">S_SPGR_CONTAINER : " + len + ", inst: " + Num(c.GetInstance()) +
-              ", ver: " + Num(c.GetVersion()));
+      TraceAt(">S_SPGR_CONTAINER : " + len + ", inst: " + Num(c.Instance()) +
+              ", ver: " + Num(c.Version()));
       break;
     case rt::kOfficeArtSpContainer:
       TraceAt(">S_SP_CONTAINER : " + len);
@@ -179,11 +184,11 @@ bool SlideImport::Container(const RecordContainer& c) {
       break;
     default:
       Trace("S_UNKNOWN container type : " + Num(type));
-      NoteUnknownRecord(unknown_, type, c.GetLength());
+      NoteUnknownRecord(unknown_, type, uint32_t(length));
   }
-  for (RecordNode* n : c.GetChildren()) {
-    const bool go =
-        n->IsContainer() ? Container(static_cast<RecordContainer&>(*n)) : Atom(static_cast<RecordAtom&>(*n));
+  for (const Node& n : c.kids) {
+    if (n.Unopened()) break;  // nested too deep: the rest is not read
+    const bool go = n.container ? Container(n, n.Length()) : Atom(n);
     // An end-of-import atom leaves the open containers as they are: a tag
     // whose container is still open is not the slide's.
     if (!go) return false;
@@ -219,10 +224,10 @@ void SlideImport::Closed(uint16_t type) {
   }
 }
 
-bool SlideImport::Atom(const RecordAtom& a) {
-  const std::vector<uint8_t>& b = a.GetBody();
-  const std::string len = Num(a.GetLength());
-  switch (a.GetType()) {
+bool SlideImport::Atom(const Node& a) {
+  const std::vector<uint8_t>& b = a.body;
+  const std::string len = Num(a.Length());
+  switch (a.type) {
     case rt::kSlideAtom: {
       slide_.layout_ = LeAt(b, 0, 4);
       for (int i = 0; i < 8; ++i) slide_.placeholderTypes_[i] = uint8_t(LeAt(b, 4 + size_t(i), 1));
@@ -244,7 +249,7 @@ bool SlideImport::Atom(const RecordAtom& a) {
             "; Transition Type:" + Num(LeAt(b, 8, 4)) + "; Transition Time:" + Num(LeAt(b, 0, 4)));
       break;
     case rt::kColorSchemeAtom: {
-      TraceAt(">S_ColorSchemeAtom : " + len + " ," + Num(a.GetInstance()));
+      TraceAt(">S_ColorSchemeAtom : " + len + " ," + Num(a.Instance()));
       std::array<uint32_t, 8> colours{};
       for (size_t i = 0; i < 8; ++i) colours[i] = LeAt(b, 4 * i, 4);
       slide_.colorSchemes_.AddFirst(std::make_unique<ColorScheme>(colours));
@@ -302,7 +307,7 @@ bool SlideImport::Atom(const RecordAtom& a) {
       break;
     }
     case rt::kInteractiveInfoAtom: {
-      TraceAt(">S_InteractiveInfoAtom : " + len + ", inst: " + Num(a.GetInstance()));
+      TraceAt(">S_InteractiveInfoAtom : " + len + ", inst: " + Num(a.Instance()));
       if (LeAt(b, 8, 1) == 0) {
         action_ = nullptr;
         break;
@@ -326,7 +331,7 @@ bool SlideImport::Atom(const RecordAtom& a) {
       break;
     }
     case rt::kTextInteractiveInfoAtom:
-      TraceAt(">S_HyperLinkAnchorAtom : " + len + ", inst: " + Num(a.GetInstance()));
+      TraceAt(">S_HyperLinkAnchorAtom : " + len + ", inst: " + Num(a.Instance()));
       if (action_) {
         action_->firstChar = int32_t(LeAt(b, 0, 4));
         action_->lastChar = int32_t(LeAt(b, 4, 4));
@@ -346,7 +351,7 @@ bool SlideImport::Atom(const RecordAtom& a) {
       for (size_t i = 0; i < 4; ++i) groupRect_[i] = int32_t(LeAt(b, 4 * i, 4));
       break;
     case rt::kOfficeArtFSP:
-      TraceAt(">S_msofbtSp: " + len + ", shapeType:" + Num(a.GetInstance()));
+      TraceAt(">S_msofbtSp: " + len + ", shapeType:" + Num(a.Instance()));
       ShapeAtom(a);
       break;
     case rt::kOfficeArtFOPT:
@@ -363,14 +368,14 @@ bool SlideImport::Atom(const RecordAtom& a) {
       TraceAt(">S_msofbtUDefProp : " + len);
       break;
     default:
-      if (!TextAtom(a)) Trace("S_UNKNOWN atom type : " + Num(a.GetType()) + ", :" + len);
+      if (!TextAtom(a)) Trace("S_UNKNOWN atom type : " + Num(a.type) + ", :" + len);
   }
   return true;
 }
 
-void SlideImport::ShapeAtom(const RecordAtom& a) {
-  const std::vector<uint8_t>& b = a.GetBody();
-  const uint32_t id = LeAt(b, 0, 4), flags = LeAt(b, 4, 4), type = a.GetInstance();
+void SlideImport::ShapeAtom(const Node& a) {
+  const std::vector<uint8_t>& b = a.body;
+  const uint32_t id = LeAt(b, 0, 4), flags = LeAt(b, 4, 4), type = a.Instance();
   auto shape = std::make_unique<Shape>(id, flags, type);
   if (log_ && log_->IsParsingInfoOn() && log_->IsLevelOn(3)) shape->Print(log_);
   if (flags & Shape::kBackgroundFlag) shape->SetBoundsFromClientAnchor(0, 0, 5760, 4320);
@@ -396,13 +401,13 @@ void SlideImport::ShapeAtom(const RecordAtom& a) {
   clickShape_ = nullptr;
 }
 
-void SlideImport::PropertyTable(const RecordAtom& a) {
-  const std::vector<uint8_t>& b = a.GetBody();
+void SlideImport::PropertyTable(const Node& a) {
+  const std::vector<uint8_t>& b = a.body;
   auto table = std::make_unique<HashTable>();
-  table->Read(b.data(), b.size(), a.GetInstance());
+  table->Read(b.data(), b.size(), a.Instance());
   if (log_ && log_->IsParsingInfoOn()) {
-    std::string line = printMinuses(2 * depth_ + 2) + ">S_msofbtOPT : " + Num(a.GetLength()) +
-                       ", inst: " + Num(a.GetInstance());
+    std::string line = printMinuses(2 * depth_ + 2) + ">S_msofbtOPT : " + Num(a.Length()) +
+                       ", inst: " + Num(a.Instance());
     const HashTableEntry* rotation = table->GetEntry(4);
     const int32_t degrees = rotation ? int32_t(rotation->GetValue()) >> 16 : 0;
     if (shape_ && !(shape_->GetFlags() & Shape::kGroupFlag) && !groups_.empty())
@@ -416,13 +421,13 @@ void SlideImport::PropertyTable(const RecordAtom& a) {
   if (shape_) shape_->SetPropertyTable(std::move(table));
 }
 
-void SlideImport::Anchor(const RecordAtom& a) {
-  const std::vector<uint8_t>& b = a.GetBody();
+void SlideImport::Anchor(const Node& a) {
+  const std::vector<uint8_t>& b = a.body;
   const bool group = shape_ && (shape_->GetFlags() & Shape::kGroupFlag);
-  if (a.GetType() == rt::kOfficeArtChildAnchor) {
+  if (a.type == rt::kOfficeArtChildAnchor) {
     for (size_t i = 0; i < 4; ++i) childAnchor_[i] = int32_t(LeAt(b, 4 * i, 4));
     const int32_t* c = childAnchor_;
-    TraceAt(">S_msofbtChildAnchor : " + Num(a.GetLength()) + " (" + Num(c[0]) + "," + Num(c[1]) + "," +
+    TraceAt(">S_msofbtChildAnchor : " + Num(a.Length()) + " (" + Num(c[0]) + "," + Num(c[1]) + "," +
             Num(c[2]) + "," + Num(c[3]) + ")");
     if (!shape_) return;
     if (group && lastGroupAnchor_ && lastGroup_) {
@@ -436,7 +441,7 @@ void SlideImport::Anchor(const RecordAtom& a) {
   // Client anchor: top, left, right, bottom as signed 16-bit values.
   const int16_t top = int16_t(LeAt(b, 0, 2)), left = int16_t(LeAt(b, 2, 2)), right = int16_t(LeAt(b, 4, 2)),
                 bottom = int16_t(LeAt(b, 6, 2));
-  TraceAt(">S_msofbtClientAnchor : " + Num(a.GetLength()) + " (" + Num(left) + "," + Num(top) + "," +
+  TraceAt(">S_msofbtClientAnchor : " + Num(a.Length()) + " (" + Num(left) + "," + Num(top) + "," +
           Num(right) + "," + Num(bottom) + ")");
   if (!shape_) return;
   if (group && lastGroupAnchor_ && lastGroup_) {
@@ -452,17 +457,17 @@ void SlideImport::Anchor(const RecordAtom& a) {
   }
 }
 
-void SlideImport::CString(const RecordAtom& a) {
-  const std::u16string text = Utf16Le(a.GetBody());
-  TraceAt(">S_CString : " + Num(a.GetLength()));
+void SlideImport::CString(const Node& a) {
+  const std::u16string text = Utf16Le(a.body);
+  TraceAt(">S_CString : " + Num(a.Length()));
   if (log_ && log_->IsParsingInfoOn()) {
     std::string low;
     for (char16_t c : text) low.push_back(char(c & 0xFF));
     log_->ParsingInfoRecord("CString text is: " + low);
   }
   if (hfTexts_ > 0) {
-    slide_.headerFooter_.SetText(text, a.GetInstance());
-    if (slide_.ownHeaderFooter_) slide_.ownHeaderFooter_->SetText(text, a.GetInstance());
+    slide_.headerFooter_.SetText(text, a.Instance());
+    if (slide_.ownHeaderFooter_) slide_.ownHeaderFooter_->SetText(text, a.Instance());
     --hfTexts_;
   }
   if (tag_) {
@@ -473,10 +478,11 @@ void SlideImport::CString(const RecordAtom& a) {
   }
 }
 
-void SlideImport::BinaryTagData(const RecordAtom& a) {
-  const std::vector<uint8_t>& b = a.GetBody();
-  RecordContainer root(0, uint32_t(b.size()), nullptr, b.data(), b.size());
-  if (!root.GetDamage().empty()) LogDamage(log_, "tag data: " + root.GetDamage());
+void SlideImport::BinaryTagData(const Node& a) {
+  const std::vector<uint8_t>& b = a.body;
+  std::string damage;
+  const Node root = formats::ppt::ParseContainer(0, uint32_t(b.size()), b.data(), b.size(), &damage);
+  if (!damage.empty()) LogDamage(log_, "tag data: " + damage);
   XPAnimationReader reader;
   reader.SetLog(log_);
   try {
@@ -566,20 +572,20 @@ void SlideImport::ShapeBullets(const std::vector<uint8_t>& b) {
 }
 
 // The text records of a shape; false for a type that is none of them.
-bool SlideImport::TextAtom(const RecordAtom& a) {
-  const std::vector<uint8_t>& b = a.GetBody();
-  if (a.GetType() == rt::kTextHeaderAtom) textType_ = LeAt(b, 0, 4);
+bool SlideImport::TextAtom(const Node& a) {
+  const std::vector<uint8_t>& b = a.body;
+  if (a.type == rt::kTextHeaderAtom) textType_ = LeAt(b, 0, 4);
   const std::string trace =
-      TextAtomTrace(a.GetType(), a.GetLength(), a.GetInstance(), int32_t(textType_), textLength_);
+      TextAtomTrace(a.type, a.Length(), a.Instance(), int32_t(textType_), textLength_);
   if (trace.empty()) return false;
   TraceAt(trace);  // written before any length test, so a skipped atom is traced too
-  switch (a.GetType()) {
+  switch (a.type) {
     case rt::kTextHeaderAtom:
       textBox_ = nullptr;
       return true;
     case rt::kTextCharsAtom:
     case rt::kTextBytesAtom: {
-      const bool chars = a.GetType() == rt::kTextCharsAtom;
+      const bool chars = a.type == rt::kTextCharsAtom;
       AtomText t = chars ? TextFromCharsAtom(b) : TextFromBytesAtom(b);
       textLength_ = t.textLength;
       if (!shape_) return true;  // no shape to hold the text
@@ -596,7 +602,7 @@ bool SlideImport::TextAtom(const RecordAtom& a) {
       return true;
     case rt::kTextMasterStyleAtom: {
       GStream s(b.data(), b.size());
-      slide_.MakeStyleSheet().Read(s, uint32_t(b.size()), a.GetInstance(), log_);
+      slide_.MakeStyleSheet().Read(s, uint32_t(b.size()), a.Instance(), log_);
       return true;
     }
     case rt::kTextRulerAtom:
@@ -640,14 +646,14 @@ TextBox* SlideImport::ReplaceTextBox(std::unique_ptr<TextBox> box) {
   return now;
 }
 
-void SlideImport::Field(const RecordAtom& a) {
-  std::unique_ptr<DateTimeInfo> field = ParseFieldAtom(a.GetType(), a.GetBody());
+void SlideImport::Field(const Node& a) {
+  std::unique_ptr<DateTimeInfo> field = ParseFieldAtom(a.type, a.body);
   if (!field || !textBox_) return;  // a wrong length, or no text to hold it
   textBox_->AddDateTimeInfo(std::move(field));
   if (!master_ || !shape_) return;
   shape_->SetFieldFlag();
-  Shape* placeholder = a.GetType() == rt::kSlideNumberMCAtom ? master_->slideNumberPlaceholder_
-                       : a.GetType() == rt::kFooterMCAtom    ? master_->footerPlaceholder_
+  Shape* placeholder = a.type == rt::kSlideNumberMCAtom ? master_->slideNumberPlaceholder_
+                       : a.type == rt::kFooterMCAtom    ? master_->footerPlaceholder_
                                                              : master_->datePlaceholder_;
   if (shape_ != placeholder && master_->masterObjects_.GetLast() != shape_) master_->AddObject(shape_);
 }
@@ -671,10 +677,11 @@ GStream* Slide::Import(GStream* stream, List* unknown, ConversionLog* log) {
     const uint64_t available = std::min<uint64_t>({h.length, doc->Left(), kMaxSlideContainer});
     std::vector<uint8_t> body(static_cast<size_t>(available));
     doc->Read(body.data(), body.size());
-    RecordContainer root(h.Word(), h.length, nullptr, body.data(), body.size());
-    if (!root.GetDamage().empty())
-      LogDamage(log, "slide container at offset " + std::to_string(persistOffset_) + ": " + root.GetDamage());
-    SlideImport(*this, unknown, log).Run(root);
+    std::string damage;
+    const Node root = formats::ppt::ParseContainer(h.Word(), h.length, body.data(), body.size(), &damage);
+    if (!damage.empty())
+      LogDamage(log, "slide container at offset " + std::to_string(persistOffset_) + ": " + damage);
+    SlideImport(*this, unknown, log).Run(root, h.length);
     return stream;
   } catch (WException& e) {
     e.AddToStack("Slide::Import");

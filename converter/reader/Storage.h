@@ -1,53 +1,28 @@
-// The .ppt file as the converter opens it: the compound file, its
-// "Current User" record, the chain of user edits in "PowerPoint Document"
-// and the persist directory they make, and the streams the readers use.
+// The .ppt file as the converter opens it (formats/ppt's File): the
+// compound file, its "Current User" record, the chain of user edits in
+// "PowerPoint Document" and the persist directory they make, and the
+// streams the readers use, with the faults met on the way in the run's log.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "converter/reader/Object.h"
 #include "converter/reader/PersistDirectory.h"
-#include "converter/reader/RecordHeader.h"
-#include "platform/storage/CompoundFile.h"
+#include "converter/reader/Records.h"
+#include "formats/ppt/File.h"
 
 class ConversionLog;
 
-struct CurrentUserAtom {
-  uint32_t size = 0;
-  uint32_t headerToken = 0;
-  uint32_t offsetToCurrentEdit = 0;
-  uint16_t lenUserName = 0;
-  uint16_t docFileVersion = 0;
-  uint8_t majorVersion = 0;
-  uint8_t minorVersion = 0;
-  uint8_t rest[4] = {};
-};
-
-struct UserEditAtom {
-  uint32_t lastSlideIdRef = 0;
-  uint16_t version = 0;
-  uint8_t minorVersion = 0;
-  uint8_t majorVersion = 0;
-  uint32_t offsetLastEdit = 0;
-  uint32_t offsetPersistDirectory = 0;
-  uint32_t docPersistIdRef = 0;
-  uint32_t persistIdSeed = 0;
-  uint16_t lastView = 0;
-};
-
 class Storage : public Object {
 public:
-  static constexpr uint32_t kTokenPlain = 0xE391C05F;
-  static constexpr uint32_t kTokenEncrypted = 0xF3D1C4DF;
-  // More edits than this in one file are taken as a damaged chain.
-  static constexpr int kMaxEdits = 4096;
+  static constexpr uint32_t kTokenPlain = formats::ppt::File::kTokenPlain;
+  static constexpr uint32_t kTokenEncrypted = formats::ppt::File::kTokenEncrypted;
 
   // Why a file did not open as a PowerPoint document.
-  enum class Failure { None, NotFound, NotCompoundFile, NotPowerPoint, OlderFormat, Encrypted, Damaged };
+  using Failure = formats::ppt::File::Failure;
 
   // Opens the file. Never throws: the flags and GetFailure tell. Faults met
   // on the way are logged as errors when a log is given.
@@ -56,11 +31,11 @@ public:
   explicit Storage(std::vector<uint8_t> fileBytes, ConversionLog* log = nullptr);
   ~Storage() override;
 
-  bool IsOpened() const { return opened_; }
-  bool IsPowerPoint() const { return powerPoint_; }
-  Failure GetFailure() const { return failure_; }
+  bool IsOpened() const { return file_.IsOpened(); }
+  bool IsPowerPoint() const { return file_.IsOpened(); }
+  Failure GetFailure() const { return file_.GetFailure(); }
   // A sentence that says what is wrong with the file; empty when it opened.
-  const std::string& GetFailureText() const { return failureText_; }
+  const std::string& GetFailureText() const { return file_.FailureText(); }
 
   // A fresh document stream positioned at the document container, or at a
   // persist object; null unless the file opened as a PowerPoint document.
@@ -75,42 +50,28 @@ public:
   std::unique_ptr<DocStream> ResetDocStr();
   std::unique_ptr<DocStream> ResetDocSumInfoStr();
   // The "Pictures" stream, or null when the file has none.
-  DocStream* GetPicturesStream() { return pictures_.get(); }
+  const DocStream* GetPicturesStream() const { return file_.Pictures(); }
 
   const std::u16string& GetFilePath() const { return path_; }
   std::string GetFilePathA() const;
   const PersistDirectory& GetPersistDirectory() const { return persist_; }
-  const CurrentUserAtom& GetCurrentUser() const { return currentUser_; }
-  const UserEditAtom& GetLastUserEdit() const { return lastEdit_; }
-  uint32_t GetDocumentStreamOffset() const { return documentOffset_; }
-  int GetEditCount() const { return editCount_; }
+  const formats::ppt::CurrentUserAtom& GetCurrentUser() const { return file_.CurrentUser(); }
+  const formats::ppt::UserEditAtom& GetLastUserEdit() const { return file_.LastUserEdit(); }
+  uint32_t GetDocumentStreamOffset() const { return file_.DocumentOffset(); }
+  int GetEditCount() const { return file_.EditCount(); }
   // True when the edit chain was damaged and a scan of the stream found
   // further edits.
-  bool WasRecovered() const { return recovered_; }
+  bool WasRecovered() const { return file_.WasRecovered(); }
   // The compound file (for embedded storages); null when it did not open.
-  const platform::storage::CompoundFile* GetRoot() const { return root_.get(); }
+  const platform::storage::CompoundFile* GetRoot() const { return file_.Root(); }
+  // The file as the record library opened it.
+  const formats::ppt::File& GetFile() const { return file_; }
 
 private:
-  void Open(std::vector<uint8_t>* bytes);
-  bool ReadCurrentUser();
-  bool ReadEditChain();
-  bool ReadEdit(uint32_t offset);
-  void RecoverEdits(const std::set<uint32_t>& seen);
-  bool ReadUserEdit(uint32_t offset, UserEditAtom& edit);
-  void Fail(Failure failure, const std::string& text);
-  void LogError(const std::string& text, int severity);
+  void LogProblems();
 
   std::u16string path_;
   ConversionLog* log_;
-  std::unique_ptr<platform::storage::CompoundFile> root_;
-  std::unique_ptr<DocStream> document_, pictures_, summary_;
-  bool opened_ = false, powerPoint_ = false;
-  Failure failure_ = Failure::None;
-  std::string failureText_;
-  CurrentUserAtom currentUser_;
-  UserEditAtom lastEdit_;
-  uint32_t documentOffset_ = 0;
-  int editCount_ = 0;
-  bool recovered_ = false;
+  formats::ppt::File file_;
   PersistDirectory persist_;
 };

@@ -5,7 +5,10 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -46,7 +49,7 @@ Font::Font(std::span<const uint8_t> atom) : aFontID(int32_t(g_nextFontId++)) {
     uint8_t b[kAtomSize] = {};
     for (size_t i = 0; i < kAtomSize && i < atom.size(); ++i) b[i] = atom[i];
     for (size_t i = 0; i < 32; ++i) {
-      char16_t c = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
+      char16_t c = char16_t(Le16(b + 2 * i));
       if (c == 0) break;
       pFontNameW.push_back(c);
     }

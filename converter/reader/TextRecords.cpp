@@ -4,9 +4,12 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/reader/GStream.h"
-#include "converter/reader/RecordTypes.h"
-#include "shared/ByteOrder.h"
+#include "converter/reader/Records.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 AtomText TextFromCharsAtom(std::span<const uint8_t> body) {
   AtomText out;

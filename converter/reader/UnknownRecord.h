@@ -9,7 +9,7 @@
 
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
-#include "converter/reader/RecordTypes.h"
+#include "converter/reader/Records.h"
 
 class UnknownRecord : public Object {
 public:

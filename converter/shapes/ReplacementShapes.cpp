@@ -26,8 +26,11 @@
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/Fs.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 

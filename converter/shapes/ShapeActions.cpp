@@ -22,6 +22,7 @@
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfRecords.h"
 #include "converter/swf/SwfShapeTags.h"
+#include "platform/base/AsciiCase.h"
 #include "shared/TextConversion.h"
 
 namespace {
@@ -75,8 +76,7 @@ std::string SchemeOf(const std::u16string& address) {
   std::string scheme;
   for (size_t i = 0; i < colon; ++i) {
     if (!IsSchemeChar(address[i])) return {};
-    char c = static_cast<char>(address[i]);
-    scheme.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    scheme.push_back(platform::base::AsciiLower(static_cast<char>(address[i])));
   }
   return scheme;
 }

@@ -22,7 +22,10 @@
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfTextTags.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -42,7 +45,7 @@ std::u16string WideProperty(const Shape& shape, uint16_t id) {
   if (!entry) return text;
   const std::vector<uint8_t>& data = entry->GetComplexData();
   for (size_t at = 0; at + 1 < data.size(); at += 2) {
-    const char16_t c = char16_t(data[at] | data[at + 1] << 8);
+    const char16_t c = char16_t(Le16(data.data() + at));
     if (c == 0) break;
     text += c;
   }

@@ -12,7 +12,10 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/swf/SwfTag.h"
-#include "shared/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
-namespace {
+#include "platform/base/AsciiCase.h"
 
-bool SameFace(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           auto low = [](char16_t c) { return c < 128 ? char16_t(std::tolower(int(c))) : c; };
-           return low(x) == low(y);
-         });
-}
+namespace {
 
 // Code, Unicode character.
 constexpr std::array<std::pair<char16_t, char16_t>, 14> kSymbol = {{
@@ -70,7 +64,7 @@ std::optional<char16_t> Find(const std::array<std::pair<char16_t, char16_t>, N>&
 
 std::optional<char16_t> MapSymbolBullet(std::u16string_view face, char16_t code) {
   if (code >= 0xF000 && code < 0xF100) code = char16_t(code - 0xF000);
-  if (SameFace(face, u"Symbol")) return Find(kSymbol, code);
-  if (SameFace(face, u"Wingdings")) return Find(kWingdings, code);
+  if (platform::base::EqualsNoCase(face, u"Symbol")) return Find(kSymbol, code);
+  if (platform::base::EqualsNoCase(face, u"Wingdings")) return Find(kWingdings, code);
   return std::nullopt;
 }

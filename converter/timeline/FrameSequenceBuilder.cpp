@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/timeline/TimelineFrame.h"
+#include "platform/base/ByteOrder.h"
 
 namespace {
 
@@ -141,5 +142,5 @@ uint16_t ReadSwfFrameCount(const std::string& path) {
   const unsigned nbits = head[8] >> 3;
   const size_t at = 8 + (5 + 4 * nbits + 7) / 8 + 2;
   if (at + 2 > head.size()) return 0;
-  return uint16_t(head[at] | (head[at + 1] << 8));
+  return platform::base::Le16(head.data() + at);
 }

@@ -218,19 +218,11 @@ TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
 
   setenv("PATH", savedPath_.c_str(), 1);  // Apache POI's java, from the machine
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
-  const fs::path classes = root_ / "poi";
-  fs::create_directories(classes);
-  const std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
-  ASSERT_EQ(
-      std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp + " '" + tool + "'").c_str()), 0);
-  const fs::path out = root_ / "poi.txt";
-  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PptTagCheck '" + saved.string() +
-                         "' >'" + out.string() + "' 2>&1")
-                            .c_str()),
-            0)
-      << ReadAll(out);
-  const std::string text = ReadAll(out);
+  const fw_test::JavaRun poi =
+      fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java"},
+                      "PptTagCheck", {saved.string()});
+  const std::string& text = poi.output;
+  ASSERT_EQ(poi.rc, 0) << text;
   EXPECT_NE(text.find("slide 1 _QVSLNARR_=n1.wav\n"), std::string::npos) << text;
   EXPECT_NE(text.find("custom _QVCBAUDFILE_=bg.wav\n"), std::string::npos) << text;
 }

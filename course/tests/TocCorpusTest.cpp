@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -25,8 +23,6 @@ using course::DOrganizeTocDialog;
 using course::TocItemKind;
 
 namespace {
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 std::u16string Num(long n) { return Utf8ToWide(std::to_string(n)); }
 
@@ -132,18 +128,11 @@ TEST_F(TocCorpusTest, TheExampleIsStoredInARealDeckAndReadBack) {
   EXPECT_EQ(GetSlideOrder(rc, true), (std::vector<long>{2, 1, 3, 5}));
 
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
-  const std::string classes = (dir / "poi").string();
-  fs::create_directories(classes);
-  const std::string tool = (fs::path(FW_SOURCE_DIR) / "shared/tests/tools/PoiControllerCheck.java").string();
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(classes) + " -cp " + cp + " " + Quote(tool)).c_str()),
-            0);
-  const std::string out = (dir / "poi.txt").string();
-  ASSERT_EQ(std::system(("java -cp " + Quote(classes) + ":" + cp + " PoiControllerCheck " +
-                         Quote(copy.string()) + " >" + Quote(out) + " 2>&1")
-                            .c_str()),
-            0);
-  std::ifstream in(out);
+  const fw_test::JavaRun poi =
+      fw_test::PoiRun({(fs::path(FW_SOURCE_DIR) / "shared/tests/tools/PoiControllerCheck.java").string()},
+                      "PoiControllerCheck", {copy.string()});
+  ASSERT_EQ(poi.rc, 0) << poi.output;
+  std::istringstream in(poi.output);
   std::map<std::u16string, std::u16string> read;
   std::string line;
   while (std::getline(in, line)) {

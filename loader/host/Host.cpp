@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
@@ -24,12 +25,6 @@ constexpr char16_t kAddInsKey[] = u"Software\\Microsoft\\Office\\PowerPoint\\Add
 constexpr uint32_t kLoadAtStartup = 3;
 
 std::string U8(const std::u16string& s) { return ui::ToUtf8(s); }
-
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
-}
 
 // A shape's 1-based number written in digits, 0 for anything else.
 size_t ShapeNumber(const std::u16string& text) {
@@ -81,11 +76,11 @@ std::vector<std::u16string> AddInHost::StartupAddIns() {
   std::set<std::u16string> seen;
   for (reg::Hive hive : {reg::Hive::CurrentUser, reg::Hive::LocalMachine}) {
     for (const std::u16string& name : reg::SubkeyNames(hive, kAddInsKey)) {
-      if (seen.count(Lower(name))) continue;
+      if (seen.count(platform::base::AsciiLower(name))) continue;
       std::optional<reg::Value> v =
           reg::ReadValue(hive, std::u16string(kAddInsKey) + u"\\" + name, u"LoadBehavior");
       // The first hive that lists an add-in decides about it.
-      seen.insert(Lower(name));
+      seen.insert(platform::base::AsciiLower(name));
       if (v && v->type == reg::ValueType::Dword && v->number == kLoadAtStartup) found.push_back(name);
     }
   }

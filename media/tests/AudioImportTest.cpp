@@ -154,7 +154,6 @@ TEST_F(AudioImportTest, AFileThatCannotBeCopiedIsSkippedAndLeftOutOfTheCount) {
 TEST_F(AudioImportTest, ApachePoiReadsTheTagsAfterASave) {
   FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   ASSERT_TRUE(OpenCorpusDeck());
-  const std::string cp = fw_test::PoiClassPath();
   WriteWave(File("voice.wav"), 176400, 88200);
   Browse({W(File("voice.wav"))});
   driver->Step(UiStep::Click(kWizardNextId));
@@ -164,16 +163,11 @@ TEST_F(AudioImportTest, ApachePoiReadsTheTagsAfterASave) {
   EXPECT_EQ(Run(), ui::kIdOk);
   platform::com::ErrorInfo e;
   ASSERT_EQ(deck->Save(&e), platform::com::S_OK) << WideToUtf8(e.description);
-  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
-  ASSERT_EQ(
-      std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
-  std::string out = (dir / "tags.txt").string();
-  ASSERT_EQ(std::system(("java -cp " + Quote(dir.string()) + ":" + cp + " PptTagCheck " +
-                         Quote((dir / "Deck.ppt").string()) + " >" + Quote(out) + " 2>&1")
-                            .c_str()),
-            0);
-  std::ifstream in(out);
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const fw_test::JavaRun poi =
+      fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java"},
+                      "PptTagCheck", {(dir / "Deck.ppt").string()});
+  const std::string& s = poi.output;
+  ASSERT_EQ(poi.rc, 0) << s;
   EXPECT_NE(s.find("slide 1 _QVSLNARR_=voice.wav\n"), std::string::npos) << s;
   EXPECT_NE(s.find("slide 1 _QVSLAUTO_=1\n"), std::string::npos) << s;
   EXPECT_NE(s.find("slide 1 _QVSLAUTOTR_=2.000000\n"), std::string::npos) << s;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 namespace mtest {
 namespace {
@@ -211,22 +212,18 @@ TEST_F(ImageImportTest, OnACorpusDeckTheSavedFileOpensElsewhereWithTheNewSlidesA
   const std::string path = (dir / "Deck.ppt").string();
 
   {
-    const std::string cp = fw_test::PoiClassPath();
-    std::string tools = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/";
-    ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " +
-                           Quote(tools + "PptMediaCheck.java") + " " + Quote(tools + "PptEditCheck.java"))
-                              .c_str()),
-              0);
-    const std::string run = "java -cp " + Quote(dir.string()) + ":" + cp + " ";
-    const std::string out = (dir / "out.txt").string();
-    ASSERT_EQ(std::system((run + "PptEditCheck " + Quote(path) + " >" + Quote(out) + " 2>&1").c_str()), 0);
-    std::ifstream slidesIn(out);
+    const std::string tools = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/";
+    const std::vector<std::string> sources{tools + "PptMediaCheck.java", tools + "PptEditCheck.java"};
+    const fw_test::JavaRun edits = fw_test::PoiRun(sources, "PptEditCheck", {path});
+    ASSERT_EQ(edits.rc, 0) << edits.output;
+    std::istringstream slidesIn(edits.output);
     std::string line;
     size_t slides = 0;
     while (std::getline(slidesIn, line)) slides += line.rfind("slide ", 0) == 0;
     EXPECT_EQ(slides, before + 3);
-    ASSERT_EQ(std::system((run + "PptMediaCheck " + Quote(path) + " >" + Quote(out) + " 2>&1").c_str()), 0);
-    std::ifstream picturesIn(out);
+    const fw_test::JavaRun media = fw_test::PoiRun(sources, "PptMediaCheck", {path});
+    ASSERT_EQ(media.rc, 0) << media.output;
+    std::istringstream picturesIn(media.output);
     std::set<std::string> onSlides;
     while (std::getline(picturesIn, line))
       if (line.rfind("picture ", 0) == 0) onSlides.insert(line.substr(8, line.find(' ', 8) - 8));

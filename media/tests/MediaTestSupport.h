@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Image.h"
 #include "platform/powerpoint/PowerPoint.h"
@@ -79,13 +80,8 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
 // giving byteRate bytes a second.
 inline void WriteWave(const fs::path& path, uint32_t dataBytes, uint32_t byteRate) {
   std::string b;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    b.push_back(char(v));
-    b.push_back(char(v >> 8));
-  };
+  auto u32 = [&](uint32_t v) { platform::base::Put32(b, v); };
+  auto u16 = [&](uint16_t v) { platform::base::Put16(b, v); };
   b += "RIFF";
   u32(36 + dataBytes);
   b += "WAVEfmt ";
@@ -146,27 +142,36 @@ protected:
     for (const auto& e : fs::directory_iterator(fw_test::CorpusFolder(), ec))
       if (e.path().extension() == ".ppt") decks.push_back(e.path());
     std::sort(decks.begin(), decks.end());
-    const std::string cp = fw_test::PoiClassPath();
-    std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
-    EXPECT_EQ(
-        std::system(("javac -nowarn -d " + Quote(dir.string()) + " -cp " + cp + " " + Quote(tool)).c_str()),
-        0);
-    for (const fs::path& source : decks) {
-      if (std::system(("java -cp " + Quote(dir.string()) + ":" + cp + " PptTagCheck " +
-                       Quote(source.string()) + " >/dev/null 2>&1")
-                          .c_str()) != 0)
-        continue;
+    // Whether the stand-in opens and saves a copy of source as dir/Deck.ppt,
+    // which then stays open.
+    auto openAndSave = [this](const fs::path& source) {
       fs::copy_file(source, dir / "Deck.ppt", fs::copy_options::overwrite_existing);
       fs::permissions(dir / "Deck.ppt", fs::perms::owner_read | fs::perms::owner_write);
       try {
         deck = app->Open(W(dir / "Deck.ppt"), false, true);
       } catch (const platform::com::ComError&) {
-        continue;
+        return false;
       }
       platform::com::ErrorInfo e;
       if (deck->Save(&e) == platform::com::S_OK && !deck->Slides().empty()) return true;
       app->Close(deck.get());
       deck.reset();
+      return false;
+    };
+    // POI is asked of eight decks at a time, each eight in one Java start:
+    // the first deck it reads is nearly always among the first eight.
+    const std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
+    for (size_t from = 0; from < decks.size(); from += 8) {
+      std::vector<std::vector<std::string>> runs;
+      for (size_t i = from; i < decks.size() && i < from + 8; ++i) runs.push_back({decks[i].string()});
+      const std::vector<fw_test::JavaRun> poi = fw_test::PoiRuns({tool}, "PptTagCheck", runs);
+      for (size_t k = 0; k < poi.size(); ++k) {
+        if (poi[k].rc < 0) {
+          ADD_FAILURE() << poi[k].output;  // the tool did not compile, or Java stopped
+          return false;
+        }
+        if (poi[k].rc == 0 && openAndSave(decks[from + k])) return true;
+      }
     }
     ADD_FAILURE() << "no corpus deck opens and saves";
     return false;

@@ -45,7 +45,7 @@ protected:
     auto sound = std::make_unique<CWaveFile>();
     ASSERT_TRUE(sound->Create(u"", 1, 16, kRate));
     std::string bytes;
-    for (int i = 0; i < 20 * kRate; ++i) Add16(bytes, uint16_t(1 + i % 30000));
+    for (int i = 0; i < 20 * kRate; ++i) Put16(bytes, uint16_t(1 + i % 30000));
     ASSERT_EQ(sound->WriteData(bytes.data(), int64_t(bytes.size())), int64_t(bytes.size()));
     original = sound->Clone();
     editor.TakeSound(std::move(sound));

@@ -50,7 +50,7 @@ protected:
     for (int i = 0; i < 16000; ++i) {
       const int k = i / 128;
       const int v = i % 64 == 0 ? 200 * k : i % 64 == 32 ? -200 * k : 0;
-      for (int c = 0; c < channels; ++c) Add16(bytes, uint16_t(int16_t(c == 0 ? v : v / 2)));
+      for (int c = 0; c < channels; ++c) Put16(bytes, uint16_t(int16_t(c == 0 ? v : v / 2)));
     }
     sound.WriteData(bytes.data(), int64_t(bytes.size()));
     wave.SetFlags(&flags);

@@ -44,7 +44,7 @@ constexpr int kRate = 44100;
 std::string Tone(double seconds, int period, int rate = kRate) {
   std::string data;
   const size_t frames = size_t(std::lround(seconds * rate));
-  for (size_t i = 0; i < frames; ++i) Add16(data, (i / size_t(period)) % 2 ? 0x2000 : 0xE000);
+  for (size_t i = 0; i < frames; ++i) Put16(data, (i / size_t(period)) % 2 ? 0x2000 : 0xE000);
   return RiffImage({{"fmt ", FmtBody(1, rate, 16)}, {"data", data}});
 }
 

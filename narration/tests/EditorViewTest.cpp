@@ -115,7 +115,7 @@ TEST_F(EditorViewTest, PeakRecordsColumnsAndZoomLimits) {
   CWaveFile sound;
   ASSERT_TRUE(sound.Create(u"", 1, 16, 8000));
   std::string bytes;
-  for (int i = 0; i < 160000; ++i) Add16(bytes, uint16_t(i % 64 == 0 ? 1000 : i % 64 == 32 ? 0xFC18 : 0));
+  for (int i = 0; i < 160000; ++i) Put16(bytes, uint16_t(i % 64 == 0 ? 1000 : i % 64 == 32 ? 0xFC18 : 0));
   sound.WriteData(bytes.data(), int64_t(bytes.size()));
   CMMWaveEditXCtrl control;
   control.SetClientWidth(100);

@@ -23,20 +23,15 @@
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "platform/process/Process.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/testing/TestSupport.h"
 
 namespace narrtest {
 
 namespace fs = std::filesystem;
 
-inline void Add16(std::string& s, uint16_t v) {
-  s.push_back(char(v & 0xFF));
-  s.push_back(char(v >> 8));
-}
-inline void Add32(std::string& s, uint32_t v) {
-  Add16(s, uint16_t(v));
-  Add16(s, uint16_t(v >> 16));
-}
+using platform::base::Put16;
+using platform::base::Put32;
 
 struct Chunk {
   std::string tag;
@@ -48,23 +43,23 @@ inline std::string RiffImage(const std::vector<Chunk>& chunks) {
   std::string inner = "WAVE";
   for (const auto& c : chunks) {
     inner += c.tag;
-    Add32(inner, uint32_t(c.body.size()));
+    Put32(inner, uint32_t(c.body.size()));
     inner += c.body;
     if (c.body.size() & 1) inner.push_back('\0');
   }
   std::string s = "RIFF";
-  Add32(s, uint32_t(inner.size()));
+  Put32(s, uint32_t(inner.size()));
   return s + inner;
 }
 
 inline std::string FmtBody(int channels, int rate, int bits, size_t size = 16) {
   std::string b;
-  Add16(b, 1);
-  Add16(b, uint16_t(channels));
-  Add32(b, uint32_t(rate));
-  Add32(b, uint32_t(rate * channels * bits / 8));
-  Add16(b, uint16_t(channels * bits / 8));
-  Add16(b, uint16_t(bits));
+  Put16(b, 1);
+  Put16(b, uint16_t(channels));
+  Put32(b, uint32_t(rate));
+  Put32(b, uint32_t(rate * channels * bits / 8));
+  Put16(b, uint16_t(channels * bits / 8));
+  Put16(b, uint16_t(bits));
   b.resize(size, '\0');
   return b;
 }
@@ -72,7 +67,7 @@ inline std::string FmtBody(int channels, int rate, int bits, size_t size = 16) {
 // n 16-bit mono samples counting up from 1.
 inline std::string Ramp16(size_t n) {
   std::string s;
-  for (size_t i = 0; i < n; ++i) Add16(s, uint16_t(i + 1));
+  for (size_t i = 0; i < n; ++i) Put16(s, uint16_t(i + 1));
   return s;
 }
 

@@ -37,7 +37,7 @@ namespace {
 // A wave of constant 16-bit samples (mono) of the rate and frame count.
 std::string Constant16(int rate, size_t frames, int16_t value) {
   std::string data;
-  for (size_t i = 0; i < frames; ++i) Add16(data, uint16_t(value));
+  for (size_t i = 0; i < frames; ++i) Put16(data, uint16_t(value));
   return RiffImage({{"fmt ", FmtBody(1, rate, 16)}, {"data", data}});
 }
 

@@ -5,10 +5,12 @@
 #include "narration/CWave.h"
 #include "narration/CWaveFile.h"
 #include "narration/NarrationRun.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/SoundTools.h"
 #include "narration/tests/NarrationTestSupport.h"
 #include "platform/process/Process.h"
-#include "shared/ByteOrder.h"
+
+using platform::base::Le32;
 
 using namespace narrtest;
 

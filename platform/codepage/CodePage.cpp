@@ -192,7 +192,8 @@ std::string FromUtf16(std::u16string_view text, int codePage, bool* lossy) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
+std::u16string Utf8ToUtf16(std::string_view s, Malformed malformed) {
+  const bool strict = malformed == Malformed::kReplace;
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -203,15 +204,15 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     bool ok = n > 0 && i + n <= s.size();
     for (int k = 1; ok && k < n; ++k) {
       auto c = static_cast<uint8_t>(s[i + k]);
-      if ((c & 0xC0) != 0x80)
+      if (strict && (c & 0xC0) != 0x80)
         ok = false;
       else
         cp = (cp << 6) | (c & 0x3F);
     }
     static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (strict && ok && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      out += u'\xFFFD';
+      out += strict ? u'\xFFFD' : static_cast<char16_t>(b);
       ++i;
       continue;
     }
@@ -227,14 +228,14 @@ std::u16string Utf8ToUtf16(std::string_view s) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view s) {
+std::string Utf16ToUtf8(std::u16string_view s, Malformed malformed) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+    } else if (c >= 0xD800 && c <= 0xDFFF && malformed == Malformed::kReplace) {
       c = 0xFFFD;
     }
     AppendUtf8(out, c);

@@ -38,8 +38,21 @@ inline std::u16string ToUtf16(std::string_view text) { return ToUtf16(text, Acti
 std::string FromUtf16(std::u16string_view text, int codePage, bool* lossy = nullptr);
 inline std::string FromUtf16(std::u16string_view text) { return FromUtf16(text, ActiveCodePage()); }
 
-// UTF-8 both ways (invalid sequences and lone surrogates become U+FFFD).
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+// What the UTF-8 conversions make of text that is not well-formed.
+enum class Malformed {
+  // U+FFFD for each byte that begins no complete, valid sequence and for
+  // each lone surrogate.
+  kReplace,
+  // Nothing is refused, as the Flash player reads and writes text: a
+  // sequence is taken by its lead byte alone (the bytes after it are not
+  // checked, overlong forms and surrogates are kept), a byte that begins
+  // no complete sequence stands for the character of its own value, and a
+  // lone surrogate is written as the three bytes of its value.
+  kPassThrough,
+};
+
+// UTF-8 both ways.
+std::u16string Utf8ToUtf16(std::string_view text, Malformed malformed = Malformed::kReplace);
+std::string Utf16ToUtf8(std::u16string_view text, Malformed malformed = Malformed::kReplace);
 
 }  // namespace platform::codepage

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/registry/Registry.h"
 #include "platform/codepage/CodePage.h"
 
@@ -22,12 +23,6 @@ std::optional<std::u16string> ReadDefault(const std::u16string& key) {
     if (v && v->type == reg::ValueType::String && !v->text.empty()) return v->text;
   }
   return std::nullopt;
-}
-
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
 }
 
 std::mutex& FactoryLock() {
@@ -73,9 +68,9 @@ std::u16string ModuleOfClassId(const std::u16string& clsid) {
 void RegisterProcessFactory(const std::u16string& progId, ClassFactory* factory) {
   std::lock_guard<std::mutex> lock(FactoryLock());
   if (factory)
-    ProcessFactories()[Lower(progId)] = factory;
+    ProcessFactories()[base::AsciiLower(progId)] = factory;
   else
-    ProcessFactories().erase(Lower(progId));
+    ProcessFactories().erase(base::AsciiLower(progId));
 }
 
 HRESULT CreateObject(const std::u16string& progId, DispatchPtr& object, ErrorInfo* error) {
@@ -87,7 +82,7 @@ HRESULT CreateObject(const std::u16string& progId, DispatchPtr& object, ErrorInf
   ClassFactory* local = nullptr;
   {
     std::lock_guard<std::mutex> lock(FactoryLock());
-    auto it = ProcessFactories().find(Lower(progId));
+    auto it = ProcessFactories().find(base::AsciiLower(progId));
     if (it != ProcessFactories().end()) local = it->second;
   }
   if (local) return local->CreateInstance(object);

@@ -1,15 +1,10 @@
 #include "platform/com/Dispatch.h"
 
+#include "platform/base/AsciiCase.h"
+
 namespace platform::com {
 
 namespace {
-
-std::u16string Lower(const std::u16string& s) {
-  std::u16string out = s;
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return out;
-}
 
 void ThrowIfFailed(HRESULT hr, const ErrorInfo& info) {
   if (Failed(hr)) throw ComError(hr, info.description);
@@ -69,7 +64,7 @@ Variant CallId(const DispatchPtr& object, DISPID id, Args args) {
 }
 
 HRESULT DispatchObject::GetIDOfName(const std::u16string& name, DISPID& id) {
-  auto it = ids_.find(Lower(name));
+  auto it = ids_.find(base::AsciiLower(name));
   if (it == ids_.end()) {
     id = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
@@ -123,7 +118,7 @@ void DispatchObject::FailMember(const std::u16string& name, HRESULT code, std::u
 }
 
 void DispatchObject::AddMember(DISPID id, const std::u16string& name, Handler handler) {
-  ids_.emplace(Lower(name), id);
+  ids_.emplace(base::AsciiLower(name), id);
   handlers_[id] = std::move(handler);
 }
 

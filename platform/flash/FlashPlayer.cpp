@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/base/AsciiCase.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 
@@ -33,47 +35,14 @@ std::vector<std::u16string>& Log() {
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// Text as the player reads and writes it: nothing is refused (see
+// codepage::Malformed::kPassThrough).
 std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | c >> 6), out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 0x3F));
-      out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return codepage::Utf16ToUtf8(s, codepage::Malformed::kPassThrough);
 }
 
 std::u16string FromUtf8(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    uint32_t cp = c;
-    if (n > 1 && i + n <= s.size()) {
-      cp = c & (0x7F >> n);
-      for (size_t k = 1; k < n; ++k) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3F);
-    } else {
-      n = 1;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10)), out += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-    i += n;
-  }
-  return out;
+  return codepage::Utf8ToUtf16(s, codepage::Malformed::kPassThrough);
 }
 
 std::u16string PercentDecode(const std::u16string& text) {
@@ -92,16 +61,7 @@ std::u16string PercentDecode(const std::u16string& text) {
   return FromUtf8(out);
 }
 
-bool StartsWithFile(const std::u16string& url) {
-  static const char16_t prefix[] = u"file:///";
-  if (url.size() < 8) return false;
-  for (size_t i = 0; i < 8; ++i) {
-    char16_t c = url[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
+bool StartsWithFile(const std::u16string& url) { return base::StartsWithNoCase(url, u"file:///"); }
 
 std::u16string Describe(const Args& args) {
   std::u16string out;

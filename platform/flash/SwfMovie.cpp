@@ -7,36 +7,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/ByteOrder.h"
+#include "platform/codepage/CodePage.h"
+
+using platform::base::Le16At;
+using platform::base::Le32At;
+using platform::base::Put16;
+using platform::base::Put32;
+
 namespace platform::flash {
 
 namespace {
 
-uint32_t U16(std::span<const uint8_t> b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
-uint32_t U32(std::span<const uint8_t> b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-
+// Movies of version 6 and later hold UTF-8; older ones single bytes, which
+// pass through as the characters of their own value.
 std::u16string Widen(const std::string& utf8) {
-  // Movies of version 6 and later hold UTF-8; older ones single bytes.
-  std::u16string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = utf8[i];
-    uint32_t cp = c;
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (n > 1 && i + n <= utf8.size()) {
-      cp = c & (0x7F >> n);
-      for (size_t k = 1; k < n; ++k) cp = cp << 6 | (uint8_t(utf8[i + k]) & 0x3F);
-    } else {
-      n = 1;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-    i += n;
-  }
-  return out;
+  return codepage::Utf8ToUtf16(utf8, codepage::Malformed::kPassThrough);
 }
 
 std::string Ascii(double v) {
@@ -56,7 +42,7 @@ void ReadActions(std::span<const uint8_t> a, SwfMovie& movie) {
     std::span<const uint8_t> body;
     if (code >= 0x80) {
       if (at + 2 > a.size()) return;
-      size_t len = U16(a, at);
+      size_t len = Le16At(a, at);
       at += 2;
       if (len > a.size() - at) return;
       body = a.subspan(at, len);
@@ -73,7 +59,7 @@ void ReadActions(std::span<const uint8_t> a, SwfMovie& movie) {
     if (code == 0x88) {  // ConstantPool
       pool.clear();
       if (body.size() < 2) return;
-      size_t n = U16(body, 0), p = 2;
+      size_t n = Le16At(body, 0), p = 2;
       for (size_t i = 0; i < n; ++i) {
         std::string s;
         if (!str(p, s)) return;
@@ -89,7 +75,7 @@ void ReadActions(std::span<const uint8_t> a, SwfMovie& movie) {
           case 0: known = str(p, v); break;
           case 1:
             if (p + 4 > body.size()) return;
-            { float f; uint32_t u = U32(body, p); std::memcpy(&f, &u, 4); v = Ascii(f); }
+            { float f; uint32_t u = Le32At(body, p); std::memcpy(&f, &u, 4); v = Ascii(f); }
             p += 4;
             break;
           case 5:
@@ -99,7 +85,7 @@ void ReadActions(std::span<const uint8_t> a, SwfMovie& movie) {
           case 6:
             if (p + 8 > body.size()) return;
             {  // high word first
-              uint64_t u = uint64_t(U32(body, p)) << 32 | U32(body, p + 4);
+              uint64_t u = uint64_t(Le32At(body, p)) << 32 | Le32At(body, p + 4);
               double d;
               std::memcpy(&d, &u, 8);
               v = Ascii(d);
@@ -108,7 +94,7 @@ void ReadActions(std::span<const uint8_t> a, SwfMovie& movie) {
             break;
           case 7:
             if (p + 4 > body.size()) return;
-            v = std::to_string(int32_t(U32(body, p)));
+            v = std::to_string(int32_t(Le32At(body, p)));
             p += 4;
             break;
           case 8:
@@ -118,8 +104,8 @@ void ReadActions(std::span<const uint8_t> a, SwfMovie& movie) {
             break;
           case 9:
             if (p + 2 > body.size()) return;
-            if (U16(body, p) >= pool.size()) return;
-            v = pool[U16(body, p)];
+            if (Le16At(body, p) >= pool.size()) return;
+            v = pool[Le16At(body, p)];
             p += 2;
             break;
           case 2: case 3: v = ""; break;      // null, undefined
@@ -150,7 +136,7 @@ bool ReadSwfMovie(std::span<const uint8_t> bytes, SwfMovie& movie, size_t maxByt
     return false;
   movie.compressed = bytes[0] == 'C';
   movie.version = bytes[3];
-  const size_t length = U32(bytes, 4);
+  const size_t length = Le32At(bytes, 4);
   std::vector<uint8_t> inflated;
   std::span<const uint8_t> body = bytes.subspan(8);
   if (movie.compressed) {
@@ -189,18 +175,18 @@ bool ReadSwfMovie(std::span<const uint8_t> bytes, SwfMovie& movie, size_t maxByt
   movie.width = int((xmax - xmin) / 20);
   movie.height = int((ymax - ymin) / 20);
   movie.frameRate = body[rectBytes + 1] + body[rectBytes] / 256.0;
-  movie.frameCount = int(U16(body, rectBytes + 2));
+  movie.frameCount = int(Le16At(body, rectBytes + 2));
 
   size_t at = rectBytes + 4;
   int frame = 1;
   while (at + 2 <= body.size()) {
-    uint32_t head = U16(body, at);
+    uint32_t head = Le16At(body, at);
     at += 2;
     uint32_t code = head >> 6;
     size_t len = head & 0x3F;
     if (len == 0x3F) {
       if (at + 4 > body.size()) break;
-      len = U32(body, at);
+      len = Le32At(body, at);
       at += 4;
     }
     if (len > body.size() - at) break;
@@ -224,16 +210,6 @@ bool ReadSwfMovie(std::span<const uint8_t> bytes, SwfMovie& movie, size_t maxByt
 namespace platform::flash {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 void Tag(std::vector<uint8_t>& out, uint32_t code, const std::vector<uint8_t>& body) {
   Put16(out, code << 6 | 0x3F);

@@ -1,4 +1,5 @@
 #include "platform/gdi/Font.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/gdi/FaceImpl.h"
 #include "platform/gdi/StandInFaces.h"
 #include "platform/codepage/CodePage.h"
@@ -18,12 +19,6 @@
 namespace platform::gdi {
 
 namespace {
-
-std::u16string Lower(std::u16string s) {
-  for (auto& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return s;
-}
 
 struct Registry {
   std::mutex lock;
@@ -78,7 +73,7 @@ FcConfig* Config() {
 std::string FamilyKey(const char* name) {
   std::string key;
   for (const char* p = name; *p; ++p)
-    if (*p != ' ') key += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    if (*p != ' ') key += base::AsciiLower(*p);
   return key;
 }
 
@@ -166,7 +161,7 @@ double EmFor(int height, FT_Face face) {
 
 void SetFaceSubstitute(const std::u16string& from, const std::u16string& to) {
   std::lock_guard<std::mutex> g(Reg().lock);
-  Reg().substitutes[Lower(from)] = to;
+  Reg().substitutes[base::AsciiLower(from)] = to;
 }
 
 void ResetFaceSubstitutes() {
@@ -176,7 +171,7 @@ void ResetFaceSubstitutes() {
 
 std::u16string SubstituteFace(const std::u16string& name) {
   std::lock_guard<std::mutex> g(Reg().lock);
-  auto it = Reg().substitutes.find(Lower(name));
+  auto it = Reg().substitutes.find(base::AsciiLower(name));
   return it == Reg().substitutes.end() ? name : it->second;
 }
 

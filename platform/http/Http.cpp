@@ -9,20 +9,15 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/AsciiCase.h"
+
 namespace platform::http {
 
 namespace {
 
 constexpr long kMaxRedirects = 10;
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  return true;
-}
+using base::StartsWithNoCase;
 
 bool IsHostChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
@@ -42,7 +37,7 @@ bool IsValidHost(std::string_view host) {
 // RFC 6761: names under "invalid" never resolve; no name server is asked.
 bool IsReservedInvalidName(std::string host) {
   while (!host.empty() && host.back() == '.') host.pop_back();
-  for (char& c : host) c = Lower(c);
+  host = base::AsciiLower(std::move(host));
   return host == "invalid" || (host.size() > 8 && host.ends_with(".invalid"));
 }
 
@@ -68,7 +63,7 @@ bool SplitUrl(const std::string& url, std::string* scheme, std::string* host) {
   if (curl_url_get(u.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
   *scheme = part;
   curl_free(part);
-  for (char& c : *scheme) c = Lower(c);
+  *scheme = base::AsciiLower(std::move(*scheme));
   if (*scheme != "http" && *scheme != "https") return false;
   if (curl_url_get(u.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
   *host = part;

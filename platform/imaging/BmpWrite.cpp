@@ -1,13 +1,11 @@
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Image.h"
 
-namespace platform::imaging {
+using platform::base::Put16;
+using platform::base::Put32;
 
-namespace {
-void Put(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-}  // namespace
+namespace platform::imaging {
 
 std::vector<std::uint8_t> EncodeBmp32(const Image& image) {
   const std::uint32_t w = static_cast<std::uint32_t>(image.Width()), h = static_cast<std::uint32_t>(image.Height());
@@ -17,25 +15,25 @@ std::vector<std::uint8_t> EncodeBmp32(const Image& image) {
   out.reserve(54 + pixelBytes);
   out.push_back('B');
   out.push_back('M');
-  Put(out, static_cast<std::uint32_t>(54 + pixelBytes), 4);
-  Put(out, 0, 4);
-  Put(out, 54, 4);
-  Put(out, 40, 4);
-  Put(out, w, 4);
-  Put(out, h, 4);
-  Put(out, 1, 2);
-  Put(out, 32, 2);
-  Put(out, 0, 4);  // no compression
-  Put(out, static_cast<std::uint32_t>(pixelBytes), 4);
-  Put(out, 2835, 4);  // 72 dpi
-  Put(out, 2835, 4);
-  Put(out, 0, 4);
-  Put(out, 0, 4);
+  Put32(out, static_cast<std::uint32_t>(54 + pixelBytes));
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, w);
+  Put32(out, h);
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 0);  // no compression
+  Put32(out, static_cast<std::uint32_t>(pixelBytes));
+  Put32(out, 2835);  // 72 dpi
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
   for (std::uint32_t y = h; y-- > 0;) {
     for (std::uint32_t x = 0; x < w; ++x) {
       std::uint32_t c = 0;
       image.GetPixel(int(x), int(y), c);
-      Put(out, c, 4);  // B, G, R, A
+      Put32(out, c);  // B, G, R, A
     }
   }
   return out;

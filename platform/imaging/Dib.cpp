@@ -3,17 +3,16 @@
 // against the bytes before it is used.
 #include <cstring>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace platform::imaging {
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
-
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (std::uint32_t{d[at + 3]} << 24);
-}
-std::uint16_t U16(Bytes d, std::size_t at) { return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8)); }
 
 struct DibHeader {
   std::uint32_t size = 0;
@@ -28,21 +27,21 @@ struct DibHeader {
 DibHeader ReadHeader(Bytes d) {
   if (d.size() < 4) throw ImagingError("DIB header is missing");
   DibHeader h;
-  h.size = U32(d, 0);
+  h.size = Le32(d.data());
   if (h.size == 12 && d.size() >= 12) {
     h.core = true;
-    h.width = U16(d, 4);
-    h.height = U16(d, 6);
-    h.bitCount = U16(d, 10);
+    h.width = Le16(d.data() + 4);
+    h.height = Le16(d.data() + 6);
+    h.bitCount = Le16(d.data() + 10);
     return h;
   }
   if (h.size < 40 || h.size > d.size())
     throw ImagingError("DIB header size " + std::to_string(h.size) + " is not valid");
-  h.width = static_cast<std::int32_t>(U32(d, 4));
-  h.height = static_cast<std::int32_t>(U32(d, 8));
-  h.bitCount = U16(d, 14);
-  h.compression = U32(d, 16);
-  h.clrUsed = U32(d, 32);
+  h.width = static_cast<std::int32_t>(Le32(d.data() + 4));
+  h.height = static_cast<std::int32_t>(Le32(d.data() + 8));
+  h.bitCount = Le16(d.data() + 14);
+  h.compression = Le32(d.data() + 16);
+  h.clrUsed = Le32(d.data() + 32);
   return h;
 }
 
@@ -57,7 +56,7 @@ std::size_t ReadTable(Bytes d, DibHeader& h, std::vector<std::uint32_t>& palette
       at += 12;
     }
     if (d.size() < 52) throw ImagingError("DIB bit masks run past the end");
-    for (int i = 0; i < 3; ++i) h.masks[i] = U32(d, 40 + 4 * i);
+    for (int i = 0; i < 3; ++i) h.masks[i] = Le32(d.data() + 40 + 4 * i);
   }
   if (h.bitCount > 8) return at;
   std::uint64_t entries = h.clrUsed != 0 ? h.clrUsed : (1u << h.bitCount);
@@ -85,7 +84,7 @@ std::uint8_t MaskedChannel(std::uint32_t v, std::uint32_t mask) {
 std::uint32_t ReadPixel(const std::uint8_t* row, std::int64_t x, const DibHeader& h) {
   switch (h.bitCount) {
     case 16: {
-      std::uint32_t v = row[x * 2] | (row[x * 2 + 1] << 8);
+      std::uint32_t v = Le16(row + x * 2);
       if (h.compression == kBiRgb)
         return Argb(0xFF, ((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
       return Argb(0xFF, MaskedChannel(v, h.masks[0]), MaskedChannel(v, h.masks[1]),
@@ -95,7 +94,7 @@ std::uint32_t ReadPixel(const std::uint8_t* row, std::int64_t x, const DibHeader
       return Argb(0xFF, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
     default: {
       const std::uint8_t* p = row + x * 4;
-      std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+      std::uint32_t v = Le32(p);
       if (h.compression == kBiRgb) return Argb(0xFF, p[2], p[1], p[0]);
       return Argb(0xFF, MaskedChannel(v, h.masks[0]), MaskedChannel(v, h.masks[1]),
                   MaskedChannel(v, h.masks[2]));
@@ -159,7 +158,7 @@ std::unique_ptr<Image> DecodeDib(Bytes d, const Limits& limits) {
 
 std::unique_ptr<Image> DecodeBmp(Bytes d, const Limits& limits) {
   if (d.size() < 14 || d[0] != 'B' || d[1] != 'M') throw ImagingError("not a BMP file");
-  std::uint32_t offBits = U32(d, 10);
+  std::uint32_t offBits = Le32(d.data() + 10);
   auto dib = d.subspan(14);
   DibHeader h = ReadHeader(dib);
   std::vector<std::uint32_t> palette;

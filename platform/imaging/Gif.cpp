@@ -6,7 +6,10 @@
 
 #include <cstring>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
+
+using platform::base::Le16;
 
 namespace platform::imaging {
 namespace {
@@ -44,7 +47,7 @@ Control ReadControl(const GifByteType* ext) {
   Control c;
   if (!ext || ext[0] < 4) return c;
   c.disposal = (ext[1] >> 2) & 7;
-  c.delay = ext[2] | (ext[3] << 8);
+  c.delay = Le16(ext + 2);
   if (ext[1] & 1) c.transparent = ext[4];
   return c;
 }

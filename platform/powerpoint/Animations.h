@@ -14,11 +14,15 @@
 
 #include "platform/com/Dispatch.h"
 
-namespace platform::powerpoint {
-
-namespace records {
+namespace formats::ppt {
 struct Node;
 }
+
+namespace platform::powerpoint {
+
+// The records of the .ppt file, as the save code reads, edits and writes
+// them: the record library of formats/ppt.
+namespace records = formats::ppt;
 
 class Presentation;
 class Shape;

@@ -5,18 +5,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/com/Classes.h"
 #include "platform/com/OleControl.h"
 #include "platform/imaging/Image.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set32;
 
 namespace platform::powerpoint {
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using Bytes = std::vector<uint8_t>;
 using records::Atom;
@@ -26,17 +33,6 @@ using records::Node;
 constexpr uint32_t kCompObjUnicodeMarker = 0x71B239F4;
 // Largest storage inflated when a file is opened.
 constexpr uint32_t kMaxStorage = 256u << 20;
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void Set32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 Bytes Serialize(const Node& n) {
   Bytes b;
@@ -126,14 +122,14 @@ std::u16string ProgIdOfCompObj(std::span<const uint8_t> b) {
 }
 
 Node* ExObjListOf(Node& doc) {
-  Node* list = doc.Child(kExObjList);
+  Node* list = doc.Child(kExObjListContainer);
   if (list) return list->container ? list : nullptr;
   auto at = doc.kids.begin();
   while (at != doc.kids.end() && at->type != kDocumentAtom) ++at;
   if (at != doc.kids.end()) ++at;
   Bytes seed;
   Put32(seed, 0);
-  return &*doc.kids.insert(at, Box(kExObjList, {Atom(kExObjListAtom, std::move(seed))}));
+  return &*doc.kids.insert(at, Box(kExObjListContainer, {Atom(kExObjListAtom, std::move(seed))}));
 }
 
 // The highest external object id the list holds or its seed names.
@@ -243,7 +239,7 @@ bool AddControls(Node& document, Presentation& p, NewPersistObjects& added) {
         com::OleControl* c = com::AsOleControl(shape->control);
         if (c && c->IsModified())
           added.objects.emplace_back(shape->controlPersistId,
-                                     Serialize(Atom(kExOleObjStg, SaveStream(*shape), 1)));
+                                     Serialize(Atom(kExOleObjStgCompressedAtom, SaveStream(*shape), 1)));
         continue;
       }
       if (!list) {
@@ -257,14 +253,16 @@ bool AddControls(Node& document, Presentation& p, NewPersistObjects& added) {
       added.maxPersistId = persistId;
       shape->exObjId = int32_t(++exObjId);
       shape->controlPersistId = persistId;
-      added.objects.emplace_back(persistId, Serialize(Atom(kExOleObjStg, SaveStream(*shape), 1)));
+      added.objects.emplace_back(persistId,
+                                 Serialize(Atom(kExOleObjStgCompressedAtom, SaveStream(*shape), 1)));
       Bytes control, ole;
       Put32(control, uint32_t(slide->SlideId()));
       Put32(ole, 1), Put32(ole, 2), Put32(ole, exObjId), Put32(ole, 0), Put32(ole, persistId), Put32(ole, 0);
-      list->kids.push_back(Box(
-          kExControl, {Atom(kExControlAtom, std::move(control)), Atom(kExOleObjAtom, std::move(ole), 0, 1),
-                       Atom(kCString, Utf16(shape->oleClass), 1), Atom(kCString, Utf16(shape->progId), 2),
-                       Atom(kCString, Utf16(shape->oleClass), 3)}));
+      list->kids.push_back(
+          Box(kExControlContainer,
+              {Atom(kExControlAtom, std::move(control)), Atom(kExOleObjAtom, std::move(ole), 0, 1),
+               Atom(kCString, Utf16(shape->oleClass), 1), Atom(kCString, Utf16(shape->progId), 2),
+               Atom(kCString, Utf16(shape->oleClass), 3)}));
       changed = true;
     }
   }
@@ -287,15 +285,16 @@ Node NewControlShape(const Shape& s, uint32_t id) {
   // The property table names the OLE object too (pictureId).
   Bytes opt;
   Put16(opt, 0x010B), Put32(opt, uint32_t(s.exObjId));
-  return Box(kSpContainer, {Atom(kSp, std::move(sp), 201, 2), Atom(kFopt, std::move(opt), 1, 3),
-                            Atom(kClientAnchor, std::move(anchor)),
-                            Box(kClientData, {Atom(kExObjRefAtom, std::move(ref))})});
+  return Box(kOfficeArtSpContainer,
+             {Atom(kOfficeArtFSP, std::move(sp), 201, 2), Atom(kOfficeArtFOPT, std::move(opt), 1, 3),
+              Atom(kOfficeArtClientAnchor, std::move(anchor)),
+              Box(kOfficeArtClientData, {Atom(kExObjRefAtom, std::move(ref))})});
 }
 
 void LoadControl(Shape& shape, std::span<const uint8_t> document, uint64_t offset, uint32_t persistId) {
   if (offset > document.size() || document.size() - offset < 8) return;
   const uint8_t* h = document.data() + offset;
-  if (uint16_t(h[2] | h[3] << 8) != kExOleObjStg) return;
+  if (Le16(h + 2) != kExOleObjStgCompressedAtom) return;
   const size_t length = std::min<uint64_t>(Le32(h + 4), document.size() - offset - 8);
   std::u16string progId;
   Bytes contents;

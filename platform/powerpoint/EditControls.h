@@ -12,7 +12,7 @@
 
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 
 namespace platform::powerpoint {
 

@@ -11,13 +11,21 @@
 #include <unordered_map>
 
 #include "converter/reader/DocumentRecords.h"
-#include "converter/reader/PersistDirectory.h"
+#include "formats/ppt/PersistDirectory.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/LoadAnimations.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
 #include "platform/powerpoint/ShapeEdits.h"
+
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set32;
+using platform::base::Utf16Le;
 
 namespace platform::powerpoint {
 
@@ -28,7 +36,7 @@ using com::Variant;
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using records::Atom;
 using records::Box;
@@ -36,17 +44,6 @@ using records::Node;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kActionHyperlink = 4;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
-
-std::u16string TextOf(const Bytes& body) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < body.size(); i += 2) s += char16_t(Le16(body.data() + i));
-  return s;
-}
 
 Node CString(const std::u16string& text, uint16_t instance) {
   Bytes b;
@@ -59,9 +56,7 @@ Node CString(const std::u16string& text, uint16_t instance) {
 uint8_t LinkKind(const std::u16string& address) {
   if (address.find(u"://") != std::u16string::npos || address.rfind(u"mailto:", 0) == 0) return 0x08;
   size_t dot = address.find_last_of(u'.');
-  std::u16string ext = dot == std::u16string::npos ? u"" : address.substr(dot);
-  for (char16_t& c : ext)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  std::u16string ext = base::AsciiLower(dot == std::u16string::npos ? u"" : address.substr(dot));
   return ext == u".ppt" || ext == u".pps" ? 0x09 : 0x0A;
 }
 
@@ -71,7 +66,7 @@ Node ClickAction(const HyperlinkEntry& link, uint16_t instance = 0) {
   Bytes b;
   Put32(b, 0), Put32(b, uint32_t(link.id));
   b.insert(b.end(), {kActionHyperlink, 0, 0, 0, LinkKind(link.address), 0, 0, 0});
-  return Box(kInteractiveInfo, {Atom(kInteractiveInfoAtom, std::move(b))}, instance);
+  return Box(kInteractiveInfoContainer, {Atom(kInteractiveInfoAtom, std::move(b))}, instance);
 }
 
 // The hyperlink id of an action container, when it opens a hyperlink.
@@ -83,7 +78,7 @@ std::optional<uint32_t> LinkIdOf(Node& info) {
 
 void IndexShapes(Node& r, std::vector<Node*>& out) {
   if (!r.container) return;
-  if (r.type == kSpContainer) {
+  if (r.type == kOfficeArtSpContainer) {
     out.push_back(&r);
     for (Node& k : r.kids) IndexShapes(k, out);  // a group's members
     return;
@@ -92,19 +87,19 @@ void IndexShapes(Node& r, std::vector<Node*>& out) {
 }
 
 uint32_t ShapeIdOf(Node& sp) {
-  Node* atom = sp.Child(kSp);
+  Node* atom = sp.Child(kOfficeArtFSP);
   return atom && !atom->container && atom->body.size() >= 4 ? Le32(atom->body.data()) : 0;
 }
 
 // The click (instance 0) or mouse-over (instance 1) hyperlink of a shape
 // container: an action of its client data.
 bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link, uint16_t instance = 0) {
-  Node* data = sp.Child(kClientData);
+  Node* data = sp.Child(kOfficeArtClientData);
   if (data && !data->container) return false;  // not a container: left alone
   Node* current = nullptr;
   if (data)
     for (Node& k : data->kids)
-      if (k.type == kInteractiveInfo && k.Instance() == instance) current = &k;
+      if (k.type == kInteractiveInfoContainer && k.Instance() == instance) current = &k;
   std::optional<uint32_t> had = current ? LinkIdOf(*current) : std::nullopt;
   if (link ? had == uint32_t(link->id) : !had) return false;
   if (!link) {
@@ -117,14 +112,14 @@ bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link, uint16_
   }
   if (!data) {
     auto at = sp.kids.begin();
-    while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
-    data = &*sp.kids.insert(at, Box(kClientData, {}));
+    while (at != sp.kids.end() && at->type != kOfficeArtClientTextbox) ++at;
+    data = &*sp.kids.insert(at, Box(kOfficeArtClientData, {}));
   }
   // The click's action comes first, the mouse-over's after it, both before
   // the tags.
   auto at = data->kids.begin();
-  while (at != data->kids.end() && at->type != kProgTags &&
-         !(at->type == kInteractiveInfo && at->Instance() >= instance))
+  while (at != data->kids.end() && at->type != kProgTagsContainer &&
+         !(at->type == kInteractiveInfoContainer && at->Instance() >= instance))
     ++at;
   data->kids.insert(at, ClickAction(*link, instance));
   return true;
@@ -135,8 +130,8 @@ bool PutClickLink(Node& sp, const std::shared_ptr<HyperlinkEntry>& link, uint16_
 std::vector<RecordTextLink> TextLinksIn(std::vector<Node>& kids) {
   std::vector<RecordTextLink> out;
   for (size_t i = 0; i + 1 < kids.size(); ++i)
-    if (kids[i].type == kInteractiveInfo && kids[i].Instance() <= 1 &&
-        kids[i + 1].type == kTxInteractiveInfoAtom && kids[i + 1].body.size() >= 8)
+    if (kids[i].type == kInteractiveInfoContainer && kids[i].Instance() <= 1 &&
+        kids[i + 1].type == kTextInteractiveInfoAtom && kids[i + 1].body.size() >= 8)
       if (std::optional<uint32_t> id = LinkIdOf(kids[i]))
         out.push_back(RecordTextLink{int32_t(Le32(kids[i + 1].body.data())),
                                      int32_t(Le32(kids[i + 1].body.data() + 4)), *id,
@@ -175,9 +170,9 @@ bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& li
   if (had == want) return false;
   std::vector<Node> kept;
   for (size_t i = 0; i < kids.size(); ++i) {
-    std::optional<uint32_t> id = kids[i].type == kInteractiveInfo ? LinkIdOf(kids[i]) : std::nullopt;
+    std::optional<uint32_t> id = kids[i].type == kInteractiveInfoContainer ? LinkIdOf(kids[i]) : std::nullopt;
     if (id && known.count(*id) && kids[i].Instance() <= 1 && i + 1 < kids.size() &&
-        kids[i + 1].type == kTxInteractiveInfoAtom && kids[i + 1].body.size() >= 8) {
+        kids[i + 1].type == kTextInteractiveInfoAtom && kids[i + 1].body.size() >= 8) {
       ++i;
       continue;
     }
@@ -188,7 +183,7 @@ bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& li
     Bytes range;
     Put32(range, uint32_t(l->first)), Put32(range, uint32_t(l->last));
     kept.push_back(ClickAction(*l->link, instance));
-    kept.push_back(Atom(kTxInteractiveInfoAtom, std::move(range), instance));
+    kept.push_back(Atom(kTextInteractiveInfoAtom, std::move(range), instance));
   }
   kids = std::move(kept);
   return true;
@@ -196,15 +191,15 @@ bool PutTextLinkRecords(std::vector<Node>& kids, const std::vector<TextLink>& li
 
 // The text hyperlinks of a shape container's own text.
 bool PutTextLinks(Node& sp, const std::vector<TextLink>& links, const KnownLinks& known) {
-  Node* box = sp.Child(kClientTextbox);
-  if (!box || !box->container || !(box->Child(kTextChars) || box->Child(kTextBytes))) return false;
+  Node* box = sp.Child(kOfficeArtClientTextbox);
+  if (!box || !box->container || !(box->Child(kTextCharsAtom) || box->Child(kTextBytesAtom))) return false;
   return PutTextLinkRecords(box->kids, links, known);
 }
 
 // The index of the slide list's text a placeholder shows, when it shows one.
 std::optional<uint32_t> OutlineIndexOf(Node& sp) {
-  Node* box = sp.Child(kClientTextbox);
-  Node* ref = box && box->container ? box->Child(kOutlineTextRef) : nullptr;
+  Node* box = sp.Child(kOfficeArtClientTextbox);
+  Node* ref = box && box->container ? box->Child(kOutlineTextRefAtom) : nullptr;
   if (!ref || ref->container || ref->body.size() < 4) return std::nullopt;
   return Le32(ref->body.data());
 }
@@ -219,12 +214,12 @@ struct ListedSlide {
 std::vector<ListedSlide> SplitSlideList(std::vector<Node>& kids, std::vector<Node>& prefix) {
   std::vector<ListedSlide> out;
   for (Node& k : kids) {
-    if (k.type == kSlidePersist) {
+    if (k.type == kSlidePersistAtom) {
       out.emplace_back();
       out.back().head.push_back(std::move(k));
     } else if (out.empty()) {
       prefix.push_back(std::move(k));
-    } else if (k.type == kTextHeader) {
+    } else if (k.type == kTextHeaderAtom) {
       out.back().texts.emplace_back();
       out.back().texts.back().push_back(std::move(k));
     } else if (out.back().texts.empty()) {
@@ -347,26 +342,26 @@ void ReadHyperlinks(const uint8_t* document, size_t size, uint64_t offset, Prese
   size_t used = 0;
   std::optional<Node> doc = records::Parse(document + offset, size - size_t(offset), used, 0);
   if (!doc || !doc->container) return;
-  Node* list = doc->Child(kExObjList);
+  Node* list = doc->Child(kExObjListContainer);
   if (!list || !list->container) return;
   for (Node& h : list->kids) {
-    if (h.type != kExHyperlink || !h.container) continue;
+    if (h.type != kExHyperlinkContainer || !h.container) continue;
     Node* atom = h.Child(kExHyperlinkAtom);
     if (!atom || atom->body.size() < 4) continue;
     auto e = std::make_shared<HyperlinkEntry>();
     e->id = int32_t(Le32(atom->body.data()));
     for (Node& k : h.kids)
       if (k.type == kCString) {
-        if (k.Instance() == 0) e->screenTip = TextOf(k.body);
-        if (k.Instance() == 1) e->address = TextOf(k.body);
-        if (k.Instance() == 3) e->subAddress = TextOf(k.body);
+        if (k.Instance() == 0) e->screenTip = Utf16Le(k.body);
+        if (k.Instance() == 1) e->address = Utf16Le(k.body);
+        if (k.Instance() == 3) e->subAddress = Utf16Le(k.body);
       }
     p.hyperlinks.push_back(std::move(e));
   }
 }
 
 std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> ReadShapeActionLinks(
-    const uint8_t* document, size_t size, uint64_t docOffset, const PersistDirectory& persist) {
+    const uint8_t* document, size_t size, uint64_t docOffset, const formats::ppt::PersistDirectory& persist) {
   std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> out;
   size_t used = 0;
   if (docOffset >= size) return out;
@@ -374,7 +369,7 @@ std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> Rea
   if (!doc || !doc->container) return out;
   for (Node& list : doc->kids) {
     // The slides' list (with their placeholders' text) and the masters'.
-    if (list.type != kSlideList || list.Instance() > 1 || !list.container) continue;
+    if (list.type != kSlideListWithTextContainer || list.Instance() > 1 || !list.container) continue;
     std::vector<Node> prefix;
     std::vector<ListedSlide> listed = SplitSlideList(list.kids, prefix);
     for (ListedSlide& entry : listed) {
@@ -383,20 +378,22 @@ std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> Rea
       uint32_t offset = 0, slideId = Le32(atom.body.data() + 12);
       if (!persist.Find(Le32(atom.body.data()), offset) || offset >= size) continue;
       std::optional<Node> slide = records::Parse(document + offset, size - offset, used, 0);
-      if (!slide || !slide->container || (slide->type != kSlide && slide->type != kMainMaster)) continue;
-      Node* drawing = slide->Child(kDrawing);
+      if (!slide || !slide->container ||
+          (slide->type != kSlideContainer && slide->type != kMainMasterContainer))
+        continue;
+      Node* drawing = slide->Child(kPPDrawingContainer);
       if (!drawing) continue;
       std::vector<Node*> shapes;
       IndexShapes(*drawing, shapes);
       for (Node* sp : shapes) {
         ShapeActionLinks found;
-        Node* data = sp->Child(kClientData);
+        Node* data = sp->Child(kOfficeArtClientData);
         if (data && data->container)
           for (Node& k : data->kids)
-            if (k.type == kInteractiveInfo && k.Instance() <= 1)
+            if (k.type == kInteractiveInfoContainer && k.Instance() <= 1)
               if (std::optional<uint32_t> id = LinkIdOf(k))
                 (k.Instance() == 0 ? found.click : found.over) = *id;
-        Node* box = sp->Child(kClientTextbox);
+        Node* box = sp->Child(kOfficeArtClientTextbox);
         if (box && box->container) {
           if (std::optional<uint32_t> index = OutlineIndexOf(*sp)) {
             if (*index < entry.texts.size()) found.text = TextLinksIn(entry.texts[*index]);
@@ -436,12 +433,12 @@ bool WriteHyperlinks(Node& document, Presentation& p) {
   bool any = std::any_of(p.hyperlinks.begin(), p.hyperlinks.end(),
                          [](const auto& h) { return h->changed || h->id <= 0; });
   if (!any || !document.container) return false;
-  Node* list = document.Child(kExObjList);
+  Node* list = document.Child(kExObjListContainer);
   if (!list || !list->container) {
     auto at = document.kids.begin();
     while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
     if (at != document.kids.end()) ++at;
-    list = &*document.kids.insert(at, Box(kExObjList, {Atom(kExObjListAtom, Bytes(4, 0))}));
+    list = &*document.kids.insert(at, Box(kExObjListContainer, {Atom(kExObjListAtom, Bytes(4, 0))}));
   }
   Node* seedAtom = list->Child(kExObjListAtom);
   if (!seedAtom) {
@@ -462,13 +459,13 @@ bool WriteHyperlinks(Node& document, Presentation& p) {
       Bytes atom;
       Put32(atom, uint32_t(h->id));
       strings.insert(strings.begin(), Atom(kExHyperlinkAtom, std::move(atom)));
-      added.push_back(Box(kExHyperlink, std::move(strings)));
+      added.push_back(Box(kExHyperlinkContainer, std::move(strings)));
       continue;
     }
     // A hyperlink of the file: its address and place rewritten, its shown
     // name and anything else it holds kept.
     for (Node& x : list->kids) {
-      Node* atom = x.type == kExHyperlink && x.container ? x.Child(kExHyperlinkAtom) : nullptr;
+      Node* atom = x.type == kExHyperlinkContainer && x.container ? x.Child(kExHyperlinkAtom) : nullptr;
       if (!atom || atom->body.size() < 4 || Le32(atom->body.data()) != uint32_t(h->id)) continue;
       std::erase_if(x.kids, [](const Node& k) {
         return k.type == kCString && (k.Instance() == 1 || k.Instance() == 3);
@@ -481,7 +478,7 @@ bool WriteHyperlinks(Node& document, Presentation& p) {
       break;
     }
   }
-  for (int i = 0; i < 4; ++i) seedAtom->body[size_t(i)] = uint8_t(seed >> (8 * i));
+  Set32(seedAtom->body.data(), seed);
   for (Node& n : added) list->kids.push_back(std::move(n));
   return true;
 }
@@ -493,7 +490,7 @@ bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
   size_t used = 0;
   std::optional<Node> root = records::Parse(slideRecord.data(), slideRecord.size(), used, 0);
   if (!root || !root->container || used != slideRecord.size()) return false;
-  Node* drawing = root->Child(kDrawing);
+  Node* drawing = root->Child(kPPDrawingContainer);
   if (!drawing || !drawing->container) return false;
   std::vector<Node*> shapes;
   IndexShapes(*drawing, shapes);
@@ -522,7 +519,7 @@ bool WriteOutlineLinks(Node& document, Presentation& p,
   bool changed = false;
   const KnownLinks known = KnownLinksOf(p);
   for (Node& list : document.kids) {
-    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    if (list.type != kSlideListWithTextContainer || list.Instance() != 0 || !list.container) continue;
     // Only slides with text hyperlinks, or whose listed text holds some,
     // need their drawing read.
     std::vector<Node> prefix;
@@ -546,7 +543,9 @@ bool WriteOutlineLinks(Node& document, Presentation& p,
       if (!record) continue;
       size_t used = 0;
       std::optional<Node> root = records::Parse(record->data(), record->size(), used, 0);
-      Node* drawing = root && root->container && root->type == kSlide ? root->Child(kDrawing) : nullptr;
+      Node* drawing = root && root->container && root->type == kSlideContainer
+                          ? root->Child(kPPDrawingContainer)
+                          : nullptr;
       if (!drawing) continue;
       std::vector<Node*> shapes;
       IndexShapes(*drawing, shapes);

@@ -13,10 +13,13 @@
 
 #include "platform/powerpoint/Animations.h"
 #include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 
 class Shape;  // the reader's
+
+namespace formats::ppt {
 class PersistDirectory;
+}
 
 namespace platform::powerpoint {
 
@@ -92,7 +95,7 @@ struct ShapeActionLinks {
   std::vector<RecordTextLink> text;
 };
 std::unordered_map<uint32_t, std::unordered_map<uint32_t, ShapeActionLinks>> ReadShapeActionLinks(
-    const uint8_t* document, size_t size, uint64_t offset, const PersistDirectory& persist);
+    const uint8_t* document, size_t size, uint64_t offset, const formats::ppt::PersistDirectory& persist);
 
 // Brings the list of external objects in line with the presentation's
 // hyperlinks: changed addresses rewritten, new hyperlinks added with new

@@ -6,15 +6,22 @@
 #include <optional>
 #include <set>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set32;
 
 namespace platform::powerpoint {
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using records::Atom;
 using records::Box;
@@ -24,16 +31,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kNotesText = 2;    // the text type of a notes body
 constexpr uint8_t kNotesBody = 0x0C;  // the placeholder of a notes body
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
-void Set32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 bool IsNotesText(Node& box) {
-  Node* header = box.container ? box.Child(kTextHeader) : nullptr;
+  Node* header = box.container ? box.Child(kTextHeaderAtom) : nullptr;
   return header && header->body.size() >= 4 && Le32(header->body.data()) == kNotesText;
 }
 
@@ -41,12 +41,12 @@ bool IsNotesText(Node& box) {
 // notes body placeholder's shape.
 void Find(Node& r, std::vector<Node*>& boxes, Node*& body) {
   if (!r.container) return;
-  if (r.type == kSpContainer) {
-    Node* data = r.Child(kClientData);
-    Node* ph = data && data->container ? data->Child(kPlaceholderAtom) : nullptr;
+  if (r.type == kOfficeArtSpContainer) {
+    Node* data = r.Child(kOfficeArtClientData);
+    Node* ph = data && data->container ? data->Child(kOEPlaceholderAtom) : nullptr;
     if (!body && ph && ph->body.size() >= 5 && ph->body[4] == kNotesBody) body = &r;
   }
-  if (r.type == kClientTextbox) {
+  if (r.type == kOfficeArtClientTextbox) {
     if (IsNotesText(r)) boxes.push_back(&r);
     return;
   }
@@ -56,9 +56,9 @@ void Find(Node& r, std::vector<Node*>& boxes, Node*& body) {
 std::u16string BoxText(Node& box) {
   std::u16string s;
   for (Node& k : box.kids) {
-    if (k.type == kTextChars)
+    if (k.type == kTextCharsAtom)
       for (size_t i = 0; i + 1 < k.body.size(); i += 2) s += char16_t(Le16(k.body.data() + i));
-    if (k.type == kTextBytes)
+    if (k.type == kTextBytesAtom)
       for (uint8_t c : k.body) s += char16_t(c);
   }
   return s;
@@ -73,11 +73,12 @@ std::u16string Normal(std::u16string s) {
 // to places in the old text (special info, hyperlink ranges) goes.
 void SetBoxText(Node& box, const std::u16string& text) {
   std::erase_if(box.kids, [](const Node& k) {
-    return k.type == kTextChars || k.type == kTextBytes || k.type == kStyleTextProp ||
-           k.type == kTextSpecialInfo || k.type == kInteractiveInfo || k.type == kTxInteractiveInfoAtom;
+    return k.type == kTextCharsAtom || k.type == kTextBytesAtom || k.type == kStyleTextPropAtom ||
+           k.type == kTextSpecialInfoAtom || k.type == kInteractiveInfoContainer ||
+           k.type == kTextInteractiveInfoAtom;
   });
   auto at = box.kids.begin();
-  while (at != box.kids.end() && at->type != kTextHeader) ++at;
+  while (at != box.kids.end() && at->type != kTextHeaderAtom) ++at;
   if (at != box.kids.end()) ++at;
   Bytes chars, style;
   for (char16_t c : Normal(text)) Put16(chars, c);
@@ -85,8 +86,8 @@ void SetBoxText(Node& box, const std::u16string& text) {
   Put32(style, runs), Put16(style, 0), Put32(style, 0);
   Put32(style, runs), Put32(style, 0);
   std::vector<Node> fresh;
-  if (!text.empty()) fresh.push_back(Atom(kTextChars, std::move(chars)));
-  fresh.push_back(Atom(kStyleTextProp, std::move(style)));
+  if (!text.empty()) fresh.push_back(Atom(kTextCharsAtom, std::move(chars)));
+  fresh.push_back(Atom(kStyleTextPropAtom, std::move(style)));
   box.kids.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
 }
 
@@ -106,15 +107,18 @@ Node NewNotesPage(uint32_t slideId, uint32_t drawingId, int32_t w, int32_t h, co
   Put32(ph, 1), ph.push_back(kNotesBody), ph.push_back(0), Put16(ph, 0);
   Bytes header;
   Put32(header, kNotesText);
-  Node box = Box(kClientTextbox, {Atom(kTextHeader, std::move(header))});
+  Node box = Box(kOfficeArtClientTextbox, {Atom(kTextHeaderAtom, std::move(header))});
   SetBoxText(box, text);
-  Node body = Box(kSpContainer, {Atom(kSp, std::move(bodySp), 1, 2), Atom(kClientAnchor, std::move(anchor)),
-                                 Box(kClientData, {Atom(kPlaceholderAtom, std::move(ph))}), std::move(box)});
-  Node patriarch =
-      Box(kSpContainer, {Atom(kSpgr, std::move(spgr), 0, 1), Atom(kSp, std::move(patriarchSp), 0, 2)});
-  Node drawing = Box(kDgContainer, {Atom(kDg, std::move(dg), uint16_t(drawingId)),
-                                    Box(kSpgrContainer, {std::move(patriarch), std::move(body)})});
-  return Box(kNotes, {Atom(kNotesAtom, std::move(atom), 0, 1), Box(kDrawing, {std::move(drawing)})});
+  Node body =
+      Box(kOfficeArtSpContainer,
+          {Atom(kOfficeArtFSP, std::move(bodySp), 1, 2), Atom(kOfficeArtClientAnchor, std::move(anchor)),
+           Box(kOfficeArtClientData, {Atom(kOEPlaceholderAtom, std::move(ph))}), std::move(box)});
+  Node patriarch = Box(kOfficeArtSpContainer, {Atom(kOfficeArtFSPGR, std::move(spgr), 0, 1),
+                                               Atom(kOfficeArtFSP, std::move(patriarchSp), 0, 2)});
+  Node drawing = Box(kOfficeArtDgContainer, {Atom(kOfficeArtFDG, std::move(dg), uint16_t(drawingId)),
+                                    Box(kOfficeArtSpgrContainer, {std::move(patriarch), std::move(body)})});
+  return Box(kNotesContainer,
+             {Atom(kNotesAtom, std::move(atom), 0, 1), Box(kPPDrawingContainer, {std::move(drawing)})});
 }
 
 }  // namespace
@@ -132,10 +136,10 @@ std::unordered_map<int32_t, uint32_t> AddNotesPages(Node& document, Presentation
   uint32_t maxNotesId = 255;
   Node* list = nullptr;
   for (Node& l : document.kids) {
-    if (l.type != kSlideList || l.Instance() != 2 || !l.container) continue;
+    if (l.type != kSlideListWithTextContainer || l.Instance() != 2 || !l.container) continue;
     list = &l;
     for (Node& atom : l.kids) {
-      if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+      if (atom.type != kSlidePersistAtom || atom.body.size() < 16) continue;
       maxNotesId = std::max(maxNotesId, Le32(atom.body.data() + 12));
       std::optional<Bytes> bytes = load(Le32(atom.body.data()));
       if (!bytes) continue;
@@ -163,14 +167,14 @@ std::unordered_map<int32_t, uint32_t> AddNotesPages(Node& document, Presentation
       // The notes list follows the slide list.
       auto at = document.kids.begin();
       for (auto it = document.kids.begin(); it != document.kids.end(); ++it)
-        if (it->type == kSlideList && it->Instance() < 2) at = it + 1;
-      list = &*document.kids.insert(at, Box(kSlideList, {}, 2));
+        if (it->type == kSlideListWithTextContainer && it->Instance() < 2) at = it + 1;
+      list = &*document.kids.insert(at, Box(kSlideListWithTextContainer, {}, 2));
     }
     added.maxPersistId = persistId;
     const uint32_t notesId = ++maxNotesId;
     Bytes atom;
     Put32(atom, persistId), Put32(atom, 0), Put32(atom, 0), Put32(atom, notesId), Put32(atom, 0);
-    list->kids.push_back(Atom(kSlidePersist, std::move(atom)));
+    list->kids.push_back(Atom(kSlidePersistAtom, std::move(atom)));
     Bytes page;
     records::Write(NewNotesPage(uint32_t(slide->SlideId()), drawingId, w, h, slide->notes), page);
     added.objects.emplace_back(persistId, std::move(page));
@@ -206,7 +210,7 @@ bool WriteNotesText(Bytes& record, const std::u16string& text) {
   if (!notes || !notes->container || used != record.size()) return false;
   std::vector<Node*> boxes;
   Node* body = nullptr;
-  Node* drawing = notes->Child(kDrawing);
+  Node* drawing = notes->Child(kPPDrawingContainer);
   if (!drawing || !drawing->container) return false;
   Find(*drawing, boxes, body);
   std::u16string had;
@@ -217,7 +221,7 @@ bool WriteNotesText(Bytes& record, const std::u16string& text) {
     if (!body) return false;
     Bytes header;
     Put32(header, kNotesText);
-    body->kids.push_back(Box(kClientTextbox, {Atom(kTextHeader, std::move(header))}));
+    body->kids.push_back(Box(kOfficeArtClientTextbox, {Atom(kTextHeaderAtom, std::move(header))}));
     boxes.push_back(&body->kids.back());
   }
   SetBoxText(*boxes[0], text);
@@ -233,9 +237,9 @@ std::vector<std::pair<uint32_t, Bytes>> WriteNotes(
   if (std::none_of(p.Slides().begin(), p.Slides().end(), [](const auto& s) { return s->notesChanged; }))
     return out;
   for (Node& list : document.kids) {
-    if (list.type != kSlideList || list.Instance() != 2 || !list.container) continue;
+    if (list.type != kSlideListWithTextContainer || list.Instance() != 2 || !list.container) continue;
     for (Node& atom : list.kids) {
-      if (atom.type != kSlidePersist || atom.body.size() < 4) continue;
+      if (atom.type != kSlidePersistAtom || atom.body.size() < 4) continue;
       uint32_t persistId = Le32(atom.body.data());
       std::optional<Bytes> bytes = load(persistId);
       if (!bytes) continue;

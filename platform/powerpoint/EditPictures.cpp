@@ -10,10 +10,20 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/EditMedia.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Be16;
+using platform::base::Be32;
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set32;
+using platform::base::Set64;
 
 namespace platform::powerpoint {
 
@@ -24,7 +34,7 @@ using com::Variant;
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using records::Atom;
 using records::Box;
@@ -34,26 +44,16 @@ using Bytes = std::vector<uint8_t>;
 // Pictures larger than this are refused rather than read whole.
 constexpr size_t kMaxPictureBytes = 256u << 20;
 
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return uint32_t(Be16(p)) << 16 | Be16(p + 2); }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
-void Set32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // The record instance and the store's type number of each kind of record.
 uint16_t InstanceOf(uint16_t recordType) {
   switch (recordType) {
-    case kBlipEmf:
+    case kOfficeArtBlipEMF:
       return 0x3D4;
-    case kBlipWmf:
+    case kOfficeArtBlipWMF:
       return 0x216;
-    case kBlipPng:
+    case kOfficeArtBlipPNG:
       return 0x6E0;
-    case kBlipJpeg:
+    case kOfficeArtBlipJPEG:
       return 0x46A;
     default:
       return 0x7A8;
@@ -61,19 +61,21 @@ uint16_t InstanceOf(uint16_t recordType) {
 }
 uint8_t StoreTypeOf(uint16_t recordType) {
   switch (recordType) {
-    case kBlipEmf:
+    case kOfficeArtBlipEMF:
       return 2;
-    case kBlipWmf:
+    case kOfficeArtBlipWMF:
       return 3;
-    case kBlipPng:
+    case kOfficeArtBlipPNG:
       return 6;
-    case kBlipJpeg:
+    case kOfficeArtBlipJPEG:
       return 5;
     default:
       return 7;
   }
 }
-bool IsMetafile(uint16_t recordType) { return recordType == kBlipEmf || recordType == kBlipWmf; }
+bool IsMetafile(uint16_t recordType) {
+  return recordType == kOfficeArtBlipEMF || recordType == kOfficeArtBlipWMF;
+}
 // The bytes before the picture's own in a record's body: one id (two where
 // the instance says so), then a tag byte for bitmaps.
 uint64_t Lead(uint16_t recordType, uint16_t instance) {
@@ -100,7 +102,7 @@ std::optional<AddedPicture> Metafile(const Bytes& b) {
     uint16_t kind = Le16(b.data() + 22), header = Le16(b.data() + 24);
     if ((kind != 1 && kind != 2) || header != 9) return std::nullopt;
     plain.assign(b.begin() + 22, b.end());
-    type = kBlipWmf;
+    type = kOfficeArtBlipWMF;
   } else if (b.size() >= 88 && Le32(b.data()) == 1 && Le32(b.data() + 40) == 0x464D4520) {
     for (int i = 0; i < 4; ++i) bounds[size_t(i)] = S32(b.data() + 8 + 4 * i);
     // The frame in hundredths of a millimetre.
@@ -109,7 +111,7 @@ std::optional<AddedPicture> Metafile(const Bytes& b) {
     if (fw <= 0 || fh <= 0) return std::nullopt;
     widthPt = fw * 72.0 / 2540.0, heightPt = fh * 72.0 / 2540.0;
     plain = b;
-    type = kBlipEmf;
+    type = kOfficeArtBlipEMF;
   } else {
     return std::nullopt;
   }
@@ -169,15 +171,15 @@ double Points(int pixels, double dpi) {
 // The store entries of the store container, which is made (after the
 // drawing group's own atom) when asked and missing.
 Node* Store(Node& document, bool make) {
-  Node* group = document.Child(kDrawingGroup);
-  Node* dgg = group && group->container ? group->Child(kDggContainer) : nullptr;
+  Node* group = document.Child(kPPDrawingGroupContainer);
+  Node* dgg = group && group->container ? group->Child(kOfficeArtDggContainer) : nullptr;
   if (!dgg || !dgg->container) return nullptr;
-  if (Node* store = dgg->Child(kBStoreContainer)) return store->container ? store : nullptr;
+  if (Node* store = dgg->Child(kOfficeArtBStoreContainer)) return store->container ? store : nullptr;
   if (!make) return nullptr;
   auto at = dgg->kids.begin();
-  while (at != dgg->kids.end() && at->type != kDgg) ++at;
+  while (at != dgg->kids.end() && at->type != kOfficeArtFDGGBlock) ++at;
   if (at != dgg->kids.end()) ++at;
-  return &*dgg->kids.insert(at, Box(kBStoreContainer, {}));
+  return &*dgg->kids.insert(at, Box(kOfficeArtBStoreContainer, {}));
 }
 
 // A digest of the bytes for the store's 16-byte id: two 64-bit FNV-1a
@@ -189,7 +191,7 @@ void Digest(const Bytes& data, uint8_t out[16]) {
     a = (a ^ c) * 0x100000001B3ull;
     b = (b ^ uint8_t(c + 0x5B)) * 0x100000001B3ull;
   }
-  for (int i = 0; i < 8; ++i) out[i] = uint8_t(a >> (8 * i)), out[8 + i] = uint8_t(b >> (8 * i));
+  Set64(out, a), Set64(out + 8, b);
 }
 
 // The 1-based place of the store entry whose picture record in the stream
@@ -197,7 +199,7 @@ void Digest(const Bytes& data, uint8_t out[16]) {
 uint32_t FindStored(Node& store, const Bytes& stream, const AddedPicture& picture) {
   uint32_t index = 0;
   for (Node& e : store.kids) {
-    if (e.type != kFbse) continue;
+    if (e.type != kOfficeArtFBSE) continue;
     ++index;
     if (e.container || e.body.size() < 36 || e.body[0] != StoreTypeOf(picture.recordType)) continue;
     uint64_t at = Le32(e.body.data() + 28);
@@ -246,14 +248,14 @@ AddedPicture LoadPicture(const std::u16string& path) {
   out.height = Points(image->Height(), dpiY);
   switch (kind) {
     case imaging::FileKind::Png:
-      out.recordType = kBlipPng, out.data = std::move(bytes);
+      out.recordType = kOfficeArtBlipPNG, out.data = std::move(bytes);
       break;
     case imaging::FileKind::Jpeg:
-      out.recordType = kBlipJpeg, out.data = std::move(bytes);
+      out.recordType = kOfficeArtBlipJPEG, out.data = std::move(bytes);
       break;
     case imaging::FileKind::Gif:
       // The store keeps a GIF's first picture as PNG.
-      out.recordType = kBlipPng, out.data = imaging::EncodePng(*image, true);
+      out.recordType = kOfficeArtBlipPNG, out.data = imaging::EncodePng(*image, true);
       break;
     default: {
       // A DIB is the file after its 14-byte header when its bits follow the
@@ -264,7 +266,7 @@ AddedPicture LoadPicture(const std::u16string& path) {
       uint16_t depth = bytes.size() >= 30 ? Le16(bytes.data() + 28) : 0;
       uint32_t table = colours ? colours : depth <= 8 ? (1u << depth) : 0;
       if (info != 40 || uint64_t(bits) != 14ull + info + 4ull * table) bytes = imaging::EncodeBmp32(*image);
-      out.recordType = kBlipDib;
+      out.recordType = kOfficeArtBlipDIB;
       out.data.assign(bytes.begin() + 14, bytes.end());
     }
   }
@@ -317,9 +319,9 @@ bool AddPictures(Node& document, Presentation& p, Bytes& stream) {
     Put32(entry, uint32_t(stream.size()));
     entry.insert(entry.end(), {0, 0, 0, 0});
     stream.insert(stream.end(), record.begin(), record.end());
-    store->kids.push_back(Atom(kFbse, std::move(entry), StoreTypeOf(picture->recordType), 2));
+    store->kids.push_back(Atom(kOfficeArtFBSE, std::move(entry), StoreTypeOf(picture->recordType), 2));
     uint32_t count = 0;
-    for (const Node& k : store->kids) count += k.type == kFbse;
+    for (const Node& k : store->kids) count += k.type == kOfficeArtFBSE;
     picture->storeIndex = count;
     store->verInst = uint16_t(std::min<uint32_t>(count, 0xFFF) << 4 | 0xF);
     changed = true;
@@ -339,8 +341,9 @@ Node NewPictureShape(const Shape& s, uint32_t id) {
     return uint16_t(int16_t(std::clamp(std::isfinite(v) ? std::lround(v * 8.0) : 0L, -32768L, 32767L)));
   };
   for (double v : {s.top, s.left, s.left + s.width, s.top + s.height}) Put16(anchor, unit(v));
-  return Box(kSpContainer, {Atom(kSp, std::move(sp), 75, 2), Atom(kFopt, std::move(opt), 2, 3),
-                            Atom(kClientAnchor, std::move(anchor))});
+  return Box(kOfficeArtSpContainer,
+             {Atom(kOfficeArtFSP, std::move(sp), 75, 2), Atom(kOfficeArtFOPT, std::move(opt), 2, 3),
+              Atom(kOfficeArtClientAnchor, std::move(anchor))});
 }
 
 void AddPictureMember(const std::weak_ptr<Slide>& weak, const MemberAdder& add) {

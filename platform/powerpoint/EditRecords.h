@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 
 namespace platform::powerpoint {
 

@@ -9,18 +9,26 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
-#include "platform/powerpoint/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 #include "platform/powerpoint/ShapeEdits.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set16;
+using platform::base::Set32;
 
 namespace platform::powerpoint {
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using Bytes = RecordBytes;
 using records::Atom;
@@ -29,16 +37,6 @@ using records::Node;
 using records::Parse;
 using records::Write;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void Set16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
-void Set32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 std::optional<Node> ParseWhole(const Bytes& bytes) {
   size_t used = 0;
@@ -64,7 +62,7 @@ int32_t ClampedRound(double v, int32_t lo, int32_t hi) {
 constexpr uint16_t kManualAdvance = 0x0001, kHiddenSlide = 0x0004, kAutoAdvance = 0x0400;
 
 bool EditTransition(Node& slide, const Slide& model) {
-  Node* info = slide.Child(kSlideShowInfo);
+  Node* info = slide.Child(kSlideShowSlideInfoAtom);
   if (!info && !model.hidden && !model.advanceOnTime && model.entryEffect == 0 && !(model.advanceTime > 0))
     return false;
   Bytes want = info ? info->body : Bytes(16, 0);
@@ -88,18 +86,18 @@ bool EditTransition(Node& slide, const Slide& model) {
   auto at = slide.kids.begin();
   while (at != slide.kids.end() && at->type != kSlideAtom) ++at;
   if (at != slide.kids.end()) ++at;
-  slide.kids.insert(at, Atom(kSlideShowInfo, std::move(want)));
+  slide.kids.insert(at, Atom(kSlideShowSlideInfoAtom, std::move(want)));
   return true;
 }
 
 // ---- shapes
 
 uint32_t ShapeIdOf(Node& sp) {
-  Node* atom = sp.type == kSpContainer ? sp.Child(kSp) : nullptr;
+  Node* atom = sp.type == kOfficeArtSpContainer ? sp.Child(kOfficeArtFSP) : nullptr;
   return atom && atom->body.size() >= 8 ? Le32(atom->body.data()) : 0;
 }
 uint32_t ShapeFlagsOf(Node& sp) {
-  Node* atom = sp.Child(kSp);
+  Node* atom = sp.Child(kOfficeArtFSP);
   return atom && atom->body.size() >= 8 ? Le32(atom->body.data() + 4) : 0;
 }
 
@@ -107,7 +105,7 @@ uint32_t ShapeFlagsOf(Node& sp) {
 // the highest shape id seen.
 void IndexShapes(Node& r, std::unordered_map<uint32_t, Node*>& out, uint32_t& maxId) {
   if (!r.container) return;
-  if (r.type == kSpContainer) {
+  if (r.type == kOfficeArtSpContainer) {
     uint32_t id = ShapeIdOf(r);
     if (id) out.emplace(id, &r), maxId = std::max(maxId, id);
     return;
@@ -120,20 +118,21 @@ void IndexShapes(Node& r, std::unordered_map<uint32_t, Node*>& out, uint32_t& ma
 bool RemoveShape(Node& r, uint32_t id) {
   if (!r.container) return false;
   for (auto it = r.kids.begin(); it != r.kids.end(); ++it) {
-    if (it->type == kSpContainer && it->container && ShapeIdOf(*it) == id) {
+    if (it->type == kOfficeArtSpContainer && it->container && ShapeIdOf(*it) == id) {
       if (ShapeFlagsOf(*it) & (0x4 | 0x400)) return false;
       // A group's own shape heads its container: the group goes whole.
-      if (r.type == kSpgrContainer && it == r.kids.begin()) return false;
+      if (r.type == kOfficeArtSpgrContainer && it == r.kids.begin()) return false;
       r.kids.erase(it);
       return true;
     }
-    if (it->type == kSpgrContainer && it->container && !it->kids.empty() &&
-        it->kids[0].type == kSpContainer && ShapeIdOf(it->kids[0]) == id) {
+    if (it->type == kOfficeArtSpgrContainer && it->container && !it->kids.empty() &&
+        it->kids[0].type == kOfficeArtSpContainer && ShapeIdOf(it->kids[0]) == id) {
       if (ShapeFlagsOf(it->kids[0]) & 0x4) return false;  // the drawing's own group
       r.kids.erase(it);
       return true;
     }
-    if (it->type == kSpgrContainer || it->type == kDgContainer || it->type == kDrawing)
+    if (it->type == kOfficeArtSpgrContainer || it->type == kOfficeArtDgContainer ||
+        it->type == kPPDrawingContainer)
       if (RemoveShape(*it, id)) return true;
   }
   return false;
@@ -185,8 +184,8 @@ bool SetFlag(Node& opt, uint16_t id, uint32_t bit, bool on) {
 bool EditFormat(Node& sp, const Shape& s) {
   if (!s.fillVisible && !s.lineVisible && !s.shadowVisible && !s.threeDVisible && !s.fillColor && !s.fillType)
     return false;
-  Node* opt = sp.Child(kFopt);
-  Node fresh = Atom(kFopt, {}, 0, 3);
+  Node* opt = sp.Child(kOfficeArtFOPT);
+  Node fresh = Atom(kOfficeArtFOPT, {}, 0, 3);
   Node& table = opt && !opt->container ? *opt : fresh;
   bool changed = false;
   if (s.fillType) changed |= SetProperty(table, 0x0180, uint32_t(*s.fillType));
@@ -198,7 +197,7 @@ bool EditFormat(Node& sp, const Shape& s) {
   if (changed && &table == &fresh) {
     if (opt) return false;  // a container where the table belongs: left alone
     auto at = sp.kids.begin();
-    while (at != sp.kids.end() && at->type != kSp) ++at;
+    while (at != sp.kids.end() && at->type != kOfficeArtFSP) ++at;
     if (at != sp.kids.end()) ++at;
     sp.kids.insert(at, std::move(fresh));
   }
@@ -207,7 +206,7 @@ bool EditFormat(Node& sp, const Shape& s) {
 
 bool EditAnchor(Node& sp, const Shape& s) {
   if (s.boundsRead && *s.boundsRead == std::array<double, 4>{s.left, s.top, s.width, s.height}) return false;
-  Node* anchor = sp.Child(kClientAnchor);
+  Node* anchor = sp.Child(kOfficeArtClientAnchor);
   if (!anchor || anchor->container || anchor->body.size() != 8) return false;
   Bytes want = AnchorOf(s);
   if (anchor->body == want) return false;
@@ -230,23 +229,23 @@ Node NewShape(const Shape& s, uint32_t id) {
   uint16_t shapeType = textBox ? 202 : media ? 75 : 1;  // a sound shows as a picture frame
   Bytes sp;
   Put32(sp, id), Put32(sp, 0x0A00);  // has an anchor and a shape type
-  std::vector<Node> kids{Atom(kSp, std::move(sp), shapeType, 2)};
+  std::vector<Node> kids{Atom(kOfficeArtFSP, std::move(sp), shapeType, 2)};
   if (textBox) {
     // No fill and no line, as a text box is made.
     Bytes opt;
     Put16(opt, 0x01BF), Put32(opt, 0x00100000);
     Put16(opt, 0x01FF), Put32(opt, 0x00080000);
-    kids.push_back(Atom(kFopt, std::move(opt), 2, 3));
+    kids.push_back(Atom(kOfficeArtFOPT, std::move(opt), 2, 3));
   }
-  kids.push_back(Atom(kClientAnchor, AnchorOf(s)));
+  kids.push_back(Atom(kOfficeArtClientAnchor, AnchorOf(s)));
   if (media) kids.push_back(ExternalObjectClientData(uint32_t(s.exObjId)));
   if (title) {
     Bytes ph;
     Put32(ph, 0), ph.push_back(0x0D), ph.push_back(0), Put16(ph, 0);
-    kids.push_back(Box(kClientData, {Atom(kPlaceholderAtom, std::move(ph))}));
+    kids.push_back(Box(kOfficeArtClientData, {Atom(kOEPlaceholderAtom, std::move(ph))}));
   }
   if (title || textBox || !s.text.empty()) kids.push_back(TextBoxOf(s));
-  return Box(kSpContainer, std::move(kids));
+  return Box(kOfficeArtSpContainer, std::move(kids));
 }
 
 Node TextBoxOf(const Shape& s) {
@@ -257,10 +256,10 @@ Node TextBoxOf(const Shape& s) {
     uint32_t runs = uint32_t(std::min<size_t>(s.text.size(), 0x7FFFFFFE) + 1);
     Put32(style, runs), Put16(style, 0), Put32(style, 0);
     Put32(style, runs), Put32(style, 0);
-    std::vector<Node> text{Atom(kTextHeader, std::move(header))};
-    if (!s.text.empty()) text.push_back(Atom(kTextChars, Utf16Text(s.text)));
-    text.push_back(Atom(kStyleTextProp, std::move(style)));
-    return Box(kClientTextbox, std::move(text));
+    std::vector<Node> text{Atom(kTextHeaderAtom, std::move(header))};
+    if (!s.text.empty()) text.push_back(Atom(kTextCharsAtom, Utf16Text(s.text)));
+    text.push_back(Atom(kStyleTextPropAtom, std::move(style)));
+    return Box(kOfficeArtClientTextbox, std::move(text));
   }
 }
 
@@ -284,9 +283,9 @@ struct ShapeIds {
 // The shape container that stands for a shape: itself, or the group
 // shape heading a group's container.
 Node* HeaderOf(Node& r) {
-  if (r.type == kSpContainer && r.container) return &r;
-  if (r.type == kSpgrContainer && r.container && !r.kids.empty() && r.kids[0].type == kSpContainer &&
-      r.kids[0].container)
+  if (r.type == kOfficeArtSpContainer && r.container) return &r;
+  if (r.type == kOfficeArtSpgrContainer && r.container && !r.kids.empty() &&
+      r.kids[0].type == kOfficeArtSpContainer && r.kids[0].container)
     return &r.kids[0];
   return nullptr;
 }
@@ -297,26 +296,29 @@ Node* HeaderOf(Node& r) {
 void PutAnchor(Node& sp, const Shape& s, bool nested) {
   auto& kids = sp.kids;
   kids.erase(std::remove_if(kids.begin(), kids.end(),
-                            [](const Node& k) { return k.type == kClientAnchor || k.type == kChildAnchor; }),
+                            [](const Node& k) {
+                              return k.type == kOfficeArtClientAnchor || k.type == kOfficeArtChildAnchor;
+                            }),
              kids.end());
-  Node anchor = Atom(kClientAnchor, AnchorOf(s));
+  Node anchor = Atom(kOfficeArtClientAnchor, AnchorOf(s));
   if (nested) {
     Bytes b;
     for (double v : {s.left, s.top, s.left + s.width, s.top + s.height})
       Put32(b, uint32_t(ClampedRound(v * 8.0, INT32_MIN / 2, INT32_MAX / 2)));
-    anchor = Atom(kChildAnchor, std::move(b));
+    anchor = Atom(kOfficeArtChildAnchor, std::move(b));
   }
   auto at = kids.begin();
   for (auto it = kids.begin(); it != kids.end(); ++it)
-    if (it->type == kSp || it->type == kSpgr || it->type == kFopt || it->type == 0xF121 || it->type == 0xF122)
+    if (it->type == kOfficeArtFSP || it->type == kOfficeArtFSPGR || it->type == kOfficeArtFOPT ||
+        it->type == 0xF121 || it->type == 0xF122)
       at = it + 1;
   kids.insert(at, std::move(anchor));
-  if (Node* atom = sp.Child(kSp); atom && !atom->container && atom->body.size() >= 8)
+  if (Node* atom = sp.Child(kOfficeArtFSP); atom && !atom->container && atom->body.size() >= 8)
     Set32(atom->body.data() + 4, (Le32(atom->body.data() + 4) & ~0x2u) | (nested ? 0x2u : 0));
 }
 
 bool HasClientAnchor(Node& sp) {
-  Node* a = sp.Child(kClientAnchor);
+  Node* a = sp.Child(kOfficeArtClientAnchor);
   return a && !a->container && a->body.size() == 8;
 }
 
@@ -324,15 +326,15 @@ bool HasClientAnchor(Node& sp) {
 // in the order the group holds them.
 void Renumber(Node& r, Shape* s, ShapeIds& ids, int depth) {
   Node* header = HeaderOf(r);
-  Node* atom = header ? header->Child(kSp) : nullptr;
+  Node* atom = header ? header->Child(kOfficeArtFSP) : nullptr;
   if (!atom || atom->container || atom->body.size() < 8 || !ids.Left()) return;
   uint32_t id = ids.Take();
   Set32(atom->body.data(), id);
   if (s) s->fileShapeId = int32_t(id);
-  if (r.type != kSpgrContainer || depth >= records::kMaxDepth) return;
+  if (r.type != kOfficeArtSpgrContainer || depth >= records::kMaxDepth) return;
   size_t i = 0;
   for (size_t k = 1; k < r.kids.size(); ++k) {
-    if (r.kids[k].type != kSpContainer && r.kids[k].type != kSpgrContainer) continue;
+    if (r.kids[k].type != kOfficeArtSpContainer && r.kids[k].type != kOfficeArtSpgrContainer) continue;
     Shape* item = s && i < s->items.size() ? s->items[i].get() : nullptr;
     ++i;
     Renumber(r.kids[k], item, ids, depth + 1);
@@ -343,7 +345,7 @@ void Renumber(Node& r, Shape* s, ShapeIds& ids, int depth) {
 // takes the shape's own text instead.
 void OwnText(Node& sp, const Shape& s) {
   for (Node& k : sp.kids)
-    if (k.type == kClientTextbox && k.container && k.Child(kOutlineTextRef)) k = TextBoxOf(s);
+    if (k.type == kOfficeArtClientTextbox && k.container && k.Child(kOutlineTextRefAtom)) k = TextBoxOf(s);
 }
 
 using Pool = std::unordered_map<uint32_t, const Node*>;
@@ -352,9 +354,9 @@ using Pool = std::unordered_map<uint32_t, const Node*>;
 void PoolShapes(const Node& r, Pool& pool, int depth) {
   for (const Node& k : r.kids) {
     if (!k.container) continue;
-    if (k.type == kSpContainer) {
+    if (k.type == kOfficeArtSpContainer) {
       if (uint32_t id = ShapeIdOf(const_cast<Node&>(k))) pool.emplace(id, &k);
-    } else if (k.type == kSpgrContainer && depth < records::kMaxDepth) {
+    } else if (k.type == kOfficeArtSpgrContainer && depth < records::kMaxDepth) {
       if (Node* h = HeaderOf(const_cast<Node&>(k)))
         if (uint32_t id = ShapeIdOf(*h)) pool.emplace(id, &k);
       PoolShapes(k, pool, depth + 1);
@@ -363,8 +365,8 @@ void PoolShapes(const Node& r, Pool& pool, int depth) {
 }
 
 void Claim(Node& r, std::set<uint32_t>& claimed, int depth) {
-  if (r.type == kSpContainer) claimed.insert(ShapeIdOf(r));
-  if (r.type == kSpgrContainer && depth < records::kMaxDepth)
+  if (r.type == kOfficeArtSpContainer) claimed.insert(ShapeIdOf(r));
+  if (r.type == kOfficeArtSpgrContainer && depth < records::kMaxDepth)
     for (Node& k : r.kids) Claim(k, claimed, depth + 1);
 }
 
@@ -396,9 +398,10 @@ std::optional<Node> MadeRecord(Shape& s, bool nested, ShapeIds& ids, const Pool*
     for (double v : {s.left, s.top, s.left + s.width, s.top + s.height})
       Put32(spgr, uint32_t(ClampedRound(v * 8.0, INT32_MIN / 2, INT32_MAX / 2)));
     Put32(sp, id), Put32(sp, 0x201);  // a group with an anchor
-    Node header = Box(kSpContainer, {Atom(kSpgr, std::move(spgr), 0, 1), Atom(kSp, std::move(sp), 0, 2)});
+    Node header = Box(kOfficeArtSpContainer, {Atom(kOfficeArtFSPGR, std::move(spgr), 0, 1),
+                                              Atom(kOfficeArtFSP, std::move(sp), 0, 2)});
     PutAnchor(header, s, nested);
-    Node group = Box(kSpgrContainer, {std::move(header)});
+    Node group = Box(kOfficeArtSpgrContainer, {std::move(header)});
     for (const auto& item : s.items)
       if (std::optional<Node> r = Emit(*item, true, ids, pool, claimed, depth + 1))
         group.kids.push_back(std::move(*r));
@@ -450,7 +453,7 @@ void LayOut(Node& top, Slide& model, ShapeIds& ids) {
   std::set<uint32_t> claimed;
   std::vector<Node> kids;
   for (Node& k : top.kids)
-    if (k.type == kSpContainer && (ShapeFlagsOf(k) & 0x4)) {
+    if (k.type == kOfficeArtSpContainer && (ShapeFlagsOf(k) & 0x4)) {
       kids.push_back(k);
       Claim(k, claimed, 0);
     }
@@ -470,7 +473,7 @@ void LayOut(Node& top, Slide& model, ShapeIds& ids) {
 // into the group's own coordinates through the frame they were placed in.
 bool EditItemAnchors(const Shape& group, std::unordered_map<uint32_t, Node*>& shapes, int depth) {
   auto at = group.fileShapeId > 0 ? shapes.find(uint32_t(group.fileShapeId)) : shapes.end();
-  Node* spgr = at != shapes.end() ? at->second->Child(kSpgr) : nullptr;
+  Node* spgr = at != shapes.end() ? at->second->Child(kOfficeArtFSPGR) : nullptr;
   if (!spgr || spgr->container || spgr->body.size() < 16 || depth >= records::kMaxDepth) return false;
   double gc[4];
   for (int i = 0; i < 4; ++i) gc[i] = double(int32_t(Le32(spgr->body.data() + 4 * i)));
@@ -488,7 +491,7 @@ bool EditItemAnchors(const Shape& group, std::unordered_map<uint32_t, Node*>& sh
     const std::array<double, 4> now{item->left, item->top, item->width, item->height};
     if (!item->boundsRead || *item->boundsRead == now) continue;
     auto it = item->fileShapeId > 0 ? shapes.find(uint32_t(item->fileShapeId)) : shapes.end();
-    Node* anchor = it != shapes.end() ? it->second->Child(kChildAnchor) : nullptr;
+    Node* anchor = it != shapes.end() ? it->second->Child(kOfficeArtChildAnchor) : nullptr;
     if (!anchor || anchor->container || anchor->body.size() < 16) continue;
     const double gw = gc[2] - gc[0], gh = gc[3] - gc[1];
     std::optional<double> l = back(now[0], gc[0], gw, frame[0], frame[2]),
@@ -506,8 +509,8 @@ bool EditItemAnchors(const Shape& group, std::unordered_map<uint32_t, Node*>& sh
 }
 
 bool EditShapes(Node& slide, Slide& model) {
-  Node* drawing = slide.Child(kDrawing);
-  Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
+  Node* drawing = slide.Child(kPPDrawingContainer);
+  Node* dg = drawing && drawing->container ? drawing->Child(kOfficeArtDgContainer) : nullptr;
   if (!dg || !dg->container) return false;
   bool changed = false;
   std::unordered_map<uint32_t, Node*> shapes;
@@ -520,8 +523,8 @@ bool EditShapes(Node& slide, Slide& model) {
   shapes.clear();
   uint32_t highest = 0;
   IndexShapes(*dg, shapes, highest);
-  Node* group = dg->Child(kSpgrContainer);
-  ids.dg = dg->Child(kDg);
+  Node* group = dg->Child(kOfficeArtSpgrContainer);
+  ids.dg = dg->Child(kOfficeArtFDG);
   std::set<uint32_t> claimed;
   if (model.regrouped && group && group->container) {
     Bytes before = Serialize(*group);
@@ -586,25 +589,25 @@ uint32_t PropertyOf(const Node& opt, uint16_t id, uint32_t absent) {
 // shape filled with it, made when the drawing has none.
 bool EditBackground(Node& slide, const Slide& model) {
   if (model.followMasterBackground || !model.backgroundColor) return false;
-  Node* drawing = slide.Child(kDrawing);
-  Node* dg = drawing && drawing->container ? drawing->Child(kDgContainer) : nullptr;
+  Node* drawing = slide.Child(kPPDrawingContainer);
+  Node* dg = drawing && drawing->container ? drawing->Child(kOfficeArtDgContainer) : nullptr;
   if (!dg || !dg->container) return false;
   const uint32_t color = *model.backgroundColor;
   for (Node& k : dg->kids) {
-    if (k.type != kSpContainer || !k.container || !(ShapeFlagsOf(k) & 0x400)) continue;
-    Node* opt = k.Child(kFopt);
+    if (k.type != kOfficeArtSpContainer || !k.container || !(ShapeFlagsOf(k) & 0x400)) continue;
+    Node* opt = k.Child(kOfficeArtFOPT);
     if (opt && opt->container) return false;  // a container where the table belongs: left alone
     if (opt && PropertyOf(*opt, 0x0180, 0) == 0 && PropertyOf(*opt, 0x0181, 0xFFFFFF) == color &&
         (PropertyOf(*opt, 0x01BF, 0x10) & 0x10))
       return false;
-    Node fresh = Atom(kFopt, {}, 0, 3);
+    Node fresh = Atom(kOfficeArtFOPT, {}, 0, 3);
     Node& table = opt ? *opt : fresh;
     SetProperty(table, 0x0180, 0);
     SetProperty(table, 0x0181, color);
     SetFlag(table, 0x01BF, 0x10, true);
     if (!opt) {
       auto at = k.kids.begin();
-      while (at != k.kids.end() && at->type != kSp) ++at;
+      while (at != k.kids.end() && at->type != kOfficeArtFSP) ++at;
       if (at != k.kids.end()) ++at;
       k.kids.insert(at, std::move(fresh));
     }
@@ -614,7 +617,7 @@ bool EditBackground(Node& slide, const Slide& model) {
   ShapeIds ids;
   std::unordered_map<uint32_t, Node*> shapes;
   IndexShapes(*dg, shapes, ids.max);
-  ids.dg = dg->Child(kDg);
+  ids.dg = dg->Child(kOfficeArtFDG);
   if (!ids.Left()) return false;
   Bytes sp, opt;
   Put32(sp, ids.Take()), Put32(sp, 0x0C00);  // background, has a shape type
@@ -623,10 +626,11 @@ bool EditBackground(Node& slide, const Slide& model) {
                            {0x01BF, 0x00100010},
                            {0x01FF, 0x00080000}})
     Put16(opt, id), Put32(opt, value);
-  Node background = Box(kSpContainer, {Atom(kSp, std::move(sp), 1, 2), Atom(kFopt, std::move(opt), 4, 3)});
+  Node background = Box(kOfficeArtSpContainer, {Atom(kOfficeArtFSP, std::move(sp), 1, 2),
+                                                Atom(kOfficeArtFOPT, std::move(opt), 4, 3)});
   auto at = dg->kids.begin();
   for (auto it = dg->kids.begin(); it != dg->kids.end(); ++it)
-    if (it->type == kDg || it->type == kSpgrContainer) at = it + 1;
+    if (it->type == kOfficeArtFDG || it->type == kOfficeArtSpgrContainer) at = it + 1;
   dg->kids.insert(at, std::move(background));
   return true;
 }
@@ -651,27 +655,28 @@ Node NewSlide(int32_t layout, uint32_t masterId, uint32_t drawingId) {
   Bytes dg, spgr(16, 0), sp;
   Put32(dg, 1), Put32(dg, patriarchId);
   Put32(sp, patriarchId), Put32(sp, 0x5);  // group, patriarch
-  Node patriarch = Box(kSpContainer, {Atom(kSpgr, std::move(spgr), 0, 1), Atom(kSp, std::move(sp), 0, 2)});
-  Node drawing = Box(kDgContainer, {Atom(kDg, std::move(dg), uint16_t(drawingId)),
-                                    Box(kSpgrContainer, {std::move(patriarch)})});
-  return Box(kSlide,
-             {Atom(kSlideAtom, NewSlideAtom(layout, masterId), 0, 2), Box(kDrawing, {std::move(drawing)})});
+  Node patriarch = Box(kOfficeArtSpContainer, {Atom(kOfficeArtFSPGR, std::move(spgr), 0, 1),
+                                               Atom(kOfficeArtFSP, std::move(sp), 0, 2)});
+  Node drawing = Box(kOfficeArtDgContainer, {Atom(kOfficeArtFDG, std::move(dg), uint16_t(drawingId)),
+                                    Box(kOfficeArtSpgrContainer, {std::move(patriarch)})});
+  return Box(kSlideContainer, {Atom(kSlideAtom, NewSlideAtom(layout, masterId), 0, 2),
+                               Box(kPPDrawingContainer, {std::move(drawing)})});
 }
 
 uint32_t FirstMasterId(Node& doc) {
   for (Node& list : doc.kids)
-    if (list.type == kSlideList && list.Instance() == 1 && list.container)
+    if (list.type == kSlideListWithTextContainer && list.Instance() == 1 && list.container)
       for (Node& atom : list.kids)
-        if (atom.type == kSlidePersist && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
+        if (atom.type == kSlidePersistAtom && atom.body.size() >= 16) return Le32(atom.body.data() + 12);
   return 0x80000000u;
 }
 
 }  // namespace
 
 uint32_t TakeDrawingId(Node& doc) {
-  Node* group = doc.Child(kDrawingGroup);
-  Node* dggc = group && group->container ? group->Child(kDggContainer) : nullptr;
-  Node* dgg = dggc && dggc->container ? dggc->Child(kDgg) : nullptr;
+  Node* group = doc.Child(kPPDrawingGroupContainer);
+  Node* dggc = group && group->container ? group->Child(kOfficeArtDggContainer) : nullptr;
+  Node* dgg = dggc && dggc->container ? dggc->Child(kOfficeArtFDGGBlock) : nullptr;
   if (!dgg || dgg->body.size() < 16) return 0;
   Bytes& b = dgg->body;
   uint32_t clusters = std::min<uint64_t>(Le32(b.data() + 4), (b.size() - 16) / 8 + 1);
@@ -692,7 +697,8 @@ bool ApplySlideEdits(RecordBytes& container, Slide& slide) {
   std::optional<Node> root = ParseWhole(container);
   // A title master is held like a slide, a slide master in a container of
   // its own; neither has a transition or follows a master.
-  if (!root || !(root->type == kSlide || (slide.IsMaster() && root->type == kMainMaster))) return false;
+  if (!root || !(root->type == kSlideContainer || (slide.IsMaster() && root->type == kMainMasterContainer)))
+    return false;
   bool changed = false;
   if (!slide.IsMaster()) changed |= EditTransition(*root, slide);
   changed |= EditShapes(*root, slide);
@@ -707,14 +713,14 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
   if (!root) return false;
   Node* list = nullptr;
   for (Node& k : root->kids)
-    if (k.type == kSlideList && k.Instance() == 0 && k.container) list = &k;
+    if (k.type == kSlideListWithTextContainer && k.Instance() == 0 && k.container) list = &k;
   if (!list) {
     if (p.Slides().empty()) return false;
     // The slide list follows the master list and what comes before it.
     auto at = root->kids.begin();
     for (auto it = root->kids.begin(); it != root->kids.end(); ++it)
-      if (it->type == kSlideList && it->Instance() == 1) at = it + 1;
-    list = &*root->kids.insert(at, Box(kSlideList, {}));
+      if (it->type == kSlideListWithTextContainer && it->Instance() == 1) at = it + 1;
+    list = &*root->kids.insert(at, Box(kSlideListWithTextContainer, {}));
   }
   // The list's records by slide: each slide's persist atom with the text
   // records after it.
@@ -722,7 +728,7 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
   std::vector<Node> prefix;
   std::vector<std::vector<Node>> groups;
   for (Node& k : list->kids) {
-    if (k.type == kSlidePersist)
+    if (k.type == kSlidePersistAtom)
       groups.emplace_back();
     else if (groups.empty()) {
       prefix.push_back(std::move(k));
@@ -761,7 +767,7 @@ bool ApplyDocumentEdits(RecordBytes& container, Presentation& p, NewPersistObjec
     Bytes atom;
     Put32(atom, persistId), Put32(atom, 0), Put32(atom, 0), Put32(atom, uint32_t(slide->SlideId())),
         Put32(atom, 0);
-    kids.push_back(Atom(kSlidePersist, std::move(atom)));
+    kids.push_back(Atom(kSlidePersistAtom, std::move(atom)));
   }
   const std::set<int32_t>& deleted = p.DeletedSlideIds();
   for (size_t i = 0; i < groups.size(); ++i) {

@@ -10,11 +10,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set32;
 
 namespace platform::powerpoint {
 
@@ -25,7 +32,7 @@ using com::Variant;
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using records::Atom;
 using records::Box;
@@ -34,11 +41,6 @@ using Bytes = std::vector<uint8_t>;
 
 // Sounds larger than this are refused rather than read whole.
 constexpr size_t kMaxSoundBytes = 256u << 20;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
 
 Node Text(const std::u16string& text, uint16_t instance) {
   Bytes b;
@@ -85,12 +87,12 @@ Node* ContainerChild(Node& parent, uint16_t type) {
 // The list of external objects, made after the document atom when the file
 // has none; its seed atom first.
 Node& ExObjList(Node& document) {
-  Node* list = ContainerChild(document, kExObjList);
+  Node* list = ContainerChild(document, kExObjListContainer);
   if (!list || !list->container) {
     auto at = document.kids.begin();
     while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
     if (at != document.kids.end()) ++at;
-    list = &*document.kids.insert(at, Box(kExObjList, {}));
+    list = &*document.kids.insert(at, Box(kExObjListContainer, {}));
   }
   if (!list->Child(kExObjListAtom)) list->kids.insert(list->kids.begin(), Atom(kExObjListAtom, Bytes(4, 0)));
   if (list->Child(kExObjListAtom)->body.size() < 4) list->Child(kExObjListAtom)->body.resize(4, 0);
@@ -100,16 +102,16 @@ Node& ExObjList(Node& document) {
 // The sound collection, made before the drawing group (after the
 // environment) when the file has none; its seed atom first.
 Node& SoundCollection(Node& document) {
-  Node* sounds = ContainerChild(document, kSoundCollection);
+  Node* sounds = ContainerChild(document, kSoundCollectionContainer);
   if (!sounds || !sounds->container) {
     auto at = document.kids.begin();
-    while (at != document.kids.end() && at->type != kDrawingGroup) ++at;
+    while (at != document.kids.end() && at->type != kPPDrawingGroupContainer) ++at;
     if (at == document.kids.end()) {
       at = document.kids.begin();
-      while (at != document.kids.end() && at->type != kEnvironment) ++at;
+      while (at != document.kids.end() && at->type != kEnvironmentContainer) ++at;
       if (at != document.kids.end()) ++at;
     }
-    sounds = &*document.kids.insert(at, Box(kSoundCollection, {}));
+    sounds = &*document.kids.insert(at, Box(kSoundCollectionContainer, {}));
   }
   if (!sounds->Child(kSoundCollectionAtom))
     sounds->kids.insert(sounds->kids.begin(), Atom(kSoundCollectionAtom, Bytes(4, 0)));
@@ -118,9 +120,7 @@ Node& SoundCollection(Node& document) {
   return *sounds;
 }
 
-void SetSeed(Node& atom, uint32_t seed) {
-  for (int i = 0; i < 4; ++i) atom.body[size_t(i)] = uint8_t(seed >> (8 * i));
-}
+void SetSeed(Node& atom, uint32_t seed) { Set32(atom.body.data(), seed); }
 
 }  // namespace
 
@@ -135,13 +135,13 @@ bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
   // Both are made first: making one may move the other.
   SoundCollection(document);
   Node& list = ExObjList(document);
-  Node& collection = *ContainerChild(document, kSoundCollection);
+  Node& collection = *ContainerChild(document, kSoundCollectionContainer);
   uint32_t soundSeed = Le32(collection.Child(kSoundCollectionAtom)->body.data());
   uint32_t objectSeed = Le32(list.Child(kExObjListAtom)->body.data());
   // Sound ids the collection holds already are never given again, whatever
   // its seed says.
   for (Node& s : collection.kids) {
-    if (s.type != kSound || !s.container) continue;
+    if (s.type != kSoundContainer || !s.container) continue;
     int instance2 = 0;
     for (Node& k : s.kids)
       if (k.type == kCString && k.Instance() == 2) {
@@ -159,12 +159,13 @@ bool AddEmbeddedSounds(Node& document, Presentation& presentation) {
     std::u16string name = BaseName(s->mediaFile);
     size_t dot = name.find_last_of(u'.');
     std::u16string ext = dot == std::u16string::npos ? u".wav" : name.substr(dot);
-    collection.kids.push_back(Box(kSound, {Text(dot == std::u16string::npos ? name : name.substr(0, dot), 0),
-                                           Text(ext, 1), Text(Digits(soundId), 2), Atom(kSoundData, data)}));
+    collection.kids.push_back(
+        Box(kSoundContainer, {Text(dot == std::u16string::npos ? name : name.substr(0, dot), 0), Text(ext, 1),
+                              Text(Digits(soundId), 2), Atom(kSoundDataBlob, data)}));
     Bytes media, embedded;
     Put32(media, objectId), Put16(media, 0), Put16(media, 0);  // no loop, no rewind
     Put32(embedded, soundId), Put32(embedded, WaveMillis(data).value_or(0));
-    entries.push_back(Box(kExWAVAudioEmbedded, {Atom(kExMediaAtom, std::move(media)),
+    entries.push_back(Box(kExWAVAudioEmbeddedContainer, {Atom(kExMediaAtom, std::move(media)),
                                                 Atom(kExWAVAudioEmbeddedAtom, std::move(embedded))}));
     s->exObjId = int32_t(objectId);
   }
@@ -179,8 +180,8 @@ namespace {
 
 // The external object of a linked clip, by id: its media atom's id.
 uint32_t ClipId(Node& entry) {
-  if (!entry.container ||
-      (entry.type != kExVideo && entry.type != kExMIDIAudio && entry.type != kExWAVAudioLink))
+  if (!entry.container || (entry.type != kExVideoContainer && entry.type != kExMIDIAudioContainer &&
+                           entry.type != kExWAVAudioLinkContainer))
     return 0;
   Node* media = entry.Child(kExMediaAtom);
   return media && media->body.size() >= 4 ? Le32(media->body.data()) : 0;
@@ -194,7 +195,7 @@ std::unordered_map<uint32_t, std::u16string> ReadMediaLinks(const uint8_t* docum
   if (offset >= size) return out;
   size_t used = 0;
   std::optional<Node> doc = records::Parse(document + offset, size - size_t(offset), used, 0);
-  Node* list = doc && doc->container ? doc->Child(kExObjList) : nullptr;
+  Node* list = doc && doc->container ? doc->Child(kExObjListContainer) : nullptr;
   if (!list || !list->container) return out;
   for (Node& entry : list->kids)
     if (uint32_t id = ClipId(entry))
@@ -214,7 +215,7 @@ bool WriteMediaLinks(Node& document, Presentation& presentation) {
     for (const auto& shape : slide->Shapes())
       if (shape->Type() == kMedia && shape->exObjId > 0 && !shape->embeddedSound && !shape->mediaFile.empty())
         want.emplace(uint32_t(shape->exObjId), &shape->mediaFile);
-  Node* list = document.container ? document.Child(kExObjList) : nullptr;
+  Node* list = document.container ? document.Child(kExObjListContainer) : nullptr;
   if (want.empty() || !list || !list->container) return false;
   bool changed = false;
   for (Node& entry : list->kids) {

@@ -6,15 +6,22 @@
 #include <optional>
 
 #include "converter/reader/Animation.h"
-#include "converter/reader/PersistDirectory.h"
+#include "formats/ppt/PersistDirectory.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/XPAnimation.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/Animations.h"
 #include "platform/powerpoint/LoadAnimations.h"
 #include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/RecordTree.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTree.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Utf16Le;
 
 namespace platform::powerpoint {
 
@@ -23,7 +30,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 // ---- Records
 
@@ -33,12 +40,6 @@ using records::Node;
 using records::Parse;
 using records::Write;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
 Bytes U32s(std::initializer_list<uint32_t> vs) {
   Bytes b;
   for (uint32_t v : vs) Put32(b, v);
@@ -63,8 +64,8 @@ std::vector<Node> ParseList(const Bytes& b, Bytes& rest) {
 
 void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {
   if (!r.container) return;
-  if (r.type == kSpContainer) {
-    if (Node* sp = r.Child(kSp); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+  if (r.type == kOfficeArtSpContainer) {
+    if (Node* sp = r.Child(kOfficeArtFSP); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
     return;
   }
   for (Node& k : r.kids) FindShapes(k, out);
@@ -89,7 +90,7 @@ Node TimeNode(uint32_t nodeType, uint32_t duration) {
 Node IntVariant(uint16_t property, int32_t value) {
   Bytes b = {1};
   Put32(b, uint32_t(value));
-  return Atom(kVariant, b, property);
+  return Atom(kTimeVariant, b, property);
 }
 Node VisualShape(uint32_t shapeId) {
   // type shape, reference to a shape, its id, the whole of its text.
@@ -98,18 +99,19 @@ Node VisualShape(uint32_t shapeId) {
 // A begin condition: trigger object and event (0 none, or 3 a shape and 6
 // its click), delay in milliseconds (indefinite: wait for a click).
 Node Begin(uint32_t delay, uint32_t triggerShape = 0) {
-  Node c = Box(kCondition,
-               {Atom(kConditionAtom, U32s({triggerShape ? 3u : 0u, triggerShape ? 6u : 0u, 0, delay}))}, 1);
-  if (triggerShape) c.kids.push_back(Box(kVisualElement, {VisualShape(triggerShape)}));
+  Node c =
+      Box(kTimeConditionContainer,
+          {Atom(kTimeConditionAtom, U32s({triggerShape ? 3u : 0u, triggerShape ? 6u : 0u, 0, delay}))}, 1);
+  if (triggerShape) c.kids.push_back(Box(kClientVisualElementContainer, {VisualShape(triggerShape)}));
   return c;
 }
 
 // A behaviour node of an effect on a shape: set (visibility), effect
 // (the transition), animate (emphasis and paths) or command (media).
 Node Behavior(uint16_t container, uint16_t atom, size_t atomSize, uint32_t duration, uint32_t shapeId) {
-  Node behavior =
-      Box(kBehavior, {Atom(kBehaviorAtom, Bytes(4, 0)), Box(kVisualElement, {VisualShape(shapeId)})});
-  Node node = Box(kExtTimeNode, {TimeNode(kBehaviorNode, duration)});
+  Node behavior = Box(kTimeBehaviorContainer, {Atom(kTimeBehaviorAtom, Bytes(4, 0)),
+                                               Box(kClientVisualElementContainer, {VisualShape(shapeId)})});
+  Node node = Box(kExtTimeNodeContainer, {TimeNode(kBehaviorNode, duration)});
   node.kids.push_back(Box(container, {Atom(atom, Bytes(atomSize, 0)), std::move(behavior)}));
   node.kids.push_back(Begin(0));
   return node;
@@ -124,11 +126,12 @@ std::optional<Node> KeptEffectNode(const TimingEffect& e, uint32_t shapeId) {
     return std::nullopt;
   Node node = *e.fileRecord;
   if (e.trigger != e.fileTrigger) {
-    Node* props = node.Child(kPropertyList);
+    Node* props = node.Child(kTimePropertyList4TimeNodeContainer);
     if (!props || !props->container) return std::nullopt;
     Node* type = nullptr;
     for (Node& v : props->kids)
-      if (v.type == kVariant && v.Instance() == 20 && !v.container && v.body.size() >= 5 && v.body[0] == 1)
+      if (v.type == kTimeVariant && v.Instance() == 20 && !v.container && v.body.size() >= 5 &&
+          v.body[0] == 1)
         type = &v;
     if (type) {
       type->body.resize(1);
@@ -140,11 +143,11 @@ std::optional<Node> KeptEffectNode(const TimingEffect& e, uint32_t shapeId) {
   if (Millis(e.delay) != Millis(e.fileDelay)) {
     Node* begin = nullptr;
     for (Node& c : node.kids)
-      if (c.type == kCondition && c.container && c.Instance() == 1) {
+      if (c.type == kTimeConditionContainer && c.container && c.Instance() == 1) {
         begin = &c;
         break;
       }
-    Node* atom = begin ? begin->Child(kConditionAtom) : nullptr;
+    Node* atom = begin ? begin->Child(kTimeConditionAtom) : nullptr;
     if (!atom || atom->container || atom->body.size() < 16) return std::nullopt;
     Bytes body(atom->body.begin(), atom->body.begin() + 12);
     Put32(body, Millis(e.delay));
@@ -156,10 +159,11 @@ std::optional<Node> KeptEffectNode(const TimingEffect& e, uint32_t shapeId) {
 
 Node EffectNode(const TimingEffect& e, uint32_t shapeId) {
   if (std::optional<Node> kept = KeptEffectNode(e, shapeId)) return std::move(*kept);
-  Node node = Box(kExtTimeNode, {TimeNode(kParallel, kIndefinite)});
+  Node node = Box(kExtTimeNodeContainer, {TimeNode(kParallel, kIndefinite)});
   // The node type comes first: a reader starts the effect at its preset.
-  node.kids.push_back(Box(kPropertyList, {IntVariant(20, e.trigger), IntVariant(9, e.presetId),
-                                          IntVariant(10, e.subType), IntVariant(11, e.presetClass)}));
+  node.kids.push_back(
+      Box(kTimePropertyList4TimeNodeContainer, {IntVariant(20, e.trigger), IntVariant(9, e.presetId),
+                                                IntVariant(10, e.subType), IntVariant(11, e.presetClass)}));
   node.kids.push_back(Begin(Millis(e.delay)));
   uint32_t d = Millis(e.duration);
   Node set = Behavior(0xF131, 0xF13A, 8, 1, shapeId);
@@ -190,8 +194,8 @@ uint32_t FileShapeId(const TimingEffect& e) {
 // the previous run ended; with the previous joins the run.
 Node SequenceNode(const std::vector<std::shared_ptr<TimingEffect>>& effects, int32_t kind,
                   uint32_t triggerShape) {
-  Node seq =
-      Box(kExtTimeNode, {TimeNode(kSequence, kIndefinite), Box(kPropertyList, {IntVariant(20, kind)})});
+  Node seq = Box(kExtTimeNodeContainer, {TimeNode(kSequence, kIndefinite),
+                                         Box(kTimePropertyList4TimeNodeContainer, {IntVariant(20, kind)})});
   if (triggerShape) seq.kids.push_back(Begin(0, triggerShape));
   Node* click = nullptr;
   Node* run = nullptr;
@@ -201,8 +205,8 @@ Node SequenceNode(const std::vector<std::shared_ptr<TimingEffect>>& effects, int
     if (!shapeId) continue;  // the shape is not in the file
     uint64_t length = uint64_t(Millis(e->delay)) + Millis(e->duration);
     if (!click || e->trigger == 1) {
-      Node group =
-          Box(kExtTimeNode, {TimeNode(kParallel, kIndefinite), Begin(e->trigger == 1 ? kIndefinite : 0)});
+      Node group = Box(kExtTimeNodeContainer,
+                       {TimeNode(kParallel, kIndefinite), Begin(e->trigger == 1 ? kIndefinite : 0)});
       seq.kids.push_back(std::move(group));
       click = &seq.kids.back();
       run = nullptr;
@@ -210,7 +214,7 @@ Node SequenceNode(const std::vector<std::shared_ptr<TimingEffect>>& effects, int
     }
     if (!run || e->trigger != 2) {
       if (run) runStart = runEnd;
-      Node r = Box(kExtTimeNode, {TimeNode(kParallel, kIndefinite),
+      Node r = Box(kExtTimeNodeContainer, {TimeNode(kParallel, kIndefinite),
                                   Begin(uint32_t(std::min<uint64_t>(runStart, 0x7FFFFFFF)))});
       click->kids.push_back(std::move(r));
       run = &click->kids.back();
@@ -224,7 +228,8 @@ Node SequenceNode(const std::vector<std::shared_ptr<TimingEffect>>& effects, int
 }  // namespace
 
 Bytes TimingRecords(const SlideTiming& timing) {
-  Node root = Box(kExtTimeNode, {TimeNode(kParallel, kIndefinite), Box(kPropertyList, {IntVariant(20, 9)})});
+  Node root = Box(kExtTimeNodeContainer, {TimeNode(kParallel, kIndefinite),
+                                          Box(kTimePropertyList4TimeNodeContainer, {IntVariant(20, 9)})});
   root.kids.push_back(SequenceNode(timing.main, 4, 0));
   for (const InteractiveSequence& seq : timing.interactive) {
     std::shared_ptr<Shape> trigger = seq.trigger.lock();
@@ -305,7 +310,7 @@ namespace {
 size_t CountPresets(const Node& n) {
   size_t count = 0;
   for (const Node& k : n.kids)
-    count += k.container ? CountPresets(k) : size_t(k.type == kVariant && k.Instance() == 9);
+    count += k.container ? CountPresets(k) : size_t(k.type == kTimeVariant && k.Instance() == 9);
   return count;
 }
 
@@ -316,10 +321,10 @@ size_t CountPresets(const Node& n) {
 void CollectEffects(const Node& n, const Node* parent, int depth,
                     std::vector<std::shared_ptr<const Node>>& out) {
   auto isPreset = [depth](const Node& k) {
-    return !k.container && k.type == kVariant && k.Instance() == 9 && depth <= 7;
+    return !k.container && k.type == kTimeVariant && k.Instance() == 9 && depth <= 7;
   };
   std::shared_ptr<const Node> own;
-  if (n.type == kPropertyList && parent && parent->type == kExtTimeNode &&
+  if (n.type == kTimePropertyList4TimeNodeContainer && parent && parent->type == kExtTimeNodeContainer &&
       std::any_of(n.kids.begin(), n.kids.end(), isPreset) && CountPresets(*parent) == 1)
     own = std::make_shared<const Node>(*parent);
   for (const Node& k : n.kids) {
@@ -332,29 +337,29 @@ void CollectEffects(const Node& n, const Node* parent, int depth,
 
 std::vector<SequenceLayout> LayoutOf(Node& slideRecord) {
   std::vector<SequenceLayout> out;
-  Node* tags = slideRecord.Child(kProgTags);
+  Node* tags = slideRecord.Child(kProgTagsContainer);
   if (!tags || !tags->container) return out;
   for (Node& tag : tags->kids) {
     Node* name = tag.container ? tag.Child(kCString) : nullptr;
-    Node* blob = tag.container ? tag.Child(kBinaryTagData) : nullptr;
-    if (tag.type != kProgBinaryTag || !name || !blob || blob->container) continue;
+    Node* blob = tag.container ? tag.Child(kBinaryTagDataBlob) : nullptr;
+    if (tag.type != kProgBinaryTagContainer || !name || !blob || blob->container) continue;
     std::u16string text;
     for (size_t i = 0; i + 1 < name->body.size(); i += 2) text += char16_t(Le16(name->body.data() + i));
     if (text != u"___PPT10") continue;
     Bytes rest;
     for (Node& root : ParseList(blob->body, rest)) {
-      if (root.type != kExtTimeNode || !root.container) continue;
+      if (root.type != kExtTimeNodeContainer || !root.container) continue;
       for (Node& seq : root.kids) {
-        if (seq.type != kExtTimeNode || !seq.container) continue;
+        if (seq.type != kExtTimeNodeContainer || !seq.container) continue;
         SequenceLayout l;
         l.kind = 0;
-        if (Node* props = seq.Child(kPropertyList); props && props->container)
+        if (Node* props = seq.Child(kTimePropertyList4TimeNodeContainer); props && props->container)
           for (Node& v : props->kids)
-            if (v.type == kVariant && v.Instance() == 20 && v.body.size() >= 5)
+            if (v.type == kTimeVariant && v.Instance() == 20 && v.body.size() >= 5)
               l.kind = int32_t(Le32(v.body.data() + 1));
         for (Node& c : seq.kids)
-          if (c.type == kCondition && c.container && c.Instance() == 1)
-            if (Node* e = c.Child(kVisualElement); e && e->container)
+          if (c.type == kTimeConditionContainer && c.container && c.Instance() == 1)
+            if (Node* e = c.Child(kClientVisualElementContainer); e && e->container)
               if (Node* v = e->Child(kVisualShapeAtom); v && v->body.size() >= 12)
                 l.trigger = Le32(v->body.data() + 8);
         CollectEffects(seq, nullptr, 3, l.effectRecords);
@@ -369,22 +374,21 @@ std::vector<SequenceLayout> LayoutOf(Node& slideRecord) {
 
 }  // namespace
 
-std::unordered_map<uint32_t, std::vector<SequenceLayout>> SequenceLayouts(const uint8_t* document,
-                                                                          size_t size, uint64_t docOffset,
-                                                                          const PersistDirectory& persist) {
+std::unordered_map<uint32_t, std::vector<SequenceLayout>> SequenceLayouts(
+    const uint8_t* document, size_t size, uint64_t docOffset, const formats::ppt::PersistDirectory& persist) {
   std::unordered_map<uint32_t, std::vector<SequenceLayout>> out;
   size_t used = 0;
   if (docOffset >= size) return out;
   std::optional<Node> doc = Parse(document + docOffset, size - size_t(docOffset), used, 0);
   if (!doc || !doc->container) return out;
   for (Node& list : doc->kids) {
-    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    if (list.type != kSlideListWithTextContainer || list.Instance() != 0 || !list.container) continue;
     for (const Node& atom : list.kids) {
-      if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+      if (atom.type != kSlidePersistAtom || atom.body.size() < 16) continue;
       uint32_t offset = 0, slideId = Le32(atom.body.data() + 12);
       if (!persist.Find(Le32(atom.body.data()), offset) || offset >= size) continue;
       std::optional<Node> slide = Parse(document + offset, size - offset, used, 0);
-      if (slide && slide->container && slide->type == kSlide) out[slideId] = LayoutOf(*slide);
+      if (slide && slide->container && slide->type == kSlideContainer) out[slideId] = LayoutOf(*slide);
     }
   }
   return out;
@@ -458,38 +462,33 @@ Node AnimationInfo(const BuildSettings& b) {
   Put16(body, uint16_t(std::clamp(b.order, 0, 0xFFFF)));
   Put16(body, uint16_t(std::clamp(b.stopAfterSlides, 0, 0xFFFF)));
   body.insert(body.end(), {buildType, b.effect, b.direction, uint8_t(b.afterEffect), 0, 0, 0, 0});
-  return Box(kAnimationInfo, {Atom(kAnimationInfoAtom, std::move(body), 0, 1)});
+  return Box(kAnimationInfoContainer, {Atom(kAnimationInfoAtom, std::move(body), 0, 1)});
 }
 
 // The build settings into the shape's client data.
 void PutBuildSettings(Node& sp, const BuildSettings& b) {
-  Node* data = sp.Child(kClientData);
+  Node* data = sp.Child(kOfficeArtClientData);
   if (data && !data->container) return;  // not a container: left alone
   if (!data) {
     if (!b.animate) return;
     auto at = sp.kids.begin();
-    while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
-    data = &*sp.kids.insert(at, Box(kClientData, {}));
+    while (at != sp.kids.end() && at->type != kOfficeArtClientTextbox) ++at;
+    data = &*sp.kids.insert(at, Box(kOfficeArtClientData, {}));
   }
   auto& kids = data->kids;
-  kids.erase(std::remove_if(kids.begin(), kids.end(), [](const Node& k) { return k.type == kAnimationInfo; }),
+  kids.erase(std::remove_if(kids.begin(), kids.end(),
+                            [](const Node& k) { return k.type == kAnimationInfoContainer; }),
              kids.end());
   if (!b.animate) return;
   auto at = kids.begin();
-  while (at != kids.end() && at->type != kInteractiveInfo && at->type != kProgTags) ++at;
+  while (at != kids.end() && at->type != kInteractiveInfoContainer && at->type != kProgTagsContainer) ++at;
   kids.insert(at, AnimationInfo(b));
-}
-
-std::u16string Text(const Bytes& body) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < body.size(); i += 2) s += char16_t(Le16(body.data() + i));
-  return s;
 }
 
 // The timing records into the slide's "___PPT10" binary tag, whose other
 // records are kept.
 void PutTiming(Node& slideRecord, const Bytes& timing) {
-  Node* tags = slideRecord.Child(kProgTags);
+  Node* tags = slideRecord.Child(kProgTagsContainer);
   if (tags && !tags->container) return;
   if (!tags) {
     static const uint16_t kAfter[] = {0x040E, 0x040F, 0x041D, 0x041E, 0x041F, 0x0420,
@@ -498,16 +497,16 @@ void PutTiming(Node& slideRecord, const Bytes& timing) {
     while (at != slideRecord.kids.end() &&
            std::find(std::begin(kAfter), std::end(kAfter), at->type) == std::end(kAfter))
       ++at;
-    tags = &*slideRecord.kids.insert(at, Box(kProgTags, {}));
+    tags = &*slideRecord.kids.insert(at, Box(kProgTagsContainer, {}));
   }
   Node* blob = nullptr;
   for (Node& tag : tags->kids) {
-    if (tag.type != kProgBinaryTag || !tag.container) continue;
+    if (tag.type != kProgBinaryTagContainer || !tag.container) continue;
     Node* name = tag.Child(kCString);
-    if (!name || Text(name->body) != u"___PPT10") continue;
-    blob = tag.Child(kBinaryTagData);
+    if (!name || Utf16Le(name->body) != u"___PPT10") continue;
+    blob = tag.Child(kBinaryTagDataBlob);
     if (!blob) {
-      tag.kids.push_back(Atom(kBinaryTagData, {}));
+      tag.kids.push_back(Atom(kBinaryTagDataBlob, {}));
       blob = &tag.kids.back();
     }
     break;
@@ -515,7 +514,7 @@ void PutTiming(Node& slideRecord, const Bytes& timing) {
   if (!blob) {
     Bytes name;
     for (char16_t c : std::u16string(u"___PPT10")) Put16(name, c);
-    tags->kids.push_back(Box(kProgBinaryTag, {Atom(kCString, name), Atom(kBinaryTagData, {})}));
+    tags->kids.push_back(Box(kProgBinaryTagContainer, {Atom(kCString, name), Atom(kBinaryTagDataBlob, {})}));
     blob = &tags->kids.back().kids.back();
   }
   if (blob->container) return;
@@ -526,8 +525,8 @@ void PutTiming(Node& slideRecord, const Bytes& timing) {
     size_t used = 0;
     fresh = Parse(timing.data(), timing.size(), used, 1);
   }
-  auto old =
-      std::find_if(records.begin(), records.end(), [](const Node& n) { return n.type == kExtTimeNode; });
+  auto old = std::find_if(records.begin(), records.end(),
+                          [](const Node& n) { return n.type == kExtTimeNodeContainer; });
   if (old != records.end())
     *old = std::move(*fresh);
   else

@@ -3,34 +3,36 @@
 // and, in the slide's drawing, a shape whose client data refers to that id.
 #include <algorithm>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/EditRecords.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
 
 namespace platform::powerpoint {
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 using records::Atom;
 using records::Box;
 using records::Node;
 using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v)), Put16(b, uint16_t(v >> 16)); }
-uint32_t Le32(const Bytes& b) { return uint32_t(b[0] | b[1] << 8 | b[2] << 16) | uint32_t(b[3]) << 24; }
 
 // The list of external objects, made after the document atom when the file
 // has none.
 Node& ExObjList(Node& document) {
-  if (Node* list = document.Child(kExObjList); list && list->container) return *list;
+  if (Node* list = document.Child(kExObjListContainer); list && list->container) return *list;
   auto at = document.kids.begin();
   while (at != document.kids.end() && at->type != kDocumentAtom) ++at;
   if (at != document.kids.end()) ++at;
   Bytes seed;
   Put32(seed, 0);
-  return *document.kids.insert(at, Box(kExObjList, {Atom(kExObjListAtom, std::move(seed))}));
+  return *document.kids.insert(at, Box(kExObjListContainer, {Atom(kExObjListAtom, std::move(seed))}));
 }
 
 Node LinkedSound(uint32_t id, const std::u16string& path) {
@@ -38,7 +40,8 @@ Node LinkedSound(uint32_t id, const std::u16string& path) {
   Put32(media, id), Put16(media, 0), Put16(media, 0);  // no loop, no rewind
   Bytes name;
   for (char16_t c : path) Put16(name, c);
-  return Box(kExWAVAudioLink, {Atom(kExMediaAtom, std::move(media)), Atom(kCString, std::move(name))});
+  return Box(kExWAVAudioLinkContainer,
+             {Atom(kExMediaAtom, std::move(media)), Atom(kCString, std::move(name))});
 }
 
 }  // namespace
@@ -58,7 +61,7 @@ bool AddLinkedSounds(Node& document, Presentation& presentation) {
     atom = &list.kids.front();
   }
   if (atom->body.size() < 4) atom->body.resize(4, 0);
-  uint32_t seed = Le32(atom->body);
+  uint32_t seed = Le32(atom->body.data());
   std::vector<Node> added;
   for (Shape* s : sounds) {
     if (seed >= 0x7FFFFFFF) break;  // no id is left
@@ -76,7 +79,7 @@ bool AddLinkedSounds(Node& document, Presentation& presentation) {
 Node ExternalObjectClientData(uint32_t exObjId) {
   Bytes ref;
   Put32(ref, exObjId);
-  return Box(kClientData, {Atom(kExObjRefAtom, std::move(ref))});
+  return Box(kOfficeArtClientData, {Atom(kExObjRefAtom, std::move(ref))});
 }
 
 }  // namespace platform::powerpoint

@@ -5,11 +5,14 @@
 #include <unordered_map>
 
 #include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 
-class PersistDirectory;
 class Slide;  // the reader's
 class Shape;  // the reader's
+
+namespace formats::ppt {
+class PersistDirectory;
+}
 
 namespace platform::powerpoint {
 
@@ -34,8 +37,7 @@ void LoadAnimations(platform::powerpoint::Slide& slide, const ::Slide& from,
 // The sequences of every slide's timing records by slide id, read from the
 // "PowerPoint Document" stream: the document container at docOffset and
 // the slides its slide list names.
-std::unordered_map<uint32_t, std::vector<SequenceLayout>> SequenceLayouts(const uint8_t* document,
-                                                                          size_t size, uint64_t docOffset,
-                                                                          const PersistDirectory& persist);
+std::unordered_map<uint32_t, std::vector<SequenceLayout>> SequenceLayouts(
+    const uint8_t* document, size_t size, uint64_t docOffset, const formats::ppt::PersistDirectory& persist);
 
 }  // namespace platform::powerpoint

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/NarrationMembers.h"
@@ -31,12 +32,6 @@ std::shared_ptr<T> Self(T* p) {
 
 Variant Long(int32_t v) { return Variant::I4(v); }
 Variant MsoBool(bool v) { return Variant::I4(v ? -1 : 0); }
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-  return s;
-}
 
 // A 1-based index argument checked against a count.
 size_t Index(const Args& args, size_t count) {
@@ -93,12 +88,12 @@ Tags::Tags() : DispatchObject(u"Tags") {
 }
 
 std::u16string Tags::Get(const std::u16string& name) const {
-  auto it = index_.find(Upper(name));
+  auto it = index_.find(base::AsciiUpper(name));
   return it == index_.end() ? std::u16string() : items_[it->second].second;
 }
 
 void Tags::Set(const std::u16string& name, const std::u16string& value) {
-  std::u16string key = Upper(name);
+  std::u16string key = base::AsciiUpper(name);
   auto it = index_.find(key);
   if (it != index_.end()) {
     items_[it->second].second = value;
@@ -109,7 +104,7 @@ void Tags::Set(const std::u16string& name, const std::u16string& value) {
 }
 
 bool Tags::Remove(const std::u16string& name) {
-  auto it = index_.find(Upper(name));
+  auto it = index_.find(base::AsciiUpper(name));
   if (it == index_.end()) return false;
   items_.erase(items_.begin() + ptrdiff_t(it->second));
   index_.clear();
@@ -688,9 +683,9 @@ DispatchPtr PropertiesObject(const std::weak_ptr<Presentation>& weak, bool custo
     std::vector<DocumentProperty>& l = list();
     if (args[0].Type() == com::VarType::Bstr) {
       // Office matches property names without regard to case.
-      std::u16string want = Upper(args[0].TextValue());
+      std::u16string want = base::AsciiUpper(args[0].TextValue());
       for (size_t i = 0; i < l.size(); ++i)
-        if (Upper(l[i].name) == want) return Variant::Object(PropertyObject(weak, custom, i));
+        if (base::AsciiUpper(l[i].name) == want) return Variant::Object(PropertyObject(weak, custom, i));
       throw ComError(com::E_INVALIDARG, u"No document property is named " + args[0].TextValue());
     }
     return Variant::Object(PropertyObject(weak, custom, Index(args, l.size())));
@@ -703,9 +698,9 @@ DispatchPtr PropertiesObject(const std::weak_ptr<Presentation>& weak, bool custo
     int32_t type = Facade::LongArg(args, 2);
     Facade::NeedArgs(args, 4);
     std::vector<DocumentProperty>& l = list();
-    std::u16string want = Upper(name);
+    std::u16string want = base::AsciiUpper(name);
     for (const DocumentProperty& d : l)
-      if (Upper(d.name) == want)
+      if (base::AsciiUpper(d.name) == want)
         throw ComError(com::E_INVALIDARG, u"A document property is already named " + name);
     if (name.empty() || type < 1 || type > 4) throw ComError(com::E_INVALIDARG, u"Bad document property");
     Variant v = args[3];

@@ -305,9 +305,9 @@ std::shared_ptr<Presentation> Application::Open(const std::u16string& path, bool
     ReadHyperlinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(), *p);
     mediaLinks = ReadMediaLinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset());
     actionLinks = ReadShapeActionLinks(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
-                                       storage->GetPersistDirectory());
+                                       storage->GetPersistDirectory().Entries());
     sequences = SequenceLayouts(stream->Data(), stream->Size(), storage->GetDocumentStreamOffset(),
-                                storage->GetPersistDirectory());
+                                storage->GetPersistDirectory().Entries());
   }
   ::Presentation doc;
   try {

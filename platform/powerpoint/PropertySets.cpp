@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 
 namespace platform::powerpoint {
@@ -20,9 +21,9 @@ constexpr uint32_t kMaxTextBytes = 1u << 20;
 struct Bytes {
   const std::vector<uint8_t>& b;
   bool Has(uint64_t at, uint64_t n) const { return at <= b.size() && n <= b.size() - at; }
-  uint16_t U16(uint64_t at) const { return Has(at, 2) ? uint16_t(b[at] | b[at + 1] << 8) : 0; }
-  uint32_t U32(uint64_t at) const { return Has(at, 4) ? uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16 : 0; }
-  uint64_t U64(uint64_t at) const { return Has(at, 8) ? uint64_t(U32(at)) | uint64_t(U32(at + 4)) << 32 : 0; }
+  uint16_t U16(uint64_t at) const { return Has(at, 2) ? base::Le16(b.data() + at) : 0; }
+  uint32_t U32(uint64_t at) const { return Has(at, 4) ? base::Le32(b.data() + at) : 0; }
+  uint64_t U64(uint64_t at) const { return Has(at, 8) ? base::Le64(b.data() + at) : 0; }
 };
 
 std::u16string Decode(std::string_view bytes, int codePage) {

@@ -8,9 +8,18 @@
 #include <set>
 #include <string_view>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 
 #include "platform/powerpoint/PropertySets.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Put64;
+using platform::base::Set32;
+using platform::base::Utf16Le;
 
 namespace platform::powerpoint {
 
@@ -25,23 +34,15 @@ constexpr uint8_t kDocSummaryId[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B,
 constexpr uint8_t kUserDefinedId[16] = {0x05, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
                                         0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
 
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void Put64(Bytes& b, uint64_t v) { Put32(b, uint32_t(v)), Put32(b, uint32_t(v >> 32)); }
 void Pad4(Bytes& b) {
   while (b.size() % 4) b.push_back(0);
-}
-void Set32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 
 struct In {
   const Bytes& b;
   bool Has(uint64_t at, uint64_t n) const { return at <= b.size() && n <= b.size() - at; }
   uint32_t U32(uint64_t at) const {
-    return Has(at, 4) ? uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | uint32_t(b[at + 3]) << 24 : 0;
+    return Has(at, 4) ? Le32(b.data() + at) : 0;
   }
 };
 
@@ -103,7 +104,7 @@ std::vector<std::pair<std::u16string, Bytes>> UnreadCustom(const Bytes& stream) 
   if (dict == raw.end()) return out;
   int codePage = 0;
   if (auto cp = raw.find(1); cp != raw.end() && cp->second.size() >= 6 && cp->second[0] == 2)
-    codePage = cp->second[4] | cp->second[5] << 8;
+    codePage = Le16(cp->second.data() + 4);
   const Bytes& d = dict->second;
   In s{d};
   uint32_t entries = s.U32(0);
@@ -114,7 +115,7 @@ std::vector<std::pair<std::u16string, Bytes>> UnreadCustom(const Bytes& stream) 
     if (!s.Has(p + 8, bytes)) break;
     std::u16string name;
     if (codePage == 1200) {
-      for (uint32_t k = 0; k < length; ++k) name += char16_t(d[p + 8 + 2 * k] | d[p + 9 + 2 * k] << 8);
+      name = Utf16Le(d.data() + p + 8, size_t(bytes));
     } else {
       std::string_view text(reinterpret_cast<const char*>(d.data() + p + 8), size_t(bytes));
       name = codePage == 65001                                 ? codepage::Utf8ToUtf16(text)
@@ -125,7 +126,7 @@ std::vector<std::pair<std::u16string, Bytes>> UnreadCustom(const Bytes& stream) 
     p += 8 + (codePage == 1200 ? (bytes + 3) / 4 * 4 : bytes);
     auto value = raw.find(id);
     if (id < 2 || value == raw.end() || value->second.size() < 4 || name.empty()) continue;
-    uint16_t vt = uint16_t(value->second[0] | value->second[1] << 8);
+    uint16_t vt = Le16(value->second.data());
     static const std::set<uint16_t> kRead = {2, 3, 5, 11, 0x1E, 0x1F, 0x40};
     if (!kRead.count(vt)) out.emplace_back(name, value->second);
   }
@@ -179,14 +180,14 @@ Bytes BuildSection(const RawSection& props) {
   Bytes b(8 + 8 * props.size(), 0);
   size_t i = 0;
   for (const auto& [id, value] : props) {
-    Set32(b, 8 + 8 * i, id);
-    Set32(b, 12 + 8 * i, uint32_t(b.size()));
+    Set32(b.data() + 8 + 8 * i, id);
+    Set32(b.data() + 12 + 8 * i, uint32_t(b.size()));
     b.insert(b.end(), value.begin(), value.end());
     Pad4(b);
     ++i;
   }
-  Set32(b, 0, uint32_t(b.size()));
-  Set32(b, 4, uint32_t(props.size()));
+  Set32(b.data() + 0, uint32_t(b.size()));
+  Set32(b.data() + 4, uint32_t(props.size()));
   return b;
 }
 
@@ -202,7 +203,7 @@ Bytes BuildStream(const Bytes& original, const std::vector<std::pair<const uint8
   b.resize(b.size() + 20 * sections.size(), 0);
   for (size_t i = 0; i < sections.size(); ++i) {
     std::memcpy(b.data() + table + 20 * i, sections[i].first, 16);
-    Set32(b, table + 20 * i + 16, uint32_t(b.size()));
+    Set32(b.data() + table + 20 * i + 16, uint32_t(b.size()));
     b.insert(b.end(), sections[i].second.begin(), sections[i].second.end());
   }
   return b;

@@ -13,17 +13,24 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "converter/reader/Storage.h"
+#include "formats/ppt/File.h"
+#include "formats/ppt/UserEdit.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/EditControls.h"
 #include "platform/powerpoint/EditMedia.h"
 #include "platform/powerpoint/EditRecords.h"
 #include "platform/powerpoint/PropertySets.h"
-#include "platform/powerpoint/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 #include "platform/powerpoint/ShapeEdits.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/RecordTypes.h"
+
+using platform::base::Le32;
+using platform::base::Put16;
+using platform::base::Utf16Le;
 
 namespace platform::powerpoint {
 
@@ -32,7 +39,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 // Record types this save reads or writes.
 // Containers nest no deeper than this in any file PowerPoint writes.
@@ -81,32 +88,10 @@ private:
   std::vector<std::tuple<std::shared_ptr<HyperlinkEntry>, int32_t, bool>> links_;
 };
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }
-void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void Set32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 std::optional<Node> ParseAt(const uint8_t* data, size_t size, uint64_t offset) {
   if (offset >= size) return std::nullopt;
   size_t used = 0;
   return Parse(data + offset, size - size_t(offset), used, 0);
-}
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-  return s;
-}
-
-std::u16string Text(const Bytes& body) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < body.size(); i += 2) s += char16_t(Le16(body.data() + i));
-  return s;
 }
 
 Node CString(const std::u16string& text, uint16_t instance) {
@@ -120,11 +105,11 @@ TagList StringTags(const Node* progTags) {
   TagList out;
   if (!progTags || !progTags->container) return out;
   for (const Node& tag : progTags->kids) {
-    if (tag.type != kProgStringTag || !tag.container) continue;
+    if (tag.type != kProgStringTagContainer || !tag.container) continue;
     std::u16string name, value;
     for (const Node& k : tag.kids)
-      if (k.type == kCString) (k.Instance() == 0 ? name : value) = Text(k.body);
-    if (!name.empty()) out.emplace_back(Upper(name), value);
+      if (k.type == kCString) (k.Instance() == 0 ? name : value) = Utf16Le(k.body);
+    if (!name.empty()) out.emplace_back(base::AsciiUpper(name), value);
   }
   return out;
 }
@@ -134,17 +119,17 @@ TagList StringTags(const Node* progTags) {
 // left out. insertBefore: the first child the container goes before when
 // there was none (nothing: at the end).
 void PutTags(Node& parent, const TagList& tags, const std::set<uint16_t>& insertBefore) {
-  Node fresh = Box(kProgTags, {});
+  Node fresh = Box(kProgTagsContainer, {});
   for (const auto& [name, value] : tags) {
-    Node t = Box(kProgStringTag, {});
+    Node t = Box(kProgStringTagContainer, {});
     t.kids = {CString(name, 0), CString(value, 1)};
     fresh.kids.push_back(std::move(t));
   }
   for (auto it = parent.kids.begin(); it != parent.kids.end(); ++it) {
-    if (it->type != kProgTags) continue;
+    if (it->type != kProgTagsContainer) continue;
     if (it->container) {
       for (Node& k : it->kids)
-        if (k.type != kProgStringTag) fresh.kids.push_back(std::move(k));
+        if (k.type != kProgStringTagContainer) fresh.kids.push_back(std::move(k));
       fresh.body = std::move(it->body);
     }
     if (fresh.kids.empty() && fresh.body.empty())
@@ -162,8 +147,8 @@ void PutTags(Node& parent, const TagList& tags, const std::set<uint16_t>& insert
 // The shape containers of a drawing by shape id (the first of an id wins).
 void FindShapes(Node& r, std::unordered_map<uint32_t, Node*>& out) {
   if (!r.container) return;
-  if (r.type == kSpContainer) {
-    if (Node* sp = r.Child(kSp); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
+  if (r.type == kOfficeArtSpContainer) {
+    if (Node* sp = r.Child(kOfficeArtFSP); sp && sp->body.size() >= 4) out.emplace(Le32(sp->body.data()), &r);
     return;
   }
   for (Node& k : r.kids) FindShapes(k, out);
@@ -179,20 +164,20 @@ bool UpdateSlide(Node& container, Slide& slide) {
     auto it = shapes.find(uint32_t(shape->fileShapeId));
     if (shape->fileShapeId <= 0 || it == shapes.end()) return;  // not in the file
     Node& sp = *it->second;
-    Node* data = sp.Child(kClientData);
+    Node* data = sp.Child(kOfficeArtClientData);
     if (data && !data->container) return;  // not a container: left alone
     const TagList& want = shape->GetTags().Items();
-    if (StringTags(data ? data->Child(kProgTags) : nullptr) == want) return;
+    if (StringTags(data ? data->Child(kProgTagsContainer) : nullptr) == want) return;
     changed = true;
     if (!data) {
       auto at = sp.kids.begin();
-      while (at != sp.kids.end() && at->type != kClientTextbox) ++at;
-      data = &*sp.kids.insert(at, Box(kClientData, {}));
+      while (at != sp.kids.end() && at->type != kOfficeArtClientTextbox) ++at;
+      data = &*sp.kids.insert(at, Box(kOfficeArtClientData, {}));
     }
     PutTags(*data, want, {});
   });
   const TagList& want = slide.GetTags().Items();
-  if (StringTags(container.Child(kProgTags)) != want) {
+  if (StringTags(container.Child(kProgTagsContainer)) != want) {
     changed = true;
     // After the drawing, colour scheme and name; before the round-trip
     // records of later versions.
@@ -252,11 +237,11 @@ std::optional<Failure> Replace(const std::string& target, const std::u16string& 
     unlink(temp.c_str());
     return Failure{com::E_FAIL, u"Writing " + shown + u" failed: " + Errno(errno)};
   }
-  Storage check(codepage::Utf8ToUtf16(temp));
-  if (!check.IsOpened() || !check.IsPowerPoint()) {
+  formats::ppt::File check(temp);
+  if (!check.IsOpened()) {
     unlink(temp.c_str());
     return Failure{com::E_FAIL, u"The file written for " + shown + u" does not read back: " +
-                                    codepage::Utf8ToUtf16(check.GetFailureText())};
+                                    codepage::Utf8ToUtf16(check.FailureText())};
   }
   if (rename(temp.c_str(), target.c_str()) != 0) {
     int e = errno;
@@ -292,11 +277,11 @@ Bytes OnlySlideListed(const Bytes& document, int32_t slideId) {
   std::optional<Node> doc = Parse(document.data(), document.size(), used, 0);
   if (!doc || !doc->container) return document;
   for (Node& list : doc->kids) {
-    if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+    if (list.type != kSlideListWithTextContainer || list.Instance() != 0 || !list.container) continue;
     std::vector<Node> kept;
     bool keep = false;
     for (Node& atom : list.kids) {
-      if (atom.type == kSlidePersist)
+      if (atom.type == kSlidePersistAtom)
         keep = atom.body.size() >= 16 && int32_t(Le32(atom.body.data() + 12)) == slideId;
       if (keep) kept.push_back(std::move(atom));
     }
@@ -312,8 +297,8 @@ Bytes OnlySlideListed(const Bytes& document, int32_t slideId) {
 TagList ReadPresentationTags(const uint8_t* document, size_t size, uint64_t offset) {
   std::optional<Node> doc = ParseAt(document, size, offset);
   if (!doc || !doc->container) return {};
-  Node* info = doc->Child(kDocInfoList);
-  return StringTags(info && info->container ? info->Child(kProgTags) : nullptr);
+  Node* info = doc->Child(kListContainer);
+  return StringTags(info && info->container ? info->Child(kProgTagsContainer) : nullptr);
 }
 
 void SetSaveWriteLimitForTests(int64_t bytes) { writeLimit = bytes; }
@@ -349,23 +334,23 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     if (error) error->description = text + u"; nothing was written";
     return hr;
   };
-  Storage file(source);
-  if (!file.IsOpened() || !file.IsPowerPoint())
+  formats::ppt::File file(codepage::Utf16ToUtf8(source));
+  if (!file.IsOpened())
     return fail(com::E_FAIL, u"PowerPoint could not read " + source + u": " +
-                                 codepage::Utf8ToUtf16(file.GetFailureText()));
+                                 codepage::Utf8ToUtf16(file.FailureText()));
   if (file.WasRecovered()) return fail(com::E_FAIL, u"The chain of edits of " + source + u" is damaged");
-  const storage::CompoundFile& cf = *file.GetRoot();
+  const storage::CompoundFile& cf = *file.Root();
   try {
     Bytes doc, user;
     if (!cf.ReadRootStream(u"PowerPoint Document", doc) || !cf.ReadRootStream(u"Current User", user) ||
         user.size() < 20)
       return fail(com::E_FAIL, source + u" lost its document streams");
-    const UserEditAtom& last = file.GetLastUserEdit();
-    uint32_t lastEdit = file.GetCurrentUser().offsetToCurrentEdit;
+    const formats::ppt::UserEditAtom& last = file.LastUserEdit();
+    uint32_t lastEdit = file.CurrentUser().offsetToCurrentEdit;
     std::optional<Node> lastEditRec = ParseAt(doc.data(), doc.size(), lastEdit);
-    std::optional<Node> docRec = ParseAt(doc.data(), doc.size(), file.GetDocumentStreamOffset());
-    if (!lastEditRec || lastEditRec->type != kUserEdit || lastEditRec->body.size() < 24 || !docRec ||
-        docRec->type != kDocument || !docRec->container)
+    std::optional<Node> docRec = ParseAt(doc.data(), doc.size(), file.DocumentOffset());
+    if (!lastEditRec || lastEditRec->type != kUserEditAtom || lastEditRec->body.size() < 24 || !docRec ||
+        docRec->type != kDocumentContainer || !docRec->container)
       return fail(com::E_FAIL, u"The document of " + source + u" cannot be read");
 
     std::vector<std::pair<uint32_t, Bytes>> changed;  // persist id -> new record
@@ -385,7 +370,7 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     const bool picturesAdded = AddPictures(*docRec, p, pictures);
     // Hyperlinks take their ids before the shapes that refer to them.
     const bool linksChanged = WriteHyperlinks(*docRec, p);
-    const PersistDirectory& persist = file.GetPersistDirectory();
+    const formats::ppt::PersistDirectory& persist = file.Persist();
     NewPersistObjects added;
     added.maxPersistId = last.persistIdSeed;
     added.taken = [&persist](uint32_t id) {
@@ -429,15 +414,15 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     const bool controlsChanged = AddControls(*docRec, p, added);
     // The slides' containers, found through the slide list's persist ids.
     for (Node& list : docRec->kids) {
-      if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+      if (list.type != kSlideListWithTextContainer || list.Instance() != 0 || !list.container) continue;
       for (const Node& atom : list.kids) {
-        if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+        if (atom.type != kSlidePersistAtom || atom.body.size() < 16) continue;
         uint32_t persistId = Le32(atom.body.data()), slideId = Le32(atom.body.data() + 12);
         std::shared_ptr<Slide> slide = p.FindSlide(int32_t(slideId));
         uint32_t offset = 0;
         if (!slide || !persist.Find(persistId, offset)) continue;
         std::optional<Node> container = ParseAt(doc.data(), doc.size(), offset);
-        if (!container || container->type != kSlide)
+        if (!container || container->type != kSlideContainer)
           return fail(com::E_FAIL, u"A slide of " + source + u" cannot be read");
         bool tagsChanged = UpdateSlide(*container, *slide);
         Bytes bytes;
@@ -462,9 +447,9 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     // The masters' containers, found through the master list: their
     // shapes, background, tags and hyperlinks.
     for (Node& list : docRec->kids) {
-      if (list.type != kSlideList || list.Instance() != 1 || !list.container) continue;
+      if (list.type != kSlideListWithTextContainer || list.Instance() != 1 || !list.container) continue;
       for (const Node& atom : list.kids) {
-        if (atom.type != kSlidePersist || atom.body.size() < 16) continue;
+        if (atom.type != kSlidePersistAtom || atom.body.size() < 16) continue;
         uint32_t persistId = Le32(atom.body.data()), masterId = Le32(atom.body.data() + 12);
         std::shared_ptr<Slide> master;
         for (const auto& m : {p.slideMaster, p.titleMaster})
@@ -472,7 +457,8 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         uint32_t offset = 0;
         if (!master || !persist.Find(persistId, offset)) continue;
         std::optional<Node> container = ParseAt(doc.data(), doc.size(), offset);
-        if (!container || (container->type != kMainMaster && container->type != kSlide)) continue;
+        if (!container || (container->type != kMainMasterContainer && container->type != kSlideContainer))
+          continue;
         bool edited = UpdateSlide(*container, *master);
         Bytes bytes;
         Write(*container, bytes);
@@ -493,19 +479,20 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
     const bool outlineLinksChanged = WriteOutlineLinks(*docRec, p, load);
     // Notes pages whose text was set.
     for (auto& page : WriteNotes(*docRec, p, load)) changed.push_back(std::move(page));
-    Node* info = docRec->Child(kDocInfoList);
+    Node* info = docRec->Child(kListContainer);
     const TagList& want = p.GetTags().Items();
     bool docChanged = controlsChanged || soundsAdded || picturesAdded || linksChanged ||
                       outlineLinksChanged || !newNotes.empty();
-    if ((!info || info->container) && StringTags(info ? info->Child(kProgTags) : nullptr) != want) {
+    if ((!info || info->container) && StringTags(info ? info->Child(kProgTagsContainer) : nullptr) != want) {
       if (!info) {
         // The document's information list follows the master list, before
         // the headers and footers and the slide list.
         auto at = docRec->kids.begin();
         while (at != docRec->kids.end() &&
-               !(at->type == 0x0FD9 || at->type == 0x03EA || (at->type == kSlideList && at->Instance() != 1)))
+               !(at->type == 0x0FD9 || at->type == 0x03EA ||
+                 (at->type == kSlideListWithTextContainer && at->Instance() != 1)))
           ++at;
-        info = &*docRec->kids.insert(at, Box(kDocInfoList, {}));
+        info = &*docRec->kids.insert(at, Box(kListContainer, {}));
       }
       PutTags(*info, want, {});
       docChanged = true;
@@ -533,26 +520,12 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         placed.emplace_back(id, uint32_t(doc.size()));
         doc.insert(doc.end(), bytes.begin(), bytes.end());
       }
-      // Runs of consecutive ids: a word with the first id (20 bits) and the
-      // count (12 bits), then one offset each.
-      Bytes dir;
-      for (size_t i = 0; i < placed.size();) {
-        size_t j = i + 1;
-        while (j < placed.size() && placed[j].first == placed[j - 1].first + 1 && j - i < 4095) ++j;
-        Put32(dir, (placed[i].first & 0xFFFFF) | uint32_t(j - i) << 20);
-        for (size_t k = i; k < j; ++k) Put32(dir, placed[k].second);
-        i = j;
-      }
-      uint32_t dirOffset = uint32_t(doc.size());
-      Put16(doc, 0), Put16(doc, kPersistDirectory), Put32(doc, uint32_t(dir.size()));
-      doc.insert(doc.end(), dir.begin(), dir.end());
-      Node edit = *lastEditRec;
-      Set32(edit.body.data() + 8, lastEdit);
-      Set32(edit.body.data() + 12, dirOffset);
-      if (added.maxPersistId > last.persistIdSeed) Set32(edit.body.data() + 20, added.maxPersistId);
-      uint32_t editOffset = uint32_t(doc.size());
-      Write(edit, doc);
-      Set32(user.data() + 16, editOffset);
+      // Their persist directory and the new user edit, which "Current User"
+      // points at.
+      uint32_t editOffset = formats::ppt::AppendUserEdit(
+          doc, placed, *lastEditRec, lastEdit,
+          added.maxPersistId > last.persistIdSeed ? std::optional(added.maxPersistId) : std::nullopt);
+      formats::ppt::SetCurrentEdit(user, editOffset);
     }
 
     Bytes summary, docSummary;

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <optional>
 
-#include "converter/reader/PersistDirectory.h"
-#include "converter/reader/Storage.h"
-#include "platform/powerpoint/RecordTree.h"
-#include "platform/powerpoint/RecordTypes.h"
+#include "formats/ppt/File.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/base/ByteOrder.h"
+#include "formats/ppt/RecordTree.h"
+#include "formats/ppt/RecordTypes.h"
 #include "platform/powerpoint/Facade.h"
+
+using platform::base::Le32;
 
 namespace platform::powerpoint {
 
@@ -16,17 +20,15 @@ using com::ComError;
 
 namespace {
 
-using namespace rt;
+using namespace formats::ppt::rt;
 
 std::shared_ptr<Shape> Self(Shape* s) { return std::static_pointer_cast<Shape>(s->shared_from_this()); }
 
 // ---- the shape's record in its file
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
-
 uint32_t IdOf(const records::Node& sp) {
   for (const records::Node& k : sp.kids)
-    if (k.type == kSp && !k.container && k.body.size() >= 8) return Le32(k.body.data());
+    if (k.type == kOfficeArtFSP && !k.container && k.body.size() >= 8) return Le32(k.body.data());
   return 0;
 }
 
@@ -34,8 +36,9 @@ uint32_t IdOf(const records::Node& sp) {
 // when the id is its group shape's.
 const records::Node* FindRecord(const records::Node& r, uint32_t id) {
   if (!r.container) return nullptr;
-  if (r.type == kSpContainer) return IdOf(r) == id ? &r : nullptr;
-  if (r.type == kSpgrContainer && !r.kids.empty() && r.kids[0].type == kSpContainer && IdOf(r.kids[0]) == id)
+  if (r.type == kOfficeArtSpContainer) return IdOf(r) == id ? &r : nullptr;
+  if (r.type == kOfficeArtSpgrContainer && !r.kids.empty() && r.kids[0].type == kOfficeArtSpContainer &&
+      IdOf(r.kids[0]) == id)
     return &r;
   for (const records::Node& k : r.kids)
     if (const records::Node* found = FindRecord(k, id)) return found;
@@ -47,23 +50,22 @@ std::vector<uint8_t> RecordInFile(const Shape& shape) {
   std::shared_ptr<Presentation> p = slide ? slide->GetPresentation() : nullptr;
   if (!p || p->FullName().empty() || shape.fileShapeId <= 0) return {};
   try {
-    Storage file(p->FullName());
+    formats::ppt::File file(codepage::Utf16ToUtf8(p->FullName()));
     std::vector<uint8_t> doc;
-    if (!file.IsOpened() || !file.IsPowerPoint() || !file.GetRoot() ||
-        !file.GetRoot()->ReadRootStream(u"PowerPoint Document", doc))
+    if (!file.IsOpened() || !file.Root() || !file.Root()->ReadRootStream(formats::ppt::kDocumentStream, doc))
       return {};
     size_t used = 0;
-    uint64_t at = file.GetDocumentStreamOffset();
+    uint64_t at = file.DocumentOffset();
     if (at >= doc.size()) return {};
     std::optional<records::Node> root = records::Parse(doc.data() + at, doc.size() - at, used, 0);
     if (!root || !root->container) return {};
     for (const records::Node& list : root->kids) {
-      if (list.type != kSlideList || list.Instance() != 0 || !list.container) continue;
+      if (list.type != kSlideListWithTextContainer || list.Instance() != 0 || !list.container) continue;
       for (const records::Node& atom : list.kids) {
         uint32_t offset = 0;
-        if (atom.type != kSlidePersist || atom.body.size() < 16 ||
+        if (atom.type != kSlidePersistAtom || atom.body.size() < 16 ||
             int32_t(Le32(atom.body.data() + 12)) != slide->SlideId() ||
-            !file.GetPersistDirectory().Find(Le32(atom.body.data()), offset) || offset >= doc.size())
+            !file.Persist().Find(Le32(atom.body.data()), offset) || offset >= doc.size())
           continue;
         std::optional<records::Node> s = records::Parse(doc.data() + offset, doc.size() - offset, used, 0);
         const records::Node* found = s ? FindRecord(*s, uint32_t(shape.fileShapeId)) : nullptr;
@@ -141,10 +143,10 @@ void SplitRecord(const std::vector<uint8_t>& record, const std::vector<std::shar
   size_t used = 0;
   std::optional<records::Node> r =
       record.empty() ? std::nullopt : records::Parse(record.data(), record.size(), used, 1);
-  if (!r || r->type != kSpgrContainer || !r->container) return;
+  if (!r || r->type != kOfficeArtSpgrContainer || !r->container) return;
   size_t i = 0;
   for (size_t k = 1; k < r->kids.size() && i < items.size(); ++k) {
-    if (r->kids[k].type != kSpContainer && r->kids[k].type != kSpgrContainer) continue;
+    if (r->kids[k].type != kOfficeArtSpContainer && r->kids[k].type != kOfficeArtSpgrContainer) continue;
     Shape& item = *items[i++];
     if (item.record.empty()) records::Write(r->kids[k], item.record);
   }
@@ -292,9 +294,7 @@ public:
   std::u16string ClassName() const override { return u"ShapeRange"; }
 
   com::HRESULT GetIDOfName(const std::u16string& name, com::DISPID& id) override {
-    std::u16string lower = name;
-    for (char16_t& c : lower)
-      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    const std::u16string lower = base::AsciiLower(name);
     for (auto [n, i] : {std::pair{u"count", kCount}, std::pair{u"item", kItem}, std::pair{u"group", kGroupId},
                         std::pair{u"ungroup", kUngroupId}})
       if (lower == n) return id = i, com::S_OK;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Resample.h"
@@ -49,12 +50,6 @@ std::string FindOffice() {
     at = end + 1;
   }
   return {};
-}
-
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
 }
 
 // A folder of its own under the system's temporary folder, removed with
@@ -145,7 +140,7 @@ void SetOfficeProgramForTests(const std::string& program) {
 
 void ExportSlide(Slide& slide, const std::u16string& path, const std::u16string& filterName, int32_t width,
                  int32_t height) {
-  std::u16string filter = Lower(filterName);
+  std::u16string filter = base::AsciiLower(filterName);
   std::string format = filter == u"png"                        ? "png"
                        : filter == u"jpg" || filter == u"jpeg" ? "jpg"
                        : filter == u"wmf"                      ? "wmf"

@@ -4,6 +4,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Le64;
+
 namespace platform::storage {
 namespace {
 
@@ -16,11 +22,6 @@ constexpr size_t kDirEntrySize = 128;
 // any presentation the converter is meant for.
 constexpr uint64_t kMaxFileSize = 1ull << 30;
 const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 std::string Hex(uint32_t v) {
   char buf[16];
@@ -82,8 +83,8 @@ void CompoundFile::ReadHeader() {
   if (bytes_.size() < 512 || !HasSignature(bytes_.data(), bytes_.size()))
     throw StorageError("not a compound file (no signature)");
   const uint8_t* h = bytes_.data();
-  majorVersion_ = U16(h + 26);
-  uint16_t byteOrder = U16(h + 28), sectorShift = U16(h + 30), miniShift = U16(h + 32);
+  majorVersion_ = Le16(h + 26);
+  uint16_t byteOrder = Le16(h + 28), sectorShift = Le16(h + 30), miniShift = Le16(h + 32);
   if (byteOrder != 0xFFFE) throw StorageError("compound file header: byte order " + Hex(byteOrder));
   if (sectorShift != 9 && sectorShift != 12)
     throw StorageError("compound file header: sector shift " + std::to_string(sectorShift));
@@ -95,16 +96,16 @@ void CompoundFile::ReadHeader() {
   // A last sector cut short is accepted (some writers leave it so); its
   // missing bytes read as zeros.
   sectorCount_ = uint32_t((bytes_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_);
-  fatSectors_ = U32(h + 44);
-  firstDirSector_ = U32(h + 48);
-  miniCutoff_ = U32(h + 56);
+  fatSectors_ = Le32(h + 44);
+  firstDirSector_ = Le32(h + 48);
+  miniCutoff_ = Le32(h + 56);
   if (miniCutoff_ != 4096)
     throw StorageError("compound file header: mini stream cutoff " + std::to_string(miniCutoff_));
-  firstMiniFatSector_ = U32(h + 60);
-  miniFatSectors_ = U32(h + 64);
-  firstDifatSector_ = U32(h + 68);
-  difatSectors_ = U32(h + 72);
-  for (size_t i = 0; i < kHeaderDifat; ++i) difat_.push_back(U32(h + 76 + 4 * i));
+  firstMiniFatSector_ = Le32(h + 60);
+  miniFatSectors_ = Le32(h + 64);
+  firstDifatSector_ = Le32(h + 68);
+  difatSectors_ = Le32(h + 72);
+  for (size_t i = 0; i < kHeaderDifat; ++i) difat_.push_back(Le32(h + 76 + 4 * i));
 }
 
 const uint8_t* CompoundFile::Sector(uint32_t sector) const {
@@ -134,17 +135,17 @@ void CompoundFile::ReadFat() {
     size_t avail = std::min<uint64_t>(sectorSize_, bytes_.size() - (uint64_t(cur) + 1) * sectorSize_);
     for (uint32_t i = 0; i < perSector && fatSectorIds.size() < fatSectors_; ++i)
       if (4 * i + 4 <= avail) {
-        uint32_t s = U32(p + 4 * i);
+        uint32_t s = Le32(p + 4 * i);
         if (s <= kMaxRegSect) fatSectorIds.push_back(s);
       }
-    cur = 4 * perSector + 4 <= avail ? U32(p + 4 * perSector) : kEndOfChain;
+    cur = 4 * perSector + 4 <= avail ? Le32(p + 4 * perSector) : kEndOfChain;
   }
   fat_.reserve(fatSectorIds.size() * (sectorSize_ / 4));
   for (uint32_t s : fatSectorIds) {
     const uint8_t* p = Sector(s);
     uint64_t start = (uint64_t(s) + 1) * sectorSize_;
     for (uint32_t i = 0; i < sectorSize_ / 4; ++i)
-      fat_.push_back(start + 4 * i + 4 <= bytes_.size() ? U32(p + 4 * i) : kFreeSect);
+      fat_.push_back(start + 4 * i + 4 <= bytes_.size() ? Le32(p + 4 * i) : kFreeSect);
   }
 }
 
@@ -188,21 +189,21 @@ void CompoundFile::ReadDirectory() {
   for (size_t off = 0; off + kDirEntrySize <= dir.size(); off += kDirEntrySize) {
     const uint8_t* p = dir.data() + off;
     DirEntry e;
-    uint16_t nameBytes = std::min<uint16_t>(U16(p + 64), 64);
+    uint16_t nameBytes = std::min<uint16_t>(Le16(p + 64), 64);
     for (size_t i = 0; i + 2 < size_t(nameBytes) + 1 && i / 2 < 31; i += 2) {
-      char16_t c = U16(p + i);
+      char16_t c = Le16(p + i);
       if (c == 0) break;
       e.name.push_back(c);
     }
     uint8_t type = p[66];
     e.type = (type == 1 || type == 2 || type == 5) ? EntryType(type) : EntryType::Empty;
-    e.left = U32(p + 68);
-    e.right = U32(p + 72);
-    e.child = U32(p + 76);
+    e.left = Le32(p + 68);
+    e.right = Le32(p + 72);
+    e.child = Le32(p + 76);
     std::memcpy(e.clsid, p + 80, 16);
-    e.startSector = U32(p + 116);
+    e.startSector = Le32(p + 116);
     // Version 3 files may leave garbage in the high half of the size.
-    e.size = majorVersion_ == 3 ? U32(p + 120) : (uint64_t(U32(p + 124)) << 32 | U32(p + 120));
+    e.size = majorVersion_ == 3 ? Le32(p + 120) : Le64(p + 120);
     entries_.push_back(std::move(e));
   }
   if (entries_.empty() || entries_[0].type != EntryType::Root)
@@ -223,7 +224,7 @@ void CompoundFile::ReadMiniStream() {
     std::vector<uint32_t> chain = Chain(firstMiniFatSector_, fat_, miniFatSectors_, "mini FAT");
     std::vector<uint8_t> raw;
     CopySectors(chain, uint64_t(chain.size()) * sectorSize_, raw);
-    for (size_t i = 0; i + 4 <= raw.size(); i += 4) miniFat_.push_back(U32(raw.data() + i));
+    for (size_t i = 0; i + 4 <= raw.size(); i += 4) miniFat_.push_back(Le32(raw.data() + i));
   }
 }
 

@@ -5,7 +5,11 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/storage/CompoundFile.h"
+
+using platform::base::Set16;
+using platform::base::Set32;
 
 namespace platform::storage {
 namespace {
@@ -20,13 +24,6 @@ constexpr uint32_t kDifSect = 0xFFFFFFFC;
 
 uint32_t Ceil(uint64_t n, uint32_t unit) { return uint32_t((n + unit - 1) / unit); }
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
 
 struct Node {
   std::u16string name;
@@ -185,7 +182,7 @@ std::vector<uint8_t> CompoundFileWriter::Build() {
   uint32_t firstMiniFat = miniFatSectors ? next : kEnd;
   if (miniFatSectors) {
     chain(fat, next, miniFatSectors);
-    for (size_t i = 0; i < miniFat.size(); ++i) Put32(out, sectorAt(next) + 4 * i, miniFat[i]);
+    for (size_t i = 0; i < miniFat.size(); ++i) Set32(out.data() + sectorAt(next) + 4 * i, miniFat[i]);
     next += miniFatSectors;
   }
   uint32_t firstDir = next;
@@ -193,22 +190,22 @@ std::vector<uint8_t> CompoundFileWriter::Build() {
   for (size_t i = 0; i < nodes.size(); ++i) {
     size_t at = sectorAt(firstDir) + 128 * i;
     const Node& n = nodes[i];
-    for (size_t c = 0; c < n.name.size(); ++c) Put16(out, at + 2 * c, n.name[c]);
-    Put16(out, at + 64, uint16_t((n.name.size() + 1) * 2));
+    for (size_t c = 0; c < n.name.size(); ++c) Set16(out.data() + at + 2 * c, n.name[c]);
+    Set16(out.data() + at + 64, uint16_t((n.name.size() + 1) * 2));
     out[at + 66] = uint8_t(n.type);
     out[at + 67] = 1;  // black
-    Put32(out, at + 68, n.left);
-    Put32(out, at + 72, n.right);
-    Put32(out, at + 76, n.child);
+    Set32(out.data() + at + 68, n.left);
+    Set32(out.data() + at + 72, n.right);
+    Set32(out.data() + at + 76, n.child);
     std::memcpy(out.data() + at + 80, n.clsid.data(), 16);
-    Put32(out, at + 116, n.type == EntryType::Storage ? 0 : n.start);
-    Put32(out, at + 120, n.size);
+    Set32(out.data() + at + 116, n.type == EntryType::Storage ? 0 : n.start);
+    Set32(out.data() + at + 120, n.size);
   }
   for (size_t i = nodes.size(); i < size_t(dirSectors) * 4; ++i) {
     size_t at = sectorAt(firstDir) + 128 * i;
-    Put32(out, at + 68, kFree);
-    Put32(out, at + 72, kFree);
-    Put32(out, at + 76, kFree);
+    Set32(out.data() + at + 68, kFree);
+    Set32(out.data() + at + 72, kFree);
+    Set32(out.data() + at + 76, kFree);
   }
   next += dirSectors;
   uint32_t firstFat = next;
@@ -216,31 +213,31 @@ std::vector<uint8_t> CompoundFileWriter::Build() {
   next += fatSectors;
   uint32_t firstDifat = difatSectors ? next : kEnd;
   for (uint32_t i = 0; i < difatSectors; ++i) fat[next + i] = kDifSect;
-  for (size_t i = 0; i < fat.size(); ++i) Put32(out, sectorAt(firstFat) + 4 * i, fat[i]);
+  for (size_t i = 0; i < fat.size(); ++i) Set32(out.data() + sectorAt(firstFat) + 4 * i, fat[i]);
 
   // Header.
   const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::memcpy(out.data(), sig, 8);
-  Put16(out, 24, 0x3E);
-  Put16(out, 26, 3);
-  Put16(out, 28, 0xFFFE);
-  Put16(out, 30, 9);
-  Put16(out, 32, 6);
-  Put32(out, 44, fatSectors);
-  Put32(out, 48, firstDir);
-  Put32(out, 56, kCutoff);
-  Put32(out, 60, firstMiniFat);
-  Put32(out, 64, miniFatSectors);
-  Put32(out, 68, firstDifat);
-  Put32(out, 72, difatSectors);
-  for (uint32_t i = 0; i < 109; ++i) Put32(out, 76 + 4 * i, i < fatSectors ? firstFat + i : kFree);
+  Set16(out.data() + 24, 0x3E);
+  Set16(out.data() + 26, 3);
+  Set16(out.data() + 28, 0xFFFE);
+  Set16(out.data() + 30, 9);
+  Set16(out.data() + 32, 6);
+  Set32(out.data() + 44, fatSectors);
+  Set32(out.data() + 48, firstDir);
+  Set32(out.data() + 56, kCutoff);
+  Set32(out.data() + 60, firstMiniFat);
+  Set32(out.data() + 64, miniFatSectors);
+  Set32(out.data() + 68, firstDifat);
+  Set32(out.data() + 72, difatSectors);
+  for (uint32_t i = 0; i < 109; ++i) Set32(out.data() + 76 + 4 * i, i < fatSectors ? firstFat + i : kFree);
   for (uint32_t d = 0; d < difatSectors; ++d) {
     size_t at = sectorAt(firstDifat + d);
     for (uint32_t i = 0; i < 127; ++i) {
       uint32_t k = 109 + d * 127 + i;
-      Put32(out, at + 4 * i, k < fatSectors ? firstFat + k : kFree);
+      Set32(out.data() + at + 4 * i, k < fatSectors ? firstFat + k : kFree);
     }
-    Put32(out, at + 508, d + 1 < difatSectors ? firstDifat + d + 1 : kEnd);
+    Set32(out.data() + at + 508, d + 1 < difatSectors ? firstDifat + d + 1 : kEnd);
   }
   return out;
 }

@@ -41,8 +41,8 @@ public class FwJavaBatch {
     });
     int n = 0;
     for (String line : runs) {
-      if (line.isEmpty()) continue;
-      String[] runArgs = line.split("\t", -1);
+      // An empty line is a run without arguments.
+      String[] runArgs = line.isEmpty() ? new String[0] : line.split("\t", -1);
       int rc = 0;
       try (PrintStream to = new PrintStream(new FileOutputStream(args[2] + "/" + n + ".out"), true, "UTF-8")) {
         System.setOut(to);

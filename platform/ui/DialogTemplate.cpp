@@ -1,19 +1,17 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include "platform/base/ByteOrder.h"
 #include "platform/ui/Metrics.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
 
 namespace {
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, static_cast<uint16_t>(v));
-  Put16(b, static_cast<uint16_t>(v >> 16));
-}
+
+using base::Le16;
+using base::Put16;
+using base::Put32;
+
 void PutText(std::vector<uint8_t>& b, const std::u16string& s, size_t max) {
   size_t n = std::min(s.size(), max);
   for (size_t i = 0; i < n; ++i) Put16(b, s[i]);
@@ -34,7 +32,7 @@ public:
   explicit Reader(std::span<const uint8_t> b) : b_(b) {}
   bool U16(uint16_t& v) {
     if (pos_ + 2 > b_.size()) return false;
-    v = static_cast<uint16_t>(b_[pos_] | (b_[pos_ + 1] << 8));
+    v = Le16(b_.data() + pos_);
     pos_ += 2;
     return true;
   }

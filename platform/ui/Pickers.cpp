@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"
 
@@ -21,8 +22,6 @@ std::u16string Resolve(const std::u16string& name, const std::u16string& folder)
   return FromUtf8(p.lexically_normal().string());
 }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
-
 bool Glob(std::u16string_view n, std::u16string_view p) {
   if (p.empty()) return n.empty();
   if (p[0] == u'*') {
@@ -31,7 +30,7 @@ bool Glob(std::u16string_view n, std::u16string_view p) {
     return false;
   }
   if (n.empty()) return false;
-  if (p[0] != u'?' && Lower(p[0]) != Lower(n[0])) return false;
+  if (p[0] != u'?' && base::AsciiLower(p[0]) != base::AsciiLower(n[0])) return false;
   return Glob(n.substr(1), p.substr(1));
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Metrics.h"
@@ -181,14 +182,8 @@ void CommandLineDriver::DialogClosed(Dialog& d, intptr_t) {
 }
 
 namespace {
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
-
 bool SameCaption(const std::u16string& a, const std::u16string& b) {
-  std::u16string x = StripPrefix(a), y = StripPrefix(b);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (Fold(x[i]) != Fold(y[i])) return false;
-  return true;
+  return base::EqualsNoCase(StripPrefix(a), StripPrefix(b));
 }
 
 int FindAnswerButton(const Dialog& d, const std::u16string& answer) {

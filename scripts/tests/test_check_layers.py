@@ -18,7 +18,7 @@ def run(root):
 class CheckLayersTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp()
-        for top in ("converter", "shared", "platform"):
+        for top in ("converter", "shared", "platform", "formats"):
             shutil.copytree(os.path.join(ROOT, top), os.path.join(self.tmp, top),
                             ignore=shutil.ignore_patterns("data", "corpus"))
 
@@ -46,6 +46,12 @@ class CheckLayersTest(unittest.TestCase):
             ("platform/fs/Fs.h", '#include "converter/reader/Storage.h"', "platform/ includes only"),
             ("platform/powerpoint/Open.cpp", '#include "converter/swf/SwfMovie.h"', "platform/ includes only"),
             ("platform/powerpoint/Open.cpp", '#include "shared/Encoding.h"', "platform/ includes only"),
+            ("platform/fs/Fs.h", '#include "formats/ppt/File.h"', "platform/ includes only"),
+            ("shared/Encoding.h", '#include "formats/ppt/File.h"', "shared/ includes only"),
+            ("formats/ppt/File.cpp", '#include "converter/reader/Storage.h"', "formats/ includes only"),
+            ("formats/ppt/File.cpp", '#include "shared/Encoding.h"', "formats/ includes only"),
+            ("converter/swf/SwfMovie.cpp", '#include "formats/ppt/RecordTree.h"',
+             "swf may not include formats/ppt"),
         ]
         for path, line, why in cases:
             with self.subTest(path=path):

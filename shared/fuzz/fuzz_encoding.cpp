@@ -1,5 +1,6 @@
 // Decoders of outside text (URLs, XML text, 8-bit text of any code page):
 // no crash, and escaping round trips hold for every input.
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 #include "shared/Encoding.h"
 
@@ -9,8 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::u16string wide;
-  for (size_t i = 0; i + 1 < size; i += 2) wide += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  std::u16string wide = platform::base::Utf16Le(data, size);
 
   UrlDecodeUtf8(wide);
   UrlDecodeUtf8(bytes);

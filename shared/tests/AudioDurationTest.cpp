@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/ByteOrder.h"
 #include "shared/AudioDuration.h"
 #include "shared/PathUtil.h"
 #include "platform/testing/TestSupport.h"
@@ -27,9 +28,7 @@ std::u16string W(const fs::path& p) { return WidePathFromNative(p.string()); }
 
 void WriteWave(const fs::path& path, uint32_t dataBytes, uint32_t byteRate) {
   std::string b = "RIFF";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i)));
-  };
+  auto u32 = [&](uint32_t v) { platform::base::Put32(b, v); };
   u32(36 + dataBytes);
   b += "WAVEfmt ";
   u32(16);

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -151,8 +149,6 @@ TEST(LibreOfficeDecks, TopicTagsAndPropertiesWrittenAndSavedComeBackInCourseOrde
 
 // ---- What Apache POI reads in the same files.
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 // A text as the checker writes it.
 std::string Escaped(const std::u16string& t) {
   std::string out;
@@ -172,12 +168,7 @@ std::string Escaped(const std::u16string& t) {
 
 TEST(LibreOfficeDecks, ApachePoiReadsWhatTheControllerAnswers) {
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
-  std::string classes = Scratch("poi");
-  fs::create_directories(classes);
-  std::string tool = (fs::path(FW_SOURCE_DIR) / "shared/tests/tools/PoiControllerCheck.java").string();
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(classes) + " -cp " + cp + " " + Quote(tool)).c_str()),
-            0);
+  const std::string tool = (fs::path(FW_SOURCE_DIR) / "shared/tests/tools/PoiControllerCheck.java").string();
 
   // The committed decks and one saved through the controller.
   std::vector<std::string> decks;
@@ -193,18 +184,18 @@ TEST(LibreOfficeDecks, ApachePoiReadsWhatTheControllerAnswers) {
   }
   decks.push_back(saved);
 
-  for (const std::string& deck : decks) {
+  std::vector<std::vector<std::string>> runs;
+  for (const std::string& deck : decks) runs.push_back({deck});
+  const std::vector<fw_test::JavaRun> poi = fw_test::PoiRuns({tool}, "PoiControllerCheck", runs);
+  for (size_t i = 0; i < decks.size(); ++i) {
+    const std::string& deck = decks[i];
     SCOPED_TRACE(deck);
-    std::string out = Scratch("poi.txt");
-    ASSERT_EQ(std::system(("java -cp " + Quote(classes) + ":" + cp + " PoiControllerCheck " + Quote(deck) +
-                           " >" + Quote(out) + " 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(poi[i].rc, 0) << poi[i].output;
     auto app = std::make_shared<pp::Application>();
     app->Open(Utf8ToWide(deck), true, false);
     PPTController c(app);
     c.SetPresentation(app->Presentations().back());
-    std::ifstream in(out);
+    std::istringstream in(poi[i].output);
     std::string line;
     int slides = 0, customs = 0;
     while (std::getline(in, line)) {

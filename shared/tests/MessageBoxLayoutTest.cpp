@@ -1,8 +1,11 @@
+#include "platform/base/ByteOrder.h"
 #include "shared/MessageBoxLayout.h"
 
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Metrics.h"
 #include "shared/tests/UiTestSupport.h"
+
+using platform::base::Le16;
 
 using namespace platform::ui;
 
@@ -142,7 +145,7 @@ TEST_F(MessageBoxLayoutTest, TemplateBytes) {
   EXPECT_EQ(bytes.size() % 4, 0u);
   // The header: style, extended style, count, x, y, cx, cy.
   EXPECT_EQ(bytes[8], 4);
-  EXPECT_EQ(bytes[14] | (bytes[15] << 8), t.Header().cx);
+  EXPECT_EQ(Le16(bytes.data() + 14), t.Header().cx);
 }
 
 }  // namespace

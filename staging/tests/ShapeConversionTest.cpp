@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/base/ByteOrder.h"
 #include "shared/Settings.h"
 #include "staging/tests/StagingFixtures.h"
 
@@ -18,8 +19,16 @@ using stagingtest::Engine;
 using stagingtest::StagingContentTest;
 using stagingtest::Write;
 
-std::string U16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
+std::string U16(uint16_t v) {
+  std::string s;
+  platform::base::Put16(s, v);
+  return s;
+}
+std::string U32(uint32_t v) {
+  std::string s;
+  platform::base::Put32(s, v);
+  return s;
+}
 
 // A placeable metafile whose first record fills a polygon (the slide's
 // background as an export draws it).

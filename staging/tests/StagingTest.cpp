@@ -15,6 +15,7 @@
 #include <sstream>
 #include <set>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
@@ -328,16 +329,13 @@ TEST(PreconvertConfig, TheCopysAssetsFolderReplacesOnlyTheFilesExtension) {
 
 namespace {
 
-std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
-                                                        const fs::path& scratch);
+std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks);
 
 // A short mono 16-bit PCM wave at 11025 Hz: a quiet tone.
 void WriteWave(const fs::path& p, int samples) {
   std::string b;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += char(v >> (8 * i));
-  };
-  auto u16 = [&](uint16_t v) { b += char(v), b += char(v >> 8); };
+  auto u32 = [&](uint32_t v) { platform::base::Put32(b, v); };
+  auto u16 = [&](uint16_t v) { platform::base::Put16(b, v); };
   b += "RIFF", u32(36 + 2 * samples), b += "WAVEfmt ", u32(16), u16(1), u16(1), u32(11025), u32(22050),
       u16(2), u16(16), b += "data", u32(2 * samples);
   for (int i = 0; i < samples; ++i) u16(uint16_t(int16_t((i % 25 < 12) ? 2000 : -2000)));
@@ -346,6 +344,7 @@ void WriteWave(const fs::path& p, int samples) {
 
 TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
   FW_NEED_TOOL(fw_test::PoiInstalled() && fw_test::Installed("lame"), "needs java, Apache POI and lame");
+  std::vector<std::string> copies;
   for (const char16_t* version : {u"11.0", u"9.0"}) {
     SCOPED_TRACE(WideToUtf8(version));
     app_->SetVersion(version);
@@ -391,15 +390,10 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
     EXPECT_TRUE(plays) << "the sound's play settings came back";
     app_->Close(reread.get());
 
+    copies.push_back((folder / "Copy.ppt").string());
+
     // The converter finds the linked wave beside the copy and makes a
     // sound movie of it.
-    // Apache POI reads the copy with its slides.
-    {
-      auto poi = PoiSlideIds({(folder / "Copy.ppt").string()}, folder / "poi");
-      auto it = poi.find((folder / "Copy.ppt").string());
-      ASSERT_NE(it, poi.end()) << "Apache POI cannot open the copy";
-      EXPECT_EQ(it->second.size(), 1u);
-    }
     const fs::path out = folder / "out";
     platform::process::RunResult run = platform::process::Run(
         {FW_TEST_TREE "/pptconversion/qvconvert", (folder / "Copy.ppt").string(), out.string()}, {}, 120000);
@@ -410,6 +404,14 @@ TEST_F(StagingTest, ANarrationPlacedAndTimedInTheCopyIsWhatTheConverterReads) {
         movie = movie || e.path().filename().string().rfind("sound_", 0) == 0;
     EXPECT_TRUE(movie) << run.output;
   }
+  // Apache POI reads both copies, each with its one slide, in one start.
+  const std::map<std::string, std::vector<int32_t>> poi = PoiSlideIds(copies);
+  for (const std::string& copy : copies) {
+    SCOPED_TRACE(copy);
+    auto it = poi.find(copy);
+    ASSERT_NE(it, poi.end()) << "Apache POI cannot open the copy";
+    EXPECT_EQ(it->second.size(), 1u);
+  }
 }
 
 }  // namespace
@@ -419,20 +421,10 @@ namespace {
 // What Apache POI reads of each deck: its slides' ids, by file; empty when
 // POI or a Java compiler is missing (a test that calls it says
 // FW_NEED_TOOL(fw_test::PoiInstalled(), ...) first).
-std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks,
-                                                        const fs::path& scratch) {
+std::map<std::string, std::vector<int32_t>> PoiSlideIds(const std::vector<std::string>& decks) {
   std::map<std::string, std::vector<int32_t>> result;
-  std::string cp = fw_test::PoiClassPath();
-  if (cp.empty()) return result;
-  namespace proc = platform::process;
-  fs::create_directories(scratch);
-  std::string tool = (fs::path(FW_TEST_DATA_DIR).parent_path() / "tools/PoiSlideIds.java").string();
-  proc::RunResult javac =
-      proc::Run({"javac", "-nowarn", "-d", scratch.string(), "-cp", cp, tool}, {}, 300000);
-  if (!javac.Succeeded()) return result;
-  std::vector<std::string> argv{"java", "-cp", scratch.string() + ":" + cp, "PoiSlideIds"};
-  argv.insert(argv.end(), decks.begin(), decks.end());
-  proc::RunResult run = proc::Run(argv, {}, 300000);
+  const fw_test::JavaRun run = fw_test::PoiRun(
+      {(fs::path(FW_TEST_DATA_DIR).parent_path() / "tools/PoiSlideIds.java").string()}, "PoiSlideIds", decks);
   std::istringstream lines(run.output);
   std::string line;
   while (std::getline(lines, line)) {
@@ -505,7 +497,7 @@ TEST_F(StagingTest, CorpusDecksGiveCopiesThatTheReaderAndApachePoiOpenWithTheSam
 
   std::vector<std::string> copies;
   for (const auto& [copy, ids] : expected) copies.push_back(copy);
-  std::map<std::string, std::vector<int32_t>> poi = PoiSlideIds(copies, dir_ / "poi");
+  std::map<std::string, std::vector<int32_t>> poi = PoiSlideIds(copies);
   for (const auto& [copy, ids] : expected) {
     auto it = poi.find(copy);
     ASSERT_NE(it, poi.end()) << "Apache POI cannot open " << copy;

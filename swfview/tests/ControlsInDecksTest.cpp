@@ -252,19 +252,11 @@ TEST_F(DeckControlsTest, ControlsOnTheProjectsDeckSurviveASaveAndReachTheConvert
 
 TEST_F(DeckControlsTest, ApachePoiReadsTheControlsAndTheirTags) {
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
   PlaceSaveAndReadBack(fs::path(FW_SOURCE_DIR) / "shared/tests/data/decks/portrait-plain.ppt", dir_);
-  const fs::path classes = dir_ / "classes", out = dir_ / "poi.txt";
-  fs::create_directories(classes);
-  ASSERT_EQ(std::system(("javac -nowarn -d '" + classes.string() + "' -cp " + cp +
-                         " '" FW_SOURCE_DIR "/swfview/tests/tools/PoiControlCheck.java'")
-                            .c_str()),
-            0);
-  ASSERT_EQ(std::system(("java -cp '" + classes.string() + "':" + cp + " PoiControlCheck '" +
-                         (dir_ / "Deck.ppt").string() + "' > '" + out.string() + "' 2>&1")
-                            .c_str()),
-            0);
-  EXPECT_EQ(ReadText(out),
+  const fw_test::JavaRun poi = fw_test::PoiRun({FW_SOURCE_DIR "/swfview/tests/tools/PoiControlCheck.java"},
+                                               "PoiControlCheck", {(dir_ / "Deck.ppt").string()});
+  ASSERT_EQ(poi.rc, 0) << poi.output;
+  EXPECT_EQ(poi.output,
             "control 1 objid 1 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=quiz\n"
             "control 1 objid 2 progid Vandrelite.QvSwfViewCtrl.1 tags _QVSOTYPE_=survey\n");
 }

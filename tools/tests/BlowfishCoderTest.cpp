@@ -1,3 +1,4 @@
+#include "platform/base/AsciiCase.h"
 #include "shared/BlowfishCipher.h"
 #include "tools/QvTools.h"
 #include "tools/tests/ToolsTestSupport.h"
@@ -78,8 +79,7 @@ TEST_F(BlowfishCoderTest, OnlyTheLow16BitsOfTheModeCount) {
 
 TEST_F(BlowfishCoderTest, FailuresReturnOneAndLeaveTheOutput) {
   const std::string hex = Run("0123456789", key_, 0).second;  // 32 digits
-  std::string lower = hex;
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = platform::base::AsciiLower(hex);
   const std::pair<std::string, std::string> cases[] = {
       {"", key_},    {"AB", key_}, {hex.substr(0, 14), key_}, {hex.substr(0, 20), key_},
       {"plain", ""}, {hex, ""}};

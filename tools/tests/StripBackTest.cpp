@@ -1,3 +1,4 @@
+#include "platform/base/ByteOrder.h"
 #include "tools/QvTools.h"
 #include "tools/tests/ToolsTestSupport.h"
 
@@ -12,8 +13,16 @@ constexpr std::uint16_t kPatBlt = 0x061D;
 constexpr std::uint16_t kDibBitBlt = 0x0940;
 constexpr std::uint16_t kSetBkColor = 0x0201;
 
-std::string U16(std::uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string U32(std::uint32_t v) { return U16(std::uint16_t(v)) + U16(std::uint16_t(v >> 16)); }
+std::string U16(std::uint16_t v) {
+  std::string s;
+  platform::base::Put16(s, v);
+  return s;
+}
+std::string U32(std::uint32_t v) {
+  std::string s;
+  platform::base::Put32(s, v);
+  return s;
+}
 
 std::string Record(std::uint16_t function, const std::string& params) {
   return U32(std::uint32_t(3 + params.size() / 2)) + U16(function) + params;

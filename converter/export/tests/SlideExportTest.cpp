@@ -18,8 +18,11 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
 #include "converter/export/tests/ProgressLines.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Put16;
 
 namespace {
 
@@ -62,7 +65,7 @@ std::unique_ptr<Shape> Rect(uint32_t id, uint32_t flags = 0) {
 
 void SetName(Shape& s, const std::u16string& name) {
   std::vector<uint8_t> bytes;
-  for (char16_t c : name + u'\0') bytes.push_back(uint8_t(c)), bytes.push_back(uint8_t(c >> 8));
+  for (char16_t c : name + u'\0') Put16(bytes, c);
   auto entry = std::make_unique<HashTableEntry>(IMSOArray::kShapeNameProperty, uint32_t(bytes.size()));
   entry->SetComplex(true);
   entry->SetComplexData(std::move(bytes));

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "converter/fonts/CFlashFontObj.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::PutBe16;
 
 namespace gdi = platform::gdi;
 
@@ -45,16 +48,16 @@ FontSpec Spec(const std::u16string& face, std::int16_t height = -1024) {
 }
 
 using Table = std::vector<std::uint8_t>;
-void Be16(Table& t, unsigned v) { t.push_back(v >> 8), t.push_back(v & 0xFF); }
 
 // A cmap with one (3, encoding) subtable of the given format and segments.
 Table Cmap(int encoding, int format, const std::vector<std::pair<unsigned, unsigned>>& segments) {
   Table t;
-  Be16(t, 0), Be16(t, 1), Be16(t, 3), Be16(t, encoding), Be16(t, 0), Be16(t, 12);
-  Be16(t, format), Be16(t, 0), Be16(t, 0), Be16(t, segments.size() * 2), Be16(t, 0), Be16(t, 0), Be16(t, 0);
-  for (auto& s : segments) Be16(t, s.second);
-  Be16(t, 0);
-  for (auto& s : segments) Be16(t, s.first);
+  PutBe16(t, 0), PutBe16(t, 1), PutBe16(t, 3), PutBe16(t, encoding), PutBe16(t, 0), PutBe16(t, 12);
+  PutBe16(t, format), PutBe16(t, 0), PutBe16(t, 0), PutBe16(t, segments.size() * 2);
+  PutBe16(t, 0), PutBe16(t, 0), PutBe16(t, 0);
+  for (auto& s : segments) PutBe16(t, s.second);
+  PutBe16(t, 0);
+  for (auto& s : segments) PutBe16(t, s.first);
   return t;
 }
 

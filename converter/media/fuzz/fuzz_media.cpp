@@ -4,6 +4,7 @@
 
 #include "converter/media/BLIPData.h"
 #include "converter/fonts/CFlashFontObj.h"
+#include "platform/base/ByteOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::imaging::Limits limits;
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       blip->MakeLosslessData();
     }
   }
-  std::uint16_t code = size > 1 ? static_cast<std::uint16_t>(data[0] | (data[1] << 8)) : 0x41;
+  std::uint16_t code = size > 1 ? platform::base::Le16(data) : 0x41;
   CmapTableCovers(bytes, code);
   return 0;
 }

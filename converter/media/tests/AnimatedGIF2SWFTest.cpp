@@ -6,6 +6,10 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/media/tests/MediaFixtures.h"
 #include "converter/base/tests/TestFiles.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 using namespace fixtures;
 
@@ -21,11 +25,11 @@ std::vector<Tag> Tags(const Bytes& swf) {
   std::vector<Tag> out;
   std::size_t p = 21;
   while (p + 2 <= swf.size()) {
-    unsigned head = swf[p] | (swf[p + 1] << 8);
+    unsigned head = Le16(swf.data() + p);
     std::size_t len = head & 0x3F;
     p += 2;
     if (len == 0x3F)
-      len = swf[p] | (swf[p + 1] << 8) | (swf[p + 2] << 16) | (std::size_t{swf[p + 3]} << 24), p += 4;
+      len = Le32(swf.data() + p), p += 4;
     out.push_back({static_cast<int>(head >> 6), Bytes(swf.begin() + p, swf.begin() + p + len)});
     p += len;
   }
@@ -71,7 +75,7 @@ TEST(AnimatedGIF2SWF, OneBitmapShapeAndPlacementPerFrame) {
   EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
   EXPECT_EQ(swf[3], 6);
   EXPECT_EQ(swf[18], 25);                           // frame rate
-  EXPECT_EQ(swf[19] | (swf[20] << 8), 3 + 1 + 63);  // the repeat counts summed
+  EXPECT_EQ(Le16(swf.data() + 19), 3 + 1 + 63);  // the repeat counts summed
   auto tags = Tags(swf);
   EXPECT_EQ(Count(tags, 36), 3);
   EXPECT_EQ(Count(tags, 32), 3);
@@ -86,7 +90,7 @@ TEST(AnimatedGIF2SWF, OneBitmapShapeAndPlacementPerFrame) {
   const Bytes& bm = tags[0].body;
   ASSERT_EQ(tags[0].code, 36);
   EXPECT_EQ(bm[2], 5);
-  EXPECT_EQ(bm[3] | (bm[4] << 8), 3);
+  EXPECT_EQ(Le16(bm.data() + 3), 3);
   Bytes px(3 * 2 * 4);
   uLongf n = px.size();
   ASSERT_EQ(uncompress(px.data(), &n, bm.data() + 7, bm.size() - 7), Z_OK);

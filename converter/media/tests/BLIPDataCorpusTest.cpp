@@ -9,9 +9,13 @@
 #include "converter/media/AnimatedGIF2SWF.h"
 #include "converter/media/BLIPData.h"
 #include "converter/swf/SwfTag.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/testing/TestSupport.h"
 #include "converter/base/tests/TestFiles.h"
 #include "platform/storage/CompoundFile.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 
@@ -38,9 +42,9 @@ std::vector<Record> Records(const std::vector<std::uint8_t>& s) {
   std::vector<Record> out;
   std::size_t p = 0;
   while (p + 8 <= s.size()) {
-    std::uint16_t verInst = s[p] | (s[p + 1] << 8);
-    std::uint16_t type = s[p + 2] | (s[p + 3] << 8);
-    std::uint32_t len = s[p + 4] | (s[p + 5] << 8) | (s[p + 6] << 16) | (std::uint32_t{s[p + 7]} << 24);
+    std::uint16_t verInst = Le16(s.data() + p);
+    std::uint16_t type = Le16(s.data() + p + 2);
+    std::uint32_t len = Le32(s.data() + p + 4);
     if (len > s.size() - p - 8) break;
     out.push_back({static_cast<std::uint16_t>(verInst >> 4), type, std::span(s).subspan(p + 8, len)});
     p += 8 + len;

@@ -6,6 +6,9 @@
 #include "converter/base/WException.h"
 #include "converter/media/BLIPData.h"
 #include "converter/metafile/tests/MetafileTestSupport.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Set16;
 
 using namespace mftest;
 
@@ -19,9 +22,8 @@ TEST(BLIPDataMetafile, CompressedWmfBlipBecomesVectorShapes) {
   ASSERT_EQ(compress(z.data(), &n, wmf.data(), static_cast<uLong>(wmf.size())), Z_OK);
   z.resize(n);
   Bytes blip(34, 0);
-  blip[0] = static_cast<std::uint8_t>(wmf.size());
-  blip[1] = static_cast<std::uint8_t>(wmf.size() >> 8);
-  blip[28] = static_cast<std::uint8_t>(n), blip[29] = static_cast<std::uint8_t>(n >> 8);
+  Set16(blip.data(), static_cast<std::uint16_t>(wmf.size()));
+  Set16(blip.data() + 28, static_cast<std::uint16_t>(n));
   blip.insert(blip.end(), z.begin(), z.end());
   SwfMovie movie;
   auto sprite =
@@ -36,4 +38,3 @@ TEST(BLIPDataMetafile, CompressedWmfBlipBecomesVectorShapes) {
                                   &movie, 0, 65536, false, false, false, 0, 0xFFFF, true, blip.size(), 0),
                WException);
 }
-

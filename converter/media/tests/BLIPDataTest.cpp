@@ -9,6 +9,9 @@
 #include "converter/base/WException.h"
 #include "converter/media/tests/MediaFixtures.h"
 #include "converter/base/tests/TestFiles.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
 
 using namespace fixtures;
 namespace fs = std::filesystem;
@@ -316,7 +319,7 @@ Bytes TagBytes(const SwfTag& tag) {
   return s.ToBytes();
 }
 
-int TagCode(const Bytes& b) { return (b[0] | (b[1] << 8)) >> 6; }
+int TagCode(const Bytes& b) { return Le16(b.data()) >> 6; }
 
 // The body after the short or the long tag header.
 Bytes Body(const Bytes& b) { return Bytes(b.begin() + ((b[0] & 0x3F) == 0x3F ? 6 : 2), b.end()); }

@@ -12,18 +12,19 @@
 #include "converter/media/tests/HostileDecks.h"
 #include "converter/media/tests/MediaFixtures.h"
 #include "converter/reader/Presentation.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "platform/storage/CompoundFileWriter.h"
 #include "shared/SwfViewContents.h"
+
+using platform::base::Put16;
+using platform::base::Put32;
+using platform::base::Set32;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
 
 // A tiny SWF: header with a stage rectangle of nbits fields, one ShowFrame,
 // the End tag; compressed ("CWS") when asked.
@@ -57,7 +58,7 @@ Bytes Movie(unsigned nbits, uint32_t widthPx, uint32_t heightPx, bool compressed
 Bytes TextProperty(const std::u16string& text) {
   Bytes b = {8, 0};
   Put32(b, uint32_t(text.size() * 2));
-  for (char16_t c : text) b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+  for (char16_t c : text) Put16(b, c);
   return b;
 }
 
@@ -88,7 +89,7 @@ Bytes LinkedMovieContents(const std::u16string& path, const std::vector<Bytes>& 
   Put32(c, 0x55665567);
   c.resize(26, 0);
   Put32(c, uint32_t(path.size() * 2 + 2));
-  for (char16_t ch : path + u'\0') c.push_back(uint8_t(ch)), c.push_back(uint8_t(ch >> 8));
+  for (char16_t ch : path + u'\0') Put16(c, ch);
   for (const Bytes& p : properties) c.insert(c.end(), p.begin(), p.end());
   return c;
 }
@@ -377,7 +378,7 @@ TEST_F(ExOleControlTest, HostileDeckReadsNoMovieOutsideThePresentationFolder) {
 TEST_F(ExOleControlTest, MovieThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {
   Bytes large = Movie(13, 200, 100, false);
   large.resize(200000, 0);  // stated length below: all of it is written
-  for (int i = 0; i < 4; ++i) large[4 + i] = uint8_t(large.size() >> (8 * i));
+  Set32(large.data() + 4, uint32_t(large.size()));
   const struct {
     const char* what;
     Bytes movie;

@@ -9,17 +9,16 @@
 #include "converter/base/WException.h"
 #include "converter/geometry/PPTColor.h"
 #include "converter/reader/Picture.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/storage/CompoundFileWriter.h"
 #include "platform/fs/tests/TestScratch.h"
+
+using platform::base::Put32;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
 
 // A document stream holding one ExOleObjStg record of a Flash control with
 // a minimal FWS movie, at offset 0.

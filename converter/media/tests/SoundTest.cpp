@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "converter/base/ConversionLog.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/testing/TestSupport.h"
 #include "converter/base/WException.h"
 #include "converter/media/tests/HostileDecks.h"
@@ -15,6 +16,9 @@
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/Mp3Info.h"
 #include "shared/SoundTools.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -65,14 +69,14 @@ std::vector<SwfTagBytes> Tags(const Bytes& swf, int* frameCount) {
   EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
   const size_t rect = (5 + 4 * (swf[8] >> 3) + 7) / 8;
   size_t pos = 8 + rect + 2;
-  *frameCount = swf[pos] | swf[pos + 1] << 8;
+  *frameCount = Le16(swf.data() + pos);
   pos += 2;
   while (pos + 2 <= swf.size()) {
-    const int word = swf[pos] | swf[pos + 1] << 8;
+    const int word = Le16(swf.data() + pos);
     pos += 2;
     size_t len = word & 0x3F;
     if (len == 0x3F) {
-      len = swf[pos] | swf[pos + 1] << 8 | swf[pos + 2] << 16 | size_t(swf[pos + 3]) << 24;
+      len = Le32(swf.data() + pos);
       pos += 4;
     }
     tags.push_back({word >> 6, Bytes(swf.begin() + pos, swf.begin() + pos + len)});

@@ -9,9 +9,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/testing/TestSupport.h"
 #include "converter/metafile/tests/MetafileTestSupport.h"
 #include "platform/storage/CompoundFile.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
+using platform::base::Set32;
 
 using namespace mftest;
 
@@ -200,8 +205,7 @@ TEST(EmfTest, StretchDibitsAndMalformedRecords) {
                         Case{"header offset inside the header", 108 + 48, 4},
                         Case{"record size not a multiple of 4", 108 + 4, 9}}) {
     Bytes bad = good;
-    for (int i = 0; i < 4; ++i)
-      bad[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
+    Set32(bad.data() + c.at, c.value);
     Result r = RunEmf(bad);
     EXPECT_TRUE(r.bitmaps.empty()) << c.name;
     EXPECT_EQ(r.shapes.size(), 1u) << c.name;  // the frame clip alone
@@ -310,10 +314,9 @@ std::vector<CorpusPicture> CorpusMetafiles() {
       continue;
     }
     for (std::size_t pos = 0; pos + 8 <= pictures.size();) {
-      unsigned instance = (pictures[pos] | pictures[pos + 1] << 8) >> 4;
-      unsigned type = pictures[pos + 2] | pictures[pos + 3] << 8;
-      std::size_t len = pictures[pos + 4] | pictures[pos + 5] << 8 | pictures[pos + 6] << 16 |
-                        static_cast<std::size_t>(pictures[pos + 7]) << 24;
+      unsigned instance = Le16(pictures.data() + pos) >> 4;
+      unsigned type = Le16(pictures.data() + pos + 2);
+      std::size_t len = Le32(pictures.data() + pos + 4);
       if (len > pictures.size() - pos - 8) break;
       std::size_t ids = (instance & 1) ? 32 : 16;
       if ((type == 0xF01A || type == 0xF01B) && len > ids + 34) {

@@ -18,19 +18,14 @@
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfStream.h"
 #include "converter/swf/tests/SwfTagReader.h"
+#include "platform/base/ByteOrder.h"
 
 namespace mftest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Put16(Bytes& b, int v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, std::uint32_t v) {
-  Put16(b, static_cast<int>(v & 0xFFFF));
-  Put16(b, static_cast<int>(v >> 16));
-}
+using platform::base::Put16;
+using platform::base::Put32;
 
 // WMF records: function and 16-bit parameters (or raw parameter bytes).
 class WmfWriter {
@@ -86,10 +81,7 @@ inline Bytes Dib(int w, int h, int bpp, int compression, const std::vector<std::
   Put16(b, 1), Put16(b, bpp), Put32(b, static_cast<std::uint32_t>(compression));
   Put32(b, static_cast<std::uint32_t>(bits.size())), Put32(b, 0), Put32(b, 0);
   Put32(b, static_cast<std::uint32_t>(rgb.size())), Put32(b, 0);
-  for (std::uint32_t c : rgb) {
-    b.push_back(static_cast<std::uint8_t>(c)), b.push_back(static_cast<std::uint8_t>(c >> 8));
-    b.push_back(static_cast<std::uint8_t>(c >> 16)), b.push_back(0);
-  }
+  for (std::uint32_t c : rgb) Put32(b, c & 0xFFFFFF);
   b.insert(b.end(), bits.begin(), bits.end());
   return b;
 }
@@ -169,12 +161,12 @@ inline Result Read(std::unique_ptr<SwfDefineSprite> sprite, SwfMovie& movie) {
       else if (code == 20 || code == 36)
         res.bitmaps.push_back(ReadBitmap(code, body));
       else if (code == 48)
-        res.fontGlyphCounts.push_back(body[body[4] + 5] | body[body[4] + 6] << 8);
+        res.fontGlyphCounts.push_back(Le16(body.data() + body[4] + 5));
       else if (code == 62) {
         res.fontInfoNames.emplace_back(body.begin() + 3, body.begin() + 3 + body[2]);
         std::u16string codes;
         for (std::size_t i = 3 + body[2] + 2; i + 1 < body.size(); i += 2)
-          codes += static_cast<char16_t>(body[i] | body[i + 1] << 8);
+          codes += static_cast<char16_t>(Le16(body.data() + i));
         res.fontInfoCodes.push_back(codes);
       }
     }

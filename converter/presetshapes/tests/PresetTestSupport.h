@@ -13,6 +13,7 @@
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Shape.h"
+#include "platform/base/ByteOrder.h"
 
 namespace preset_test {
 
@@ -43,9 +44,9 @@ inline std::unique_ptr<Shape> MakeShape(int type, const ShapeRect& anchor, const
 // the 16-bit words.
 inline std::vector<uint8_t> ArrayBytes(const std::vector<uint16_t>& words, uint16_t count,
                                        uint16_t elementSize) {
-  std::vector<uint8_t> out = {uint8_t(count),      uint8_t(count >> 8),  uint8_t(count),
-                              uint8_t(count >> 8), uint8_t(elementSize), uint8_t(elementSize >> 8)};
-  for (uint16_t w : words) out.push_back(uint8_t(w)), out.push_back(uint8_t(w >> 8));
+  std::vector<uint8_t> out;
+  for (uint16_t w : {count, count, elementSize}) platform::base::Put16(out, w);
+  for (uint16_t w : words) platform::base::Put16(out, w);
   return out;
 }
 

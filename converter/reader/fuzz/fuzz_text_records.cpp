@@ -6,13 +6,14 @@
 #include <span>
 
 #include "converter/base/WException.h"
-#include "converter/reader/RecordTypes.h"
+#include "converter/reader/Records.h"
+#include "platform/base/ByteOrder.h"
 #include "converter/reader/TextRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const uint8_t pick = data[0];
-  const uint32_t textLength = uint32_t(data[1] | (data[2] << 8));
+  const uint32_t textLength = platform::base::Le16(data + 1);
   std::span<const uint8_t> body(data + 3, size - 3);
   try {
     switch (pick % 5) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "converter/reader/tests/PptBuilder.h"
+#include "platform/base/ByteOrder.h"
 
 using namespace pptfix;
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   Bytes timing = Timing();
   withTiming.insert(withTiming.end(), timing.begin(), timing.end());
   uint32_t len = uint32_t(withTiming.size() - 8);
-  for (int i = 0; i < 4; ++i) withTiming[4 + i] = uint8_t(len >> (8 * i));
+  platform::base::Set32(withTiming.data() + 4, len);
   e.objects[3] = withTiming;
   e.objects[4] = Cont(0x03F8, {SlideAtom(0, 0)});
   e.objects[5] = Cont(0x03F0, {Rec(0x03F1, U32s({256, 0}))});

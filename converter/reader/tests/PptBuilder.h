@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/storage/CompoundFileWriter.h"
 
 namespace pptfix {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-inline void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
+using platform::base::Put16;
+using platform::base::Put32;
+
 inline Bytes U32s(std::initializer_list<uint32_t> vs) {
   Bytes b;
   for (uint32_t v : vs) Put32(b, v);

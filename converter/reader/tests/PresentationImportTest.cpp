@@ -3,6 +3,9 @@
 #include "converter/base/WException.h"
 #include "converter/reader/tests/PptBuilder.h"
 #include "converter/reader/tests/ReaderTestSupport.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Set32;
 
 using namespace pptfix;
 
@@ -72,7 +75,7 @@ TEST(PresentationImport, LoopingEditChainIsLoggedAndTheOlderEditsAreFoundByAScan
   BuiltDocument d = BuildDocument({first, second});
   // The newest edit's offsetLastEdit points at itself.
   uint32_t at = d.editOffsets[1] + 8 + 8;
-  for (int i = 0; i < 4; ++i) d.stream[at + i] = uint8_t(d.editOffsets[1] >> (8 * i));
+  Set32(d.stream.data() + at, d.editOffsets[1]);
   TestLog log("edit_loop");
   auto p = ImportBytes(BuildFile(d), log.get());
   EXPECT_NE(log.Text().find("loops back to offset"), std::string::npos) << log.Text();

@@ -1,5 +1,7 @@
-// The readers below the document: byte reader, record tree, persist
-// directory and OfficeArt property tables.
+// The readers below the document: byte reader, persist directory (the
+// reader's error for a missing id), OfficeArt property tables, unknown
+// record types and the record dump. The record tree and the table of
+// record types are tested with the record library, in formats/ppt.
 #include <gtest/gtest.h>
 
 #include "converter/base/WException.h"
@@ -7,7 +9,6 @@
 #include "converter/reader/HashTable.h"
 #include "converter/reader/PersistDirectory.h"
 #include "converter/reader/RecordDump.h"
-#include "converter/reader/RecordTree.h"
 #include "converter/reader/UnknownRecord.h"
 #include "converter/reader/tests/PptBuilder.h"
 
@@ -42,51 +43,13 @@ TEST(GStream, PositionAndSkipBack) {
   EXPECT_EQ(empty.ReadUInt8(), 0);
 }
 
-TEST(RecordTree, BuildsNestedContainersInFileOrder) {
-  Bytes body = Cat(
-      {Rec(0x0FF1, Bytes(28, 1)), Cont(0xF125, {Rec(0xF128, Bytes(16, 2)), Rec(0xF127, Bytes(32, 3))}, 1)});
-  RecordContainer root(0xF144000Fu, uint32_t(body.size()), nullptr, body.data(), body.size());
-  EXPECT_TRUE(root.GetDamage().empty());
-  std::vector<RecordNode*> kids = root.GetChildren();
-  ASSERT_EQ(kids.size(), 2u);
-  EXPECT_FALSE(kids[0]->IsContainer());
-  EXPECT_EQ(static_cast<RecordAtom*>(kids[0])->GetBody(), Bytes(28, 1));
-  ASSERT_TRUE(kids[1]->IsContainer());
-  EXPECT_EQ(kids[1]->GetType(), 0xF125);
-  EXPECT_EQ(kids[1]->GetInstance(), 1);
-  EXPECT_EQ(kids[1]->GetParent(), &root);
-  std::vector<RecordNode*> inner = static_cast<RecordContainer*>(kids[1])->GetChildren();
-  ASSERT_EQ(inner.size(), 2u);
-  EXPECT_EQ(inner[1]->GetType(), 0xF127);
-  EXPECT_EQ(inner[1]->GetLength(), 32u);
-}
-
-TEST(RecordTree, DamageIsReportedNotRead) {
-  // A child longer than its parent ends the walk; the body is not read past.
-  Bytes longChild = Rec(0xF127, Bytes(8, 0));
-  longChild[4] = 200;
-  Bytes body = Cat({Rec(0xF128, Bytes(4, 0)), longChild});
-  RecordContainer root(0xF144000Fu, uint32_t(body.size()), nullptr, body.data(), body.size());
-  EXPECT_EQ(root.ChildCount(), 1u);
-  EXPECT_NE(root.GetDamage().find("runs past its parent"), std::string::npos);
-
-  // A declared length beyond the bytes that exist.
-  RecordContainer cut(0xF144000Fu, 1000, nullptr, body.data(), 12);
-  EXPECT_NE(cut.GetDamage().find("past the bytes that exist"), std::string::npos);
-
-  // Nesting deeper than the cap stops there.
-  Bytes deep = Rec(0xF128, Bytes(4, 0));
-  for (int i = 0; i < RecordContainer::kMaxDepth + 5; ++i) deep = Rec(0xF125, deep, 0, 0xF);
-  RecordContainer top(0xF144000Fu, uint32_t(deep.size()), nullptr, deep.data(), deep.size());
-  EXPECT_NE(top.GetDamage().find("nested deeper"), std::string::npos);
-}
-
 TEST(PersistDirectory, FirstEntryWinsAndMissingIdsThrow) {
-  PersistDirectory d;
+  formats::ppt::PersistDirectory entries;
   Bytes newest = U32s({(1u << 20) | 2, 500});                            // id 2
   Bytes oldest = U32s({(3u << 20) | 1, 100, 200, 300, (1u << 20) | 9});  // ids 1-3, then a cut entry
-  d.ImputPersistDirectory(newest.data(), newest.size());
-  d.ImputPersistDirectory(oldest.data(), oldest.size());
+  entries.Append(newest.data(), newest.size());
+  entries.Append(oldest.data(), oldest.size());
+  PersistDirectory d(entries);
   EXPECT_EQ(d.GetOffSet(2), 500u);
   EXPECT_EQ(d.GetOffSet(1), 100u);
   EXPECT_EQ(d.GetOffSet(3), 300u);
@@ -164,19 +127,18 @@ TEST(IMSOArray, ShadeColoursAndRatios) {
   EXPECT_EQ(a.GetShadeColor(7), 0u);  // past the elements
 }
 
-TEST(RecordTypes, NamesCodesAndUnknownTypesFromOneTable) {
+// The table and its names are the record library's (formats/ppt); a type
+// it does not name is an unknown record to the reader.
+TEST(RecordTypes, UnknownTypesAreThoseTheTableDoesNotName) {
   struct Row {
     uint16_t code;
-    const char* name;  // null: not in the table
+    bool known;
   };
-  for (const Row& r : {Row{rt::kUserEditAtom, "UserEditAtom"}, Row{0x100D, "ExMIDIAudioContainer"},
-                       Row{rt::kOfficeArtFBSE, "OfficeArtFBSE"}, Row{rt::kGuideAtom_2EEB, "GuideAtom"},
-                       Row{0x0000, nullptr}, Row{0x1234, nullptr}, Row{0xFFFF, nullptr}}) {
+  for (const Row& r : {Row{rt::kUserEditAtom, true}, Row{0x100D, true}, Row{rt::kOfficeArtFBSE, true},
+                       Row{rt::kGuideAtom_2EEB, true}, Row{0x0000, false}, Row{0x1234, false},
+                       Row{0xFFFF, false}}) {
     SCOPED_TRACE(r.code);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%04X", r.code);
-    EXPECT_EQ(RecordTypeName(r.code), r.name ? std::string(hex) + " " + r.name : std::string(hex));
-    EXPECT_EQ(UnknownRecord::IsUnknown(r.code), r.name == nullptr);
+    EXPECT_EQ(UnknownRecord::IsUnknown(r.code), !r.known);
   }
 }
 

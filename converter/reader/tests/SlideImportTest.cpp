@@ -184,6 +184,24 @@ TEST(SlideImport, ContainersEndWhereTheirLengthsSay) {
   EXPECT_EQ(log->GetErrorCount(), 0) << log.Text();
 }
 
+// A container nested past the record tree's cap ends the children of its
+// container: what follows it there is not read (the same records without it
+// are).
+TEST(SlideImport, RecordsAfterAContainerNestedTooDeepAreNotRead) {
+  for (bool deep : {false, true}) {
+    SCOPED_TRACE(deep);
+    // The tag's container at depth 63: its children are at the cap.
+    Bytes tag = Rec(0x1389, Cat({deep ? Rec(0x1388, {}, 0, 0xF) : Bytes(), CStr(u"deep"), CStr(u"tag", 1)}), 0, 0xF);
+    for (int i = 0; i < 62; ++i) tag = Rec(0x1388, tag, 0, 0xF);
+    TestLog log(deep ? "slide_import_too_deep" : "slide_import_deep_enough");
+    auto p = Import({Page({tag})}, log.get());
+    ASSERT_EQ(p->slides.Count(), 1);
+    Slide& s = *Items<Slide>(p->slides)[0];
+    EXPECT_EQ(s.FindTag("deep", nullptr) != nullptr, !deep);
+    EXPECT_EQ(log.Text().find("nested deeper than 64") != std::string::npos, deep) << log.Text();
+  }
+}
+
 TEST(SlideImport, GroupsNestAndLaterShapesGoBackToTheEnclosingList) {
   Bytes inner = GroupC(2100, GroupRect(0, 0, 400, 300), ChildAnchor(150, 250, 450, 650),
                        {SpC(2101, kAnchored, {ChildAnchor(10, 20, 110, 220)})});

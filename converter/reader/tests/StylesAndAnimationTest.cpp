@@ -164,7 +164,8 @@ Bytes FloatBytes(float f) {
 }
 
 std::vector<std::unique_ptr<XPAnimation>> Walk(const Bytes& body) {
-  RecordContainer root(0xF144000Fu, uint32_t(body.size()), nullptr, body.data(), body.size());
+  formats::ppt::Node root =
+      formats::ppt::ParseContainer(0xF144000Fu, uint32_t(body.size()), body.data(), body.size());
   XPAnimationReader r;
   std::vector<std::unique_ptr<XPAnimation>> effects;
   r.Walk(root, effects);
@@ -190,6 +191,21 @@ TEST(XPAnimationReader, TwoEffectsInOrderWithTheirStartTypesAndTargets) {
   EXPECT_EQ(effects[1]->GetType(), 0x202);
   EXPECT_EQ(effects[1]->GetSubType(), 8);
   EXPECT_EQ(effects[1]->GetShapeId(), 1026);
+}
+
+// A container nested past the record tree's cap ends the children of its
+// container: what follows it there is not read. Here that is the start
+// type (the node type at the cap) of the effect that follows.
+TEST(XPAnimationReader, RecordsAfterAContainerNestedTooDeepAreNotRead) {
+  for (bool deep : {false, true}) {
+    SCOPED_TRACE(deep);
+    Bytes nodeType = Rec(0xF13D, Cat({deep ? Rec(0xF144, {}, 0, 0xF) : Bytes(), Variant(20, 3)}), 0, 0xF);
+    for (int i = 0; i < 62; ++i) nodeType = Rec(0xF144, nodeType, 0, 0xF);  // the list at depth 63
+    auto effects = Walk(Cat({nodeType, Cont(0xF13D, {Variant(9, 10), Variant(11, 1)}),
+                             Cont(0xF13C, {VisualShape(1025)})}));
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]->GetStartType(), deep ? 1 : 3);
+  }
 }
 
 TEST(XPAnimationReader, RepeatColourAndTimingAtoms) {

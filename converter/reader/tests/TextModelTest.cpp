@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/reader/ParseTrace.h"
-#include "converter/reader/RecordTypes.h"
+#include "converter/reader/Records.h"
 #include "converter/reader/Stack.h"
 #include "converter/reader/TextModel.h"
 #include "converter/reader/TextRecords.h"

@@ -22,8 +22,11 @@
 #include "converter/swf/SwfStyles.h"
 #include "converter/swf/SwfTag.h"
 #include "converter/swf/tests/SwfTagReader.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -375,7 +378,7 @@ TEST(PictureExport, TextureAndPictureFillsUseThePicture) {
     auto tags = ListTags(definitions);
     ASSERT_EQ(tags.size(), 1u) << type;
     const int code = tags[0].first;
-    const int id = tags[0].second[0] | tags[0].second[1] << 8;
+    const int id = Le16(tags[0].second.data());
     if (code != kJpeg2) {
       const auto bitmap = swfread::ReadBitmap(code, tags[0].second);
       EXPECT_EQ(bitmap.width, 5) << type;

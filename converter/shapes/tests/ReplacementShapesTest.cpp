@@ -15,8 +15,12 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/shapes/ShapeExport.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 
@@ -165,10 +169,10 @@ TEST(ReplacementShapes, ElementMovieTellsWhereTheDrawingSits) {
           ++at;
           continue;
         }
-        const int length = body[at + 1] | body[at + 2] << 8;
+        const int length = Le16(body.data() + at + 1);
         if (action == 0x96 && body[at + 3] == 7)
           values.push_back(
-              int32_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24));
+              int32_t(Le32(body.data() + at + 4)));
         at += 3 + size_t(length);
       }
     }
@@ -190,7 +194,7 @@ TEST(ReplacementShapes, ListModeAddsTheDrawingAndItsPlacement) {
   std::vector<int> ids, placed;
   for (SwfObjectItem* item : elements.Items<SwfObjectItem>()) {
     for (auto& [code, body] : swfread::SplitTags(swfread::TagBytes(*item->GetTag()))) {
-      if (code == 39) ids.push_back(body[0] | body[1] << 8);
+      if (code == 39) ids.push_back(Le16(body.data()));
       if (code == 26) placed.push_back(swfread::ReadPlace(body).id);
     }
   }
@@ -220,7 +224,7 @@ TEST(ReplacementShapes, GroupMovieDefinesEachReplacementOnce) {
     for (auto& [code, body] : swfread::SplitTags(swfread::TagBytes(*item->GetTag())))
       if (code == 39)
         for (auto& [inner, innerBody] : swfread::SpriteTags(body))
-          if (inner == 39) ++defined[innerBody[0] | innerBody[1] << 8];
+          if (inner == 39) ++defined[Le16(innerBody.data())];
   ASSERT_EQ(defined.size(), 2u);
   for (auto [id, count] : defined) EXPECT_EQ(count, 1) << id;
 }

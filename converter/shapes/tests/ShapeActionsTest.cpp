@@ -19,7 +19,11 @@
 #include "converter/swf/SwfButton.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/SwfBitReader.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 
@@ -112,9 +116,9 @@ struct Tag {
 std::vector<Tag> ReadTags(const Bytes& b) {
   std::vector<Tag> tags;
   for (size_t p = 0; p + 2 <= b.size();) {
-    const unsigned head = b[p] | b[p + 1] << 8;
+    const unsigned head = Le16(b.data() + p);
     size_t length = head & 0x3F, at = p + 2;
-    if (length == 0x3F) length = b[at] | b[at + 1] << 8 | b[at + 2] << 16 | size_t(b[at + 3]) << 24, at += 4;
+    if (length == 0x3F) length = Le32(b.data() + at), at += 4;
     if (at + length > b.size()) break;
     tags.push_back({int(head >> 6), Bytes(b.begin() + long(at), b.begin() + long(at + length))});
     p = at + length;
@@ -129,8 +133,6 @@ Tag WrittenTag(const SwfTag& tag) {
   EXPECT_EQ(tags.size(), 1u);
   return tags.empty() ? Tag{} : tags[0];
 }
-
-uint16_t U16At(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 struct HitShape {
   uint16_t id = 0;
@@ -194,12 +196,12 @@ struct Button {
 
 Button ReadButton(const Bytes& body) {
   Button b;
-  b.id = U16At(body, 0);
+  b.id = Le16(body.data());
   EXPECT_EQ(body[2], 0);  // not a menu
-  const size_t actions = 3 + U16At(body, 3);
+  const size_t actions = 3 + Le16(body.data() + 3);
   b.states = body[5];
-  b.character = U16At(body, 6);
-  EXPECT_EQ(U16At(body, 8), 1);  // depth 1
+  b.character = Le16(body.data() + 6);
+  EXPECT_EQ(Le16(body.data() + 8), 1);  // depth 1
   b.release = ToHex(Bytes(body.begin() + long(actions), body.end()));
   return b;
 }

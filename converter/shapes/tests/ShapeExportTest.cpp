@@ -20,8 +20,11 @@
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfTag.h"
 #include "converter/swf/tests/SwfTagReader.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -322,13 +325,13 @@ TEST(ShapeExport, ThreeStateButtonFromHandMadeOutlines) {
   size_t at = 5;
   for (int i = 0; i < 3; ++i) {
     flags.push_back(button[at]);
-    ids.push_back(button[at + 1] | button[at + 2] << 8);
+    ids.push_back(Le16(button.data() + at + 1));
     at += 5 + 1 + 1;  // identity matrix and empty colour transform: one byte each
   }
   EXPECT_EQ(flags, (std::vector<int>{0x03, 0x04, 0x08}));
   const auto sprite0 = swfread::ReadShape(SpriteTags(tags[0].second)[0].second, true);
-  EXPECT_EQ(ids[0], tags[0].second[0] | tags[0].second[1] << 8);
-  EXPECT_EQ(ids[1], tags[1].second[0] | tags[1].second[1] << 8);
+  EXPECT_EQ(ids[0], Le16(tags[0].second.data()));
+  EXPECT_EQ(ids[1], Le16(tags[1].second.data()));
   EXPECT_EQ(ids[2], ReadShape(tags[2].second, true).id);
   EXPECT_EQ(sprite0.fills[0].r, 0xFF);
   EXPECT_EQ(ReadPlace(tags[4].second).depth, shape->GetDepth());

@@ -24,6 +24,9 @@
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfStyles.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Put32;
 
 namespace {
 
@@ -71,8 +74,7 @@ std::unique_ptr<Shape> MakeShape(const Props& props, uint32_t type = 1, uint32_t
 void AddShades(Shape& s, const std::vector<std::pair<uint32_t, uint32_t>>& shades, uint16_t claimedCount) {
   std::vector<uint8_t> data = {uint8_t(claimedCount), uint8_t(claimedCount >> 8), 0, 0, 8, 0};
   for (const auto& [colour, position] : shades)
-    for (uint32_t v : {colour, position})
-      for (int i = 0; i < 4; ++i) data.push_back(uint8_t(v >> (8 * i)));
+    for (uint32_t v : {colour, position}) Put32(data, v);
   auto entry = std::make_unique<HashTableEntry>(407, uint32_t(data.size()));
   entry->SetComplex(true);
   entry->SetComplexData(data);

@@ -30,8 +30,11 @@
 #include "converter/swf/SwfStream.h"
 #include "converter/swf/SwfTag.h"
 #include "converter/swf/tests/SwfTagReader.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -130,10 +133,10 @@ std::map<int, std::string> Imports(const Bytes& body) {
   size_t at = 0;
   while (at < body.size() && body[at]) ++at;  // the url
   ++at;
-  const int count = body[at] | body[at + 1] << 8;
+  const int count = Le16(body.data() + at);
   at += 2;
   for (int i = 0; i < count; ++i) {
-    const int id = body[at] | body[at + 1] << 8;
+    const int id = Le16(body.data() + at);
     at += 2;
     std::string name;
     while (at < body.size() && body[at]) name += char(body[at++]);

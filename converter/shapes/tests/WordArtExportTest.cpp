@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "converter/base/ConversionLog.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/testing/TestSupport.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/HashTable.h"
@@ -24,6 +25,9 @@
 #include "converter/swf/tests/SwfTagReader.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
+
+using platform::base::Le16;
+using platform::base::Put16;
 
 namespace {
 
@@ -60,7 +64,7 @@ struct Deck {
 
   static void Wide(Shape& s, uint16_t id, const std::u16string& text) {
     std::vector<uint8_t> data;
-    for (char16_t c : text + u'\0') data.push_back(uint8_t(c)), data.push_back(uint8_t(c >> 8));
+    for (char16_t c : text + u'\0') Put16(data, c);
     auto entry = std::make_unique<HashTableEntry>(id, uint32_t(data.size()));
     entry->SetComplex(true);
     entry->SetComplexData(std::move(data));
@@ -161,7 +165,7 @@ TEST(WordArtExport, FieldWithoutSizeIs720TwipsHighBlackCentredAndNamedAfterTheSh
   EXPECT_EQ(tags[0].first, kDefineFont2);
   ASSERT_EQ(tags[1].first, kDefineEditText);
   ASSERT_EQ(tags[2].first, kPlaceObject2);
-  const int fontId = tags[0].second[0] | tags[0].second[1] << 8;
+  const int fontId = Le16(tags[0].second.data());
   EXPECT_EQ(tags[0].second[2] & 0x01, 1) << "bold";
   EXPECT_EQ(tags[0].second[2] & 0x02, 0) << "not italic";
 
@@ -252,7 +256,7 @@ StaticResult ExportStatic(Deck& d, Shape& shape) {
     if (code == kPlaceObject2) r.inner = swfread::ReadPlace(body);
     if (code == kShowFrame) ++r.frames;
   }
-  EXPECT_EQ(r.outer.id, tags[0].second[0] | tags[0].second[1] << 8);
+  EXPECT_EQ(r.outer.id, Le16(tags[0].second.data()));
   return r;
 }
 

@@ -18,7 +18,10 @@
 #include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfTextTags.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
+
+using platform::base::Le32;
 
 namespace {
 
@@ -210,7 +213,7 @@ TEST(SwfDemoMovieTest, WritesTheDemoMovie) {
   std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(b.size(), 21u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "FWS");
-  EXPECT_EQ(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24, static_cast<int>(b.size()));
+  EXPECT_EQ(Le32(b.data() + 4), static_cast<int>(b.size()));
   EXPECT_EQ(b[19], 1);  // one frame
   EXPECT_EQ(b[b.size() - 2], 0);
   EXPECT_EQ(b[b.size() - 1], 0);

@@ -14,11 +14,14 @@
 
 #include "converter/swf/SwfStream.h"
 #include "converter/swf/SwfTag.h"
+#include "platform/base/ByteOrder.h"
 #include "shared/SwfBitReader.h"
 
 namespace swfread {
 
 using Bytes = std::vector<std::uint8_t>;
+using platform::base::Le16;
+using platform::base::Le32;
 
 // The shared SWF bit reader, throwing once a field runs past the tag.
 class BitReader {
@@ -124,11 +127,11 @@ inline Bytes TagBytes(const SwfTag& tag) {
 inline std::vector<std::pair<int, Bytes>> SplitTags(const Bytes& b, std::size_t pos = 0) {
   std::vector<std::pair<int, Bytes>> out;
   while (pos + 2 <= b.size()) {
-    int head = b[pos] | b[pos + 1] << 8;
+    int head = Le16(b.data() + pos);
     pos += 2;
     std::size_t len = head & 0x3F;
     if (len == 0x3F) {
-      len = b[pos] | b[pos + 1] << 8 | b[pos + 2] << 16 | static_cast<std::size_t>(b[pos + 3]) << 24;
+      len = Le32(b.data() + pos);
       pos += 4;
     }
     out.emplace_back(head >> 6, Bytes(b.begin() + static_cast<std::ptrdiff_t>(pos),
@@ -261,10 +264,10 @@ inline Text ReadText(const Bytes& body) {
 inline Bitmap ReadBitmap(int code, const Bytes& body) {
   Bitmap b;
   b.code = code;
-  b.id = body[0] | body[1] << 8;
+  b.id = Le16(body.data());
   b.format = body[2];
-  b.width = body[3] | body[4] << 8;
-  b.height = body[5] | body[6] << 8;
+  b.width = Le16(body.data() + 3);
+  b.height = Le16(body.data() + 5);
   std::size_t at = 7;
   if (b.format == 3) b.colours = body[7] + 1, at = 8;
   uLongf size = 4u * 1024 * 1024;

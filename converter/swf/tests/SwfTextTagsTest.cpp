@@ -8,6 +8,9 @@
 #include "converter/swf/SwfFontTags.h"
 #include "converter/swf/SwfTextTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le32;
 
 using namespace swftest;
 
@@ -175,7 +178,7 @@ TEST_F(SwfTextTagsTest, FontSwitchesToWideOffsetsWhenTheCodeTableIsFar) {
   const std::size_t body = 6, flags = body + 2;
   EXPECT_EQ(b[flags] & 0x08, 0x08);                     // WideOffsets
   const std::size_t table = flags + 1 + 1 + 1 + 7 + 2;  // lang, name length, "VLFontA", count
-  std::uint32_t first = b[table] | b[table + 1] << 8 | b[table + 2] << 16 | b[table + 3] << 24;
+  std::uint32_t first = Le32(b.data() + table);
   EXPECT_EQ(first, 4u * 1001);
 }
 

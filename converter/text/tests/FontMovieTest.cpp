@@ -11,6 +11,9 @@
 #include "converter/swf/SwfShapeRecords.h"
 #include "converter/swf/tests/SwfTagReader.h"
 #include "converter/text/SharedFonts.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -40,7 +43,7 @@ struct Asset {
 std::vector<Asset> ReadExports(const Bytes& body) {
   std::vector<Asset> out;
   size_t pos = 2;
-  for (int n = body[0] | body[1] << 8; n > 0; --n) {
+  for (int n = Le16(body.data()); n > 0; --n) {
     const int id = body.at(pos) | body.at(pos + 1) << 8;
     pos += 2;
     std::string name;
@@ -85,7 +88,7 @@ TEST(FontMovie, HoldsEveryUsedSlotUnderItsExportName) {
   std::vector<Asset> exports;
   for (const auto& [code, body] : swfread::SplitTags(file, rateAt + 4)) {
     codes.push_back(code);
-    if (code == int(SwfTagCode::DefineFont2)) fontIds.push_back(body[0] | body[1] << 8);
+    if (code == int(SwfTagCode::DefineFont2)) fontIds.push_back(Le16(body.data()));
     if (code == int(SwfTagCode::ExportAssets)) exports = ReadExports(body);
   }
   EXPECT_EQ(codes, (std::vector<int>{48, 62, 48, 62, 56, 1, 0}));

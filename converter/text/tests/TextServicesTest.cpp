@@ -11,7 +11,11 @@
 #include "converter/swf/SwfTag.h"
 #include "converter/text/StaticTextLayout.h"
 #include "converter/text/TextMeasurer.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/gdi/Font.h"
+
+using platform::base::Put16;
+using platform::base::Put32;
 
 namespace {
 
@@ -72,11 +76,9 @@ TEST(StaticTextServices, SchemeIndexOfAColourValue) {
 
 std::vector<uint8_t> Entity(uint16_t instance, uint16_t type, const std::vector<uint8_t>& body) {
   std::vector<uint8_t> b = {0, 0};
-  uint16_t ver = uint16_t(instance << 4);
-  uint32_t n = uint32_t(body.size());
-  for (uint8_t v : {uint8_t(ver), uint8_t(ver >> 8), uint8_t(type), uint8_t(type >> 8), uint8_t(n),
-                    uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)})
-    b.push_back(v);
+  Put16(b, uint16_t(instance << 4));
+  Put16(b, type);
+  Put32(b, uint32_t(body.size()));
   b.insert(b.end(), body.begin(), body.end());
   return b;
 }

@@ -17,9 +17,13 @@
 #include "converter/swf/tests/SwfTagReader.h"
 #include "converter/timeline/MaskEffects.h"
 #include "converter/timeline/MaskMovies.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/fs/Fs.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "platform/process/Process.h"
+
+using platform::base::Le16;
+using platform::base::Le32;
 
 namespace {
 
@@ -71,7 +75,7 @@ ReadMovie Read(const Bytes& b) {
   ReadMovie m;
   if (b.size() < 21 || b[0] != 'F' || b[1] != 'W' || b[2] != 'S')
     throw std::runtime_error("not an FWS movie");
-  if ((b[4] | b[5] << 8 | b[6] << 16 | std::size_t(b[7]) << 24) != b.size())
+  if (Le32(b.data() + 4) != b.size())
     throw std::runtime_error("length field differs from the file");
   m.version = b[3];
   swfread::BitReader r(b, 8);
@@ -81,7 +85,7 @@ ReadMovie Read(const Bytes& b) {
   r.Align();
   const std::size_t pos = r.Pos();
   m.frameRate = b[pos + 1];  // 8.8: the whole part
-  m.frameCount = b[pos + 2] | b[pos + 3] << 8;
+  m.frameCount = Le16(b.data() + pos + 2);
   std::map<int, std::vector<Segment>> shapes;
   std::vector<Segment> shown;
   for (const auto& [code, body] : swfread::SplitTags(b, pos + 4)) {

@@ -16,6 +16,9 @@
 #include "converter/timeline/InstanceInfo.h"
 #include "converter/timeline/SlideTimeline.h"
 #include "converter/timeline/TimelineFrame.h"
+#include "platform/base/ByteOrder.h"
+
+using platform::base::Le16;
 
 namespace {
 
@@ -120,8 +123,8 @@ TEST(SlideMovies, FramesBecomeTagsInOrder) {
   ASSERT_GE(b.size(), 21u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "FWS");
   EXPECT_EQ(b[3], 6);
-  EXPECT_EQ(b[17] | b[18] << 8, 25 << 8);  // 25 frames per second
-  EXPECT_EQ(b[19] | b[20] << 8, 3);
+  EXPECT_EQ(Le16(b.data() + 17), 25 << 8);  // 25 frames per second
+  EXPECT_EQ(Le16(b.data() + 19), 3);
   swfread::BitReader r(b, 8);
   const int bits = int(r.UB(5));
   EXPECT_EQ(r.SB(bits), 0);

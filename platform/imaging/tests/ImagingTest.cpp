@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Resample.h"
 
@@ -24,8 +25,8 @@ std::unique_ptr<Image> Palette4x2(bool withAlpha) {
 // Little-endian writer for hand-made DIBs.
 struct Dib {
   std::vector<std::uint8_t> b;
-  void U16(unsigned v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
-  void U32(std::uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  void U16(unsigned v) { platform::base::Put16(b, uint16_t(v)); }
+  void U32(std::uint32_t v) { platform::base::Put32(b, v); }
   void Header(int w, int h, int bits, std::uint32_t compression, std::uint32_t clrUsed) {
     U32(40), U32(static_cast<std::uint32_t>(w)), U32(static_cast<std::uint32_t>(h)), U16(1), U16(bits);
     U32(compression), U32(0), U32(0), U32(0), U32(clrUsed), U32(0);

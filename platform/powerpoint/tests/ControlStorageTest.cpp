@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/EditControls.h"
 #include "platform/storage/CompoundFileWriter.h"
 #include "platform/testing/TestSupport.h"
+
+using platform::base::Le32;
+using platform::base::Set32;
 
 namespace pp = platform::powerpoint;
 
@@ -20,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes Packed(const Bytes& raw, uint32_t stated) {
   uLongf n = compressBound(uLong(raw.size()));
   Bytes out(4 + n);
-  for (int i = 0; i < 4; ++i) out[size_t(i)] = uint8_t(stated >> (8 * i));
+  Set32(out.data(), stated);
   compress(out.data() + 4, &n, raw.data(), uLong(raw.size()));
   out.resize(4 + n);
   return out;
@@ -48,7 +52,7 @@ TEST(ControlStorage, OlefileReadsTheStorage) {
                           0,    0,    0,    'F', 'W', 'S', 8,   0, 0,   0, 0};
   Bytes body =
       pp::ControlStorageRecordBody(u"Vendor.Control.1", u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}", contents);
-  uLongf size = body[0] | body[1] << 8 | body[2] << 16 | uLongf(body[3]) << 24;
+  uLongf size = Le32(body.data());
   Bytes storage(size);
   ASSERT_EQ(uncompress(storage.data(), &size, body.data() + 4, uLong(body.size() - 4)), Z_OK);
   const std::filesystem::path dir = std::filesystem::path(FW_TEST_BINARY_DIR) / "olefile";
@@ -76,10 +80,10 @@ TEST(ControlStorage, StoragesThatLieAreRefused) {
   w.AddStream(u"Other", {1, 2, 3});
   const Bytes noContents = w.Build();
   Bytes good = pp::ControlStorageRecordBody(u"A.B", u"", {1, 2});
-  uint32_t realSize = uint32_t(good[0] | good[1] << 8 | good[2] << 16 | uint32_t(good[3]) << 24);
+  uint32_t realSize = Le32(good.data());
   Bytes cut(good.begin(), good.end() - 10);
   Bytes small = good;
-  small[0] = uint8_t(realSize / 2), small[1] = uint8_t(realSize / 2 >> 8), small[2] = small[3] = 0;
+  Set32(small.data(), realSize / 2);
   struct Row {
     const char* what;
     Bytes body;

@@ -4,7 +4,6 @@
 // installed, LibreOffice opening an edited corpus deck.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +16,13 @@
 #include "converter/reader/TextModel.h"
 #include "converter/reader/tests/HostileDecks.h"
 #include "converter/reader/tests/PptBuilder.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
+
+using platform::base::Le16;
 
 using namespace pptfix;
 namespace pp = platform::powerpoint;
@@ -417,7 +419,7 @@ TEST(Edit, TwentySavesGrowTheDocumentByTheirEditsOnly) {
     ASSERT_TRUE(st.GetRoot()->ReadRootStream(u"PowerPoint Document", doc));
     uint32_t offset = 0;
     ASSERT_TRUE(st.GetPersistDirectory().Find(uint32_t(2 + i % 3), offset));
-    size_t slideSize = 8 + (size_t(doc[offset + 4]) | size_t(doc[offset + 5]) << 8);
+    size_t slideSize = 8 + size_t(Le16(doc.data() + offset + 4));
     EXPECT_LE(doc.size() - size, slideSize + 16 + 40);
     size = doc.size();
   }
@@ -514,8 +516,6 @@ TEST(EditCorpus, EditedDecksReadBackThroughTheReader) {
 
 // ---- Other readers of edited decks, where they are installed.
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -555,24 +555,38 @@ bool EditForReaders(const std::string& deck, const std::string& copy, Edited& ou
 TEST(EditCorpus, ApachePoiReadsEditedSlidesAndShapes) {
   FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   std::vector<std::string> decks = CorpusDecks();
-  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
-  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptEditCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
-  std::string run = "java -cp " + Quote(dir) + ":" + cp + " PptEditCheck ";
-  int checked = 0;
-  for (size_t i = 0; i < decks.size() && checked < 6; ++i) {
-    SCOPED_TRACE(decks[i]);
-    std::string copy = dir + "/deck.ppt", out = dir + "/out.txt";
-    // Decks POI itself cannot read are left out.
-    if (std::system((run + Quote(decks[i]) + " >/dev/null 2>&1").c_str()) != 0) continue;
+  const std::vector<std::string> tool{std::string(FW_SOURCE_DIR) +
+                                      "/platform/powerpoint/tests/tools/PptEditCheck.java"};
+  // Decks POI itself cannot read are left out: one Java start reads them all.
+  std::vector<std::vector<std::string>> runs;
+  for (const std::string& deck : decks) runs.push_back({deck});
+  const std::vector<fw_test::JavaRun> originals = fw_test::PoiRuns(tool, "PptEditCheck", runs);
+  for (const fw_test::JavaRun& r : originals) ASSERT_GE(r.rc, 0) << r.output;  // -1: no tool, or Java stopped
+  // Edited copies of the first six of the rest that save, each in a file of
+  // its own, read by a second start.
+  struct Copy {
+    std::string source, path;
     Edited edited;
-    if (!EditForReaders(decks[i], copy, edited)) continue;
-    ASSERT_EQ(std::system((run + Quote(copy) + " >" + Quote(out) + " 2>&1").c_str()), 0) << ReadText(out);
-    std::string s = ReadText(out);
-    EXPECT_EQ(s.rfind("slide 1 " + std::to_string(edited.newSlideId) + "\n", 0), 0u) << s;
-    EXPECT_NE(s.find("slide " + std::to_string(edited.slides) + " "), std::string::npos) << s;
-    EXPECT_EQ(s.find("slide " + std::to_string(edited.slides + 1) + " "), std::string::npos) << s;
+  };
+  std::vector<Copy> copies;
+  for (size_t i = 0; i < decks.size() && copies.size() < 6; ++i) {
+    if (originals[i].rc != 0) continue;
+    Copy copy{decks[i], dir + "/deck" + std::to_string(copies.size()) + ".ppt", {}};
+    if (EditForReaders(copy.source, copy.path, copy.edited)) copies.push_back(copy);
+  }
+  runs.clear();
+  for (const Copy& copy : copies) runs.push_back({copy.path});
+  const std::vector<fw_test::JavaRun> edited = fw_test::PoiRuns(tool, "PptEditCheck", runs);
+  int checked = 0;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(copies[i].source);
+    const Edited& e = copies[i].edited;
+    const std::string& s = edited[i].output;
+    ASSERT_EQ(edited[i].rc, 0) << s;
+    EXPECT_EQ(s.rfind("slide 1 " + std::to_string(e.newSlideId) + "\n", 0), 0u) << s;
+    EXPECT_NE(s.find("slide " + std::to_string(e.slides) + " "), std::string::npos) << s;
+    EXPECT_EQ(s.find("slide " + std::to_string(e.slides + 1) + " "), std::string::npos) << s;
     EXPECT_NE(s.find(" Added title\n"), std::string::npos) << s;
     EXPECT_NE(s.find(" 100.0 60.0 200.0 80.0 Checked box\n"), std::string::npos) << s;
     ++checked;

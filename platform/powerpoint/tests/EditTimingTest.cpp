@@ -13,7 +13,7 @@
 
 #include "converter/reader/Animation.h"
 #include "converter/reader/Presentation.h"
-#include "converter/reader/RecordTree.h"
+#include "formats/ppt/RecordTree.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Storage.h"
@@ -106,7 +106,8 @@ Read Of(const XPAnimation& x) {
 
 // The converter's reader over the slide's binary tag data.
 std::vector<Read> ReadTiming(const Bytes& records) {
-  RecordContainer root(0, uint32_t(records.size()), nullptr, records.data(), records.size());
+  formats::ppt::Node root =
+      formats::ppt::ParseContainer(0, uint32_t(records.size()), records.data(), records.size());
   XPAnimationReader reader;
   std::vector<std::unique_ptr<XPAnimation>> effects;
   reader.Walk(root, effects);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,12 +20,19 @@
 #include "converter/reader/Sound.h"
 #include "converter/reader/Storage.h"
 #include "converter/reader/tests/PptBuilder.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
 #include "platform/powerpoint/SaveFile.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/powerpoint/tests/StandInTestSupport.h"
+
+using platform::base::Le32;
+using platform::base::Put32;
+using platform::base::PutBe32;
+using platform::base::PutLe;
+using platform::base::Set32;
 
 namespace pp = platform::powerpoint;
 namespace img = platform::imaging;
@@ -104,32 +110,28 @@ img::Image Filled(int w, int h, uint32_t argb) {
   return image;
 }
 
-void Le(Bytes& b, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-
 // A placeable WMF of the given bounds (at 1440 units an inch) that draws
 // nothing: its placeable header, its header and the end record.
 Bytes Wmf(int16_t right, int16_t bottom) {
   Bytes b;
-  Le(b, 0x9AC6CDD7, 4), Le(b, 0, 2);
-  for (int16_t v : {int16_t(0), int16_t(0), right, bottom}) Le(b, uint16_t(v), 2);
-  Le(b, 1440, 2), Le(b, 0, 4), Le(b, 0, 2);
-  Le(b, 1, 2), Le(b, 9, 2), Le(b, 0x300, 2), Le(b, 12, 4), Le(b, 0, 2), Le(b, 3, 4), Le(b, 0, 2);
-  Le(b, 3, 4), Le(b, 0, 2);  // the end record
+  PutLe(b, 0x9AC6CDD7, 4), PutLe(b, 0, 2);
+  for (int16_t v : {int16_t(0), int16_t(0), right, bottom}) PutLe(b, uint16_t(v), 2);
+  PutLe(b, 1440, 2), PutLe(b, 0, 4), PutLe(b, 0, 2);
+  PutLe(b, 1, 2), PutLe(b, 9, 2), PutLe(b, 0x300, 2), PutLe(b, 12, 4), PutLe(b, 0, 2), PutLe(b, 3, 4), PutLe(b, 0, 2);
+  PutLe(b, 3, 4), PutLe(b, 0, 2);  // the end record
   return b;
 }
 
 // An EMF whose frame is the given hundredths of a millimetre.
 Bytes Emf(int32_t frameRight, int32_t frameBottom) {
   Bytes b;
-  Le(b, 1, 4), Le(b, 88, 4);
-  for (uint32_t v : {0u, 0u, 99u, 49u}) Le(b, v, 4);
-  for (int32_t v : {0, 0, frameRight, frameBottom}) Le(b, uint32_t(v), 4);
-  Le(b, 0x464D4520, 4), Le(b, 0x10000, 4), Le(b, 108, 4), Le(b, 2, 4), Le(b, 1, 2), Le(b, 0, 2);
-  Le(b, 0, 4), Le(b, 0, 4), Le(b, 0, 4);
-  for (uint32_t v : {1024u, 768u, 320u, 240u}) Le(b, v, 4);
-  Le(b, 14, 4), Le(b, 20, 4), Le(b, 0, 4), Le(b, 16, 4), Le(b, 20, 4);  // the end record
+  PutLe(b, 1, 4), PutLe(b, 88, 4);
+  for (uint32_t v : {0u, 0u, 99u, 49u}) PutLe(b, v, 4);
+  for (int32_t v : {0, 0, frameRight, frameBottom}) PutLe(b, uint32_t(v), 4);
+  PutLe(b, 0x464D4520, 4), PutLe(b, 0x10000, 4), PutLe(b, 108, 4), PutLe(b, 2, 4), PutLe(b, 1, 2), PutLe(b, 0, 2);
+  PutLe(b, 0, 4), PutLe(b, 0, 4), PutLe(b, 0, 4);
+  for (uint32_t v : {1024u, 768u, 320u, 240u}) PutLe(b, v, 4);
+  PutLe(b, 14, 4), PutLe(b, 20, 4), PutLe(b, 0, 4), PutLe(b, 16, 4), PutLe(b, 20, 4);  // the end record
   return b;
 }
 
@@ -138,11 +140,10 @@ Bytes PngAt(const img::Image& image, double dpi) {
   Bytes png = img::EncodePng(image);
   uint32_t ppm = uint32_t(std::lround(dpi / 0.0254));
   Bytes chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
-  for (int k = 0; k < 2; ++k)
-    for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(ppm >> (8 * i)));
+  PutBe32(chunk, ppm), PutBe32(chunk, ppm);
   chunk.push_back(1);
   uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
-  for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(crc >> (8 * i)));
+  PutBe32(chunk, crc);
   png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the header chunk
   return png;
 }
@@ -310,9 +311,7 @@ TEST(MediaEdit, SavedPicturesAreStoredOnceAndReadBack) {
     EXPECT_EQ(pc->GetBlipType(), 0x216);
     const Bytes& body = pc->GetData();
     ASSERT_GE(body.size(), 50u);
-    auto le32 = [&body](size_t at) {
-      return uint32_t(body[at] | body[at + 1] << 8 | body[at + 2] << 16 | body[at + 3] << 24);
-    };
+    auto le32 = [&body](size_t at) { return Le32(body.data() + at); };
     EXPECT_EQ(le32(16), wmf.size() - 22);
     EXPECT_EQ(le32(36), 144u * 12700);
     EXPECT_EQ(le32(48) & 0xFFFF, 0xFE00u);  // DEFLATE, no filter
@@ -400,15 +399,12 @@ namespace {
 Bytes Wave(uint32_t millis) {
   uint32_t samples = 8 * millis;
   Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0};
-  auto put32 = [&b](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  };
-  put32(8000), put32(8000);
+  Put32(b, 8000), Put32(b, 8000);
   b.insert(b.end(), {1, 0, 8, 0, 'd', 'a', 't', 'a'});
-  put32(samples);
+  Put32(b, samples);
   for (uint32_t i = 0; i < samples; ++i) b.push_back(uint8_t(128 + ((i / 8) % 2 ? 40 : -40)));
   uint32_t riff = uint32_t(b.size() - 8);
-  for (int i = 0; i < 4; ++i) b[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+  Set32(b.data() + 4, riff);
   return b;
 }
 
@@ -779,21 +775,10 @@ TEST(MediaEdit, NotesThatCannotGetAPageFailTheSaveAndLeaveTheFile) {
 
 namespace {
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// What PptMediaCheck (Apache POI) prints for the deck, compiled into dir;
-// rc is its exit code (-1 when it could not be compiled).
-std::string PoiCheck(const std::string& cp, const std::string& dir, const std::string& deck, int& rc) {
-  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
-  rc = -1;
-  if (std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()) != 0)
-    return "PptMediaCheck does not compile";
-  std::string out = dir + "/out.txt";
-  rc = std::system(
-      ("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(deck) + " >" + Quote(out) + " 2>&1")
-          .c_str());
-  Bytes b = ReadFile(out);
-  return std::string(b.begin(), b.end());
+// What PptMediaCheck (Apache POI) prints for the deck.
+fw_test::JavaRun PoiCheck(const std::string& deck) {
+  return fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java"},
+                         "PptMediaCheck", {deck});
 }
 
 // A slide exported as PNG at 96 pixels an inch; At gives the colour
@@ -879,12 +864,11 @@ MediaDeck BuildMediaDeck(const std::string& dir) {
 
 TEST(MediaEditReaders, ApachePoiReadsPicturesSoundsLinksAndNotes) {
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
   MediaDeck deck = BuildMediaDeck(dir);
-  int rc = 0;
-  const std::string s = PoiCheck(cp, dir, deck.path, rc);
-  ASSERT_EQ(rc, 0) << s;
+  const fw_test::JavaRun poi = PoiCheck(deck.path);
+  const std::string& s = poi.output;
+  ASSERT_EQ(poi.rc, 0) << s;
   auto has = [&s](const std::string& line) { return s.find(line + "\n") != std::string::npos; };
   EXPECT_TRUE(has("picture 1 " + std::to_string(deck.picture) + " " + std::to_string(deck.pngBytes))) << s;
   EXPECT_TRUE(has("sound beep " + std::to_string(deck.waveBytes))) << s;
@@ -978,7 +962,6 @@ TEST(MediaEditCorpus, PicturesLinksAndSoundsAddedToCorpusDecksReadBack) {
 TEST(MediaEditReaders, MasterEditsShowInApachePoiAndLibreOffice) {
   FW_NEED_TOOL(fw_test::PoiInstalled() && fw_test::Installed("soffice"),
                "needs java, Apache POI and LibreOffice");
-  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("masteredits");
   std::string deck = Sample(dir);
   auto p = App()->Open(Utf8ToUtf16(deck), false, false);
@@ -998,9 +981,9 @@ TEST(MediaEditReaders, MasterEditsShowInApachePoiAndLibreOffice) {
   const int32_t boxId = std::static_pointer_cast<pp::Shape>(box)->fileShapeId;
   App()->Close(p.get());
 
-  int rc = 0;
-  const std::string s = PoiCheck(cp, dir, deck, rc);
-  ASSERT_EQ(rc, 0) << s;
+  const fw_test::JavaRun poi = PoiCheck(deck);
+  const std::string& s = poi.output;
+  ASSERT_EQ(poi.rc, 0) << s;
   auto has = [&s](const std::string& line) { return s.find(line + "\n") != std::string::npos; };
   EXPECT_TRUE(has("mastershape 1 " + std::to_string(titleId) + " 50 22 648 90")) << s;
   EXPECT_TRUE(has("mastershape 1 " + std::to_string(boxId) + " 20 460 100 50")) << s;

@@ -4,22 +4,24 @@
 
 #include <cstring>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/powerpoint/PropertySets.h"
+
+using platform::base::Put16;
+using platform::base::Put32;
 
 using namespace platform::powerpoint;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-void P16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void P32(Bytes& b, uint32_t v) { P16(b, uint16_t(v)), P16(b, uint16_t(v >> 16)); }
 void Pad(Bytes& b) {
   while (b.size() % 4) b.push_back(0);
 }
 
 Bytes Lpstr(const std::string& s) {
   Bytes v;
-  P16(v, 0x1E), P16(v, 0), P32(v, uint32_t(s.size() + 1));
+  Put16(v, 0x1E), Put16(v, 0), Put32(v, uint32_t(s.size() + 1));
   v.insert(v.end(), s.begin(), s.end());
   v.push_back(0);
   Pad(v);
@@ -27,12 +29,12 @@ Bytes Lpstr(const std::string& s) {
 }
 Bytes I4(int32_t n) {
   Bytes v;
-  P16(v, 3), P16(v, 0), P32(v, uint32_t(n));
+  Put16(v, 3), Put16(v, 0), Put32(v, uint32_t(n));
   return v;
 }
 Bytes CodePage(uint16_t cp) {
   Bytes v;
-  P16(v, 2), P16(v, 0), P16(v, cp), P16(v, 0);
+  Put16(v, 2), Put16(v, 0), Put16(v, cp), Put16(v, 0);
   return v;
 }
 
@@ -41,11 +43,11 @@ Bytes Section(const std::vector<std::pair<uint32_t, Bytes>>& props) {
   Bytes head, body;
   uint32_t start = 8 + 8 * uint32_t(props.size());
   for (auto& [id, value] : props) {
-    P32(head, id), P32(head, start + uint32_t(body.size()));
+    Put32(head, id), Put32(head, start + uint32_t(body.size()));
     body.insert(body.end(), value.begin(), value.end());
   }
   Bytes out;
-  P32(out, uint32_t(8 + head.size() + body.size())), P32(out, uint32_t(props.size()));
+  Put32(out, uint32_t(8 + head.size() + body.size())), Put32(out, uint32_t(props.size()));
   out.insert(out.end(), head.begin(), head.end());
   out.insert(out.end(), body.begin(), body.end());
   return out;
@@ -56,13 +58,13 @@ Bytes Stream(const std::vector<Bytes>& sections) {
   static const uint8_t kUser[16] = {0x05, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
                                     0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
   Bytes b;
-  P16(b, 0xFFFE), P16(b, 0), P32(b, 0x00020006);
+  Put16(b, 0xFFFE), Put16(b, 0), Put32(b, 0x00020006);
   b.resize(24, 0);
-  P32(b, uint32_t(sections.size()));
+  Put32(b, uint32_t(sections.size()));
   uint32_t at = 28 + 20 * uint32_t(sections.size());
   for (size_t i = 0; i < sections.size(); ++i) {
     for (int k = 0; k < 16; ++k) b.push_back(i == 1 ? kUser[k] : uint8_t(0x11));
-    P32(b, at);
+    Put32(b, at);
     at += uint32_t(sections[i].size());
   }
   for (const Bytes& s : sections) b.insert(b.end(), s.begin(), s.end());
@@ -71,9 +73,9 @@ Bytes Stream(const std::vector<Bytes>& sections) {
 
 Bytes Dictionary(const std::vector<std::pair<uint32_t, std::string>>& names) {
   Bytes d;
-  P32(d, uint32_t(names.size()));
+  Put32(d, uint32_t(names.size()));
   for (auto& [id, name] : names) {
-    P32(d, id), P32(d, uint32_t(name.size() + 1));
+    Put32(d, id), Put32(d, uint32_t(name.size() + 1));
     d.insert(d.end(), name.begin(), name.end());
     d.push_back(0);
   }

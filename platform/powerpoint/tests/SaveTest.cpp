@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -285,8 +284,6 @@ TEST(Save, DamagedAndEncryptedDecksAreRefusedAndNothingIsWritten) {
 
 // ---- Other readers of the saved files, where they are installed.
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 // Saves changed tags and properties into a copy of a corpus deck; false when
 // the reader refuses the deck, or refuses to save into it (a deck whose
 // chain of edits is damaged): then the copy must be as it was.
@@ -359,25 +356,38 @@ TEST(SaveCorpus, SavedDecksReadBackThroughTheReaderAndTheStandIn) {
 TEST(SaveCorpus, ApachePoiReadsTheSavedTagsAndProperties) {
   FW_NEED_CORPUS_AND_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   std::vector<std::string> decks = CorpusDecks();
-  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
-  std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
-  int checked = 0;
-  for (size_t i = 0; i < decks.size() && checked < 8; ++i) {
-    SCOPED_TRACE(decks[i]);
-    std::string copy = dir + "/deck.ppt", out = dir + "/out.txt";
-    // Decks POI itself cannot read are left out.
-    std::string run = "java -cp " + Quote(dir) + ":" + cp + " PptTagCheck ";
-    if (std::system((run + Quote(decks[i]) + " >/dev/null 2>&1").c_str()) != 0) continue;
+  const std::vector<std::string> tool{std::string(FW_SOURCE_DIR) +
+                                      "/platform/powerpoint/tests/tools/PptTagCheck.java"};
+  // Decks POI itself cannot read are left out: one Java start reads them all.
+  std::vector<std::vector<std::string>> runs;
+  for (const std::string& deck : decks) runs.push_back({deck});
+  const std::vector<fw_test::JavaRun> originals = fw_test::PoiRuns(tool, "PptTagCheck", runs);
+  for (const fw_test::JavaRun& r : originals) ASSERT_GE(r.rc, 0) << r.output;  // -1: no tool, or Java stopped
+  // Changed copies of the first eight of the rest that save, each in a file
+  // of its own, read by a second start.
+  struct Copy {
+    std::string source, path;
     bool shapeTagged = false;
-    if (!SaveChangedCopy(decks[i], copy, &shapeTagged)) continue;
-    ASSERT_EQ(std::system((run + Quote(copy) + " >" + Quote(out) + " 2>&1").c_str()), 0) << Read(out).data();
-    std::vector<char> text = Read(out);
-    std::string s(text.begin(), text.end());
+  };
+  std::vector<Copy> copies;
+  for (size_t i = 0; i < decks.size() && copies.size() < 8; ++i) {
+    if (originals[i].rc != 0) continue;
+    SCOPED_TRACE(decks[i]);
+    Copy copy{decks[i], dir + "/deck" + std::to_string(copies.size()) + ".ppt"};
+    if (SaveChangedCopy(copy.source, copy.path, &copy.shapeTagged)) copies.push_back(copy);
+  }
+  runs.clear();
+  for (const Copy& copy : copies) runs.push_back({copy.path});
+  const std::vector<fw_test::JavaRun> saved = fw_test::PoiRuns(tool, "PptTagCheck", runs);
+  int checked = 0;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(copies[i].source);
+    const std::string& s = saved[i].output;
+    ASSERT_EQ(saved[i].rc, 0) << s;
     EXPECT_NE(s.find("doc _QVCNAME_=Course\n"), std::string::npos) << s;
     EXPECT_NE(s.find("slide 1 _QVSLTOPIC_=1-1\n"), std::string::npos) << s;
-    if (shapeTagged) EXPECT_NE(s.find(" _QVSOUID_=so9\n"), std::string::npos) << s;
+    if (copies[i].shapeTagged) EXPECT_NE(s.find(" _QVSOUID_=so9\n"), std::string::npos) << s;
     EXPECT_NE(s.find("prop Title=Saved title\n"), std::string::npos) << s;
     EXPECT_NE(s.find("custom _QVCID_=c42\n"), std::string::npos) << s;
     ++checked;

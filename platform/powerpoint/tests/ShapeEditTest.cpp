@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
 
 #include "converter/reader/GroupShape.h"
@@ -405,16 +404,10 @@ TEST(ShapeEdit, EditsThatCannotBeDoneAreRefused) {
   App()->Close(p.get());
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Apache POI reads the groups and pasted shapes: each top-level shape with
 // its id, position and size.
 TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
   std::string dir = Dir("poi");
   std::string path = Deck(dir);
   auto p = App()->Open(Utf8ToUtf16(path), false, false);
@@ -425,14 +418,9 @@ TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
   Save(*p);
   App()->Close(p.get());
   std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptEditCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d '" + dir + "' -cp " + cp + " '" + tool + "'").c_str()), 0);
-  std::string out = dir + "/out.txt";
-  ASSERT_EQ(
-      std::system(
-          ("java -cp '" + dir + "':" + cp + " PptEditCheck '" + path + "' >'" + out + "' 2>&1").c_str()),
-      0)
-      << ReadText(out);
-  std::string got = ReadText(out);
+  const fw_test::JavaRun poi = fw_test::PoiRun({tool}, "PptEditCheck", {path});
+  const std::string& got = poi.output;
+  ASSERT_EQ(poi.rc, 0) << got;
   EXPECT_NE(got.find("shape 1 1030 50.0 100.0 450.0 275.0 \n"), std::string::npos) << got;
   EXPECT_NE(got.find("shape 1 1029 187.5 187.5 62.5 62.5 \n"), std::string::npos) << got;
   // The file's group on the second slide, where it was copied.

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <tuple>
 
 #include "converter/reader/DocumentRecords.h"
@@ -237,12 +235,6 @@ TEST(TextLinks, AMouseOverOnTextIsSavedBesideTheClickOfTheSameRange) {
 
 // ---- decks PowerPoint wrote, and Apache POI
 
-namespace {
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-}  // namespace
-
 // Every corpus deck with a placeholder holding text on its first slide: a
 // click on its first word and a mouse-over on the rest, saved into the
 // slide list and read back by the reader and the stand-in; Apache POI reads
@@ -312,17 +304,11 @@ TEST(TextLinksCorpus, PlaceholderLinksOfCorpusDecksReadBack) {
   EXPECT_GT(checked, 20);
 
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
-  const std::string cp = fw_test::PoiClassPath();
   ASSERT_FALSE(poiDeck.empty());
   std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptMediaCheck.java";
-  ASSERT_EQ(std::system(("javac -nowarn -d " + Quote(dir) + " -cp " + cp + " " + Quote(tool)).c_str()), 0);
-  std::string out = dir + "/out.txt";
-  int rc = std::system(
-      ("java -cp " + Quote(dir) + ":" + cp + " PptMediaCheck " + Quote(poiDeck) + " >" + Quote(out) + " 2>&1")
-          .c_str());
-  std::ifstream in(out);
-  std::string s((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_EQ(rc, 0) << s;
+  const fw_test::JavaRun poi = fw_test::PoiRun({tool}, "PptMediaCheck", {poiDeck});
+  const std::string& s = poi.output;
+  ASSERT_EQ(poi.rc, 0) << s;
   EXPECT_NE(s.find("textlink 1 " + std::to_string(poiShape) + " " + poiWord + " word.html\n"),
             std::string::npos)
       << s;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/CompoundFileWriter.h"
 #include "platform/storage/Stream.h"
+
+using platform::base::Le32;
+using platform::base::Set32;
 
 using namespace platform::storage;
 
@@ -14,15 +18,8 @@ std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
   return v;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-
 // Offset of FAT entry i of a version-3 file (first FAT sector from the header).
-size_t FatEntry(const std::vector<uint8_t>& b, uint32_t i) { return (U32(b, 76) + 1) * 512 + 4 * i; }
+size_t FatEntry(const std::vector<uint8_t>& b, uint32_t i) { return (Le32(b.data() + 76) + 1) * 512 + 4 * i; }
 
 }  // namespace
 
@@ -69,7 +66,7 @@ TEST(CompoundFile, ReadsAFileWhoseFatNeedsADifatChain) {
   std::vector<uint8_t> big = Pattern(109u * 128 * 512 + 300000, 9);
   w.AddStream(u"Big", big);
   std::vector<uint8_t> bytes = w.Build();
-  ASSERT_NE(U32(bytes, 68), 0xFFFFFFFEu);  // a DIFAT sector exists
+  ASSERT_NE(Le32(bytes.data() + 68), 0xFFFFFFFEu);  // a DIFAT sector exists
   std::unique_ptr<CompoundFile> cf = CompoundFile::FromBytes(std::move(bytes));
   std::vector<uint8_t> got;
   ASSERT_TRUE(cf->ReadRootStream(u"Big", got));
@@ -93,14 +90,14 @@ TEST(CompoundFile, DamagedFilesGiveClearErrors) {
       {"no signature", [](auto& b) { b[0] = 0; }, nullptr, "not a compound file"},
       {"shorter than a header", [](auto& b) { b.resize(100); }, nullptr, "not a compound file"},
       {"bad sector shift", [](auto& b) { b[30] = 20; }, nullptr, "sector shift"},
-      {"FAT sector count beyond the file", [](auto& b) { Put32(b, 44, 100000); }, nullptr, "FAT sectors"},
-      {"directory outside the file", [](auto& b) { Put32(b, 48, 900); }, nullptr,
+      {"FAT sector count beyond the file", [](auto& b) { Set32(&b[44], 100000); }, nullptr, "FAT sectors"},
+      {"directory outside the file", [](auto& b) { Set32(&b[48], 900); }, nullptr,
        "outside the allocation table"},
-      {"looping stream chain", [&](auto& b) { Put32(b, FatEntry(b, large + 1), large); }, "Large", "loops"},
-      {"chain that leaves the table", [&](auto& b) { Put32(b, FatEntry(b, large + 2), 5000); }, "Large",
+      {"looping stream chain", [&](auto& b) { Set32(&b[FatEntry(b, large + 1)], large); }, "Large", "loops"},
+      {"chain that leaves the table", [&](auto& b) { Set32(&b[FatEntry(b, large + 2)], 5000); }, "Large",
        "outside the allocation table"},
-      {"chain shorter than the size", [&](auto& b) { Put32(b, FatEntry(b, large + 3), 0xFFFFFFFE); }, "Large",
-       "shorter than its size"},
+      {"chain shorter than the size", [&](auto& b) { Set32(&b[FatEntry(b, large + 3)], 0xFFFFFFFE); },
+       "Large", "shorter than its size"},
       {"file cut inside a stream", [&](auto& b) { b.resize((large + 3) * 512); }, "Large",
        "past the end of the file"},
   };
@@ -127,11 +124,11 @@ TEST(CompoundFile, DirectoryTreeLoopsEndTheWalk) {
   w.AddStream(u"B", Pattern(10, 2));
   w.AddStream(u"C", Pattern(10, 3));
   std::vector<uint8_t> b = w.Build();
-  size_t dir = (U32(b, 48) + 1) * 512;
-  uint32_t rootChild = U32(b, dir + 76);
+  size_t dir = (Le32(b.data() + 48) + 1) * 512;
+  uint32_t rootChild = Le32(b.data() + dir + 76);
   // Point the middle node's left and right back at itself and at the root.
-  Put32(b, dir + 128 * rootChild + 68, rootChild);
-  Put32(b, dir + 128 * rootChild + 72, 0);
+  Set32(b.data() + dir + 128 * rootChild + 68, rootChild);
+  Set32(b.data() + dir + 128 * rootChild + 72, 0);
   std::unique_ptr<CompoundFile> cf = CompoundFile::FromBytes(b);
   EXPECT_EQ(cf->Children(cf->RootId()).size(), 1u);
 }

@@ -1,13 +1,13 @@
-// The 8-byte header of a PowerPoint record and reading records straight from
-// a stream of the compound file.
+// The 8-byte header of a .ppt record and reading records straight from a
+// stream of the compound file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/storage/Stream.h"
 
-using DocStream = platform::storage::Stream;
+namespace formats::ppt {
 
 struct RecordHeader {
   uint16_t verInstance = 0;  // recVer in the low 4 bits, recInstance above
@@ -25,12 +25,11 @@ constexpr size_t kRecordHeaderSize = 8;
 
 // Reads a header at the stream's position; false (and the stream where it
 // was) when fewer than 8 bytes are left.
-bool ReadRecordHeader(DocStream& stream, RecordHeader& header);
+bool ReadRecordHeader(platform::storage::Stream& stream, RecordHeader& header);
 // Reads min(bufferSize, recLen) body bytes into the buffer and seeks over
 // the rest, so that the stream stands behind the record. Returns the bytes
 // read (fewer when the stream ends first).
-size_t ReadRecordBody(DocStream& stream, const RecordHeader& header, void* buffer, size_t bufferSize);
-// The stream's length; the position is kept.
-uint64_t StreamLength(const DocStream& stream);
-// "0x0FF5 UserEditAtom" style name of a record type for traces and dumps.
-std::string RecordTypeName(uint16_t type);
+size_t ReadRecordBody(platform::storage::Stream& stream, const RecordHeader& header, void* buffer,
+                      size_t bufferSize);
+
+}  // namespace formats::ppt

@@ -1,29 +1,9 @@
-#include "converter/reader/RecordHeader.h"
+#include "formats/ppt/RecordTypes.h"
 
-#include "converter/reader/RecordTypes.h"
-
-#include <cstdio>
 #include <array>
-#include "shared/ByteOrder.h"
+#include <cstdio>
 
-bool ReadRecordHeader(DocStream& stream, RecordHeader& header) {
-  uint8_t b[kRecordHeaderSize];
-  if (stream.Left() < kRecordHeaderSize) return false;
-  stream.Read(b, kRecordHeaderSize);
-  header.verInstance = Le16(b);
-  header.type = Le16(b + 2);
-  header.length = Le32(b + 4);
-  return true;
-}
-
-size_t ReadRecordBody(DocStream& stream, const RecordHeader& header, void* buffer, size_t bufferSize) {
-  size_t want = header.length < bufferSize ? header.length : bufferSize;
-  size_t got = stream.Read(buffer, want);
-  if (header.length > want) stream.Seek(int64_t(header.length - want), DocStream::Origin::Current);
-  return got;
-}
-
-uint64_t StreamLength(const DocStream& stream) { return stream.Size(); }
+namespace formats::ppt {
 
 namespace {
 
@@ -58,3 +38,5 @@ std::string RecordTypeName(uint16_t type) {
   const char* name = RecordTypeLabel(type);
   return name ? std::string(buf) + " " + name : std::string(buf);
 }
+
+}  // namespace formats::ppt

@@ -1,10 +1,12 @@
-// Every record type the reader knows, with the name the file format gives
-// it: one table for the readers, the traces, the record dump and the list of
-// unknown record types. Code that tests a type uses the enum:
+// Every record type of a .ppt file the suite knows, with the name the file
+// format gives it: one table for the readers and writers of the records, the
+// traces, the record dump and the list of unknown record types. Code that
+// tests a type uses the enum:
 //   if (h.type == rt::kUserEditAtom) ...
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // X(name, code) for a type called by its name; Y(identifier, code, "name")
 // for a name the format gives to two codes (the second keeps its code in its
@@ -188,6 +190,11 @@
   X(OfficeArtClientAnchor, 0xF010)                                           \
   X(OfficeArtClientData, 0xF011)                                             \
   X(OfficeArtFConnectorRule, 0xF012)                                         \
+  X(OfficeArtBlipEMF, 0xF01A)                                                \
+  X(OfficeArtBlipWMF, 0xF01B)                                                \
+  X(OfficeArtBlipJPEG, 0xF01D)                                               \
+  X(OfficeArtBlipPNG, 0xF01E)                                                \
+  X(OfficeArtBlipDIB, 0xF01F)                                                \
   X(OfficeArtFRITContainer, 0xF118)                                          \
   X(OfficeArtColorMRUContainer, 0xF11A)                                      \
   X(OfficeArtFPSPL, 0xF11D)                                                  \
@@ -227,6 +234,8 @@
   X(ExtTimeNodeContainer, 0xF144)                                            \
   X(TimeSubEffectContainer, 0xF145)
 
+namespace formats::ppt {
+
 namespace rt {
 
 #define FW_RECORD_TYPE_X(name, code) k##name = code,
@@ -240,3 +249,8 @@ enum Type : uint16_t { FW_RECORD_TYPES(FW_RECORD_TYPE_X, FW_RECORD_TYPE_Y) };
 // The type's name ("UserEditAtom"), or null for a type the table does not
 // hold.
 const char* RecordTypeLabel(uint16_t type);
+// "0x0FF5 UserEditAtom" style name of a record type for traces and dumps
+// ("0x1234" alone for a type the table does not hold).
+std::string RecordTypeName(uint16_t type);
+
+}  // namespace formats::ppt

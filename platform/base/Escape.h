@@ -1,0 +1,61 @@
+// The characters XML and HTML give meaning to, written as entities: & < >
+// and " always, ' as &apos; unless told otherwise. Every other character
+// passes through a function of the caller's, which appends it as it is by
+// default; that is where callers put what their format adds (character
+// references, replacements for what the format cannot hold).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace platform::base {
+
+struct XmlEscapes {
+  // ' as &apos;; false leaves it as it is (text in elements and in
+  // attributes quoted with ", and HTML).
+  bool apostrophe = true;
+};
+
+// The entity for c under the rules, or nullptr when c is not one of them.
+constexpr const char* XmlEntity(char32_t c, XmlEscapes rules = {}) {
+  switch (c) {
+    case U'&':
+      return "&amp;";
+    case U'<':
+      return "&lt;";
+    case U'>':
+      return "&gt;";
+    case U'"':
+      return "&quot;";
+    case U'\'':
+      return rules.apostrophe ? "&apos;" : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// text (a string or string view of char or char16_t) escaped into a new
+// string of type Out; other(out, c) appends each character that has no
+// entity.
+template <class Out, class Text, class Other>
+Out EscapeXml(const Text& text, XmlEscapes rules, Other&& other) {
+  Out out;
+  out.reserve(text.size());
+  for (auto c : text) {
+    using Unit = std::make_unsigned_t<decltype(c)>;
+    if (const char* entity = XmlEntity(char32_t(Unit(c)), rules)) {
+      for (; *entity; ++entity) out.push_back(typename Out::value_type(*entity));
+    } else {
+      other(out, c);
+    }
+  }
+  return out;
+}
+
+template <class Out, class Text>
+Out EscapeXml(const Text& text, XmlEscapes rules = {}) {
+  return EscapeXml<Out>(text, rules, [](Out& out, auto c) { out.push_back(typename Out::value_type(c)); });
+}
+
+}  // namespace platform::base
