@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/base/AsciiCase.h"
+#include "platform/base/Escape.h"
 #include "platform/ui/Application.h"
 #include "publish/DConversionDialog.h"
 #include "shared/StringUtil.h"
@@ -33,14 +34,22 @@ using ExportMp3Fn = int (*)(const void*, const void*, int);
 // Standard XML escaping, for files other programs read (the SCORM manifest).
 std::u16string XmlText(const std::u16string& text) { return XmlEscapeStandard(text); }
 
-// A CDATA section's content: "]]>" is split over two sections.
-std::u16string CData(const std::u16string& text) {
+// A CDATA section's content: "]]>" is split over two sections, and what
+// XML cannot hold is left out as the escaper leaves it out.
+std::u16string CData(const std::u16string& given) {
+  std::u16string text;
+  for (char16_t c : given)
+    if (c == u'\v')
+      text += u'\n';
+    else if (platform::base::XmlCanHold(c))
+      text += c;
   std::u16string out;
   size_t from = 0;
   for (size_t at; (at = text.find(u"]]>", from)) != std::u16string::npos; from = at + 3)
     out += text.substr(from, at - from) + u"]]]]><![CDATA[>";
   return out + text.substr(from);
 }
+
 
 // The bytes of the files below the folder (links are not followed).
 uint64_t FolderBytes(const std::u16string& folder) {
@@ -145,7 +154,7 @@ void DConversionDialog::CopyLmsPackage() {
   if (inputs_.lmsPackage) {
     CopyFolderFiles(CombinePath(productFolder_, u"res/flash/scorm"), lms);
     const std::u16string title = XmlText(StripLineBreaks(ReadAddInSetting(u"LMS_CourseTitle")));
-    ReplaceTextInFile(CombinePath(lms, u"imsmanifest.xml"), u"<!-- Course Title -->", title);
+    ReplaceTextInUtf8File(CombinePath(lms, u"imsmanifest.xml"), u"<!-- Course Title -->", title);
   } else {
     CopyFolderFiles(CombinePath(productFolder_, u"res/flash/noLMS"), lms);
   }
@@ -166,7 +175,7 @@ void DConversionDialog::CompleteStatistics(const std::u16string& file) {
                                    u"]]></authorName>\r\n<description><![CDATA[" + CData(inputs_.comments) +
                                    u"]]></description>\r\n<totalTime>" + total +
                                    u"</totalTime>\r\n<contentSize>" + size + u"</contentSize>";
-  ReplaceTextInFile(file, u"<statistics>", additions);
+  ReplaceTextInUtf8File(file, u"<statistics>", additions);
 }
 
 void DConversionDialog::AssembleOutput() {
@@ -185,6 +194,14 @@ void DConversionDialog::AssembleOutput() {
   if (themes.IsControlVisible(0, kHeadshotControl) || themes.IsControlVisible(1, kHeadshotControl))
     copyUserFile(ReadAddInSetting(u"PlayerHeadshot"));
 
+  // The conversion log names the author's own folders: it stays beside the
+  // course ("<course folder>_convertLog.html"), never in what learners get.
+  const std::u16string log = CombinePath(w, u"convertLog.html");
+  if (FileExists(log)) {
+    std::u16string course = o;
+    while (course.size() > 1 && IsPathSeparator(course.back())) course.pop_back();
+    if (!MoveFileTo(log, course + u"_convertLog.html", true)) DeleteFileForced(log);
+  }
   MoveFolderFiles(w, o);
   CreateFolder(CombinePath(o, u"fonts"), false);
   MoveFolderFiles(CombinePath(w, u"fonts"), CombinePath(o, u"fonts"));
@@ -195,10 +212,10 @@ void DConversionDialog::AssembleOutput() {
     if (IsBareName(inputs_.skin))
       CopyFolderFiles(CombinePath(CombinePath(productFolder_, u"lessonplayer/skins"), inputs_.skin), o);
   }
-  ReplaceTextInFile(CombinePath(o, u"application.xml"), u"<!-- customizations -->",
-                    themes.BuildCustomizations(inputs_.layoutLock));
-  ReplaceTextInFile(CombinePath(o, u"presentation.xml"), u"%windowMode%",
-                    inputs_.normalLayout ? u"normal" : u"maximized");
+  ReplaceTextInUtf8File(CombinePath(o, u"application.xml"), u"<!-- customizations -->",
+                        themes.BuildCustomizations(inputs_.layoutLock));
+  ReplaceTextInUtf8File(CombinePath(o, u"presentation.xml"), u"%windowMode%",
+                        inputs_.normalLayout ? u"normal" : u"maximized");
   CopyFolderFiles(CombinePath(workFolder_, u"LMS"), o);
   CompleteStatistics(CombinePath(o, u"Statistics.xml"));
 

@@ -182,6 +182,11 @@ bool ReplaceTextInFile(const std::u16string& path, const std::u16string& search,
   return ReplaceInNative(NativePath(path), Ansi(search), Ansi(replacement));
 }
 
+bool ReplaceTextInUtf8File(const std::u16string& path, const std::u16string& search,
+                           const std::u16string& replacement) {
+  return ReplaceInNative(NativePath(path), WideToUtf8(search), WideToUtf8(replacement));
+}
+
 bool IsValidFileName(const std::u16string& name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   if (name.front() == u'.' || name.back() == u'.' || name.back() == u' ') return false;

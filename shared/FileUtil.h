@@ -82,6 +82,10 @@ bool LoadFileToString(const std::string& path, std::string* text);
 bool ReplaceTextInFile(const std::u16string& path, const std::u16string& search,
                        const std::u16string& replacement);
 bool ReplaceTextInFile(const std::string& path, const std::string& search, const std::string& replacement);
+// The same for a file written in UTF-8 (the suite's XML files): both texts
+// are replaced as UTF-8, not in the system's code page.
+bool ReplaceTextInUtf8File(const std::u16string& path, const std::u16string& search,
+                           const std::u16string& replacement);
 
 // A name may be used as a file name: not empty, not "." or "..", not
 // beginning with "." nor ending with "." or a blank, without "\", "/", "?",

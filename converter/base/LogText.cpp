@@ -59,9 +59,7 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string XmlTextEscape(std::string_view text) {
-  return platform::base::EscapeXml<std::string>(text, {}, [](std::string& out, char c) {
-    out += IsXmlForbiddenControl(static_cast<unsigned char>(c)) ? '?' : c;
-  });
+  return platform::base::EscapeXml<std::string>(text);
 }
 
 std::string CdataEscape(std::string_view text) {

@@ -1,8 +1,11 @@
 // The characters XML and HTML give meaning to, written as entities: & < >
-// and " always, ' as &apos; unless told otherwise. Every other character
-// passes through a function of the caller's, which appends it as it is by
-// default; that is where callers put what their format adds (character
-// references, replacements for what the format cannot hold).
+// and " always, ' as &apos; unless told otherwise. The characters XML 1.0
+// cannot hold at all, not even as references (the C0 controls but tab, line
+// feed and carriage return; U+FFFE and U+FFFF), are left out, but a vertical
+// tab (a line break inside a paragraph of a deck) becomes a line feed. Every
+// other character passes through a function of the caller's, which appends
+// it as it is by default; that is where callers put what their format adds
+// (character references, replacements).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,13 @@ constexpr const char* XmlEntity(char32_t c, XmlEscapes rules = {}) {
   }
 }
 
+// Whether XML 1.0 can hold the character (as itself or as a reference).
+// Code units of UTF-8 and UTF-16 beyond ASCII count as characters it holds.
+constexpr bool XmlCanHold(char32_t c) {
+  if (c < 0x20) return c == U'\t' || c == U'\n' || c == U'\r';
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
 // text (a string or string view of char or char16_t) escaped into a new
 // string of type Out; other(out, c) appends each character that has no
 // entity.
@@ -44,7 +54,12 @@ Out EscapeXml(const Text& text, XmlEscapes rules, Other&& other) {
   out.reserve(text.size());
   for (auto c : text) {
     using Unit = std::make_unsigned_t<decltype(c)>;
-    if (const char* entity = XmlEntity(char32_t(Unit(c)), rules)) {
+    const char32_t code = char32_t(Unit(c));
+    if (code == U'\v') {
+      other(out, decltype(c)('\n'));
+    } else if (!XmlCanHold(code)) {
+      continue;
+    } else if (const char* entity = XmlEntity(code, rules)) {
       for (; *entity; ++entity) out.push_back(typename Out::value_type(*entity));
     } else {
       other(out, c);

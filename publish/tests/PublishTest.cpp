@@ -1033,3 +1033,40 @@ TEST_F(PublishTest, APodcastOfTheNarrationLiesBesideTheStartPage) {
   EXPECT_NEAR(std::stod(Bytes(probed)), 2.5 * double(slides), 0.2);
   EXPECT_EQ(ReadAddInSetting(u"IsPodCastMP3"), u"true");
 }
+
+TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8AndTheLogStaysOutside) {
+  FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
+  MakeInstall();
+  OpenAuthorDeck(kSample);
+  const fs::path published = dir_ / "published";
+  WriteAddInSetting(u"DefaultFolder", W(published));
+  WriteAddInSetting(u"IsLMSCompliant", u"true");
+  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Caf\u00e9 & Co"))
+      .Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path out = published / "Caf\u00e9 & Co";
+  const fs::path files = out / "Presentation_Files";
+  ASSERT_TRUE(fs::is_directory(files));
+
+  int checked = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out)) {
+    if (e.path().extension() != ".xml") continue;
+    ++checked;
+    EXPECT_EQ(std::system(("xmllint --noout " + fw_test::ShellQuote(e.path().string())).c_str()), 0)
+        << e.path();
+  }
+  EXPECT_GE(checked, 4);
+  const std::string statistics = Bytes(out / "Statistics.xml");
+  EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Auth\xc3\xb6r \xe4\xb8\xad]]]]><![CDATA[> <b>]]></authorName>"),
+            std::string::npos)
+      << statistics;
+  const std::string manifest = Bytes(files / "imsmanifest.xml");
+  EXPECT_NE(manifest.find("Caf\xc3\xa9 &amp; Co"), std::string::npos) << "UTF-8 and escaped";
+
+  // The conversion log names the author's folders: it lies beside the course.
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    EXPECT_NE(e.path().filename(), "convertLog.html") << e.path();
+  EXPECT_TRUE(fs::exists(published / "Caf\u00e9 & Co_convertLog.html"));
+}

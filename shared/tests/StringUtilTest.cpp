@@ -89,9 +89,12 @@ TEST(StringUtil, BuildDate) {
 }  // namespace
 
 TEST(StringUtil, XmlEscapes) {
-  const std::u16string text = u"a&b<c>d\"e'f\tg\x01";
-  // Element text and attributes alike: the five entities, control characters kept.
-  EXPECT_EQ(XmlEscapeStandard(text), u"a&amp;b&lt;c&gt;d&quot;e&apos;f\tg\x01");
-  // A double-quoted attribute: the apostrophe stays, control characters become references.
-  EXPECT_EQ(XmlAttributeEscape(text), u"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#1;");
+  const std::u16string text = u"a&b<c>d\"e'f\tg\x01h\vi\uFFFF\u00e9\u4e2d";
+  // Element text and attributes alike: the five entities; what XML 1.0 cannot
+  // hold is left out, a vertical tab (a line break in a paragraph) becomes a
+  // line feed; accents and CJK stay.
+  EXPECT_EQ(XmlEscapeStandard(text), u"a&amp;b&lt;c&gt;d&quot;e&apos;f\tgh\ni\u00e9\u4e2d");
+  // A double-quoted attribute: the apostrophe stays, the controls XML holds
+  // become references so that no parser folds them into blanks.
+  EXPECT_EQ(XmlAttributeEscape(text), u"a&amp;b&lt;c&gt;d&quot;e'f&#9;gh&#10;i\u00e9\u4e2d");
 }

@@ -157,7 +157,7 @@ TEST_F(ConversionLogTest, PageHeadStatisticsBlockAndStatisticsFile) {
   EXPECT_NE(xml.find("<attribute name=\"Font substitution\" value=\"Font &apos;A&quot;&amp;&lt;&apos; "
                      "replaced with &apos;B&apos;.\"/>"),
             std::string::npos);
-  EXPECT_NE(xml.find("<attribute name=\"Shape substitution\" value=\"\xc3\xa9?\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<attribute name=\"Shape substitution\" value=\"\xc3\xa9\"/>"), std::string::npos);
   EXPECT_NE(xml.find("<attribute name=\"Converted slides\" value=\"1\"/>\r\n"
                      "<attribute name=\"Total number of slides (including hidden slides)\" value=\"4\"/>\r\n"
                      "<attribute name=\"Number of slides with notes\" value=\"2\"/>"),
