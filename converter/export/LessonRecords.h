@@ -95,9 +95,6 @@ public:
   // Nothing when there is no picture or its export has given it no size.
   std::optional<PictureExportState> FindPictureState(const Picture* picture) const;
 
-  // The slide's animation timing preparation, run after the page header
-  // and before the shapes' instances (the timeline's preparation steps).
-  std::function<void(Slide&, Presentation&)> prepareAnimations;
   // Keeps presentation_data.xml after the pass (tests look at it); by
   // default the pass removes it once written.
   bool keepLessonFile = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "converter/base/Configuration.h"
 #include "converter/base/ConversionLog.h"
@@ -14,7 +15,9 @@
 #include "converter/export/TopicTitleMovies.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
+#include "converter/reader/List.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/Shape.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/media/SoundList.h"
@@ -64,6 +67,7 @@ void PresentationModel::SetRunSettings(ConversionLog* log, int soundQuality, int
   presentation_->soundQuality = soundQuality;
   presentation_->secondSoundValue = secondSoundValue;
   losslessJpeg_ = losslessJpeg;
+  presentation_->SetLosslessJpeg(losslessJpeg);
 }
 
 bool PresentationModel::Import(const std::string& path) {
@@ -183,9 +187,24 @@ bool PresentationModel::SlideHasAnimations(int index) const {
   return s && s->HasAnimations();
 }
 
+namespace {
+
+// The shape ids of the slide's shapes, those inside groups included.
+void CollectShapeIds(List& shapes, std::vector<uint32_t>& ids) {
+  for (Shape* s : shapes.Items<Shape>()) {
+    if (!s) continue;
+    ids.push_back(s->GetShapeId());
+    if (List* children = s->GetChildren()) CollectShapeIds(*children, ids);
+  }
+}
+
+}  // namespace
+
 // The slide's timeline and its movies. The timeline takes the build
 // records the lesson pass bound to the slide's instances and the fill
-// colours the shape export recorded, which it uses up.
+// colours the shape export recorded. Every slide's shapes are exported
+// before the first timeline runs, so a slide's timeline uses up only the
+// colours of its own shapes and leaves those of the slides still to come.
 void PresentationModel::ExportSlide(int index) {
   Slide* slide = SlideAt(index);
   if (!slide || IsSlideHidden(index)) return;
@@ -200,7 +219,11 @@ void PresentationModel::ExportSlide(int index) {
     if (it == colours.end()) return std::nullopt;
     return it->second;
   };
-  inputs.clearFillColours = [] { ClearShapeFillColors(); };
+  inputs.clearFillColours = [slide] {
+    std::vector<uint32_t> ids;
+    CollectShapeIds(slide->GetShapes(), ids);
+    for (uint32_t id : ids) ShapeFillColors().erase(id);
+  };
   slide->GenerateTimeline(p, inputs);
   slide->PublishTimeline(p);
 }

@@ -154,7 +154,12 @@ void ExportSlideSeparately(Presentation& p, Slide& slide) {
         if (!indexed) names = IndexNames(slide), indexed = true;
         HandOver(*s, *text, names);
       }
-      if (!s->IsHidden()) s->Export2SWFSeparately(&p, &slide, nullptr);
+      if (!s->IsHidden()) {
+        // A shape of an ordinary slide lies one timeline below the player's
+        // hyperlinks object: its slide movie's holder.
+        if (!slide.IsMaster()) s->SetNestingDepth(1);
+        s->Export2SWFSeparately(&p, &slide, nullptr);
+      }
     });
     if (done) WriteProgress("nextshape");
   }
@@ -187,10 +192,14 @@ void ExportSlide2SWF(Presentation& p, Slide& slide, List& elements) {
     for (Shape* s : slide.GetShapes().Items<Shape>()) {
       const int64_t at = i++;
       if (!s) continue;
-      if (s->GetFlags() & Shape::kBackgroundFlag)
+      if (s->GetFlags() & Shape::kBackgroundFlag) {
         s->SetDepth(slide.IsMaster() ? 1 : 2);
-      else
-        s->SetDepth(ClampDepth(slide.IsMaster() ? 2 * at + 4 : base + 2 * at + 14));
+      } else if (slide.IsMaster()) {
+        s->SetDepth(ClampDepth(2 * at + 4));
+      } else {
+        s->SetDepth(ClampDepth(base + 2 * at + 14));
+        s->SetNestingDepth(1);
+      }
       if (!s->IsHidden()) s->Export2SWF(&p, &slide, &elements);
     }
   });

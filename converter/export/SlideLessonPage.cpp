@@ -103,7 +103,10 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
     w.AddAttribute("String", "caption", slide.GetSlideTitle());
     w.AddAttribute("String", "description", "This is a normal slide");
     w.AddAttribute("int", "pagenum", LessonFormat("%d", position));
-    if (w.Records().prepareAnimations) w.Records().prepareAnimations(slide, p);
+    // The timing tag's start times and the spread build orders go into the
+    // shapes' build records before their instances copy them.
+    slide.SetShapesAnimations(p);
+    slide.SetDelayOrder(p);
     WriteTransition(w, slide.GetTransition());
     w.WriteRaw("<thumbnail>");
     w.AddAttribute("String", "filename", LessonFormat("thumbnail_slide_%03d.swf", position));

@@ -114,25 +114,26 @@ void Slide::SetShapesAnimations(const Presentation& presentation) {
       return a->GetAnimation()->order < b->GetAnimation()->order;
     });
     size_t next = 0;
+    float last = 0.0f;  // the start time taken last, by any build
     for (Shape* s : builds) {
-      if (next == times.size()) break;  // the times have run out: later builds stay on click
       Animation& a = *s->GetAnimation();
       if ((a.flags & kAutomatic) || s->IsHidden() || (s->GetFlags() & Shape::kBackgroundFlag) ||
           s->IsSound(presentation))
         continue;
       if (!s->HasTimingArray()) {
-        const float t = times[next++];
+        if (next == times.size()) continue;  // the times have run out: the build stays on click
+        last = times[next++];
         a.flags |= kAutomatic;
-        a.delay = uint32_t(SecondsToMs(t));
+        a.delay = uint32_t(SecondsToMs(last));
         a.tagTimed = 1;
         continue;
       }
-      // One time per paragraph while times last, then half-second steps.
+      // One time per paragraph while times last, then half-second steps
+      // after the last time taken.
       const int32_t n = s->GetParagraphTimingCount();
-      float t = 0.0f;
       for (int32_t j = 0; j < n; ++j) {
-        t = next < times.size() ? times[next++] : t + 0.5f;
-        s->SetParagraphTiming(s->IsBuildReversed() ? n - 1 - j : j, float(SecondsToMs(t)));
+        last = next < times.size() ? times[next++] : last + 0.5f;
+        s->SetParagraphTiming(s->IsBuildReversed() ? n - 1 - j : j, float(SecondsToMs(last)));
       }
     }
   });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -320,6 +321,52 @@ TEST(LessonWriter, TimedTransitionAndTitleMasterBackground) {
   EXPECT_STREQ(pages[1]->Attribute("local-ref"), "slide_backgr_ref_301");
   EXPECT_TRUE(d.records.Of(s).Find("tb_00000007"));
   EXPECT_EQ(d.records.Of(s).Instances().size(), 1u);
+}
+
+// Writing a page prepares its builds first: builds that share an order get
+// orders of their own (the one lowest in the display list first), a build
+// after a paragraph build moves past its paragraphs, and the slide's timing
+// tag makes on-click builds timed. The instances' build copies carry it.
+TEST(LessonWriter, PageSpreadsSharedOrdersAndAppliesTheTimingTag) {
+  Deck d;
+  Slide& s = d.AddSlide(300);
+  auto build = [&](uint32_t id, uint16_t order, uint16_t depth) {
+    auto shape = MakeShape(id, 1, {100, 100, 400, 300});
+    auto a = std::make_unique<Animation>();
+    a->order = order, a->buildType = 1, a->effect = 12;
+    shape->SetAnimation(std::move(a));
+    shape->SetDepth(depth);
+    return s.GetShapes().Add(std::move(shape));
+  };
+  Shape* upper = build(10, 1, 9);
+  Shape* lower = build(11, 1, 5);
+  Shape* after = build(12, 2, 7);
+  d.Create();
+  EXPECT_EQ(lower->GetAnimation()->order, 1);
+  EXPECT_EQ(upper->GetAnimation()->order, 2);
+  EXPECT_EQ(after->GetAnimation()->order, 3);
+  std::vector<uint16_t> orders;
+  for (const auto& copy : d.records.Of(s).Animations()) orders.push_back(copy->order);
+  std::sort(orders.begin(), orders.end());
+  EXPECT_EQ(orders, (std::vector<uint16_t>{1, 2, 3}));
+
+  Deck timed;
+  Slide& t = timed.AddSlide(301);
+  auto tag = std::make_unique<Tag>();
+  tag->SetName("_QVSLPTMG_");
+  tag->SetValue("1.5|4");
+  t.GetTags().push_back(std::move(tag));
+  auto shape = MakeShape(20, 1, {100, 100, 400, 300});
+  auto a = std::make_unique<Animation>();
+  a->order = 1, a->buildType = 1, a->effect = 12;
+  shape->SetAnimation(std::move(a));
+  Shape* clicked = t.GetShapes().Add(std::move(shape));
+  timed.Create();
+  EXPECT_EQ(clicked->GetAnimation()->delay, 1500u);
+  EXPECT_EQ(clicked->GetAnimation()->tagTimed, 1u);
+  ASSERT_EQ(timed.records.Of(t).Animations().size(), 1u);
+  EXPECT_EQ(timed.records.Of(t).Animations()[0]->tagTimed, 1u);
+  EXPECT_NE(timed.records.Of(t).Animations()[0]->flags & 0x4, 0u);
 }
 
 // A rectangle turned a quarter is placed at its turned corner; flips turn

@@ -12,10 +12,13 @@
 #include "converter/base/WException.h"
 #include "converter/export/SlideExport.h"
 #include "converter/reader/Animation.h"
+#include "converter/reader/DocumentRecords.h"
+#include "converter/reader/GroupShape.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
+#include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
 #include "converter/export/tests/ProgressLines.h"
 #include "platform/base/ByteOrder.h"
@@ -196,6 +199,79 @@ TEST(SlideExportSeparately, FailedShapeIsLoggedAndTheNextFollows) {
   }
 }
 
+// The bytes of the element movie the slide loop wrote for a shape.
+std::string ElementMovie(const Deck& d, const Shape& s) {
+  for (int kind : {0, 1}) {
+    std::FILE* f = std::fopen(s.GenerateFileName(&d.p, d.slide, kind).c_str(), "rb");
+    if (!f) continue;
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+  }
+  return {};
+}
+
+// Buttons of a slide's shapes call the player's hyperlinks object: a
+// shape's own button from the holder of its element movie, the button of a
+// shape inside a group and of a text range one timeline further down,
+// through _parent.
+TEST(SlideExportSeparately, ButtonsCallTheHyperlinksOfTheSlideMovie) {
+  Deck d;
+  const uint32_t nextSlide = 0x00010003;  // a jump to the next slide
+  Shape* own = d.slide->GetShapes().Add(Rect(41));
+  own->SetAction(std::make_unique<InteractiveInfo>(0, 0, nextSlide, 0));
+
+  auto group = std::make_unique<GroupShape>(42, Shape::kGroupFlag | Shape::kHasAnchorFlag, 0);
+  group->SetPropertyTable(std::make_unique<HashTable>());
+  group->SetGroupCoordinates(0, 0, 1000, 1000);
+  group->SetBounds({100, 300, 400, 500});
+  auto child = Rect(43);
+  child->SetBounds({0, 0, 500, 500});
+  child->SetAction(std::make_unique<InteractiveInfo>(0, 0, nextSlide, 0));
+  Shape* inGroup = group->GetChildren()->Add(std::move(child));
+  Shape* grouped = d.slide->GetShapes().Add(std::move(group));
+
+  // A text in 18-point Arial, black.
+  d.p.fonts.Add(std::make_unique<Font>(u"Arial", 0, 0, 0, 0));
+  for (int i = 0; i < kStyleLevels; ++i) {
+    CharLevel& c = d.p.styles.GetCharSheet(4)->Level(i);
+    c.size = 18, c.color = 0xFE000000, c.flags = 0, c.font = 0;
+  }
+  auto text = Rect(44);
+  text->SetTextBox(std::make_unique<TextBox>(u"go on", 4, 0));
+  auto range = std::make_unique<InteractiveInfo>(0, 0, nextSlide, 0);
+  range->firstChar = 0, range->lastChar = 5;
+  text->GetTextBox()->AddInteractiveInfo(std::move(range));
+  Shape* linked = d.slide->GetShapes().Add(std::move(text));
+
+  ExportSlideSeparately(d.p, *d.slide);
+
+  EXPECT_EQ(own->GetNestingDepth(), 1);
+  EXPECT_EQ(grouped->GetNestingDepth(), 1);
+  EXPECT_EQ(inGroup->GetNestingDepth(), 2);
+  EXPECT_EQ(linked->GetNestingDepth(), 1);
+  const std::string ownMovie = ElementMovie(d, *own);
+  const std::string groupMovie = ElementMovie(d, *grouped);
+  const std::string textMovie = ElementMovie(d, *linked);
+  for (const std::string* movie : {&ownMovie, &groupMovie, &textMovie}) {
+    ASSERT_FALSE(movie->empty());
+    EXPECT_NE(movie->find("goToNextSlide"), std::string::npos);
+  }
+  const std::string parent("_parent\0", 8);
+  EXPECT_EQ(ownMovie.find(parent), std::string::npos);
+  EXPECT_NE(ownMovie.find(std::string("hyperlinks\0", 11)), std::string::npos);
+  EXPECT_NE(groupMovie.find(parent), std::string::npos);
+  EXPECT_NE(textMovie.find(parent), std::string::npos);
+
+  // A master's shapes are left as they are: the master export sets theirs.
+  Shape* onMaster = d.master->GetShapes().Add(Rect(45));
+  List elements;
+  ExportSlide2SWF(d.p, *d.master, elements);
+  EXPECT_EQ(onMaster->GetNestingDepth(), 0);
+}
+
 // Depths of the whole-slide export, with the master's background first.
 TEST(SlideExport2SWF, DepthsFollowTheMastersCeiling) {
   struct Case {
@@ -230,6 +306,10 @@ TEST(SlideExport2SWF, DepthsFollowTheMastersCeiling) {
     EXPECT_EQ(background->GetDepth(), 2);
     EXPECT_EQ(first->GetDepth(), c.wantFirst);  // position 1
     EXPECT_EQ(fourth->GetDepth(), c.wantFirst + 4);
+    // The slide's own shapes lie in the slide movie; the background is no
+    // button's home.
+    EXPECT_EQ(first->GetNestingDepth(), 1);
+    EXPECT_EQ(background->GetNestingDepth(), 0);
     EXPECT_EQ(d.master->backgroundExport[1], c.wantCeiling);
     if (title) {
       EXPECT_EQ(int(title->backgroundExport[1]), c.wantTitleCeiling);

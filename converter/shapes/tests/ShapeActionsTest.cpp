@@ -12,6 +12,8 @@
 
 #include "converter/base/WException.h"
 #include "converter/geometry/SwfObjectItem.h"
+#include "converter/reader/GroupShape.h"
+#include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
@@ -439,7 +441,6 @@ TEST(ShapeActions, ShapeButtonLiesAboveTheShape) {
   p.hyperlinks.Add(std::move(link));
   Shape shape(1025, 0, 1);
   shape.SetBounds({100, 200, 460, 380});
-  shape.SetNestingDepth(1);
   shape.SetAction(std::make_unique<InteractiveInfo>(LinkAction(7)));
 
   List list;
@@ -495,11 +496,26 @@ TEST(ShapeActions, HyperlinksAreFoundByTheirLinkId) {
 }
 
 // The button of a text range sits in the text's sprite, one timeline below
-// the shape: its calls climb one level more.
+// the shape: its calls climb one level more than the shape's own (the
+// shape's depth comes from the slide export; a shape of a slide calls
+// _parent.hyperlinks from its text, see the slide export's tests).
 TEST(ShapeActions, TextRangeButtonStopsTheSpriteAndClimbsOneLevel) {
   Presentation p;
-  Shape shape(1025, 0, 1);
-  shape.SetNestingDepth(1);
+  NormalSlide slide(SlidePersistRef{0, 0, 0, 256}, 0, nullptr);
+  GroupShape group(1024, Shape::kGroupFlag | Shape::kHasAnchorFlag, 0);
+  group.SetPropertyTable(std::make_unique<HashTable>());
+  group.SetGroupCoordinates(0, 0, 1000, 1000);
+  group.SetBounds({0, 0, 100, 100});
+  auto child = std::make_unique<Shape>(1025, Shape::kHasAnchorFlag, 1);
+  child->SetPropertyTable(std::make_unique<HashTable>());
+  child->SetBounds({0, 0, 500, 500});
+  Shape& shape = *group.GetChildren()->Add(std::move(child));
+  // Exporting the group gives its child the group's depth plus one.
+  {
+    List drawn;
+    group.Export2SWF(&p, &slide, &drawn);
+  }
+  ASSERT_EQ(shape.GetNestingDepth(), group.GetNestingDepth() + 1);
   SwfDefineSprite sprite;
   const InteractiveInfo first = Jump(3);
   shape.CreateButton(&p, &sprite, 9, &first, nullptr, 100, 50, 300, 200);

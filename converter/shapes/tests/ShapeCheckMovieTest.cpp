@@ -103,12 +103,10 @@ TEST(ShapeCheckMovie, SlideOfDrawnShapes) {
   uint16_t depth = 2;
   for (auto& s : shapes) {
     s->SetDepth(depth);
-    s->SetNestingDepth(1);
     s->Export2SWF(&p, slide, &elements);
     depth = uint16_t(s->GetDepth() + 2);
   }
   group->SetDepth(depth);
-  group->SetNestingDepth(1);
   group->Export2SWF(&p, slide, &elements);
 
   SwfMovie movie;

@@ -95,7 +95,8 @@ TEST(TimingTag, OnClickBuildsTakeTheTimesInOrder) {
 }
 
 // Fewer times than on-click builds: the builds after the last time stay on
-// click instead of reading past the list.
+// click instead of reading past the list, and paragraph times go on in
+// half-second steps after the last time taken.
 TEST(TimingTag, StopsWhenTheTimesRunOut) {
   Deck d;
   Shape* a = d.Build(10, 1);
@@ -107,8 +108,8 @@ TEST(TimingTag, StopsWhenTheTimesRunOut) {
   EXPECT_EQ(a->GetAnimation()->delay, 2000u);
   EXPECT_EQ(b->GetAnimation()->flags, 0u);
   EXPECT_EQ(b->GetAnimation()->tagTimed, 0u);
-  EXPECT_FALSE(c->IsParagraphTimeSet(0));
-  EXPECT_FALSE(c->IsParagraphTimeSet(1));
+  EXPECT_EQ(c->GetParagraphTime(0), 2500.0f);
+  EXPECT_EQ(c->GetParagraphTime(1), 3000.0f);
 }
 
 TEST(TimingTag, ParagraphSlotsAndHalfSecondSteps) {
