@@ -111,12 +111,26 @@ std::u16string SystemErrorText(int error) {
   return std::u16string(text.begin(), text.end());
 }
 
+// The address starts with a URL scheme ("javascript:", "mailto:",
+// "http:"): letters, digits, "+", "-" or "." after a letter, then ":". One
+// letter before the colon is a drive.
+bool HasUrlScheme(const std::u16string& address) {
+  const size_t colon = address.find(u':');
+  if (colon == std::u16string::npos || colon < 2) return false;
+  auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  if (!letter(address[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const char16_t c = address[i];
+    if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsLocalFileLink(const std::u16string& address) {
   if (address.empty()) return false;
-  if (address.find(u"://") != std::u16string::npos || address.find(u"mailto:") != std::u16string::npos)
-    return false;
+  if (address.find(u"://") != std::u16string::npos || HasUrlScheme(address)) return false;
   if (address.find_first_of(u"?#") != std::u16string::npos) return false;
   return !InTable(LinkExtension(address), kWebPageExtensions);
 }
@@ -318,9 +332,12 @@ std::vector<std::u16string> DPreconverter::ListOutsideFiles(
     std::u16string source = WithoutQueryAndFragment(NativeLinkPath(ResolveLinkPath(folder, link)));
     for (const std::u16string& candidate : {source, CombinePath(folder, clean)}) {
       if (!IsBareName(clean) || !IsRegularFile(candidate)) continue;
-      if (!LiesUnder(candidate, folder) && !LiesUnder(candidate, targetFolder_) &&
-          std::find(outside.begin(), outside.end(), candidate) == outside.end())
-        outside.push_back(candidate);
+      if (LiesUnder(candidate, folder) || LiesUnder(candidate, targetFolder_)) return;
+      // The author is shown the file that would be copied: a link's target.
+      std::error_code ec;
+      const std::filesystem::path target = std::filesystem::weakly_canonical(NativePath(candidate), ec);
+      const std::u16string shown = ec ? candidate : WidePathFromNative(target.string());
+      if (std::find(outside.begin(), outside.end(), shown) == outside.end()) outside.push_back(shown);
       return;
     }
   };

@@ -141,6 +141,10 @@ TEST(LinkKinds, OnlyLinksToLocalFilesAreCarried) {
                {u"http://example.com/a.doc", false},
                {u"file://server/a.doc", false},
                {u"mailto:someone@example.com", false},
+               {u"javascript:alert(1)", false},
+               {u"JavaScript:void(0)", false},
+               {u"tel:+15550100", false},
+               {u"D:report.doc", true},
                {u"page.htm", false},
                {u"Page.PHP5", false},
                {u"folder.htm\\a.txt", true},
@@ -270,6 +274,29 @@ TEST_F(ExternalObjectsTest, FilesOutsideThePresentationsFolderAreCopiedOnlyWhenT
     EXPECT_EQ(fs::exists(dir_ / "work/external/secret.txt"), answer == kYes);
   }
   EXPECT_EQ(Script().Opened().size(), 2u) << "one question a run, with the whole list";
+}
+
+TEST_F(ExternalObjectsTest, TheOutsideFilesQuestionNamesWhereALinkLeads) {
+  // The target lies in a short folder of its own: the box shows only the
+  // first part of a long text.
+  char outside[] = "/tmp/fwlinkXXXXXX";
+  ASSERT_NE(::mkdtemp(outside), nullptr);
+  const fs::path secret = fs::path(outside) / "s.txt";
+  Write(secret, "secret");
+  fs::create_directories(dir_ / "pres");
+  fs::create_symlink(secret, dir_ / "pres/alias.txt");
+  auto alias = Link(u"alias.txt");
+  Script().Then(ui::UiStep::Click(kNo));
+  LinkEngine e;
+  Prepare(e);
+  ASSERT_TRUE(Collect(e));
+  ExpectScriptUsedUp();
+  ASSERT_EQ(Script().Opened().size(), 1u);
+  const std::u16string& text = Script().Opened()[0];
+  EXPECT_NE(text.find(u"folder:\n\n" + Utf8ToWide(secret.string())), std::u16string::npos) << WideToUtf8(text);
+  EXPECT_EQ(alias->address, u"alias.txt") << "not copied without the author's yes";
+  EXPECT_FALSE(fs::exists(dir_ / "work/external/alias.txt"));
+  fs::remove_all(outside);
 }
 
 TEST_F(ExternalObjectsTest, OnlyRegularFilesAreCopied) {
