@@ -66,11 +66,14 @@ private:
   int fd_ = -1;
 };
 
+// Downloads and host checks end by their deadline, however slowly a server
+// answers.
 http::Options ServiceOptions() {
   http::Options options;
   options.agent = kAgent;
   options.proxyMode = http::ProxyMode::kEnvironment;  // the system's settings
   ApplyHttpSettings(&options);
+  options.deadlineMs = DownloadDeadlineMs();
   return options;
 }
 
@@ -87,10 +90,18 @@ int DownloadToFile(const std::string& url, const std::string& path, std::string*
   request.url = http::EncodeUrlBytes(url);
   PartFile file(path);
   bool written = true;
+  const uint64_t limit = DownloadLimitBytes();
+  uint64_t received = 0;
   const http::Response r = http::Send(options, request, [&](std::string_view piece) {
+    received += piece.size();
+    if (received > limit) return false;
     written = file.Write(piece);
     return written;
   });
+  if (received > limit) {
+    *error = "The download is larger than " + std::to_string(limit >> 20) + " MB: " + url;
+    return 1;
+  }
   if (!written) {
     *error = "The file could not be written: " + path;
     return 1;

@@ -11,14 +11,21 @@ namespace {
 
 constexpr int kMaxTimeoutSeconds = 3600;
 
-// A whole number of seconds from 1 to an hour, else the default.
-int SecondsSetting(const std::u16string& name, int defaultSeconds) {
+constexpr int kMaxDownloadMegabytes = 64 * 1024;
+
+// A whole number from 1 to most, else the default.
+int WholeSetting(const std::u16string& name, int defaultValue, int most) {
   const std::string text = WideToUtf8(ReadAddInSetting(name));
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxTimeoutSeconds)
-    return defaultSeconds;
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
+    return defaultValue;
   return value;
+}
+
+// A whole number of seconds from 1 to an hour, else the default.
+int SecondsSetting(const std::u16string& name, int defaultSeconds) {
+  return WholeSetting(name, defaultSeconds, kMaxTimeoutSeconds);
 }
 
 }  // namespace
@@ -43,4 +50,11 @@ void ApplyHttpSettings(platform::http::Options* options) {
   options->connectTimeoutMs = SecondsSetting(u"HttpConnectTimeout", kDefaultConnectTimeoutSeconds) * 1000;
   options->stallTimeoutMs = SecondsSetting(u"HttpStallTimeout", kDefaultStallTimeoutSeconds) * 1000;
   options->caFile = WideToUtf8(ReadAddInSetting(u"HttpCaFile"));
+}
+
+int DownloadDeadlineMs() { return SecondsSetting(u"HttpDownloadDeadline", kDefaultDownloadDeadlineSeconds) * 1000; }
+
+uint64_t DownloadLimitBytes() {
+  return uint64_t(WholeSetting(u"HttpDownloadLimitMB", kDefaultDownloadLimitMegabytes, kMaxDownloadMegabytes))
+         << 20;
 }

@@ -213,6 +213,7 @@ bool SetUp(CURL* c, const Options& o, const Request& r, curl_slist* headers, Tra
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
                        static_cast<long>(std::max(1, (o.stallTimeoutMs + 999) / 1000))));
+  if (o.deadlineMs > 0) set(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o.deadlineMs)));
   if (!o.agent.empty()) set(curl_easy_setopt(c, CURLOPT_USERAGENT, o.agent.c_str()));
   if (o.proxyMode == ProxyMode::kDirect) {
     set(curl_easy_setopt(c, CURLOPT_PROXY, ""));

@@ -8,8 +8,9 @@
 // never resolve and are refused without asking a name server.
 //
 // Every exchange is bounded: the connection must be made within the connect
-// time-out, and an exchange in which no byte moves for the stall time-out
-// ends. The cancel check is asked while the exchange runs and ends it.
+// time-out, an exchange in which no byte moves for the stall time-out ends,
+// and so does one that runs past its deadline, however its bytes trickle.
+// The cancel check is asked while the exchange runs and ends it.
 //
 // With FENWRIGHT_HTTP_TRACE=1 in the environment every exchange is traced
 // on standard error: libcurl's notes and the header lines, never a body,
@@ -38,6 +39,7 @@ struct Options {
   std::string proxy;  // kNamed: "host:port" or an address
   int connectTimeoutMs = 30000;
   int stallTimeoutMs = 60000;  // rounded up to whole seconds
+  int deadlineMs = 0;          // the whole exchange; 0: only the time-outs above
   std::string caFile;          // empty: the system's CA set
   bool followRedirects = false;
   // Asked while an exchange runs (at least once a second); true ends it.

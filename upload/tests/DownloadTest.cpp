@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <thread>
 
+#include "shared/Settings.h"
 #include "upload/DHostCheckDialog.h"
 #include "upload/HttpDownload.h"
 #include "upload/QvUploadCalls.h"
@@ -29,6 +31,20 @@ protected:
                                  sink.write(std::string(1000, 'b').data(), 1000);
                                  return false;  // the connection breaks off
                                });
+    });
+    server_->Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(3 << 20, 'h'), "application/octet-stream");
+    });
+    // A byte every tenth of a second: never stalled, never done in time.
+    server_->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 50; ++i) {
+          if (!sink.write("t", 1)) return false;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        sink.done();
+        return true;
+      });
     });
     server_->Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect(server_.Url("/file.bin"));
@@ -76,6 +92,8 @@ static std::string WithoutTimings(const std::string& text) {
 
 TEST_F(DownloadTest, FailuresGiveOneWithTheReasonAndLeaveNoFile) {
   WriteFile(target_, "an older copy");
+  WriteAddInSetting(u"HttpDownloadLimitMB", u"2");
+  WriteAddInSetting(u"HttpDownloadDeadline", u"1");
   const int closed = http_test::ClosedLoopbackPort();
   struct Case {
     std::string url;
@@ -83,6 +101,8 @@ TEST_F(DownloadTest, FailuresGiveOneWithTheReasonAndLeaveNoFile) {
   } cases[] = {
       {server_.Url("/missing"), "HTTP status 404"},
       {server_.Url("/broken"), ""},
+      {server_.Url("/huge"), "The download is larger than 2 MB: "},
+      {server_.Url("/trickle"), ""},
       {"http://topics.invalid/jw_toc.xml", "Could not resolve host: topics.invalid"},
       {"http://127.0.0.1:" + std::to_string(closed) + "/jw_toc.xml", ""},
       {"ftp://127.0.0.1/jw_toc.xml", "Only http and https addresses can be downloaded."},

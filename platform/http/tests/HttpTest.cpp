@@ -203,6 +203,27 @@ TEST_F(HttpTest, AStalledReplyEndsAtTheStallTimeOutAndCancelEndsAnExchange) {
   Collected cancelled = Fetch(cancel, Get(server.Url("/slow")));
   EXPECT_EQ(cancelled.response.failure, Failure::kCancelled);
 
+  // A reply that trickles a byte at a time never stalls, but the deadline
+  // ends it.
+  server->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 40; ++i) {
+        if (!sink.write("x", 1)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      sink.done();
+      return true;
+    });
+  });
+  Options deadline = Quick();
+  deadline.stallTimeoutMs = 1000;
+  deadline.deadlineMs = 1500;
+  const auto start = std::chrono::steady_clock::now();
+  Collected trickled = Fetch(deadline, Get(server.Url("/trickle")));
+  EXPECT_EQ(trickled.response.failure, Failure::kReceive);
+  EXPECT_LT(trickled.body.size(), 40u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+
   // A cancel already set sends nothing at all.
   entered = true;
   EXPECT_EQ(Fetch(cancel, Get("http://127.0.0.1:1/")).response.failure, Failure::kCancelled);
