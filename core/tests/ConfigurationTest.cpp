@@ -100,8 +100,12 @@ TEST_F(ConfigurationTest, TextFilesKeepBytesAndWriteCrLf) {
   EXPECT_EQ(LoadTextFile(U16(file.string())), u"a\nb\rc\u00E9\n");
   EXPECT_EQ(LoadTextFile(U16((home_ / "missing.txt").string())), u"");
 
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
   ASSERT_TRUE(SaveTextFile(U16(file.string()), u"x\ny\u00FF\u0100\u20AC\n"));
   EXPECT_EQ(ReadBytes(file), "x\r\ny\xFF??\r\n");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+      << "readable by its owner only, also after a file readable by all";
   EXPECT_FALSE(SaveTextFile(U16((home_ / "no/such/folder/f.txt").string()), u"x"));
 }
 
