@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kDistanceSamples = 100;         // FindPointAtDistance steps of 0.01
 constexpr double kArcTolerance = 0.0001;      // bisection stops this close to the wanted length
 constexpr int kMaxBisections = 64;            // and after this many halvings at most
 constexpr double kCollinearTolerance = 1e-9;  // relative size of the cross product
@@ -87,9 +86,12 @@ double QuadraticBezier::Length() const {
 
 void QuadraticBezier::FindPointAtDistance(double x, double y, double distance, Point2D& out,
                                           bool fromStart) const {
+  // The parameter moves by 0.01 added up in floating point, so the walk
+  // stops one step short of the far end (0.99... from the start, 0.0099...
+  // from the end): the arrowheads sit where this walk puts them.
+  const double step = fromStart ? 0.01 : -0.01;
   Point2D p;
-  for (int i = 0; i <= kDistanceSamples; ++i) {
-    double t = static_cast<double>(fromStart ? i : kDistanceSamples - i) / kDistanceSamples;
+  for (double t = fromStart ? 0.0 : 1.0; fromStart ? t <= 1.0 : t >= 0.0; t += step) {
     p = PointAt(t);
     if (std::hypot(p.GetX() - x, p.GetY() - y) < distance) break;
   }

@@ -118,8 +118,12 @@ TEST(PathGeometryTest, FindPointAtDistance) {
   QuadraticBezier q(Point2D(0, 0), Point2D(40, 90), Point2D(100, 0), 0);
   q.FindPointAtDistance(0, 0, 56, out, false);
   ExpectPoint(out, 35, 43);
-  q.FindPointAtDistance(1000, 1000, 1, out, true);  // none near: the last sample
-  ExpectPoint(out, 100, 0);
+  // None near: the last sample, one step short of the end because the
+  // steps of 0.01 add up to a little more than 1 (t = 0.99...).
+  q.FindPointAtDistance(1000, 1000, 1, out, true);
+  ExpectPoint(out, 98, 1);
+  q.FindPointAtDistance(1000, 1000, 1, out, false);  // t = 0.0099...
+  ExpectPoint(out, 0, 1);
 
   CubicBezier c(Point2D(0, 0), Point2D(1, 1), Point2D(2, 2), Point2D(3, 3), 0);
   out = Point2D(-7, -7);
