@@ -7,11 +7,14 @@
 #include "core/Configuration.h"
 #include "core/Publish.h"
 #include "core/Resources.h"
+#include "core/RtfText.h"
+#include "platform/fs/Fs.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Metrics.h"
 #include "shared/AppHelpers.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
+#include "shared/PathUtil.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 #include "core/Addin.h"
@@ -209,9 +212,9 @@ std::u16string WLicenseDlg::LoadAgreement() {
   if (!FileExists(path)) return u"";
   int32_t size = GetFileSizeBytes(path);
   if (size < 0 || size_t(size) > kMaxAgreementBytes) return u"";
-  std::u16string text;
-  if (!LoadFileToString(path, &text)) return u"";
-  return text;
+  std::string rtf;
+  if (!platform::fs::ReadFile(NativePath(path), &rtf)) return u"";
+  return RtfToText(rtf);
 }
 
 bool WLicenseDlg::OnInitDialog() {

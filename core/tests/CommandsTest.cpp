@@ -344,7 +344,7 @@ TEST_F(CommandsTest, AboutShowsTheVersionAndTheAgreementBehindItsLink) {
     EXPECT_EQ(about.texts.at(core::WAboutDlg::kProductId), u"Vandrelite\u2122 Fenwright ");
     const uitest::Snapshot& license = driver_->snapshots[1];
     EXPECT_EQ(license.caption, u"End-User License Agreement");
-    EXPECT_EQ(license.texts.at(core::WLicenseDlg::kTextId), withLicense ? u"{\\rtf1 The agreement.}" : u"");
+    EXPECT_EQ(license.texts.at(core::WLicenseDlg::kTextId), withLicense ? u"The agreement." : u"");
   }
   const std::pair<std::u16string, std::u16string> versions[] = {
       {u"5", u"Version 0.0 (5)"}, {u"3.2", u"Version 3.0 (3.2)"}, {u"10.12.1", u"Version 10.12 (10.12.1)"}};
