@@ -283,7 +283,7 @@ std::u16string XmlEscape(const std::u16string& text) {
     for (unsigned v = c; v; v >>= 4) digits.insert(digits.begin(), char16_t(kHex[v & 15]));
     out += u"&#x" + digits + u";";
   };
-  return platform::base::EscapeXml<std::u16string>(UpToNul(text), {}, house);
+  return platform::base::EscapeXml<std::u16string>(UpToNul(text), {.keepControls = true}, house);
 }
 
 std::string XmlEscape(const std::string& text) { return WideToAnsi(XmlEscape(AnsiToWide(text))); }

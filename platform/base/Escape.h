@@ -18,6 +18,9 @@ struct XmlEscapes {
   // ' as &apos;; false leaves it as it is (text in elements and in
   // attributes quoted with ", and HTML).
   bool apostrophe = true;
+  // Every character reaches the caller's function, also those XML cannot
+  // hold: for a house format that writes its own references for them.
+  bool keepControls = false;
 };
 
 // The entity for c under the rules, or nullptr when c is not one of them.
@@ -55,9 +58,9 @@ Out EscapeXml(const Text& text, XmlEscapes rules, Other&& other) {
   for (auto c : text) {
     using Unit = std::make_unsigned_t<decltype(c)>;
     const char32_t code = char32_t(Unit(c));
-    if (code == U'\v') {
+    if (!rules.keepControls && code == U'\v') {
       other(out, decltype(c)('\n'));
-    } else if (!XmlCanHold(code)) {
+    } else if (!rules.keepControls && !XmlCanHold(code)) {
       continue;
     } else if (const char* entity = XmlEntity(code, rules)) {
       for (; *entity; ++entity) out.push_back(typename Out::value_type(*entity));
