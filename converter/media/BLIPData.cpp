@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/LogText.h"
@@ -83,7 +84,28 @@ void BLIPData::Decode(std::span<const std::uint8_t> bytes) {
   } catch (const std::exception& e) {  // ImagingError, or no memory
     image_.reset();
     LogUndecodable(e.what());
+    return;
   }
+  if (image_ && !image_->Damage().empty()) LogDamaged(image_->Damage());
+}
+
+// A damaged picture that still gave its pixels is shown; the log says so
+// once per picture and run, however many shapes load it.
+void BLIPData::LogDamaged(const std::string& reason) const {
+  ConversionLog* log = GetConversionLog();
+  if (!log) return;
+  static const ConversionLog* loggedFor = nullptr;
+  static std::set<std::uint32_t> logged;
+  if (loggedFor != log) logged.clear(), loggedFor = log;
+  const std::uint32_t sum = std::uint32_t(crc32(0, bytes_.data(), uInt(bytes_.size())));
+  if (!logged.insert(sum).second) return;
+  char type[16];
+  std::snprintf(type, sizeof type, "0x%X", blipType_);
+  const std::string name = fileName_.empty() ? "" : Utf16ToUtf8(fileName_) + " ";
+  const std::string text =
+      "Picture " + name + "(BLIP type " + type + ") is damaged and shown as far as it can be read: " + reason;
+  log->Debug("Warning: " + HtmlEscape(text), 0);
+  log->AddWarning("Picture", text);
 }
 
 void BLIPData::LogUndecodable(const std::string& reason) const {

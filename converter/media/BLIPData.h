@@ -151,6 +151,7 @@ private:
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }
   bool WantsAlpha() const { return image_->HasAlpha() || transparent_.has_value(); }
   void LogUndecodable(const std::string& reason) const;
+  void LogDamaged(const std::string& reason) const;
   LosslessBitmapData MakeColourMapped(ColourMapPlan& plan) const;
   LosslessBitmapData Make32Bit() const;
 

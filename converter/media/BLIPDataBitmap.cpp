@@ -177,7 +177,10 @@ bool BLIPData::IsProgressiveJpeg(std::span<const std::uint8_t> d) {
 std::optional<JpegBitmapData> BLIPData::MakeJpegData(int quality) const {
   if (!image_) return std::nullopt;
   bool ownJpeg = blipType_ == kBlipJpeg || blipType_ == kBlipJpeg2;
-  bool reencode = !ownJpeg || quality != -1 || pixelsChanged_ || IsProgressiveJpeg(bytes_);
+  // A damaged file is written again from the pixels it gave: a player
+  // need not read the damage as leniently as the decoder here did.
+  bool reencode = !ownJpeg || quality != -1 || pixelsChanged_ || IsProgressiveJpeg(bytes_) ||
+                  !image_->Damage().empty();
   JpegBitmapData out;
   if (reencode) {
     int q = quality >= 0 && quality <= 100 ? quality : kDefaultJpegQuality;

@@ -111,7 +111,8 @@ int32_t PresetGeometry::GetStealthNotch(int32_t lengthClass) {
   }
 }
 
-LineEnds PresetGeometry::ReadLineEnds(const Shape& shape) {
+LineEnds PresetGeometry::ReadLineEnds(const Shape& shape, const Presentation* presentation,
+                                      const Slide* slide) {
   LineEnds ends;
   ends.startKind = Property(shape, kLineStartArrowheadProperty, 0);
   ends.endKind = Property(shape, kLineStartArrowheadProperty + 1, 0);
@@ -130,8 +131,13 @@ LineEnds PresetGeometry::ReadLineEnds(const Shape& shape) {
     uint32_t value = kDefaultLineColor;
     shape.GetProperty(kLineColorProperty, value);
     if (!(value & kSchemeFlag)) value = (value & 0x00FFFFFF) | 0xFF000000;
-    // A scheme colour keeps its index here; the shape export resolves it
-    // against the slide's colour scheme.
+    // A scheme colour names its slot in the red byte: the heads take the
+    // slot's colour in the slide's scheme, fully opaque.
+    if (PPTColor(value).IsSchemeColor()) {
+      const PPTColor* scheme = shape.GetColor(presentation, slide, PPTColor(value).Red());
+      const PPTColor resolved(scheme ? scheme->GetValue() : kDefaultLineColor);
+      value = 0xFF000000 | uint32_t(resolved.Blue()) << 16 | uint32_t(resolved.Green()) << 8 | resolved.Red();
+    }
     ends.color = std::make_unique<PPTColor>(value);
   }
   return ends;

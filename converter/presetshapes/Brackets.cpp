@@ -102,7 +102,7 @@ std::unique_ptr<PathList> DrawBracket(int type, const Shape& shape, const Preset
   }
   const LineEndPoints h = SingleOutline(type, shape, f, *path);
   list->AddPath(std::move(path));
-  const LineEnds ends = PresetGeometry::ReadLineEnds(shape);
+  const LineEnds ends = PresetGeometry::ReadLineEnds(shape, f.presentation, f.slide);
   DrawLineEndHeads(h, ends, *list);
   return list;
 }

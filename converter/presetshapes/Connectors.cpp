@@ -95,7 +95,7 @@ std::unique_ptr<PathList> DrawConnector(int type, const Shape& shape, const Pres
     for (size_t i = 0; i + 1 < corners.size(); ++i) AddLine(line, corners[i], corners[i + 1]);
   }
   list->AddPath(std::move(path));
-  const LineEnds ends = PresetGeometry::ReadLineEnds(shape);
+  const LineEnds ends = PresetGeometry::ReadLineEnds(shape, f.presentation, f.slide);
   if (type >= 37 && type <= 40 && !line.GetSegments().empty()) {
     line.GetSegments().back()->FindPointAtDistance(e.endTip.GetX(), e.endTip.GetY(), ends.end.length,
                                                    e.endFrom, true);

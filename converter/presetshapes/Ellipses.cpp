@@ -140,7 +140,7 @@ std::unique_ptr<PathList> DrawArc(const Shape& shape, const PresetFrame& f) {
   AddLine(*path, c, s1, 0);
   // The heads take their direction from the arc's end pieces: the end head
   // (at S1) from the arc's last piece, the start head (at S0) from its first.
-  const LineEnds ends = PresetGeometry::ReadLineEnds(shape);
+  const LineEnds ends = PresetGeometry::ReadLineEnds(shape, f.presentation, f.slide);
   Point2D endFrom = s1, startFrom = s0;
   if (arcPieces > 0) {
     path->GetSegments()[arcPieces - 1]->FindPointAtDistance(s1.GetX(), s1.GetY(), ends.end.length, endFrom,

@@ -87,8 +87,9 @@ void DrawFigure(const std::vector<uint16_t>& commands, const std::vector<Point2D
   if (!SameTruncated(p[k], start)) AddLine(path, p[k], start, 0);
 }
 
-void DrawFreeformEnds(const Shape& shape, const std::vector<Point2D>& p, PathList& list) {
-  LineEnds ends = PresetGeometry::ReadLineEnds(shape);
+void DrawFreeformEnds(const Shape& shape, const Presentation* presentation, const Slide* slide,
+                      const std::vector<Point2D>& p, PathList& list) {
+  LineEnds ends = PresetGeometry::ReadLineEnds(shape, presentation, slide);
   const size_t n = p.size();
   if (n < 2) return;
   const Point2D first = Truncated(p[0]), last = Truncated(p[n - 1]);
@@ -113,7 +114,6 @@ void DrawFreeformEnds(const Shape& shape, const std::vector<Point2D>& p, PathLis
 
 std::unique_ptr<PathList> PresetGeometry::DrawCurvedLine(Shape& shape, const Presentation* presentation,
                                                          const Slide* slide) {
-  (void)slide;
   // The freeform maps its vertices into the plain draw rectangle: a
   // background freeform is not scaled back.
   PresetFrame f;
@@ -138,6 +138,6 @@ std::unique_ptr<PathList> PresetGeometry::DrawCurvedLine(Shape& shape, const Pre
     ++k;
     list->AddPath(std::move(path));
   }
-  DrawFreeformEnds(shape, p, *list);
+  DrawFreeformEnds(shape, presentation, slide, p, *list);
   return list;
 }

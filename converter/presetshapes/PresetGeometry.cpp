@@ -213,6 +213,7 @@ int32_t PresetGeometry::Adjust(const Shape& shape, int index, int32_t fallback) 
 PresetFrame PresetGeometry::MakeFrame(const Shape& shape, const Presentation* presentation,
                                       const Slide* slide) {
   PresetFrame f;
+  f.presentation = presentation, f.slide = slide;
   uint32_t fillBooleans = shape.GetShapeType() == kPictureFrame ? 0 : kFilledBit;
   shape.GetProperty(Shape::kFillBooleansProperty, fillBooleans);
   f.filled = (fillBooleans & kFilledBit) || (shape.GetFlags() & Shape::kBackgroundFlag);

@@ -19,6 +19,9 @@ struct PresetFrame {
   bool filled = false;
   const Shape* masterPlaceholder = nullptr;
   int32_t fillOpacity = 255;
+  // Whose colour scheme resolves the shape's scheme colours.
+  const Presentation* presentation = nullptr;
+  const Slide* slide = nullptr;
 
   int64_t Width() const { return int64_t(right) - left; }
   int64_t Height() const { return int64_t(bottom) - top; }
@@ -118,7 +121,9 @@ public:
   static int32_t GetArrowheadLength(int32_t lengthClass, int32_t kind);
   static int32_t GetArrowheadWidth(int32_t widthClass, int32_t kind);
   static int32_t GetStealthNotch(int32_t lengthClass);
-  static LineEnds ReadLineEnds(const Shape& shape);
+  // The heads' colour is the line colour, a scheme colour resolved
+  // through the slide's scheme.
+  static LineEnds ReadLineEnds(const Shape& shape, const Presentation* presentation, const Slide* slide);
   static void DrawArrowhead(int32_t tipX, int32_t tipY, int32_t fromX, int32_t fromY, int32_t kind,
                             const ArrowheadSize& size, const PPTColor* color, PathList& list);
 

@@ -390,16 +390,20 @@ void DocumentPass::SlidePersist(const std::vector<uint8_t>& b) {
   box_ = nullptr;
   lastSlide_ = nullptr;
   uint32_t offset = 0;
-  try {
-    offset = storage->GetPersistDirectory().GetOffSet(persistId);
-  } catch (WException& e) {
-    // One slide whose record is lost does not cost the others: it is left
-    // out and the pass goes on.
-    e.AddToStack("Presentation::ImportDocument");
-    if (log_) log_->LogException(e);
+  if (listKind_ < 0 || listKind_ > 2) return;  // a slide list of another kind is not converted
+  if (!storage->GetPersistDirectory().Find(persistId, offset)) {
+    // A slide whose record the directory does not list is lost, and only
+    // that slide: it is left out and the pass goes on, as other readers of
+    // the format do. Nothing was wrong with the slides that remain.
+    static const char* const kKinds[] = {"slide", "master", "notes page"};
+    const std::string what = std::string(kKinds[listKind_]) + " persist id " + std::to_string(persistId) +
+                             " is not in the persist directory; that " + kKinds[listKind_] + " is left out";
+    if (log_) {
+      log_->Debug("Warning: " + what, 0);
+      log_->AddWarning("Slide", what);
+    }
     return;
   }
-  if (listKind_ < 0 || listKind_ > 2) return;  // a slide list of another kind is not converted
   // A record that an earlier slide already took is not read again: two
   // persist ids naming one slide record are a damaged document.
   if (!slideOffsets_.insert(offset).second) {

@@ -13,6 +13,28 @@ uint32_t g_nextPicture = 1;
 
 uint8_t ByteAt(std::span<const uint8_t> b, size_t i) { return i < b.size() ? b[i] : 0; }
 
+// The BLIP type of a store entry's Windows type byte, for an entry without
+// a BLIP record of its own (a linked picture); 0 for a type not drawn.
+uint16_t BlipTypeOf(uint8_t windowsType) {
+  switch (windowsType) {
+    case 2:
+      return 0x3D4;  // EMF
+    case 3:
+      return 0x216;  // WMF
+    case 4:
+      return 0x542;  // PICT
+    case 5:
+    case 0x11:
+      return 0x46A;  // JPEG
+    case 6:
+      return 0x6E0;  // PNG
+    case 7:
+      return 0x7A8;  // DIB
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void Picture::ResetCounter(uint32_t next) { g_nextPicture = next; }
@@ -55,6 +77,15 @@ Picture::Picture(std::span<const uint8_t> entry, uint16_t blipType,
     refCount_ = Le32At(entry, 24);
     offset_ = Le32At(entry, 28);
     nameLength_ = ByteAt(entry, 33);
+    // The entry's name (UTF-16, its length in bytes) follows the 36 bytes:
+    // for a linked picture, the file it links to.
+    const size_t nameEnd = std::min(entry.size(), kStoreEntryBytes + nameLength_);
+    for (size_t i = kStoreEntryBytes; i + 1 < nameEnd; i += 2) {
+      const char16_t c = char16_t(entry[i] | entry[i + 1] << 8);
+      if (c == 0) break;
+      linkedFileName_.push_back(c);
+    }
+    if (blipType_ == 0 && data_->empty()) blipType_ = BlipTypeOf(winBlipType_);
   });
 }
 

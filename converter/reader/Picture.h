@@ -45,6 +45,12 @@ public:
   // The image bytes behind the header (empty when the body is shorter).
   std::span<const uint8_t> GetImage() const;
 
+  // The path a linked picture names (the store entry's name), as the
+  // document gives it; empty for an embedded picture without a name.
+  std::u16string GetLinkedFileName() const { return linkedFileName_; }
+  // Linked: the store holds no picture bytes, only the file's name.
+  bool IsLinked() const { return data_->empty() && !linkedFileName_.empty(); }
+
   // The process-wide picture counter: the next picture gets this number.
   static void ResetCounter(uint32_t next = 1);
 
@@ -61,6 +67,7 @@ public:
     uint16_t characterId = 0;         // the picture's bitmap or drawing
     uint16_t backgroundBitmapId = 0;  // the fill bitmap made last
     bool animated = false;            // its movie plays the frames of a GIF
+    bool linkMissingLogged = false;   // a linked picture's missing file was logged
   };
   ExportState& GetExportState() const { return exportState_; }
 
@@ -74,6 +81,7 @@ private:
   uint32_t refCount_ = 0;
   uint32_t offset_ = 0;
   std::shared_ptr<const std::vector<uint8_t>> data_;
+  std::u16string linkedFileName_;
   uint32_t headerSize_;
   mutable ExportState exportState_;
 };

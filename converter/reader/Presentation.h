@@ -92,6 +92,10 @@ public:
   void SetRunSettings(int jpgQuality, bool vectorToRaster) {
     jpgQuality_ = jpgQuality, vectorToRaster_ = vectorToRaster;
   }
+  // The command line's lossless-JPEG flag: JPEG pictures become lossless
+  // bitmaps.
+  bool GetLosslessJpeg() const { return losslessJpeg_; }
+  void SetLosslessJpeg(bool lossless) { losslessJpeg_ = lossless; }
 
   // Document settings (DocumentAtom).
   int32_t slideWidth = 0, slideHeight = 0, notesWidth = 0, notesHeight = 0;
@@ -155,6 +159,7 @@ private:
   std::u16string exportFolder_ = u"c:\\temp";
   int jpgQuality_ = 70;
   bool vectorToRaster_ = false;
+  bool losslessJpeg_ = false;
   ListIndex soundIndex_, multimediaIndex_;
   // The indexes of FindHyperlink and FindSlideNumber, and the change
   // counts of their lists when they were built.

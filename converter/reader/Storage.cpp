@@ -57,8 +57,20 @@ std::unique_ptr<DocStream> Storage::GetDocumentOffset() {
 
 std::unique_ptr<DocStream> Storage::GetDocumentOffset(uint32_t persistId) {
   return Guarded("Storage::GetDocumentOffset", [&] {
+    // An object the directory does not list is lost alone: no stream,
+    // and a warning that names it.
+    uint32_t offset = 0;
+    if (!persist_.Find(persistId, offset)) {
+      if (log_) {
+        const std::string what = "persist id " + std::to_string(persistId) +
+                                 " is not in the persist directory; the object it names is left out";
+        log_->Debug("Warning: " + what, 0);
+        log_->AddWarning("Object", what);
+      }
+      return std::unique_ptr<DocStream>();
+    }
     std::unique_ptr<DocStream> s = ResetDocStr();
-    if (s) s->Seek(persist_.GetOffSet(persistId));
+    if (s) s->Seek(offset);
     return s;
   });
 }

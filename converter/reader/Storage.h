@@ -39,7 +39,7 @@ public:
 
   // A fresh document stream positioned at the document container, or at a
   // persist object; null unless the file opened as a PowerPoint document.
-  // Throws WException when the persist id is not in the directory.
+  // Null too for a persist id the directory does not list (logged as a warning).
   std::unique_ptr<DocStream> GetDocumentOffset();
   std::unique_ptr<DocStream> GetDocumentOffset(uint32_t persistId);
   // A fresh "\005DocumentSummaryInformation" stream at its start; null when

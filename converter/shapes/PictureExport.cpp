@@ -17,11 +17,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "converter/base/ConversionLog.h"
+#include "converter/base/FindFileInFolders.h"
+#include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/media/AnimatedGIF2SWF.h"
@@ -66,7 +70,7 @@ constexpr double kTwentyScale = 0x140000;       // 20.0: a pixel is 20 twips
 constexpr int kMinPixels = 3;
 // The largest size a shape asks of a picture (the widest SWF stage).
 constexpr double kMaxOptimumPixels = 1638.4;
-constexpr int kJpegKind = 2, kChosenKind = 0;  // CreateSwfBitmap kinds
+constexpr int kLosslessKind = 1, kJpegKind = 2, kChosenKind = 0;  // CreateSwfBitmap kinds
 
 bool IsMetafileType(uint16_t t) { return t == kBlipWmf || t == kBlipWmf2 || t == kBlipEmf || t == kBlipEmf2; }
 bool IsWmfType(uint16_t t) { return t == kBlipWmf || t == kBlipWmf2; }
@@ -75,6 +79,14 @@ bool IsBitmapType(uint16_t t) {
   return IsJpegType(t) || t == kBlipPng || t == kBlipPng2 || t == kBlipDib || t == kBlipDib2;
 }
 bool IsPictType(uint16_t t) { return t == 0x542 || t == 0x543; }
+
+// The bitmap kind of a picture: lossless for a JPEG picture when the run
+// asks for lossless JPEGs, else JPEG for a resized indexed picture, else
+// the picture's own kind.
+int BitmapKind(const Presentation& p, uint16_t blipType, bool indexed) {
+  if (IsJpegType(blipType) && p.GetLosslessJpeg()) return kLosslessKind;
+  return indexed ? kJpegKind : kChosenKind;
+}
 
 // What the shape's picture properties ask for.
 struct Look {
@@ -152,9 +164,65 @@ bool RaiseOptimumSize(Picture::ExportState& state, const ShapeRect& a, const Loo
 }
 
 // The picture's bytes as a BLIPData; null for a picture without data.
-std::unique_ptr<BLIPData> LoadPicture(const Picture& picture) {
-  if (picture.GetData().empty()) return nullptr;
-  return BLIPData::FromRecordBody(picture.GetData(), picture.GetBlipType());
+// Whether the folder holds the file as the folder's own: the file's real
+// path (links followed) lies inside the folder's real path.
+bool InsideFolder(const std::string& file, const std::string& folder) {
+  std::error_code e1, e2;
+  const std::filesystem::path f = std::filesystem::canonical(file, e1);
+  const std::filesystem::path d = std::filesystem::canonical(folder, e2);
+  if (e1 || e2) return false;
+  const std::string fs = f.string(), ds = d.string() + "/";
+  return fs.compare(0, ds.size(), ds) == 0;
+}
+
+// The file of a linked picture: looked for by its bare name in the folders
+// the run searches for linked files, a regular file that a link does not
+// take out of its folder. Empty when there is none; the log says so once.
+std::u16string FindLinkedPicture(const Presentation& p, const Picture& picture) {
+  const std::u16string linked = picture.GetLinkedFileName();
+  const std::u16string name = converter::LinkedFileName(linked);
+  for (const std::u16string& folder : converter::LinkedFileFolders(p.GetFileName())) {
+    std::u16string found;
+    if (!name.empty() && FindFileInFolders(name, {folder}, found) &&
+        InsideFolder(WideToUtf8(found), WideToUtf8(folder)))
+      return found;
+  }
+  Picture::ExportState& state = picture.GetExportState();
+  if (ConversionLog* log = p.GetLog(); log && !state.linkMissingLogged) {
+    state.linkMissingLogged = true;
+    const std::string text = "Linked picture file not found: " + WideToUtf8(name.empty() ? linked : name) +
+                             "; the picture is left out";
+    log->Debug("Warning: " + HtmlEscape(text), 0);
+    log->AddWarning("Picture", text);
+  }
+  return {};
+}
+
+// Whether a linked picture can be shown: its file is found, and it is no
+// metafile (a metafile is drawn from the bytes the store holds; a linked
+// one is left out with a warning).
+bool LinkedPictureUsable(const Presentation& p, const Picture& picture) {
+  if (IsMetafileType(picture.GetBlipType())) {
+    Picture::ExportState& state = picture.GetExportState();
+    if (ConversionLog* log = p.GetLog(); log && !state.linkMissingLogged) {
+      state.linkMissingLogged = true;
+      const std::string text = "Linked metafile " + WideToUtf8(picture.GetLinkedFileName()) +
+                               " is not drawn; embed the picture to show it";
+      log->Debug("Warning: " + HtmlEscape(text), 0);
+      log->AddWarning("Picture", text);
+    }
+    return false;
+  }
+  return !FindLinkedPicture(p, picture).empty();
+}
+
+// The picture's image: its bytes in the store, or the file it links to.
+std::unique_ptr<BLIPData> LoadPicture(const Presentation& p, const Picture& picture) {
+  if (!picture.GetData().empty()) return BLIPData::FromRecordBody(picture.GetData(), picture.GetBlipType());
+  if (!picture.IsLinked()) return nullptr;
+  const std::u16string file = FindLinkedPicture(p, picture);
+  if (file.empty()) return nullptr;
+  return std::make_unique<BLIPData>(file, picture.GetBlipType());
 }
 
 // Resizes to at most (w, h) and never below 3 pixels; true when the
@@ -292,6 +360,31 @@ void LogBrokenPicture(const Presentation& p, uint32_t shapeId, int64_t place, co
   log->Error(text, ConversionLog::kSeverityMinor);
 }
 
+// Where a shape sits, for the author reading the log: the slide's number,
+// or the master or notes page by its id.
+std::string SlideForLog(const Slide* slide) {
+  if (!slide) return "no slide";
+  if (const auto* normal = dynamic_cast<const NormalSlide*>(slide))
+    return "slide " + std::to_string(normal->GetSlideNumber());
+  return std::string(slide->IsMaster() ? "master " : "notes page ") + std::to_string(slide->GetId());
+}
+
+// A PICT picture (a Macintosh drawing) has nothing this converter can draw:
+// the shape is left out, and the log says where, once for each shape.
+void LogPictPicture(const Presentation& p, const Slide* slide, uint32_t shapeId, int64_t place) {
+  ConversionLog* log = p.GetLog();
+  if (!log) return;
+  static const ConversionLog* loggedFor = nullptr;
+  static std::set<std::pair<const Slide*, uint32_t>> logged;
+  if (loggedFor != log) logged.clear(), loggedFor = log;
+  if (!logged.insert({slide, shapeId}).second) return;
+  char text[200];
+  std::snprintf(text, sizeof text, "Picture %lld of shape %u on %s is a PICT picture, which cannot be shown; it is left out",
+                static_cast<long long>(place), unsigned(shapeId), SlideForLog(slide).c_str());
+  log->Debug(std::string("Warning: ") + text, 0);
+  log->AddWarning("Picture", text);
+}
+
 // One picture frame being exported: the shape, its picture and what the
 // export has made so far.
 struct PictureJob {
@@ -312,7 +405,7 @@ struct PictureJob {
 static bool MakePictureBitmap(PictureJob& job, List* defined, bool& animated) {
   Picture::ExportState& state = job.picture.GetExportState();
   if (job.elements && defined && defined->FindObject(job.number)) return true;
-  std::unique_ptr<BLIPData> blip = LoadPicture(job.picture);
+  std::unique_ptr<BLIPData> blip = LoadPicture(job.p, job.picture);
   if (!blip || !blip->IsLoaded()) return false;
   const Look& l = job.look;
   if (l.transparent) blip->SetTransparentColor(l.transparent->red, l.transparent->green, l.transparent->blue);
@@ -330,7 +423,7 @@ static bool MakePictureBitmap(PictureJob& job, List* defined, bool& animated) {
       blip->GetWidth() < kMinPixels || blip->GetHeight() < kMinPixels)
     indexed = FitImage(*blip, state.optimumWidth, state.optimumHeight, false);
   if (!l.ColourMode()) blip->ConvertToGrayscale(l.biLevel, l.brightness, l.contrast);
-  const int kind = indexed ? kJpegKind : kChosenKind;
+  const int kind = BitmapKind(job.p, job.picture.GetBlipType(), indexed);
   std::unique_ptr<SwfDefineTag> bitmap = blip->CreateSwfBitmap(job.number, kind, job.p.GetJPGQuality());
   if (!bitmap) return false;
   state.characterId = job.number;
@@ -507,7 +600,7 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
 
     const int64_t place = PicturePlace(*this);
     const Picture* picture = p->FindPictureAt(place);
-    if (!picture || picture->GetData().empty() || place > 0xFFFF) return;
+    if (!picture || (picture->GetData().empty() && !picture->IsLinked()) || place > 0xFFFF) return;
     PictureJob job{*p, s, elements, *picture, uint16_t(place), ReadLook(*this, placeholder, p, s), {}, {}};
     Picture::ExportState& state = picture->GetExportState();
     if (!elements) {
@@ -527,6 +620,11 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
       log->Debug(text, 3);
     }
     if (!IsMetafileType(type) && !IsBitmapType(type) && !IsPictType(type)) return;
+    if (IsPictType(type)) LogPictPicture(*p, s, shapeId_, place);
+    if (picture->IsLinked() && !LinkedPictureUsable(*p, *picture)) {
+      if (!framed) drawFrame();
+      return;
+    }
 
     List* defined = GetDefinedPictures();
     bool animated = false, made = true;
@@ -555,13 +653,14 @@ bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, 
     uint32_t blip = 0;
     if (place == kNoPicture && GetProperty(kFillBlip, blip)) place = blip & 0xFFFF;
     const Picture* picture = p->FindPictureAt(place);
-    if (!picture || picture->GetData().empty()) return false;
+    if (!picture || (picture->GetData().empty() && !picture->IsLinked())) return false;
+    if (picture->IsLinked() && !LinkedPictureUsable(*p, *picture)) return false;
     if (IsMetafileType(picture->GetBlipType())) {
       // Metafiles are drawn as vectors only: a fill cannot repeat them.
       LogBrokenPicture(*p, shapeId_, place, "is a metafile, which a texture or picture fill cannot show");
       return false;
     }
-    std::unique_ptr<BLIPData> image = LoadPicture(*picture);
+    std::unique_ptr<BLIPData> image = LoadPicture(*p, *picture);
     if (!image || !image->IsLoaded()) {
       LogBrokenPicture(*p, shapeId_, place, "cannot be decoded");
       return false;
@@ -573,7 +672,7 @@ bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, 
         image->GetHeight() < kMinPixels)
       indexed = FitImage(*image, w, h, false);
     std::unique_ptr<SwfDefineTag> bitmap =
-        image->CreateSwfBitmap(0, indexed ? kJpegKind : kChosenKind, p->GetJPGQuality());
+        image->CreateSwfBitmap(0, BitmapKind(*p, picture->GetBlipType(), indexed), p->GetJPGQuality());
     if (!bitmap) {
       LogBrokenPicture(*p, shapeId_, place, "cannot be made into a bitmap");
       return false;

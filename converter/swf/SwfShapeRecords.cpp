@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 void SwfGrowRect(SwfRect& r, std::int32_t x, std::int32_t y) {
@@ -49,23 +51,85 @@ void SwfStyleChangeRecord::UpdateBounds(std::int32_t& penX, std::int32_t& penY, 
   SwfGrowRect(bounds, penX, penY);
 }
 
+namespace {
+
+// An edge record keeps its bit count less 2 in 4 bits: at most 17-bit
+// signed values, so no move along an edge may pass 65535 twips. A longer
+// edge is written as pieces, each ending on a whole-twip point of the
+// edge; the pieces' moves add up to the edge's exactly.
+constexpr int kMaxEdgeBits = 17;
+constexpr std::int64_t kMaxPieceMove = 65534;  // leaves a twip for rounding
+
+void WriteStraightPiece(SwfStream& out, std::int32_t dx, std::int32_t dy) {
+  const int bits = std::max(SwfBitsNeeded(SwfMaxAbs(dx, dy), 1), 2);
+  out.WriteBits(1, 1);  // edge
+  out.WriteBits(1, 1);  // straight
+  out.WriteBits(static_cast<std::uint32_t>(bits - 2), 4);
+  const bool general = dx != 0 && dy != 0;
+  out.WriteBits(general, 1);
+  if (general) {
+    out.WriteSignedBits(dx, bits);
+    out.WriteSignedBits(dy, bits);
+    return;
+  }
+  const bool vertical = dx == 0;
+  out.WriteBits(vertical, 1);
+  out.WriteSignedBits(vertical ? dy : dx, bits);
+}
+
+void WriteCurvedPiece(SwfStream& out, std::int32_t cdx, std::int32_t cdy, std::int32_t adx, std::int32_t ady) {
+  const int bits = std::max(SwfBitsNeeded(SwfMaxAbs(cdx, cdy, adx, ady), 1), 2);
+  out.WriteBits(1, 1);  // edge
+  out.WriteBits(0, 1);  // curved
+  out.WriteBits(static_cast<std::uint32_t>(bits - 2), 4);
+  out.WriteSignedBits(cdx, bits);
+  out.WriteSignedBits(cdy, bits);
+  out.WriteSignedBits(adx, bits);
+  out.WriteSignedBits(ady, bits);
+}
+
+std::int64_t Round(double v) { return static_cast<std::int64_t>(std::llround(v)); }
+
+struct CurvePoint {
+  double x, y;
+};
+
+// The quadratic curve from p0 through control c to p2, relative to the
+// edge's start, written as halves until each half's moves fit a record.
+// The pieces' points are rounded once, so consecutive pieces meet.
+void WriteCurveSplit(SwfStream& out, CurvePoint p0, CurvePoint c, CurvePoint p2, std::int64_t& atX,
+                     std::int64_t& atY) {
+  const double reach = std::max({std::abs(c.x - p0.x), std::abs(c.y - p0.y), std::abs(p2.x - c.x),
+                                 std::abs(p2.y - c.y)});
+  if (reach > double(kMaxPieceMove) - 2) {
+    const CurvePoint a{(p0.x + c.x) / 2, (p0.y + c.y) / 2}, b{(c.x + p2.x) / 2, (c.y + p2.y) / 2};
+    const CurvePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    WriteCurveSplit(out, p0, a, mid, atX, atY);
+    WriteCurveSplit(out, mid, b, p2, atX, atY);
+    return;
+  }
+  const std::int64_t cx = Round(c.x), cy = Round(c.y), ex = Round(p2.x), ey = Round(p2.y);
+  WriteCurvedPiece(out, std::int32_t(cx - atX), std::int32_t(cy - atY), std::int32_t(ex - cx),
+                   std::int32_t(ey - cy));
+  atX = ex, atY = ey;
+}
+
+}  // namespace
+
 SwfStraightEdge::SwfStraightEdge(std::int32_t dx, std::int32_t dy)
     : dx_(dx), dy_(dy), bits_(std::max(SwfBitsNeeded(SwfMaxAbs(dx, dy), 1), 2)) {}
 
 void SwfStraightEdge::Write(SwfStream& out) const {
-  out.WriteBits(1, 1);  // edge
-  out.WriteBits(1, 1);  // straight
-  out.WriteBits(static_cast<std::uint32_t>(bits_ - 2), 4);
-  bool general = IsGeneral();
-  out.WriteBits(general, 1);
-  if (general) {
-    out.WriteSignedBits(dx_, bits_);
-    out.WriteSignedBits(dy_, bits_);
-    return;
+  if (bits_ <= kMaxEdgeBits) return WriteStraightPiece(out, dx_, dy_);
+  const std::int64_t longest = std::max(std::abs(std::int64_t(dx_)), std::abs(std::int64_t(dy_)));
+  const std::int64_t pieces = (longest + kMaxPieceMove - 1) / kMaxPieceMove;
+  std::int64_t atX = 0, atY = 0;
+  for (std::int64_t i = 1; i <= pieces; ++i) {
+    const std::int64_t x = Round(double(dx_) * double(i) / double(pieces));
+    const std::int64_t y = Round(double(dy_) * double(i) / double(pieces));
+    WriteStraightPiece(out, std::int32_t(x - atX), std::int32_t(y - atY));
+    atX = x, atY = y;
   }
-  bool vertical = IsVertical();
-  out.WriteBits(vertical, 1);
-  out.WriteSignedBits(vertical ? dy_ : dx_, bits_);
 }
 
 namespace {
@@ -99,13 +163,11 @@ SwfCurvedEdge::SwfCurvedEdge(std::int32_t cdx, std::int32_t cdy, std::int32_t ad
       bits_(std::max(SwfBitsNeeded(SwfMaxAbs(cdx, cdy, adx, ady), 1), 2)) {}
 
 void SwfCurvedEdge::Write(SwfStream& out) const {
-  out.WriteBits(1, 1);  // edge
-  out.WriteBits(0, 1);  // curved
-  out.WriteBits(static_cast<std::uint32_t>(bits_ - 2), 4);
-  out.WriteSignedBits(cdx_, bits_);
-  out.WriteSignedBits(cdy_, bits_);
-  out.WriteSignedBits(adx_, bits_);
-  out.WriteSignedBits(ady_, bits_);
+  if (bits_ <= kMaxEdgeBits) return WriteCurvedPiece(out, cdx_, cdy_, adx_, ady_);
+  const CurvePoint c{double(cdx_), double(cdy_)};
+  const CurvePoint end{c.x + double(adx_), c.y + double(ady_)};
+  std::int64_t atX = 0, atY = 0;
+  WriteCurveSplit(out, {0, 0}, c, end, atX, atY);
 }
 
 void SwfCurvedEdge::UpdateBounds(std::int32_t& penX, std::int32_t& penY, SwfRect& bounds) const {

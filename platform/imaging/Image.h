@@ -53,6 +53,10 @@ public:
   // The picture was stored as grey levels.
   bool IsGrey() const { return grey_; }
   void SetGrey(bool v) { grey_ = v; }
+  // What was wrong with a damaged file that still gave its pixels (a bad
+  // chunk checksum, data that ends early); empty for a sound file.
+  const std::string& Damage() const { return damage_; }
+  void SetDamage(std::string what) { damage_ = std::move(what); }
 
   // Palette of a colour-mapped picture, ARGB entries; empty otherwise.
   const std::vector<std::uint32_t>& Palette() const { return palette_; }
@@ -80,6 +84,7 @@ private:
   PixelFormat format_;
   bool hasAlpha_ = false;
   bool grey_ = false;
+  std::string damage_;
   std::vector<std::uint32_t> palette_;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint32_t> pixels_;

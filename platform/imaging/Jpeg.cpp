@@ -2,6 +2,7 @@
 // called setjmp; what must survive lives outside it.
 #include <cstdio>
 #include <csetjmp>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -14,6 +15,7 @@ struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char text[JMSG_LENGTH_MAX] = {};
+  char warning[JMSG_LENGTH_MAX] = {};  // the first warning: corrupt or cut-short data
 };
 
 void OnJpegError(j_common_ptr cinfo) {
@@ -21,18 +23,31 @@ void OnJpegError(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, e->text);
   std::longjmp(e->jump, 1);
 }
-void OnJpegMessage(j_common_ptr, int) {}
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+  auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+  if (level >= 0 || e->warning[0]) return;  // trace messages, or a later warning
+  (*cinfo->err->format_message)(cinfo, e->warning);
+}
 
 struct JpegRead {
   int width = 0, height = 0, components = 0;
   bool cmyk = false, adobe = false;
   std::vector<std::uint8_t> samples;
   std::string sizeError;
+  bool cut = false;  // an error after some rows: the rows read are kept
+  unsigned rowsRead = 0;
 };
 
 bool ReadJpegSamples(jpeg_decompress_struct& cinfo, JpegError& err, Bytes data, JpegRead& out,
                      const Limits& limits) {
-  if (setjmp(err.jump)) return false;
+  if (setjmp(err.jump)) {
+    // Rows decoded before the data broke are shown, as browsers show them;
+    // the rest stays the grey that libjpeg gives data that is missing.
+    if (out.samples.empty() || cinfo.output_scanline == 0) return false;
+    out.cut = true;
+    out.rowsRead = cinfo.output_scanline;
+    return true;
+  }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);
@@ -52,7 +67,7 @@ bool ReadJpegSamples(jpeg_decompress_struct& cinfo, JpegError& err, Bytes data, 
   out.height = static_cast<int>(cinfo.output_height);
   out.components = cinfo.output_components;
   std::size_t stride = static_cast<std::size_t>(out.width) * out.components;
-  out.samples.resize(stride * out.height);
+  out.samples.assign(stride * out.height, 0x80);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = out.samples.data() + stride * cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, &row, 1);
@@ -89,6 +104,10 @@ std::unique_ptr<Image> DecodeJpeg(Bytes data, const Limits& limits) {
   for (int y = 0; y < read.height; ++y)
     for (int x = 0; x < read.width; ++x, s += read.components) img->SetPixel(x, y, SampleToArgb(read, s));
   img->SetGrey(read.components == 1);
+  if (read.cut)
+    img->SetDamage(std::string("JPEG: ") + err.text + " (shown up to row " + std::to_string(read.rowsRead) + ")");
+  else if (err.warning[0])
+    img->SetDamage(std::string("JPEG: ") + err.warning);
   return img;
 }
 

@@ -24,6 +24,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 
 struct PngErrorText {
   std::string text;
+  std::string damage;  // the first checksum warning
 };
 
 void OnError(png_structp png, png_const_charp msg) {
@@ -31,7 +32,14 @@ void OnError(png_structp png, png_const_charp msg) {
   e->text = msg ? msg : "PNG error";
   png_longjmp(png, 1);
 }
-void OnWarning(png_structp, png_const_charp) {}
+// A chunk whose checksum is wrong is read as it stands, as browsers read
+// it; the first such warning is kept to say the file was damaged. Other
+// warnings (unknown profiles, odd but valid chunks) are no damage.
+void OnWarning(png_structp png, png_const_charp msg) {
+  auto* e = static_cast<PngErrorText*>(png_get_error_ptr(png));
+  if (!e || !msg || !e->damage.empty()) return;
+  if (std::strstr(msg, "CRC error")) e->damage = msg;
+}
 
 struct PngRead {
   png_uint_32 width = 0, height = 0;
@@ -128,11 +136,14 @@ std::unique_ptr<Image> DecodePng(Bytes data, const Limits& limits) {
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_set_user_limits(png, 65535, 65535);
   png_set_chunk_malloc_max(png, 16u << 20);
+  png_set_crc_action(png, PNG_CRC_WARN_USE, PNG_CRC_WARN_USE);
   PngRead read;
   bool ok = info && ReadPngRows(png, info, read, limits);
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   if (!ok) throw ImagingError(!read.sizeError.empty() ? read.sizeError : "PNG: " + err.text);
-  return ToImage(read);
+  auto image = ToImage(read);
+  if (!err.damage.empty()) image->SetDamage("PNG: " + err.damage);
+  return image;
 }
 
 namespace {

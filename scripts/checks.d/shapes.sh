@@ -2,7 +2,8 @@
 # End-to-end check of the shape export: a converter test draws preset shapes
 # through the shape export (solid, gradient and turned fills, a dashed line,
 # a flipped triangle, a group, a shape with a hyperlink, a filled and an
-# unfilled action button) into a slide-sized movie; swf_play.py (beside this
+# unfilled action button, a scheme-coloured line with an arrowhead) into a
+# slide-sized movie; swf_play.py (beside this
 # script) plays it in the Flash player emulator and checks the colours at
 # chosen points. Gets the build folder as $1.
 set -euo pipefail
@@ -35,6 +36,9 @@ points=(
   330,350,ffffff,16     # unfilled action button: transparent face
   250,350,000000,80     # and its outline
   650,450,ffffff,8      # bare stage
+  560,500,00c000,24     # the scheme-coloured line (scheme colour 6)
+  684,507,00c000,24     # its arrowhead, beside the line: the line's colour
+  684,515,ffffff,24     # beside the head
 )
 args=()
 for p in "${points[@]}"; do args+=(--point "$p"); done

@@ -39,3 +39,27 @@ for p in "${points[@]}"; do args+=(--point "$p"); done
 python3 "$here/swf_play.py" --swf "$work/demo.swf" --size 400x300 --timeout 90 \
   --screenshot "$build/swf-demo.png" "${args[@]}"
 echo "swf check: demo movie plays with the expected colours"
+
+# Edges longer than one edge record can move (65535 twips): the movie of a
+# 200,000-twip line and a shape of long straight and curved edges is read
+# by a parser of its own (swf_shapes.py), which must find every corner, then
+# played: the area blue, the line red across the whole stage, white where
+# the curve leaves the corner out.
+FW_SWF_LONG_EDGE_OUT="$work/long_edges.swf" "$tests" --gtest_filter='SwfDemoMovieTest.WritesTheLongEdgeMovie' \
+  >"$work/long.log" 2>&1 || { cat "$work/long.log"; exit 1; }
+python3 "$here/swf_shapes.py" "$work/long_edges.swf" --visits 0:200000,0 --visits 0:200000,150000 \
+  --visits 0:0,0 --visits 1:200000,75000 >/dev/null
+long_points=(
+  390,10,0000ff,24      # inside the area
+  300,270,0000ff,24     # inside, above the curve
+  300,293,ffffff,24     # below the curve
+  10,290,ffffff,24      # the corner the curve leaves out
+  20,150,ff0000,24      # the line, near its start
+  200,150,ff0000,24
+  385,150,ff0000,24     # near its end, 190,000 twips along
+)
+args=()
+for p in "${long_points[@]}"; do args+=(--point "$p"); done
+python3 "$here/swf_play.py" --swf "$work/long_edges.swf" --size 400x300 --timeout 90 \
+  --screenshot "$build/swf-long-edges.png" "${args[@]}"
+echo "swf check: long edges parse and play"

@@ -252,6 +252,44 @@ TEST(BLIPData, UndecodablePictureIsLoggedAndSkipped) {
   EXPECT_FALSE(blip->IsResized());
 }
 
+// A picture with a wrong chunk checksum or cut short is shown as far as it
+// reads, with one warning however often it is loaded, and no error; a
+// cut JPEG is written again from its pixels, not passed on cut.
+TEST(BLIPData, DamagedPicturesAreShownWithOneWarning) {
+  auto png = img::EncodePng(Filled(8, 8, 0xFF3080C0u));
+  png[8 + 8 + 13] ^= 0xFF;  // the IHDR checksum
+  img::Image noise(64, 128, img::PixelFormat::Rgb24);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 64; ++x) noise.SetPixel(x, y, 0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8));
+  auto jpg = img::EncodeJpeg(noise, 90);
+  jpg.resize(jpg.size() / 2);
+  const std::string page = Scratch("damaged.html");
+  {
+    ConversionLog log(page, ConversionLog::kOutputHtml, 0, 5, 5);
+    SetConversionLog(&log);
+    for (int i = 0; i < 2; ++i) {
+      auto p = FromBytes(png, kBlipPng);
+      ASSERT_TRUE(p->IsLoaded());
+      EXPECT_TRUE(p->MakeLosslessData());
+      auto j = FromBytes(jpg, kBlipJpeg);
+      ASSERT_TRUE(j->IsLoaded());
+      auto data = j->MakeJpegData(-1);
+      ASSERT_TRUE(data);
+      EXPECT_EQ(img::DecodeJpeg(data->jpeg)->Damage(), "");
+    }
+    SetConversionLog(nullptr);
+    EXPECT_EQ(log.GetErrorCount(), 0);
+    EXPECT_EQ(log.GetWarnings().size(), 2u);
+  }
+  const std::string text = ReadAll(page);
+  size_t warnings = 0;
+  for (size_t p = 0; (p = text.find("is damaged and shown as far as it can be read", p)) != std::string::npos; ++p)
+    ++warnings;
+  EXPECT_EQ(warnings, 2u);
+  EXPECT_NE(text.find("CRC error"), std::string::npos);
+}
+
 TEST(BLIPData, GreyAndBlackAndWhite) {
   img::Image im = Filled(16, 16, 0xFF6496C8u);  // lum = 0.299*100 + 0.587*150 + 0.114*200 = 140.75
   im.SetPixel(1, 0, 0xFF202020u);

@@ -12,6 +12,9 @@
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
+#include "converter/reader/Slide.h"
+#include "converter/reader/PPTColor.h"
+#include <array>
 
 namespace {
 
@@ -376,10 +379,35 @@ TEST(PresetLineEndTest, OvalKeepsItsAxesAndLineWidthScalesHeads) {
   EXPECT_EQ(head.GetFill()->Color().GetValue(), 0xFF0000FFu);
 
   // 1 point: half size; 2 points: the size of 0.75 point.
-  EXPECT_EQ(PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{465, 1}, {459, 12700}})).end.length, 80);
-  EXPECT_EQ(PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{465, 1}, {459, 25400}})).end.length, 160);
+  EXPECT_EQ(PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{465, 1}, {459, 12700}}), nullptr, nullptr).end.length, 80);
+  EXPECT_EQ(PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{465, 1}, {459, 25400}}), nullptr, nullptr).end.length, 160);
   // Kinds 0 and 5 make no colour.
-  EXPECT_EQ(PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{464, 5}})).color, nullptr);
+  EXPECT_EQ(PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{464, 5}}), nullptr, nullptr).color, nullptr);
+}
+
+// A line whose colour names a scheme slot gets heads of that slot's colour
+// in the slide's scheme, fully opaque, whichever drawer draws the line.
+TEST(PresetLineEndTest, SchemeColouredLineHasHeadsOfTheSchemeColour) {
+  SlidePersistRef ref;
+  ref.slideId = 256;
+  NormalSlide slide(ref, 0, nullptr);
+  slide.GetColorSchemes().Add(
+      std::make_unique<ColorScheme>(std::array<uint32_t, 8>{0, 1, 2, 3, 4, 5, 0xFE0000FF, 7}));
+  const uint32_t red = 0xFF0000FF;
+  for (int type : {20, 32, 19}) {  // line, straight connector, arc
+    SCOPED_TRACE(type);
+    auto shape = MakeShape(type, kFlat, {{465, 1}, {448, 0x08000006}});
+    auto list = PresetGeometry().DrawPresetShape(type, *shape, nullptr, &slide);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetPaths().size(), 2u);
+    const Path& head = *list->GetPaths().back();
+    ASSERT_NE(head.GetFill(), nullptr);
+    EXPECT_EQ(head.GetFill()->Color().GetValue(), red);
+  }
+  const LineEnds ends = PresetGeometry::ReadLineEnds(*MakeShape(20, kFlat, {{464, 2}, {448, 0x08000006}}),
+                                                     nullptr, &slide);
+  ASSERT_NE(ends.color, nullptr);
+  EXPECT_EQ(ends.color->GetValue(), red);
 }
 
 TEST(PresetLineEndTest, HeadOfNoLengthStaysOnTheTip) {

@@ -155,14 +155,25 @@ TEST(PresentationImport, ImportWithoutFolderReturnsFalseForAMissingFile) {
   EXPECT_EQ(p.GetStorage()->GetFailure(), Storage::Failure::NotFound);
 }
 
-TEST(PresentationImport, SlideWhosePersistIdIsMissingIsLeftOutAndLogged) {
-  Edit e = OneDocument({}, {SlideWithText(0, u"One"), SlideWithText(0, u"Two")});
+// A persist id the directory does not list costs that slide only: it is
+// left out with a warning, the slides around it import, and no error is
+// counted (the deck itself is sound).
+TEST(PresentationImport, SlideWhosePersistIdIsMissingIsLeftOutWithAWarning) {
+  Edit e = OneDocument({}, {SlideWithText(0, u"One"), SlideWithText(0, u"Two"), SlideWithText(0, u"Three")});
   e.objects.erase(3);  // the second slide's persist entry is missing
   TestLog log("missing_persist");
   auto p = ImportBytes(BuildFile(BuildDocument({e})), log.get());
-  ASSERT_EQ(p->slides.Count(), 1);
+  ASSERT_EQ(p->slides.Count(), 2);
   EXPECT_EQ(TitleOf(*p, 0), u"One");
-  EXPECT_NE(log.Text().find("Persit Directory Entry not found !"), std::string::npos);
+  EXPECT_EQ(TitleOf(*p, 1), u"Three");
+  EXPECT_EQ(log->GetErrorCount(), 0) << log.Text();
+  EXPECT_NE(log.Text().find("Warning: slide persist id 3 is not in the persist directory"), std::string::npos);
+  ASSERT_EQ(log->GetWarnings().size(), 1u);
+  // An object named by a persist id that is not listed: no stream, a warning.
+  EXPECT_EQ(p->GetStorage()->GetDocumentOffset(3), nullptr);
+  EXPECT_NE(p->GetStorage()->GetDocumentOffset(4), nullptr);
+  EXPECT_EQ(log->GetErrorCount(), 0);
+  EXPECT_EQ(log->GetWarnings().size(), 2u);
 }
 
 TEST(PresentationImport, MasterListSortsTitleAndMainMastersAndLeavesOutOtherRecords) {

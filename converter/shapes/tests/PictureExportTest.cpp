@@ -255,6 +255,118 @@ TEST(PictureExport, BrokenPictureIsLoggedAndDrawnAsFrame) {
   EXPECT_EQ(OfCode(ListTags(next), kDefineShape3).size(), 1u);
 }
 
+// A PICT picture is not drawn; each shape that shows one is named once in
+// the warnings, with its slide, and counts no error.
+TEST(PictureExport, PictPicturesAreLeftOutWithAWarningNamingTheSlide) {
+  Deck d;
+  d.AddPicture(0x542, Bytes(64, 0x11));
+  for (uint32_t id : {21u, 22u}) {
+    auto shape = PictureShape(id, {0, 0, 576, 432});
+    for (int pass = 0; pass < 2; ++pass) {
+      List list;
+      shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+      auto tags = ListTags(list);
+      EXPECT_TRUE(OfCode(tags, kLossless).empty() && OfCode(tags, kJpeg2).empty());
+    }
+  }
+  EXPECT_EQ(d.log.GetErrorCount(), 0);
+  const auto& warnings = d.log.GetWarnings();
+  ASSERT_EQ(warnings.size(), 2u);
+  const std::string slide = "on slide " + std::to_string(d.slide->GetSlideNumber());
+  EXPECT_NE(warnings[0].find("shape 21 " + slide + " is a PICT picture"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("shape 22 " + slide), std::string::npos) << warnings[1];
+}
+
+// The run's lossless-JPEG flag makes a JPEG picture a lossless bitmap, in a
+// picture frame and in a picture fill alike; without it the JPEG stays one.
+TEST(PictureExport, LosslessJpegFlagMakesJpegPicturesLossless) {
+  for (bool lossless : {false, true}) {
+    SCOPED_TRACE(lossless);
+    Deck d;
+    d.p.SetLosslessJpeg(lossless);
+    d.AddPicture(0x46A, img::EncodeJpeg(fixtures::Filled(20, 15, 0xFF2040C0), 90));
+    auto shape = PictureShape(5, {0, 0, 144, 108});  // 20 x 15 pixels
+    List list;
+    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    auto tags = ListTags(list);
+    EXPECT_EQ(OfCode(tags, kLossless).size(), lossless ? 1u : 0u);
+    EXPECT_EQ(OfCode(tags, kJpeg2).size(), lossless ? 0u : 1u);
+
+    auto fill = std::make_unique<Shape>(9, Shape::kHasAnchorFlag, 1);
+    fill->SetPropertyTable(std::make_unique<HashTable>());
+    fill->SetProperty(384, 3);
+    fill->SetProperty(390, 1);
+    fill->SetProperty(Shape::kFillBooleansProperty, 0x100010);
+    fill->SetBounds({0, 0, 144, 108});
+    SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
+    List definitions;
+    ASSERT_EQ(fill->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+    auto fillTags = ListTags(definitions);
+    ASSERT_EQ(fillTags.size(), 1u);
+    EXPECT_EQ(fillTags[0].first, lossless ? kLossless : kJpeg2);
+  }
+}
+
+// A store entry that names a file and holds no picture: a linked picture
+// (Windows type byte 6, PNG).
+std::unique_ptr<Picture> LinkedPicture(const std::u16string& path) {
+  Bytes entry(36, 0);
+  entry[0] = 6;
+  const Bytes name = [&] {
+    Bytes b;
+    for (char16_t c : path + u'\0') b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+    return b;
+  }();
+  entry[33] = uint8_t(name.size());
+  entry.insert(entry.end(), name.begin(), name.end());
+  return std::make_unique<Picture>(entry, uint16_t(0), std::span<const uint8_t>());
+}
+
+// A linked picture is shown from the file of its bare name in the deck's
+// folder (or external/, converted/ beside it); the folders its path names
+// are not searched, a file a link takes out of the folder is not used, and
+// a missing file leaves the picture out with one warning and no error.
+TEST(PictureExport, LinkedPicturesAreFoundByBareNameInTheDecksFolders) {
+  namespace fs = std::filesystem;
+  const fs::path root = fw_test::ScratchFolder() / "linked";
+  fs::remove_all(root);
+  fs::create_directories(root / "deck" / "external");
+  fs::create_directories(root / "elsewhere");
+  auto write = [](const fs::path& path, const Bytes& b) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  };
+  write(root / "deck" / "external" / "chart.png", RedPng());
+  write(root / "elsewhere" / "secret.png", RedPng());
+  write(root / "elsewhere" / "beside.png", RedPng());
+  fs::create_symlink(root / "elsewhere" / "secret.png", root / "deck" / "secret.png");
+  struct Case {
+    const char* what;
+    std::u16string path;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"found in external/ by its bare name", u"C:\\Users\\a\\chart.png", true},
+      {"a link out of the folder", u"secret.png", false},
+      {"the folder the path names is not searched", u"../elsewhere/beside.png", false},
+      {"missing", u"gone.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Deck d;
+    d.p.SetFileName((root / "deck" / "talk.ppt").u16string());
+    d.p.pictures.Add(LinkedPicture(c.path));
+    ASSERT_TRUE(d.p.FindPictureAt(1)->IsLinked());
+    for (int pass = 0; pass < 2; ++pass) {
+      auto shape = PictureShape(5, {0, 0, 144, 108});
+      List list;
+      shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+      EXPECT_EQ(OfCode(ListTags(list), kLossless).size(), c.shown ? 1u : 0u);
+    }
+    EXPECT_EQ(d.log.GetErrorCount(), 0);
+    EXPECT_EQ(d.log.GetWarnings().size(), c.shown ? 0u : 1u);
+  }
+}
+
 // Without a list the picture gets its movie file, written once: a second
 // shape of the same picture writes nothing.
 TEST(PictureExport, PictureMovieWrittenOnce) {

@@ -1,11 +1,12 @@
 // A slide-sized movie of shapes drawn by the shape export: solid, gradient
 // and rotated fills, a dashed line, a flipped triangle, a group, a shape
-// with a hyperlink and two action buttons. scripts/checks.d/shapes.sh runs
+// with a hyperlink, two action buttons and a scheme-coloured arrow. scripts/checks.d/shapes.sh runs
 // this with FW_SHAPES_CHECK_OUT set, plays the movie and checks its colours
 // at chosen points: keep the two in step. Without the variable the movie is
 // written to the test's scratch folder and its structure checked here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -92,6 +93,16 @@ TEST(ShapeCheckMovie, SlideOfDrawnShapes) {
   unfilled->SetProperty(459, 38100);  // 3 points
   unfilled->SetAction(std::make_unique<InteractiveInfo>(0, 0, 0x00030003, 0));
   shapes.push_back(std::move(unfilled));
+  // A 6-point line in the slide's scheme colour 6 (green) with a triangle
+  // head at its right end: the head takes the line's colour.
+  slide->GetColorSchemes().Add(std::make_unique<ColorScheme>(
+      std::array<uint32_t, 8>{0xFEFFFFFF, 0xFE000000, 0, 0, 0, 0, 0xFE00C000, 0}));
+  auto arrow = Make(11, 20, 430, 500, 700, 500, 0);
+  arrow->SetProperty(511, 0x80008);
+  arrow->SetProperty(448, 0x08000006);
+  arrow->SetProperty(459, 76200);
+  arrow->SetProperty(465, 1);
+  shapes.push_back(std::move(arrow));
 
   // A group whose child fills the top left quarter of its box.
   auto group = std::make_unique<GroupShape>(7, Shape::kGroupFlag, 0);
@@ -120,7 +131,7 @@ TEST(ShapeCheckMovie, SlideOfDrawnShapes) {
   movie.AddTag(std::make_unique<SwfShowFrame>());
   // Every shape and the group is placed once; the linked shape's button and
   // both action buttons add one each.
-  EXPECT_EQ(placements, 10 + 1);
+  EXPECT_EQ(placements, 11 + 1);
   EXPECT_TRUE(log.GetWarnings().empty());
   const char* target = std::getenv("FW_SHAPES_CHECK_OUT");
   const std::string path = target && *target ? target : fw_test::ScratchPath("shapes.swf");

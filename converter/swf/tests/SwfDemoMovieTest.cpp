@@ -220,3 +220,42 @@ TEST(SwfDemoMovieTest, WritesTheDemoMovie) {
   EXPECT_EQ(CurrentCharacterID(), 0);  // restored to the base after the save
   ResetCharacterIDState();
 }
+
+// Edges far longer than one edge record can hold (a record moves at most
+// 65535 twips): a shape of a 200,000-twip straight edge, a 150,000-twip
+// one and a curve back to the start, and a 200,000-twip red line, placed at
+// 1/25 scale so they fill the 400 x 300 stage. The end-to-end check
+// (scripts/checks.d/swf.sh) reads the file with a parser of its own, plays
+// it and checks the colours with FW_SWF_LONG_EDGE_OUT set; keep them in step.
+TEST(SwfDemoMovieTest, WritesTheLongEdgeMovie) {
+  ResetCharacterIDState();
+  const char* target = std::getenv("FW_SWF_LONG_EDGE_OUT");
+  std::string path = target && *target ? target : fw_test::ScratchPath("long_edges.swf");
+  SwfMovie movie;
+  auto area = std::make_unique<SwfDefineShape3>(SwfRect(0, 0, 0, 0));
+  area->AddSolidFill(SwfColor(0, 0, 255, 255));
+  area->FinishStyles();
+  area->AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(false, false, true, true, 0, 0, 1, 0, 0));
+  area->AddShapeRecord(std::make_unique<SwfStraightEdge>(200000, 0));
+  area->AddShapeRecord(std::make_unique<SwfStraightEdge>(0, 150000));
+  area->AddShapeRecord(std::make_unique<SwfCurvedEdge>(-100000, 0, -100000, -150000));
+  area->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+  const std::uint16_t areaId = area->GetCharacterID();
+  EXPECT_EQ(area->Bounds().xmax, 200000);
+  EXPECT_EQ(area->Bounds().ymax, 150000);
+  movie.AddTag(std::move(area));
+  auto line = std::make_unique<SwfDefineShape3>(SwfRect(0, 0, 0, 0));
+  line->AddLineStyle(2500, SwfColor(255, 0, 0, 255));
+  line->FinishStyles();
+  line->AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(true, false, false, true, 0, 75000, 0, 0, 1));
+  line->AddShapeRecord(std::make_unique<SwfStraightEdge>(200000, 0));
+  line->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+  const std::uint16_t lineId = line->GetCharacterID();
+  movie.AddTag(std::move(line));
+  const SwfMatrix small = SwfMatrix::Scale(1.0f / 25, 1.0f / 25);
+  movie.AddTag(Place(areaId, 1, small));
+  movie.AddTag(Place(lineId, 2, small));
+  movie.AddTag(std::make_unique<SwfShowFrame>());
+  ASSERT_TRUE(movie.Save(path, 400 * kTwips, 300 * kTwips, 25, 6)) << movie.SaveError();
+  ResetCharacterIDState();
+}

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "converter/swf/SwfShapeRecords.h"
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "converter/swf/SwfShapeTags.h"
+#include "converter/swf/tests/SwfTagReader.h"
 #include "converter/swf/tests/SwfTestBytes.h"
 
 using namespace swftest;
@@ -191,4 +199,56 @@ TEST(SwfRecordsTest, PenStopsAtTheEndsOfTheRange) {
   EXPECT_EQ(bounds.ymin, -(1 << 28));
   SwfStraightEdge(-(1 << 28), 0).UpdateBounds(x, y, bounds);
   EXPECT_EQ(x, INT32_MAX - (1 << 28));
+}
+
+// An edge longer than a record can move (65535 twips) is written as
+// pieces that each fit and add up to it exactly; the curve's pieces keep
+// to the curve. Shorter edges stay one record.
+TEST(SwfShapeRecords, LongEdgesAreWrittenAsPiecesThatFit) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<SwfShapeRecord>()> make;
+    int endX, endY;
+    size_t minPieces;
+  };
+  const Case cases[] = {
+      {"horizontal 200000", [] { return std::make_unique<SwfStraightEdge>(200000, 0); }, 200000, 0, 4},
+      {"vertical -131071", [] { return std::make_unique<SwfStraightEdge>(0, -131071); }, 0, -131071, 3},
+      {"general", [] { return std::make_unique<SwfStraightEdge>(-70000, 333333); }, -70000, 333333, 6},
+      {"65535 stays one", [] { return std::make_unique<SwfStraightEdge>(65535, -65535); }, 65535, -65535, 1},
+      {"curve", [] { return std::make_unique<SwfCurvedEdge>(-100000, 0, -100000, -150000); }, -200000, -150000, 3},
+      {"huge curve", [] { return std::make_unique<SwfCurvedEdge>(INT32_MAX / 2, 0, 0, INT32_MAX / 2); },
+       INT32_MAX / 2, INT32_MAX / 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto shape = std::make_unique<SwfDefineShape3>(SwfRect(0, 0, 0, 0));
+    shape->AddSolidFill(SwfColor(0, 0, 255, 255));
+    shape->FinishStyles();
+    shape->AddShapeRecord(std::make_unique<SwfStyleChangeRecord>(false, false, true, true, 0, 0, 1, 0, 0));
+    shape->AddShapeRecord(c.make());
+    shape->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+    const auto tags = swfread::SplitTags(swfread::TagBytes(*shape));
+    ASSERT_EQ(tags.size(), 1u);
+    const auto read = swfread::ReadShape(tags[0].second, true);
+    ASSERT_GE(read.records.size(), 2u);
+    int64_t x = 0, y = 0;
+    size_t pieces = 0;
+    for (const auto& r : read.records) {
+      if (r.kind == 's') continue;
+      ++pieces;
+      for (int v : {r.x, r.y, r.ax, r.ay}) EXPECT_LE(std::abs(int64_t(v)), 65535);
+      x += r.x + r.ax, y += r.y + r.ay;
+      if (r.kind == 'c' && c.endX == -200000) {
+        // Every piece's end lies on the curve from (0,0) about (-100000,0)
+        // to (-200000,-150000): y = -150000 t^2 where x = -200000 t.
+        const double t = double(-x) / 200000;
+        EXPECT_NEAR(double(y), -150000 * t * t, 2.0);
+      }
+    }
+    EXPECT_GE(pieces, c.minPieces);
+    if (c.minPieces == 1) EXPECT_EQ(pieces, 1u);
+    EXPECT_EQ(x, c.endX);
+    EXPECT_EQ(y, c.endY);
+  }
 }

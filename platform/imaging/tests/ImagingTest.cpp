@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Resample.h"
@@ -79,6 +81,55 @@ TEST(ImagingPng, DamagedAndOversizedFilesAreRefused) {
   tiny.maxPixels = 7;  // the picture has 8
   EXPECT_THROW(DecodePng(png, tiny), ImagingError);
   EXPECT_THROW(DecodePng(std::vector<std::uint8_t>{1, 2, 3}), ImagingError);
+}
+
+// A chunk whose checksum is wrong is read as browsers read it, in a
+// critical chunk (IHDR, IDAT) as in an ancillary one; the picture says it
+// was damaged. A sound file says nothing.
+TEST(ImagingPng, WrongChunkChecksumsAreReadAndReported) {
+  auto png = EncodePng(*Palette4x2(false), true);
+  EXPECT_EQ(DecodePng(png)->Damage(), "");
+  // Each chunk's checksum is the last 4 bytes of the chunk.
+  auto chunkCrc = [&](const char* type) {
+    for (std::size_t pos = 8; pos + 12 <= png.size();) {
+      const std::uint32_t len = platform::base::Be32(&png[pos]);
+      if (std::memcmp(&png[pos + 4], type, 4) == 0) return pos + 8 + len;
+      pos += 12 + len;
+    }
+    ADD_FAILURE() << type;
+    return std::size_t(0);
+  };
+  for (const char* type : {"IHDR", "PLTE", "IDAT"}) {
+    SCOPED_TRACE(type);
+    auto damaged = png;
+    damaged[chunkCrc(type)] ^= 0x5A;
+    auto img = DecodePng(damaged);
+    EXPECT_NE(img->Damage().find("CRC error"), std::string::npos) << img->Damage();
+    EXPECT_EQ(img->Index(1, 0), 1);
+    EXPECT_EQ(Px(*img, 3, 1), 0xFF0000FFu);
+  }
+}
+
+// A JPEG that ends early shows the rows decoded before the end (the rest
+// grey), and says it was damaged; one cut inside its header is refused.
+TEST(ImagingJpeg, CutShortFileShowsTheRowsBeforeTheCut) {
+  // Noise, so that the scan and not the header fills the file.
+  Image img(64, 128, PixelFormat::Rgb24);
+  std::uint32_t seed = 1;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 64; ++x) img.SetPixel(x, y, 0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8));
+  auto jpg = EncodeJpeg(img, 90);
+  auto whole = DecodeJpeg(jpg);
+  EXPECT_EQ(whole->Damage(), "");
+  std::vector<std::uint8_t> cut(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(jpg.size() / 2));
+  auto back = DecodeJpeg(cut);
+  EXPECT_FALSE(back->Damage().empty());
+  ASSERT_EQ(back->Height(), 128);
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(Px(*back, x, 3), Px(*whole, x, 3));  // decoded as it stands
+  EXPECT_NEAR(RedOf(Px(*back, 4, 127)), 128, 8);                               // missing: grey
+  EXPECT_NEAR(GreenOf(Px(*back, 4, 127)), 128, 8);
+  std::vector<std::uint8_t> header(jpg.begin(), jpg.begin() + 40);
+  EXPECT_THROW(DecodeJpeg(header), ImagingError);
 }
 
 TEST(ImagingJpeg, BaselineAndProgressiveDecodeToTheirColours) {
