@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "shared/FileUtil.h"
+#include "shared/PathUtil.h"
 #include "shared/WavInfo.h"
 #include "staging/DPreconverter.h"
 
@@ -102,7 +103,16 @@ bool DPreconverter::AttachNarrations(const std::u16string& sourceAssets) {
   for (long s = 1; s <= count; ++s) {
     if (!controller_.SlideHasNarration(s)) continue;
     std::u16string file = controller_.GetSlideNarration(s, sourceAssets);
-    if (!file.empty()) controller_.PlaceSlideNarration(s, file, 1);
+    if (file.empty()) continue;
+    // The converter reads linked sounds from the working copy's own folders
+    // only: the narration goes into the external temporary folder, as the
+    // copies of other linked sounds do, and the copy links it there.
+    if (!externalTempFolder_.empty()) {
+      CreateFolder(externalTempFolder_, false);
+      const std::u16string copy = CombinePath(externalTempFolder_, GetPathFileName(file));
+      if (CopyFileTo(file, copy, false)) file = copy;
+    }
+    controller_.PlaceSlideNarration(s, file, 1);
   }
   return true;
 }

@@ -81,6 +81,14 @@ TEST_F(SlideTimingsTest, TheWorkedExampleFollowsTheNarrationWithoutClicks) {
   ASSERT_EQ(slide->Shapes().size(), 5u);
   EXPECT_EQ(slide->Shapes().back()->mediaFile, Path("source_assets/voice.wav"));
   EXPECT_EQ(pp::EffectTypeOf(*slide->timing.main.front()), 83) << "it plays first, by itself";
+
+  // In a run, the converter finds linked sounds only beside the copy: the
+  // narration is copied into the external temporary folder and linked there.
+  stagingtest::Write(dir_ / "source_assets/voice.wav", "RIFF narration");
+  e.SetFolders(Path("external"), Path("externalTemp"));
+  ASSERT_TRUE(e.AttachNarrations(Path("source_assets")));
+  EXPECT_EQ(slide->Shapes().back()->mediaFile, Path("externalTemp/voice.wav"));
+  EXPECT_EQ(stagingtest::Bytes(dir_ / "externalTemp/voice.wav"), "RIFF narration");
 }
 
 TEST_F(SlideTimingsTest, OlderModelStepTimesAndSlideLengths) {
