@@ -20,6 +20,7 @@ struct StaticTextItem {
         y(o.y),
         width(o.width),
         height(o.height),
+        descent(o.descent),
         offset(o.offset),
         line(o.line),
         level(o.level),
@@ -41,6 +42,7 @@ struct StaticTextItem {
   SwfColor color{255, 255, 255, 255};
   double x = 0, y = 0;  // y is the top of the piece's box
   double width = 0, height = 0;
+  double descent = 0;  // of the height, the part below the baseline
   std::uint16_t offset = 0;  // first character in the text after field substitution
   std::uint16_t line = 0;    // line number; the paragraph number while pieces are split
   std::int32_t level = 0;

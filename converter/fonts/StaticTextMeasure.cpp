@@ -1,15 +1,87 @@
 #include "converter/fonts/StaticTextMeasure.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "converter/base/WException.h"
 #include "converter/fonts/CFlashFontObj.h"
 #include "converter/fonts/StaticTextItem.h"
 #include "converter/reader/Shape.h"
 
-TextSize MeasureStaticText(const FontSpec& spec, std::u16string_view text) {
+namespace {
+
+// Glyphs are drawn at an em of 1024 (see CFlashFontObj::GetGlyphData).
+constexpr double kTwipsPerPointPerEm1024 = kTwipsPerPointPerEm4096 * 4;
+
+// What decides the font a character is drawn with.
+using FaceKey = std::tuple<std::u16string, std::string, std::int16_t, std::uint8_t, std::uint8_t, std::uint8_t>;
+
+FaceKey KeyOf(const FontSpec& spec) {
+  return {spec.faceNameW, spec.faceName, spec.weight, spec.italic, spec.charSet, spec.pitchAndFamily};
+}
+
+struct FaceMeasures {
+  double cap = 0, ascent = 0, descent = 0;  // em 1024
+};
+
+// The converter runs on one thread; the tables live for the run, since the
+// same faces and characters come back on every slide.
+std::map<FaceKey, FaceMeasures>& FaceTable() {
+  static std::map<FaceKey, FaceMeasures> table;
+  return table;
+}
+std::map<std::pair<FaceKey, char16_t>, int>& AdvanceTable() {
+  static std::map<std::pair<FaceKey, char16_t>, int> table;
+  return table;
+}
+
+const FaceMeasures& MeasuresOf(const FontSpec& spec) {
+  auto [it, made] = FaceTable().try_emplace(KeyOf(spec));
+  if (!made) return it->second;
   FontSpec probe = spec;
+  CFlashFontObj glyphs;
+  glyphs.GetGlyphBounds(probe, u'X', false);
+  it->second.cap = glyphs.GetCapHeight();
+  platform::gdi::DeviceContext dc;
+  platform::gdi::Font* previous = nullptr;
+  if (auto font = CreateFontForCharacter(probe, -1024, u'X', dc, previous, true)) {
+    platform::gdi::TextMetrics tm = font->Metrics();
+    it->second.ascent = tm.ascent, it->second.descent = tm.descent;
+    dc.SelectFont(previous);
+  }
+  return it->second;
+}
+
+// The advance (em 1024) a character's glyph is drawn with; control
+// characters are drawn as blanks.
+int AdvanceOf(const FontSpec& spec, char16_t code) {
+  if (code < 0x20) code = u' ';
+  auto [it, made] = AdvanceTable().try_emplace({KeyOf(spec), code}, 0);
+  if (!made) return it->second;
+  FontSpec probe = spec;
+  CFlashFontObj glyphs;
+  glyphs.GetGlyphBounds(probe, code, true);
+  it->second = int(glyphs.GetTotalAdvance());
+  return it->second;
+}
+
+}  // namespace
+
+TextSize MeasureStaticText(const FontSpec& spec, std::u16string_view text) {
   const double points = spec.height;
+  if (spec.escapement == 0) {
+    const FaceMeasures& m = MeasuresOf(spec);
+    double advance = 0;
+    for (char16_t c : text) advance += AdvanceOf(spec, c);
+    TextSize size;
+    size.width = points * advance * kTwipsPerPointPerEm1024;
+    size.descent = points * m.descent * kTwipsPerPointPerEm1024;
+    size.height = points * m.cap * kTwipsPerPointPerEm1024 + size.descent;
+    size.ascent = points * m.ascent * kTwipsPerPointPerEm1024;
+    return size;
+  }
+  FontSpec probe = spec;
   probe.height = -4096;
   std::u16string copy(text);
   CFlashFontObj font;
@@ -31,5 +103,6 @@ void Shape::SetStaticStrWH(StaticTextItem* item, int32_t narrow) {
     }
     TextSize size = MeasureStaticText(*item->font, text);
     item->width = size.width, item->height = size.height;
+    item->descent = size.descent;
   });
 }

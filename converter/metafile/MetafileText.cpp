@@ -6,6 +6,7 @@
 
 #include "converter/fonts/CCodeTable.h"
 #include "converter/fonts/CFlashFontObj.h"
+#include "converter/fonts/SymbolFaces.h"
 #include "converter/metafile/MetafilePainter.h"
 #include "converter/metafile/MetafileShapeServices.h"
 #include "converter/reader/Shape.h"
@@ -20,6 +21,7 @@ namespace {
 
 // A text longer than this is cut: one text record, one font.
 constexpr std::size_t kMaxTextChars = 1024;
+constexpr std::uint8_t kSymbolCharSet = 2;
 
 struct TextMetricsRatio {
   double ascent = 1, descent = 0, internalLeading = 0;
@@ -116,6 +118,12 @@ int CodePageForCharSet(std::uint8_t charSet) {
 
 std::u16string MetafilePainter::DecodeText(std::string_view bytes) const {
   const MfObject* f = SelectedFont();
+  if (f && f->font && f->font->charSet == kSymbolCharSet) {
+    // A symbol font's bytes are its codes.
+    std::u16string codes;
+    for (char b : bytes) codes += char16_t(static_cast<unsigned char>(b));
+    return codes;
+  }
   return cp::ToUtf16(bytes, CodePageForCharSet(f && f->font ? f->font->charSet : 0));
 }
 
@@ -128,6 +136,20 @@ void MetafilePainter::Text(const std::u16string& wide, double x, double y, bool 
   if (item.text.empty()) return;
   item.font = std::make_unique<FontSpec>(*selected->font);
   item.color = SwfColor(textColor_.r, textColor_.g, textColor_.b, 255);
+  // Text in a symbol face the machine lacks shows the characters the face
+  // draws there, in a face that has them (as static text does).
+  const std::u16string face = item.font->faceNameW.empty() ? cp::Utf8ToUtf16(item.font->faceName)
+                                                          : item.font->faceNameW;
+  if (IsSymbolFace(face)) {
+    bool mapped = false;
+    for (char16_t& c : item.text)
+      if (auto u = MapSymbolBullet(face, c)) c = *u, mapped = true;
+    if (mapped) {
+      item.font->faceNameW = std::u16string(kSymbolBulletFace);
+      item.font->faceName = "DejaVu Sans";
+      item.font->charSet = 0, item.font->pitchAndFamily = 0;
+    }
+  }
 
   auto gdiFont = platform::gdi::Font::Create(ToLogFont(*item.font));
   if (!gdiFont) {
@@ -155,12 +177,16 @@ void MetafilePainter::Text(const std::u16string& wide, double x, double y, bool 
     curX_ += item.width / (perLogical == 0 ? 1 : perLogical);
   }
   double x0 = X(ref.x), y0 = Y(ref.y), xi = x0, yi = y0;
+  // The glyphs put the top of "X" at the text's y: the measured height less
+  // the descent lies above the baseline, the face's ascent above that the
+  // top of the cell.
+  const double cap = item.height - item.descent;
   if ((textAlign_ & 24) == 24)
-    yi -= item.height;
+    yi -= cap;
   else if (textAlign_ & 8)
-    yi -= item.height * (ascent + tm.descent) / ascent;
+    yi -= item.height;
   else
-    yi += tm.internalLeading / ascent * item.height;
+    yi += (tm.descent > 0 ? item.descent * ascent / tm.descent : cap) - cap;
   if ((textAlign_ & 6) == 6)
     xi -= item.width / 2;
   else if (textAlign_ & 2)

@@ -62,7 +62,9 @@ void PPTCharSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
     uint32_t m = s.ReadUInt32();
     if (m & 0xFFFF) {
       uint16_t v = s.ReadUInt16();
-      for (int i = level; i <= last; ++i) levels_[i].flags = uint16_t((levels_[i].flags & ~(m & 0xFFFF)) | v);
+      // Only the bits the mask gives: the style word's others mean nothing.
+      for (int i = level; i <= last; ++i)
+        levels_[i].flags = uint16_t((levels_[i].flags & ~(m & 0xFFFF)) | (v & m & 0xFFFF));
     }
     // The fields follow in this order at every level: the typefaces, then
     // size, colour and position.

@@ -134,6 +134,10 @@ public:
   PPTColor aNewFontColor;
   int16_t aScript;  // superscript above 0, subscript below, percent
   uint16_t aProgTagReference;
+  // Which bits of aCharUIBFlags the run's record gives (its property mask);
+  // 0 where the run was not read from a record, and its flags then turn
+  // the level's over.
+  uint16_t aCharUIBMask = 0;
 };
 
 struct TabStop {

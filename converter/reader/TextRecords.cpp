@@ -113,8 +113,11 @@ struct CharFields {
   uint16_t lowMask = 0, highMask = 0;
 
   std::unique_ptr<CharRun> MakeRun() const {
-    return std::make_unique<CharRun>(int32_t(count), style, font, asian, symbol, size, color, position,
-                                     uint16_t(lowMask >> 10));
+    auto run = std::make_unique<CharRun>(int32_t(count), style, font, asian, symbol, size, color, position,
+                                         uint16_t(lowMask >> 10));
+    // Bold, italic, underline and shadow, where the record gives them.
+    run->aCharUIBMask = uint16_t(lowMask & 0x17);
+    return run;
   }
 };
 

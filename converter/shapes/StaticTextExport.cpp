@@ -372,7 +372,7 @@ private:
 
   void Measure(StaticTextItem& item) const {
     TextSize size = measurer_.Measure(*item.font, item.text);
-    item.width = size.width, item.height = size.height;
+    item.width = size.width, item.height = size.height, item.descent = size.descent;
   }
 
   // Splits the piece at `at` characters; the tail follows it.
@@ -441,10 +441,11 @@ private:
       const StaticTextItem* lead = nullptr;
       for (size_t j = k; j <= end; ++j) {
         const StaticTextItem& it = pieces_[j].item;
-        const double l = it.height * 1.2 + it.y + layout_.shiftY;
+        // A fifth of the height above the baseline below it.
+        const double l = (it.height - it.descent) * 1.2 + it.y + layout_.shiftY;
         if (!lead || l > level) level = l, lead = &it;
       }
-      int32_t thickness = TruncToInt32Guarded(lead->height * 0.06666666666666667);
+      int32_t thickness = TruncToInt32Guarded((lead->height - lead->descent) * 0.06666666666666667);
       if (lead->font->weight >= 700) thickness *= 2;
       const int32_t top = TruncToInt32Guarded(level) - thickness / 2;
       for (size_t j = k; j <= end; ++j) bars.push_back(BarOf(j, top, thickness));

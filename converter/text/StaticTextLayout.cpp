@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "converter/fonts/SymbolFaces.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/List.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
-#include "converter/text/SymbolBullets.h"
 
 namespace {
 
@@ -51,6 +51,7 @@ struct Piece {
   int32_t paragraph = 1;
   bool tab = false;
   double trimmedWidth = 0;  // without a trailing break character
+  double ascent = 0;        // the face's ascent above the baseline, twips; 0 when not known
   size_t lineIndex = 0;
   bool japanese = false;
 };
@@ -200,7 +201,12 @@ private:
                                                                         : (lv ? lv->color : 0xFE000000);
     s.color = Color(color);
     const uint16_t levelFlags = lv ? lv->flags : 0, runFlags = run ? run->aCharUIBFlags : 0;
-    const uint16_t flags = run ? uint16_t(runFlags ^ levelFlags) : levelFlags;
+    // A run read from the file gives the flags its mask names and takes the
+    // level's others; a run made without a mask turns the level's over.
+    const uint16_t given = run ? run->aCharUIBMask : 0;
+    const uint16_t flags = !run     ? levelFlags
+                           : given ? uint16_t((runFlags & given) | (levelFlags & ~given))
+                                   : uint16_t(runFlags ^ levelFlags);
     f.weight = (flags & 1) ? 700 : 400;
     f.italic = (flags >> 1) & 1;
     f.underline = (flags >> 2) & 1;
@@ -224,6 +230,20 @@ private:
     f.quality = font->lfQuality, f.pitchAndFamily = font->lfPitchAndFamily;
   }
 
+  // Characters of a symbol face the machine lacks become the Unicode
+  // characters they show, in a face that has them; one character for one,
+  // so the offsets of the piece hold.
+  static void ShowSymbols(Piece& p, std::u16string_view face) {
+    bool mapped = false;
+    for (char16_t& c : p.item.text)
+      if (auto u = MapSymbolBullet(face, c)) c = *u, mapped = true;
+    if (!mapped) return;
+    FontSpec& f = *p.item.font;
+    f.faceNameW = std::u16string(kSymbolBulletFace);
+    f.faceName = "DejaVu Sans";
+    f.charSet = 0, f.pitchAndFamily = 0;
+  }
+
   // Steps 2 to 4 and 7: pieces of one style, one font class and one word.
   void MakePieces() {
     const std::u16string& t = in_.text;
@@ -241,13 +261,20 @@ private:
       CharClass cls = ClassOf(t[i]);
       Piece probe = NewPiece(s, i, para);
       ChooseFont(probe, cls, s);
-      if (cls != CharClass::Plain && !measurer_.Covers(*probe.item.font, t[i])) {
+      // The face the run asks for: a symbol face stays one even where the
+      // machine lacks it, for its characters are mapped below.
+      const std::u16string asked = probe.item.font->faceNameW;
+      if (cls != CharClass::Plain && !IsSymbolFace(asked) && !measurer_.Covers(*probe.item.font, t[i])) {
         cls = CharClass::Plain;
         ChooseFont(probe, cls, s);
       }
       size_t j = i + 1;
       while (j < end && ClassOf(t[j]) == cls) ++j;
+      const size_t made = pieces_.size();
       CutWords(probe, i, j, cls);
+      if (IsSymbolFace(asked))
+        for (auto k = std::next(pieces_.begin(), std::ptrdiff_t(made)); k != pieces_.end(); ++k)
+          ShowSymbols(*k, asked);
       i = j;
     }
     if (!pieces_.empty()) {
@@ -322,6 +349,8 @@ private:
     TextSize size = measurer_.Measure(*p.item.font, text);
     p.item.width = zero ? 0 : size.width;
     p.item.height = size.height;
+    p.item.descent = size.descent;
+    p.ascent = size.ascent;
     p.trimmedWidth = p.item.width;
     if (!zero && text.size() > 1 && IsBreak(p.item.text.back()))
       p.trimmedWidth =
@@ -465,7 +494,7 @@ private:
         if (f) item->font->faceName = f->pFontName, item->font->faceNameW = f->pFontNameW;
       }
       const std::u16string_view face = item->font->faceNameW;
-      const bool symbolFace = face == u"Wingdings" || face == u"Symbol";
+      const bool symbolFace = IsSymbolFace(face);
       if (!symbolFace && ch >= 256 && !(para.flags & 4))
         item->font->faceName = first.item.font->faceName, item->font->faceNameW = first.item.font->faceNameW;
       if (symbolFace && !(para.flags & 4)) {
@@ -474,10 +503,11 @@ private:
           item->text = std::u16string(1, *mapped);
           item->font->faceNameW = std::u16string(kSymbolBulletFace);
           item->font->faceName = "DejaVu Sans";
+          item->font->charSet = 0, item->font->pitchAndFamily = 0;
         }
       }
       TextSize size = measurer_.Measure(*item->font, item->text);
-      item->width = size.width, item->height = size.height;
+      item->width = size.width, item->height = size.height, item->descent = size.descent;
       para.firstStart = std::max(para.firstStart, item->x + item->width);
       para.bullet = std::move(item);
       previousLevel = para.level, previousEntry = entry;
@@ -740,15 +770,31 @@ private:
         a += int64_t(prev.spaceAfter * 1.2) + int64_t(line.spaceBefore * 1.2);
       advance[k] = a;
     }
-    for (Piece& p : pieces_) {
-      const StaticTextLine& line = out_.lines[p.lineIndex];
-      p.item.y = top_ + double(advance[p.lineIndex]) - p.item.height + line.lineSpacing;
+    // One baseline a line, so pieces of other faces and sizes, fields and
+    // symbols stand on it rather than on their own ink. The line's spacing
+    // is counted from the size of its largest piece (step 10); that piece's
+    // em reaches from the baseline less its face's ascent, so the baseline
+    // lies the em less the ascent above the line's bottom. Where the
+    // measure tells no ascent, the largest descent of the line's faces
+    // stands in for that.
+    std::vector<double> lift(out_.lines.size(), 0);
+    std::vector<const Piece*> largest(out_.lines.size(), nullptr);
+    for (const Piece& p : pieces_) {
+      lift[p.lineIndex] = std::max(lift[p.lineIndex], p.item.descent);
+      const Piece*& l = largest[p.lineIndex];
+      if (!l || p.item.font->height > l->item.font->height) l = &p;
     }
+    baselines_.assign(out_.lines.size(), 0);
+    for (size_t k = 0; k < out_.lines.size(); ++k) {
+      if (const Piece* l = largest[k]; l && l->ascent > 0)
+        lift[k] = l->item.font->height * kTwipsPerPoint - l->ascent;
+      baselines_[k] = top_ + double(advance[k]) + out_.lines[k].lineSpacing - lift[k];
+    }
+    for (Piece& p : pieces_) p.item.y = baselines_[p.lineIndex] - (p.item.height - p.item.descent);
     for (size_t k = 0; k < out_.lines.size(); ++k) {
       StaticTextLine& line = out_.lines[k];
       if (!line.bullet) continue;
-      double bottom = top_ + double(advance[k]) + line.lineSpacing;
-      line.bullet->y = bottom - line.bullet->height;
+      line.bullet->y = baselines_[k] - (line.bullet->height - line.bullet->descent);
     }
   }
 
@@ -865,17 +911,17 @@ private:
       const StaticTextItem& f = first[k]->item;
       if (!(line.flags & 1)) line.bullet->color = f.color;
       if (!(line.flags & 2) && !line.picture) {
-        const double bottom = f.y + f.height;
         line.bullet->font->height = f.font->height;
         TextSize size = measurer_.Measure(*line.bullet->font, line.bullet->text);
-        line.bullet->width = size.width, line.bullet->height = size.height;
-        line.bullet->y = bottom - size.height;
+        line.bullet->width = size.width, line.bullet->height = size.height, line.bullet->descent = size.descent;
+        line.bullet->y = baselines_[k] - (size.height - size.descent);
       }
     }
   }
 
   const TextLayoutInput& in_;
   const TextMeasurer& measurer_;
+  std::vector<double> baselines_;  // per line, twips
   const SpecialTextStyle* style_ = nullptr;
   uint16_t pictureUses_ = 0;
   const TextRuler* ruler_ = nullptr;

@@ -26,8 +26,8 @@ struct Registry {
   FcConfig* config = nullptr;  // loaded once, kept for the life of the process
   // Faces stay loaded: a run asks for the same few fonts again and again.
   std::map<std::pair<std::string, int>, std::shared_ptr<Face>> faces;
-  // fontconfig answers by family, weight and slant.
-  std::map<std::tuple<std::string, int, bool>, std::pair<std::string, int>> matches;
+  // Answers by family, weight, slant and kind of face.
+  std::map<std::tuple<std::string, int, bool, int>, std::pair<std::string, int>> matches;
   std::map<std::u16string, std::u16string> substitutes;
 };
 
@@ -36,6 +36,8 @@ void DefaultSubstitutes(std::map<std::u16string, std::u16string>& m) {
        {u"times new roman", u"Liberation Serif"},
        {u"courier new", u"Liberation Mono"},
        {u"arial narrow", u"Liberation Sans Narrow"},
+       {u"calibri", u"Carlito"},
+       {u"cambria", u"Caladea"},
        {u"arial unicode ms", u"DejaVu Sans"}};
   // The wide-coverage face can be set for the whole process.
   if (const char* wide = std::getenv("FENWRIGHT_WIDE_FONT"); wide && *wide) {
@@ -116,17 +118,59 @@ bool MatchFile(const std::string& family, int weight, bool italic, bool exact, s
   return ok;
 }
 
-// The font file for a family, weight and slant. A stand-in family takes its
-// fixed file, any other face the file fontconfig has under that very name.
-// A face the machine lacks is drawn with the default family's fixed file:
-// what fontconfig would put in its place depends on the packages installed.
-// Only where the fixed files are missing (another layout of the font
-// folders) does fontconfig's best match decide.
-bool ResolveFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
+// The kind of face a font description asks for, from its character set and
+// its pitch and family byte: what decides the stand-in of a face the
+// machine lacks.
+enum class FaceKind { Unknown, Serif, Sans, Mono, Symbol };
+
+constexpr std::uint8_t kSymbolCharSet = 2;
+constexpr std::uint8_t kFixedPitch = 1;
+constexpr std::uint8_t kRomanFamily = 0x10, kSwissFamily = 0x20, kModernFamily = 0x30;
+
+FaceKind KindOf(const LogFont& lf) {
+  if (lf.charSet == kSymbolCharSet) return FaceKind::Symbol;
+  const std::uint8_t family = lf.pitchAndFamily & 0xF0;
+  if (family == kModernFamily || (lf.pitchAndFamily & 3) == kFixedPitch) return FaceKind::Mono;
+  if (family == kRomanFamily) return FaceKind::Serif;
+  if (family == kSwissFamily) return FaceKind::Sans;
+  return FaceKind::Unknown;
+}
+
+const char* StandInFamilyOf(FaceKind kind) {
+  switch (kind) {
+    case FaceKind::Serif:
+      return kSerifFamily;
+    case FaceKind::Sans:
+      return kSansFamily;
+    case FaceKind::Mono:
+      return kMonoFamily;
+    default:
+      // Symbol faces show their characters through the wide-coverage face
+      // once the text layer has mapped them to Unicode.
+      return kDefaultFamily;
+  }
+}
+
+// The font file of a face, in this order: the face itself (a stand-in
+// family's fixed file, else the file fontconfig has under that very name);
+// its metric-compatible substitute; the stand-in of its kind (serif, sans
+// serif, fixed pitch); the default family. What fontconfig would put in
+// place of a missing face depends on the packages installed, so it decides
+// only where the fixed files are missing (another layout of the font
+// folders).
+bool ResolveFile(const std::string& family, const std::string& substitute, FaceKind kind, int weight,
+                 bool italic, std::string& path, int& index) {
   index = 0;
   path = StandInFile(family, weight, italic);
   if (!path.empty()) return true;
   if (!family.empty() && MatchFile(family, weight, italic, true, path, index)) return true;
+  if (substitute != family) {
+    path = StandInFile(substitute, weight, italic);
+    if (!path.empty()) return true;
+    if (!substitute.empty() && MatchFile(substitute, weight, italic, true, path, index)) return true;
+  }
+  path = StandInFile(StandInFamilyOf(kind), weight, italic);
+  if (!path.empty()) return true;
   path = StandInFile(kDefaultFamily, weight, italic);
   if (!path.empty()) return true;
   return MatchFile(family, weight, italic, false, path, index);
@@ -162,11 +206,13 @@ double EmFor(int height, FT_Face face) {
 void SetFaceSubstitute(const std::u16string& from, const std::u16string& to) {
   std::lock_guard<std::mutex> g(Reg().lock);
   Reg().substitutes[base::AsciiLower(from)] = to;
+  Reg().matches.clear();
 }
 
 void ResetFaceSubstitutes() {
   std::lock_guard<std::mutex> g(Reg().lock);
   DefaultSubstitutes(Reg().substitutes);
+  Reg().matches.clear();
 }
 
 std::u16string SubstituteFace(const std::u16string& name) {
@@ -175,9 +221,11 @@ std::u16string SubstituteFace(const std::u16string& name) {
   return it == Reg().substitutes.end() ? name : it->second;
 }
 
-// The font file for a family, weight and slant, remembered once found.
-static bool FindFile(const std::string& family, int weight, bool italic, std::string& path, int& index) {
-  auto key = std::make_tuple(family, weight, italic);
+// The font file of a description, remembered once found.
+static bool FindFile(const LogFont& lf, std::string& path, int& index) {
+  const std::string family = platform::codepage::Utf16ToUtf8(lf.faceName);
+  const FaceKind kind = KindOf(lf);
+  auto key = std::make_tuple(family, lf.weight, lf.italic, static_cast<int>(kind));
   {
     std::lock_guard<std::mutex> g(Reg().lock);
     auto it = Reg().matches.find(key);
@@ -186,7 +234,8 @@ static bool FindFile(const std::string& family, int weight, bool italic, std::st
       return true;
     }
   }
-  if (!ResolveFile(family, weight, italic, path, index)) return false;
+  const std::string substitute = platform::codepage::Utf16ToUtf8(SubstituteFace(lf.faceName));
+  if (!ResolveFile(family, substitute, kind, lf.weight, lf.italic, path, index)) return false;
   std::lock_guard<std::mutex> g(Reg().lock);
   Reg().matches[key] = {path, index};
   return true;
@@ -195,9 +244,7 @@ static bool FindFile(const std::string& family, int weight, bool italic, std::st
 std::unique_ptr<Font> Font::Create(const LogFont& lf) {
   std::string path;
   int index = 0;
-  if (!FindFile(platform::codepage::Utf16ToUtf8(SubstituteFace(lf.faceName)), lf.weight, lf.italic, path,
-                index))
-    return nullptr;
+  if (!FindFile(lf, path, index)) return nullptr;
   return Load(path, index, lf);
 }
 

@@ -128,20 +128,25 @@ private:
   Font* font_ = nullptr;
 };
 
-// Face names replaced before a file is looked for (case-insensitive):
-// "Arial", "Times New Roman" and "Courier New" become "Liberation Sans",
-// "Liberation Serif" and "Liberation Mono", and "Arial Unicode MS" becomes
-// the wide-coverage face ("DejaVu Sans" unless set, by SetFaceSubstitute or
-// by the environment variable FENWRIGHT_WIDE_FONT).
-//
-// The file is then chosen by a fixed rule, so that output does not change
-// with the font packages a machine happens to have: the families of
-// Debian's fonts-liberation and fonts-dejavu-core come from those packages'
-// own files (not fonts-liberation2's, say); any other face is the file
-// fontconfig has under that very name; a face the machine lacks is drawn
-// with DejaVu Sans's file rather than with fontconfig's stand-in for it.
+// How a description's face becomes a font file, one rule for measuring and
+// drawing alike:
+// - the face itself, when the machine has it (the families of Debian's
+//   fonts-liberation, fonts-dejavu-core, fonts-crosextra-carlito and
+//   -caladea from those packages' own files, not fonts-liberation2's, say;
+//   any other face the file fontconfig has under that very name);
+// - else its metric-compatible substitute (case-insensitive): "Arial",
+//   "Times New Roman", "Courier New" and "Arial Narrow" become "Liberation
+//   Sans", "Liberation Serif", "Liberation Mono" and "Liberation Sans
+//   Narrow", "Calibri" and "Cambria" become "Carlito" and "Caladea", and
+//   "Arial Unicode MS" the wide-coverage face ("DejaVu Sans" unless set, by
+//   SetFaceSubstitute or by the environment variable FENWRIGHT_WIDE_FONT);
+// - else the stand-in of the kind of face the description's pitch and
+//   family byte tells: Liberation Serif for a roman face, Liberation Mono
+//   for a modern or fixed-pitch one, Liberation Sans for a swiss one, and
+//   DejaVu Sans for a symbol character set or a face of no known kind.
 // Only where those packages' files are missing does fontconfig's best match
-// for the name decide.
+// for the name decide, so that output does not change with the font
+// packages a machine happens to have.
 void SetFaceSubstitute(const std::u16string& from, const std::u16string& to);
 void ResetFaceSubstitutes();
 std::u16string SubstituteFace(const std::u16string& name);

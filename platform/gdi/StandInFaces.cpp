@@ -12,6 +12,8 @@ namespace {
 // different outlines in a folder of its own) and fonts-dejavu-core put them.
 constexpr char kLiberation[] = "/usr/share/fonts/truetype/liberation/";
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/";
+// fonts-crosextra-carlito and fonts-crosextra-caladea.
+constexpr char kCrosextra[] = "/usr/share/fonts/truetype/crosextra/";
 
 struct StandInFamily {
   const char* family;
@@ -36,6 +38,12 @@ constexpr StandInFamily kStandIns[] = {
      kLiberation,
      {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
       "LiberationMono-BoldItalic.ttf"}},
+    {"Carlito",
+     kCrosextra,
+     {"Carlito-Regular.ttf", "Carlito-Bold.ttf", "Carlito-Italic.ttf", "Carlito-BoldItalic.ttf"}},
+    {"Caladea",
+     kCrosextra,
+     {"Caladea-Regular.ttf", "Caladea-Bold.ttf", "Caladea-Italic.ttf", "Caladea-BoldItalic.ttf"}},
     {"DejaVu Sans", kDejaVu, {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", nullptr, nullptr}},
     {"DejaVu Sans Mono", kDejaVu, {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", nullptr, nullptr}},
     {"DejaVu Serif", kDejaVu, {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", nullptr, nullptr}},

@@ -8,11 +8,17 @@
 
 namespace platform::gdi {
 
-// The family a face the system lacks is drawn with.
+// The family a face the system lacks is drawn with when the file tells
+// nothing of its kind, and the families of the kinds it may tell: a roman
+// (serif) face, a swiss (sans serif) one, a modern or fixed-pitch one.
 inline constexpr char kDefaultFamily[] = "DejaVu Sans";
+inline constexpr char kSerifFamily[] = "Liberation Serif";
+inline constexpr char kSansFamily[] = "Liberation Sans";
+inline constexpr char kMonoFamily[] = "Liberation Mono";
 
 // The file of a stand-in family (one of the families of Debian's
-// fonts-liberation and fonts-dejavu-core, compared without regard to case)
+// fonts-liberation, fonts-dejavu-core and
+// fonts-crosextra-carlito and -caladea, compared without regard to case)
 // for a weight and slant. A weight above 550 takes the bold file, as
 // Windows takes the nearer of regular and bold; where the package has no
 // italic file the upright one of that weight is used. Empty when the family

@@ -314,6 +314,21 @@ Bytes ExtTextOutParams(const std::string& text, int x, int y, int options) {
 
 }  // namespace
 
+// Text in a symbol face the machine lacks: its bytes are the face's codes
+// (not Windows-1252 text), shown as the characters the face draws there.
+TEST(WmfTest, SymbolFaceTextShowsItsSymbols) {
+  WmfWriter w = Scaled();
+  w.Raw(kCreateFont, WmfFont(-40, 0, 400, 2, "Wingdings")).Rec(kSelectObject, {0});
+  w.Raw(kTextOut, TextOutParams("l\x9F", 100, 100));  // black circle, bullet
+  w.Raw(kCreateFont, WmfFont(-40, 0, 400, 2, "Symbol")).Rec(kSelectObject, {1});
+  w.Raw(kTextOut, TextOutParams("\xB7Z", 100, 300));  // bullet; a code the table lacks stays
+  Result res = RunWmf(w.Build());
+  ASSERT_EQ(res.fontInfoCodes.size(), 2u);
+  EXPECT_EQ(res.fontInfoCodes[0], u"\u25CF\u2022");
+  EXPECT_EQ(res.fontInfoCodes[1], u"\u2022Z");
+  EXPECT_EQ(res.fontInfoNames[0], "Lue - DejaVu Sans");
+}
+
 TEST(WmfTest, TextInTwoCharacterSetsWithItsOwnGlyphs) {
   WmfWriter w = Scaled();
   w.Raw(kCreateFont, WmfFont(-40, 0, 700, 0, "Arial")).Rec(kSelectObject, {0});
@@ -384,10 +399,14 @@ TEST(WmfTest, TextAlignsByTheStaticTextMeasureUpright) {
     ASSERT_EQ(res.texts.size(), 1u);
     const Place* p = PlaceOf(res, res.texts[0].id);
     ASSERT_TRUE(p && p->hasMatrix);
-    // Unturned the box's corner is (1000 - width, 1000 - height); a quarter
-    // turn about (1000, 1000) takes it to (1000 - height, 1000 + width).
-    const double x = escapement ? 1000 - item.height : 1000 - item.width;
-    const double y = escapement ? 1000 + item.width : 1000 - item.height;
+    // The glyphs put the top of "X" at the text's y, so on the baseline the
+    // box's corner lies the height above the descent higher: unturned
+    // (1000 - width, 1000 - above); a quarter turn about (1000, 1000) takes
+    // it to (1000 - above, 1000 + width).
+    const double above = item.height - item.descent;
+    ASSERT_GT(item.descent, 0);
+    const double x = escapement ? 1000 - above : 1000 - item.width;
+    const double y = escapement ? 1000 + item.width : 1000 - above;
     EXPECT_NEAR(p->matrix.tx, x, 1.0);
     EXPECT_NEAR(p->matrix.ty, y, 1.0);
   }

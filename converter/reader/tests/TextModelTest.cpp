@@ -475,9 +475,11 @@ TEST(StyleTextProp, CharacterFieldsFollowTheMaskInOrder) {
   EXPECT_EQ(c.aNewFontColor.GetValue(), 0xFE112233u);
   EXPECT_EQ(c.aScript, -30);
   EXPECT_EQ(c.aProgTagReference, 3);  // 0x0C03 >> 10
+  EXPECT_EQ(c.aCharUIBMask, 3);       // bold and italic given, not the higher mask bits
   EXPECT_EQ(chars[1]->aCharNumber, 4);
   EXPECT_EQ(chars[1]->aNewFont, 0xFFFF);
   EXPECT_EQ(chars[1]->aCharUIBFlags, 0);  // no low mask, no style word
+  EXPECT_EQ(chars[1]->aCharUIBMask, 0);
 
   std::string text = log.Text();
   EXPECT_NE(text.find("Asian = 6"), std::string::npos);

@@ -314,8 +314,10 @@ TEST(ShapeCorpusMovie, PresetShapesOfRealSlides) {
       // Irregular seals, curved arrows and moons.
       {"seals-arrows-moons", kRetreat, 6, {72, 103, 184}, {72}, {{72, 2}, {103, 2}, {184, 4}}},
       // WordArt drawn as static text, in the fill colours of its shapes:
-      // a stem of the second "STAg" and a stroke of the lower "SEA".
-      {"wordart", kRetreat, 15, {136}, {}, {{136, 4}}, 1, {"538,495,187534,24", "576,523,ef1f1d,60"}},
+      // the stem of the T of the second "STAg" and the stem of the E of the
+      // lower "SEA", in the serif face that stands in for the roman face
+      // the deck names.
+      {"wordart", kRetreat, 15, {136}, {}, {{136, 4}}, 1, {"535,498,187534,24", "552,530,ef1f1d,60"}},
   };
   for (const SlideCase& c : cases) DrawSlide(c, folder);
 }

@@ -8,6 +8,7 @@
 // scratch folder, and the imports are checked against the font movie here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "converter/base/ConversionLog.h"
+#include "converter/fonts/StaticTextMeasure.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/HashTable.h"
@@ -178,4 +180,89 @@ TEST(TextCheckMovie, SlideOfTextsImportsTheFontMovie) {
         << "clear 420,30,710,140\n"
         << "clear 30,220,400,400\n"
         << "clear 30,480,710,535\n";
+}
+
+namespace {
+
+// A text box over the box in stage pixels with one paragraph and the given
+// character runs (count, font index, size in points), in black.
+std::unique_ptr<Shape> RunsIn(uint32_t id, int x0, int y0, int x1, int y1, std::u16string text,
+                              const std::vector<std::array<uint16_t, 3>>& runs) {
+  auto s = TextIn(id, x0, y0, x1, y1, text, {uint32_t(text.size() + 1)}, false);
+  auto style = std::make_unique<SpecialTextStyle>();
+  style->ParaRuns().Add(std::make_unique<ParaRun>(uint32_t(text.size() + 1), 0));
+  for (const auto& [count, font, size] : runs)
+    style->CharRuns().Add(
+        std::make_unique<CharRun>(int32_t(count), 0, font, 0xFFFF, 0xFFFF, size, 0xFE000000, 0, 0xFFFF));
+  s->GetTextBox()->SetStyle(std::move(style));
+  return s;
+}
+
+}  // namespace
+
+// A slide for the player check of runs and faces (scripts/checks.d/text.sh
+// writes it beside the first, as runs.swf, and checks it with
+// text_runs.py): one line of three runs in three faces and sizes, in
+// capitals so the glyph bottoms are the baseline; a paragraph with a
+// Wingdings bullet; a capital I in a roman face the machine lacks, which
+// must come out with serifs. runs.txt gives the boxes in stage pixels.
+TEST(TextCheckMovie, RunsFacesAndSymbolBullets) {
+  const char* target = std::getenv("FW_TEXT_CHECK_OUT");
+  const fs::path folder = target && *target ? fs::path(target) : fw_test::ScratchFolder() / "text-check";
+  fs::create_directories(folder);
+  ConversionLog log(fw_test::ScratchPath("runs-log.txt"), 1, 0, 9, 9);
+  Presentation p;
+  p.SetLog(&log);
+  p.SetExportFolder(Utf8ToWide(folder.string()));
+  Font::ResetFontIdCounter();
+  p.fonts.Add(std::make_unique<Font>(u"Arial", 0, 0, 0, 0x22));
+  p.fonts.Add(std::make_unique<Font>(u"Times New Roman", 0, 0, 0, 0x12));
+  p.fonts.Add(std::make_unique<Font>(u"Courier New", 0, 0, 0, 0x31));
+  p.fonts.Add(std::make_unique<Font>(u"Wingdings", 2, 0, 0, 0x02));
+  p.fonts.Add(std::make_unique<Font>(u"Roman Face 4711", 0, 0, 0, 0x12));
+  for (int i = 0; i < kStyleLevels; ++i) p.styles.GetParaSheet(4)->Level(i).bulletFlags = 0;
+  SlidePersistRef ref;
+  ref.slideId = 256;
+  auto owned = std::make_unique<NormalSlide>(ref, 0, nullptr);
+  NormalSlide* slide = owned.get();
+  p.slides.Add(std::move(owned));
+
+  std::vector<std::unique_ptr<Shape>> shapes;
+  shapes.push_back(RunsIn(1, 40, 40, 680, 120, u"MAXIMAL HEIGHT ZONE", {{8, 0, 18}, {7, 1, 40}, {5, 2, 12}}));
+  auto bullet = RunsIn(2, 40, 180, 680, 260, u"EVERY", {{6, 0, 32}});
+  for (ParaRun* para : bullet->GetTextBox()->GetStyle()->ParaRuns().Items<ParaRun>()) {
+    para->aBulletFlag = 1 | 2, para->aBulletFont = 3, para->aBulletChar = 0xF06C;  // a black circle
+    para->aBulletOffset = 0, para->aTextOffset = uint16_t(U(60));
+  }
+  shapes.push_back(std::move(bullet));
+  shapes.push_back(RunsIn(3, 40, 300, 680, 460, u"I", {{2, 4, 120}}));
+
+  List elements;
+  uint16_t depth = 2;
+  for (auto& s : shapes) {
+    s->SetDepth(depth);
+    s->SetNestingDepth(1);
+    s->Export2SWF(&p, slide, &elements);
+    depth = uint16_t(s->GetDepth() + 2);
+  }
+  SwfMovie movie;
+  movie.AddTag(std::make_unique<SwfSetBackgroundColor>(SwfColor(255, 255, 255)));
+  for (SwfObjectItem* item : elements.Items<SwfObjectItem>()) movie.AddTag(item->ReleaseTag());
+  movie.AddTag(std::make_unique<SwfShowFrame>());
+  ASSERT_TRUE(movie.Save((folder / "runs.swf").string(), 720 * 20, 540 * 20, 25, 6)) << movie.SaveError();
+  SharedFontsOf(p).WriteFontMovie(folder.string(), p.fontMovieName);
+  ResetCharacterIDState();
+
+  std::ofstream boxes(folder / "runs.txt");
+  // The blank of each word's face and size, in stage pixels (20 twips).
+  auto blank = [](const char16_t* face, uint8_t pitchAndFamily, int16_t points) {
+    FontSpec spec;
+    spec.faceNameW = face, spec.faceName = WideToUtf8(face);
+    spec.pitchAndFamily = pitchAndFamily, spec.height = points;
+    return int(MeasureStaticText(spec, u" ").width / 20 + 0.5);
+  };
+  boxes << "line 40,40,680,120 words 3 blanks " << blank(u"Arial", 0x22, 18) << ","
+        << blank(u"Times New Roman", 0x12, 40) << "\n"
+        << "bullet 40,180,100,260\n"
+        << "serif 40,300,680,460\n";
 }

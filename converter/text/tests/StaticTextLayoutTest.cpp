@@ -216,6 +216,82 @@ TEST(StaticTextLayout, JapaneseFullStopNeverStartsALine) {
   EXPECT_EQ(std::next(m.pieces.begin(), 3)->line, 2);
 }
 
+// Bold, italic and underline: a run read from the file gives the flags its
+// mask names and takes the rest from its level (a level the master sets
+// italic keeps italic text italic); a run made without a mask turns the
+// level's flags over.
+TEST(StaticTextLayout, RunFlagsOverrideTheLevelWhereTheirMaskGivesThem) {
+  struct {
+    uint16_t level, flags, mask;
+    int weight;
+    bool italic, underline;
+  } cases[] = {
+      {2, 2, 2, 400, true, false},      // italic given on an italic level stays italic
+      {2, 0, 2, 400, false, false},     // italic given off turns it off
+      {2, 1, 1, 700, true, false},      // bold given, italic from the level
+      {4, 0, 0x17, 400, false, false},  // everything given off
+      {5, 0, 0, 700, false, true},      // nothing given: the level's
+      {2, 2, 0, 400, false, false},     // no mask: turned over
+  };
+  for (const auto& c : cases) {
+    Fixture f(u"ab", 50000);
+    f.chars.Level(0).flags = c.level;
+    auto style = std::make_unique<SpecialTextStyle>();
+    style->ParaRuns().Add(std::make_unique<ParaRun>(3u, 0));
+    auto* run = style->CharRuns().Add(
+        std::make_unique<CharRun>(3, c.flags, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0, 0xFFFF));
+    static_cast<CharRun*>(run)->aCharUIBMask = c.mask;
+    f.box.SetStyle(std::move(style));
+    TextLayout l = f.Run();
+    ASSERT_FALSE(l.pieces.empty());
+    const FontSpec& font = *l.pieces.front().font;
+    EXPECT_EQ(font.weight, c.weight) << c.level << " " << c.flags << " " << c.mask;
+    EXPECT_EQ(font.italic != 0, c.italic) << c.level << " " << c.flags << " " << c.mask;
+    EXPECT_EQ(font.underline != 0, c.underline) << c.level << " " << c.flags << " " << c.mask;
+  }
+}
+
+// Runs set in a symbol face show the characters the face draws there, in
+// a face that has them; the text around them and the offsets stay.
+TEST(StaticTextLayout, SymbolRunsBecomeUnicodeInAFaceThatHasThem) {
+  Font::ResetFontIdCounter(0);
+  auto fonts = std::make_unique<List>();
+  fonts->Add(std::make_unique<Font>(u"Arial", 0, 0, 0, 0));
+  fonts->Add(std::make_unique<Font>(u"Wingdings", 2, 0, 0, 0));
+  fonts->Add(std::make_unique<Font>(u"webdings", 2, 0, 0, 0));
+  fonts->Add(std::make_unique<Font>(u"Symbol", 2, 0, 0, 0));
+  struct {
+    uint16_t font, symbol;
+    std::u16string text, shown;
+  } cases[] = {
+      {1, 0xFFFF, u"l\uF0FC", u"\u25CF\u2714"},  // plain and symbol-area codes
+      {2, 0xFFFF, u"4", u"\u25B6"},
+      {0, 3, u"\uF0B7", u"\u2022"},  // the run's symbol font
+      {1, 0xFFFF, u"Z", u"Z"},         // a code the table lacks stays
+  };
+  for (const auto& c : cases) {
+    Fixture f(u"ab" + c.text, 50000);
+    f.in.fonts = fonts.get();
+    auto style = std::make_unique<SpecialTextStyle>();
+    style->ParaRuns().Add(std::make_unique<ParaRun>(uint32_t(f.in.text.size() + 1), 0));
+    style->CharRuns().Add(std::make_unique<CharRun>(2, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0, 0xFFFF));
+    style->CharRuns().Add(std::make_unique<CharRun>(int32_t(c.text.size() + 1), 0, c.font, 0xFFFF, c.symbol,
+                                                    0xFFFF, 0xFFFFFFFF, 0, 0xFFFF));
+    f.box.SetStyle(std::move(style));
+    TextLayout l = f.Run();
+    std::u16string shown;
+    for (const StaticTextItem& p : l.pieces) {
+      if (p.offset < 2 || p.addedSpace) continue;
+      shown += p.text;
+      if (c.shown != c.text) EXPECT_EQ(p.font->faceNameW, u"DejaVu Sans");
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(l.pieces.front().text, u"ab");
+    EXPECT_EQ(l.pieces.front().font->faceNameW, u"Arial");
+  }
+  Font::ResetFontIdCounter(0);
+}
+
 TEST(StaticTextLayout, SymbolBulletsBecomeUnicodeInAFaceThatHasThem) {
   Fixture f(u"a", 5000);
   auto fonts = std::make_unique<List>();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/fs/tests/TestScratch.h"
 #include "platform/gdi/Font.h"
 
@@ -69,7 +71,6 @@ TEST(GdiFont, FacesResolveToFixedFiles) {
       {u"Arial Unicode MS", 400, true, kDejaVuSans},  // the package has no oblique
       {u"DejaVu Sans", 900, true, kDejaVu + "DejaVuSans-Bold.ttf"},
       {u"No Such Face 4711", 400, false, kDejaVuSans},
-      {u"Calibri", 700, false, kDejaVu + "DejaVuSans-Bold.ttf"},
       {u"", 400, false, kDejaVuSans},
   };
   for (const auto& c : cases)
@@ -85,6 +86,52 @@ TEST(GdiFont, FacesResolveToFixedFiles) {
   EXPECT_EQ(FileOf(u"Arial Unicode MS"), kLiberation + "LiberationSerif-Regular.ttf");
   unsetenv("FENWRIGHT_WIDE_FONT");
   ResetFaceSubstitutes();
+}
+
+// A face the machine lacks is drawn with its metric-compatible substitute,
+// else with the stand-in of the kind its pitch and family byte and its
+// character set tell; the kind never overrides a face that is installed.
+TEST(GdiFont, MissingFacesTakeTheirSubstituteOrTheirKind) {
+  ResetFaceSubstitutes();
+  const std::string crosextra = "/usr/share/fonts/truetype/crosextra/";
+  if (access((crosextra + "Carlito-Regular.ttf").c_str(), R_OK) != 0 ||
+      access((crosextra + "Caladea-Regular.ttf").c_str(), R_OK) != 0) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+      FAIL() << "fonts-crosextra-carlito and fonts-crosextra-caladea are not installed";
+    GTEST_SKIP() << "needs fonts-crosextra-carlito and fonts-crosextra-caladea";
+  }
+  constexpr std::uint8_t kRoman = 0x12, kSwiss = 0x22, kModern = 0x31, kFixedSwiss = 0x21, kScript = 0x42;
+  struct {
+    std::u16string face;
+    std::uint8_t pitchAndFamily;
+    std::uint8_t charSet;
+    int weight;
+    bool italic;
+    std::string file;
+  } cases[] = {
+      {u"Calibri", 0, 0, 400, false, crosextra + "Carlito-Regular.ttf"},
+      {u"CALIBRI", kSwiss, 0, 700, true, crosextra + "Carlito-BoldItalic.ttf"},
+      {u"Cambria", kRoman, 0, 700, false, crosextra + "Caladea-Bold.ttf"},
+      {u"Book Antiqua 4711", kRoman, 0, 400, false, kLiberation + "LiberationSerif-Regular.ttf"},
+      {u"Book Antiqua 4711", kRoman, 0, 400, true, kLiberation + "LiberationSerif-Italic.ttf"},
+      {u"Tahoma 4711", kSwiss, 0, 700, false, kLiberation + "LiberationSans-Bold.ttf"},
+      {u"Lucida Console 4711", kModern, 0, 400, false, kLiberation + "LiberationMono-Regular.ttf"},
+      {u"Fixed 4711", kFixedSwiss, 0, 400, false, kLiberation + "LiberationMono-Regular.ttf"},
+      {u"Brush Script 4711", kScript, 0, 400, false, kDejaVuSans},
+      {u"Wingdings 4711", kRoman, 2, 400, false, kDejaVuSans},
+      // Installed faces stay themselves whatever the byte says.
+      {u"Arial", kRoman, 0, 400, false, kLiberationSans},
+      {u"DejaVu Sans", kModern, 0, 400, false, kDejaVuSans},
+  };
+  for (const auto& c : cases) {
+    LogFont lf = Desc(c.face, -12, c.weight, c.italic);
+    lf.pitchAndFamily = c.pitchAndFamily;
+    lf.charSet = c.charSet;
+    auto f = Font::Create(lf);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->FilePath(), c.file) << std::string(c.face.begin(), c.face.end()) << " "
+                                     << int(c.pitchAndFamily);
+  }
 }
 
 TEST(GdiFont, FromFileLoadsThatFileOrNothing) {

@@ -1,4 +1,4 @@
-#include "converter/text/SymbolBullets.h"
+#include "converter/fonts/SymbolFaces.h"
 
 #include <algorithm>
 #include <array>
@@ -26,15 +26,23 @@ constexpr std::array<std::pair<char16_t, char16_t>, 14> kSymbol = {{
     {0xD6, 0x221A},  // square root
 }};
 
-constexpr std::array<std::pair<char16_t, char16_t>, 24> kWingdings = {{
+constexpr std::array<std::pair<char16_t, char16_t>, 30> kWingdings = {{
+    {0x45, 0x261C},  // white left pointing index
+    {0x46, 0x261E},  // white right pointing index
+    {0x4A, 0x263A},  // smiling face
+    {0x4C, 0x2639},  // frowning face
     {0x6C, 0x25CF},  // black circle
     {0x6D, 0x274D},  // shadowed white circle
     {0x6E, 0x25A0},  // black square
     {0x6F, 0x25A1},  // white square
     {0x71, 0x2751},  // lower right shadowed white square
-    {0x75, 0x29EB},  // black lozenge
+    {0x72, 0x2752},  // upper right shadowed white square
+    {0x73, 0x29EB},  // black lozenge
+    {0x74, 0x29EB},  // black lozenge
+    {0x75, 0x25C6},  // black diamond
     {0x76, 0x2756},  // black diamond minus white x
-    {0x77, 0x2B25},  // black medium diamond
+    {0x77, 0x25C6},  // black medium diamond, as the black diamond
+    {0x78, 0x2327},  // x in a rectangle box
     {0x9F, 0x2022},  // bullet
     {0xA1, 0x25CB},  // white circle
     {0xA7, 0x25AA},  // black small square
@@ -49,8 +57,17 @@ constexpr std::array<std::pair<char16_t, char16_t>, 24> kWingdings = {{
     {0xFB, 0x2717},  // ballot x
     {0xFC, 0x2714},  // heavy check mark
     {0xFD, 0x2612},  // ballot box with x
-    {0xFE, 0x2611},  // ballot box with check
-    {0x4A, 0x263A},  // smiling face
+}};
+
+constexpr std::array<std::pair<char16_t, char16_t>, 8> kWebdings = {{
+    {0x33, 0x25C0},  // black left-pointing triangle
+    {0x34, 0x25B6},  // black right-pointing triangle
+    {0x35, 0x25B2},  // black up-pointing triangle
+    {0x36, 0x25BC},  // black down-pointing triangle
+    {0x61, 0x2714},  // heavy check mark
+    {0x72, 0x2716},  // heavy multiplication x
+    {0x3D, 0x25A0},  // black square
+    {0x6E, 0x25CF},  // black circle
 }};
 
 template <size_t N>
@@ -66,5 +83,11 @@ std::optional<char16_t> MapSymbolBullet(std::u16string_view face, char16_t code)
   if (code >= 0xF000 && code < 0xF100) code = char16_t(code - 0xF000);
   if (platform::base::EqualsNoCase(face, u"Symbol")) return Find(kSymbol, code);
   if (platform::base::EqualsNoCase(face, u"Wingdings")) return Find(kWingdings, code);
+  if (platform::base::EqualsNoCase(face, u"Webdings")) return Find(kWebdings, code);
   return std::nullopt;
+}
+
+bool IsSymbolFace(std::u16string_view face) {
+  return platform::base::EqualsNoCase(face, u"Symbol") || platform::base::EqualsNoCase(face, u"Wingdings") ||
+         platform::base::EqualsNoCase(face, u"Webdings");
 }
