@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/OptionsSettings.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/fs/Fs.h"
 #include "shared/AppHelpers.h"
@@ -116,7 +117,12 @@ bool Configuration::Load() {
   if (path.empty()) return false;
   if (path.back() == u'\\' || path.back() == u'/') path.pop_back();
   installPath = path;
-  std::u16string text = LoadTextFile(ChooseSettingsFile());
+  std::u16string file = ChooseSettingsFile();
+  // The first start: the user's settings file is written with the defaults
+  // the options dialog starts from.
+  if (file.empty() && WriteConfigXml(BuildConfigXml(Configuration(), ConfigPageValues(), u"", u"")))
+    file = ChooseSettingsFile();
+  std::u16string text = LoadTextFile(file);
   if (text.empty()) return false;
   auto value = [&](const char16_t* key) { return GetXmlValue(text, key); };
   serverAddress = value(u"serverIP");

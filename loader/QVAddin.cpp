@@ -2,6 +2,8 @@
 
 #include "loader/CoreExports.h"
 #include "platform/ui/MessageBox.h"
+#include "shared/FileUtil.h"
+#include "shared/PathUtil.h"
 #include "shared/Settings.h"
 
 namespace loader {
@@ -26,9 +28,22 @@ Variant Result(HRESULT hr) {
   return Variant::I4(hr);
 }
 
-void ShowStartFailed() {
-  platform::ui::SystemMessageBox(nullptr, StartFailedText(), u"Fenwright",
-                                 platform::ui::kMbOk | platform::ui::kMbIconHand);
+void ShowStartFailed(const std::u16string& text) {
+  platform::ui::SystemMessageBox(nullptr, text, u"Fenwright", platform::ui::kMbOk | platform::ui::kMbIconHand);
+}
+
+// Why the core cannot be reached, and what mends it.
+std::u16string CoreMissingText() {
+  if (GetInstallPath().empty())
+    return u"Fenwright could not start: the machine's setting InstallPath is not set, so the installation "
+           u"is not found. Register the installation with \"QvHost --register PREFIX/bin/QvShim.so\" "
+           u"(cmake --install does it).";
+  const std::u16string core = CombinePath(GetBinFolder(), kCoreLibrary);
+  if (!FileExists(core))
+    return u"Fenwright could not start: the core library " + core +
+           u" is missing. Install Fenwright again (cmake --install), or register the installation it lies "
+           u"in with \"QvHost --register PREFIX/bin/QvShim.so\".";
+  return StartFailedText();
 }
 
 }  // namespace
@@ -91,13 +106,13 @@ HRESULT QVAddin::OnStartupComplete(Args&) {
   // host, but the user is told once that the installation is incomplete.
   auto init = CoreExport<CoreInitFn>(kCoreInitExport);
   if (!init) {
-    if (!toldCoreMissing_) ShowStartFailed();
+    if (!toldCoreMissing_) ShowStartFailed(CoreMissingText());
     toldCoreMissing_ = true;
     return com::S_OK;
   }
   DispatchPtr application = application_.lock();
   int result = init(application.get());
-  if (result != 0) ShowStartFailed();
+  if (result != 0) ShowStartFailed(StartFailedText());
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "loader/QVAddin.h"
 #include "platform/registry/Registry.h"
+#include "shared/Settings.h"
 
 namespace loader {
 
@@ -40,6 +41,15 @@ void RemoveEmptyParents(std::u16string key) {
 
 }  // namespace
 
+std::u16string InstallFolderOf(const std::u16string& modulePath) {
+  size_t cut = modulePath.find_last_of(u"/\\");
+  if (cut == std::u16string::npos) return u"";
+  const std::u16string folder = modulePath.substr(0, cut);
+  cut = folder.find_last_of(u"/\\");
+  if (cut == std::u16string::npos || folder.substr(cut + 1) != u"bin") return u"";
+  return cut == 0 ? folder.substr(0, 1) : folder.substr(0, cut);
+}
+
 bool RegisterAddIn(const std::u16string& modulePath) {
   const std::u16string versioned = kClasses + kAddInVersionedProgId;
   const std::u16string independent = kClasses + kAddInProgId;
@@ -55,6 +65,9 @@ bool RegisterAddIn(const std::u16string& modulePath) {
        Text(cls + u"\\InprocServer32", u"", modulePath) &&
        Text(cls + u"\\InprocServer32", u"ThreadingModel", u"Apartment");
   if (!ok) return false;
+  // The installation this module belongs to: the folder above its "bin".
+  const std::u16string install = InstallFolderOf(modulePath);
+  if (!install.empty() && !Text(std::u16string(kSettingsRoot) + kAddInKey, u"InstallPath", install)) return false;
   const std::u16string addIn = AddInKey();
   return Text(addIn, u"FriendlyName", kAddInProgId) &&
          Text(addIn, u"Description", u"Vandrelite Fenwright PowerPoint Addin") &&

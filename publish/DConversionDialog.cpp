@@ -7,6 +7,7 @@
 #include "platform/process/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "publish/ConversionProblems.h"
 #include "publish/ConverterProgress.h"
 #include "publish/PublishResources.h"
 #include "shared/AppHelpers.h"
@@ -15,6 +16,7 @@
 #include "shared/FlashTrust.h"
 #include "shared/FolderTree.h"
 #include "shared/PathUtil.h"
+#include "shared/PublishReport.h"
 #include "shared/Settings.h"
 #include "shared/StartProcess.h"
 #include "shared/TextConversion.h"
@@ -28,6 +30,27 @@ constexpr char16_t kConverterProgram[] = u"QvSwfMaker";
 std::u16string WithoutTrailingSeparator(std::u16string path) {
   while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
   return path;
+}
+
+void ReportEnd(PublishReport::End end, const std::u16string& folder, const std::u16string& failure) {
+  PublishReport r;
+  r.end = end;
+  r.courseFolder = folder;
+  r.failure = failure;
+  SetLastPublishReport(r);
+}
+
+// The author's message about a course written although the converter
+// counted errors: how many, the first reasons and where the whole log is.
+std::u16string ProblemsText(const PublishReport& r) {
+  std::u16string text = u"The course was published to \"" + r.courseFolder + u"\", but the conversion reported " +
+                        Utf8ToWide(std::to_string(r.conversionErrors)) +
+                        (r.conversionErrors == 1 ? u" error" : u" errors") +
+                        u"; what they concern may be missing from the course:";
+  for (const std::u16string& reason : r.reasons) text += u"\n- " + reason;
+  if (size_t(r.conversionErrors) > r.reasons.size()) text += u"\n- ...";
+  if (!r.logFile.empty()) text += u"\nThe whole log: " + r.logFile;
+  return text;
 }
 
 }  // namespace
@@ -158,6 +181,7 @@ void DConversionDialog::Fail(std::u16string text) {
   int expected = kConverting;
   if (!state_.compare_exchange_strong(expected, kFailed)) return;
   outputIncomplete_ = false;
+  ReportEnd(PublishReport::End::kFailed, inputs_.outputFolder, text);
   Post([this, text = std::move(text)] {
     ui::AppMessageBox(text, ui::kMbOk | ui::kMbIconHand);
     failureShown_ = true;
@@ -177,8 +201,19 @@ void DConversionDialog::PostMessage(std::u16string text, uint32_t style) {
 }
 
 void DConversionDialog::OnConversionDone() {
-  Post([this] { EnableItem(kIdcConversionCancel, false); });
+  // Cancel stays enabled while the output is assembled, and does nothing then.
+  // The log leaves the work folder with the assembly: its problems are read first.
+  const ConversionProblems problems = ReadConversionProblems(CombinePath(converterOutput_, u"convertLog.html"));
   AssembleOutput();
+  PublishReport report;
+  report.end = PublishReport::End::kPublished;
+  report.courseFolder = inputs_.outputFolder;
+  report.logFile = inputs_.outputFolder + u"_convertLog.html";
+  if (!FileExists(report.logFile)) report.logFile.clear();
+  report.conversionErrors = problems.errors;
+  report.reasons = problems.reasons;
+  SetLastPublishReport(report);
+  if (report.conversionErrors > 0) PostMessage(ProblemsText(report), ui::kMbOk | ui::kMbIconExclamation);
   bool viewable = true;
   if (inputs_.saveAsZip) {
     const std::u16string archive = inputs_.outputFolder + u".zip";
@@ -231,6 +266,7 @@ void DConversionDialog::OnCancel() {
     StopChild();
     JoinReader();
     if (outputIncomplete_) {
+      ReportEnd(PublishReport::End::kCancelled, inputs_.outputFolder, u"Conversion aborted!");
       if (inputs_.outputOwned) RemoveFolder(inputs_.outputFolder, true);
       ui::AppMessageBox(u"Conversion aborted!", ui::kMbOk | ui::kMbIconExclamation);
     }

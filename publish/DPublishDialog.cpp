@@ -13,6 +13,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "publish/DConversionDialog.h"
+#include "publish/PlayerFiles.h"
+#include "shared/PublishReport.h"
 #include "publish/PublishResources.h"
 #include "shared/AppHelpers.h"
 #include "shared/FileUtil.h"
@@ -388,6 +390,16 @@ int DPublishDialog::RunPreconversion(bool lms, int16_t* flash6, uint16_t* status
 
 void DPublishDialog::Publish() {
   StoreSettings();
+  const std::u16string incomplete = MissingPlayerFilesMessage(GetInstallPath());
+  if (!incomplete.empty()) {
+    PublishReport report;
+    report.end = PublishReport::End::kFailed;
+    report.failure = incomplete;
+    SetLastPublishReport(report);
+    ui::AppMessageBox(incomplete, ui::kMbOk | ui::kMbIconHand);
+    if (outputOwned_) RemoveFolder(outputFolder_, true);
+    return;
+  }
   const bool lms = IsChecked(kIdcLms) != 0;
   const bool podcast = IsChecked(kIdcPodcast) != 0;
   const std::u16string copy = MakePath(u"", GetWorkFolder(), controller_->GetPresentationBaseName(), u"ppt");
@@ -395,6 +407,10 @@ void DPublishDialog::Publish() {
   uint16_t status = 0;
   const int result = RunPreconversion(lms, &flash6, &status);
   if (result <= 0) {
+    PublishReport report;
+    report.end = result == -2 ? PublishReport::End::kCancelled : PublishReport::End::kFailed;
+    report.failure = u"There was an unexpected error during pre-conversion";
+    SetLastPublishReport(report);
     if (result != -2)
       ui::AppMessageBox(u"There was an unexpected error during pre-conversion",
                         ui::kMbOk | ui::kMbIconExclamation);

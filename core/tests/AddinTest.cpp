@@ -173,7 +173,22 @@ TEST_F(AddinTest, ReconnectingReusesTheMenuAndLeavesNoSinkBehind) {
   EXPECT_TRUE(commands_.empty());
 }
 
+TEST_F(AddinTest, TheFirstStartWritesTheSettingsFileWithTheDefaultsAndShowsNothing) {
+  const fs::path file = data_ / "user" / "Vandrelite" / "Fenwright" / "4.0" / "config.xml";
+  ASSERT_FALSE(fs::exists(file));
+  AddinLauncherInit(app_.get());
+  EXPECT_TRUE(Script().snapshots.empty());
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<soundQuality>0</soundQuality>\r\n"), std::string::npos) << text;
+  EXPECT_EQ(AddinLauncherShutdown(), 0);
+}
+
 TEST_F(AddinTest, WithoutSettingsOneMessageShowsAndTheMenuStillWorks) {
+  // A settings file that cannot be written: its folder's place is a file.
+  fs::create_directories(data_ / "user" / "Vandrelite" / "Fenwright");
+  std::ofstream(data_ / "user" / "Vandrelite" / "Fenwright" / "4.0") << "not a folder";
   Script().Then(platform::ui::UiStep::Click(platform::ui::kIdOk));
   AddinLauncherInit(app_.get());
   AddinLauncherInit(app_.get());

@@ -163,7 +163,7 @@ TEST_F(ConfigurationTest, LoadReadsEveryKeyAndMissingKeysReplaceTheDefaults) {
   EXPECT_EQ(c.serverAddress, u"");
 }
 
-TEST_F(ConfigurationTest, LoadFailsWithoutInstallPathOrText) {
+TEST_F(ConfigurationTest, LoadFailsWithoutInstallPathOrTextAndWritesTheDefaultsWithoutAFile) {
   WriteBytes(CommonFile(), "<xml>\n\t<serverIP>common</serverIP>\n</xml>\n");
   chmod(CommonFile().c_str(), 0644);
   {
@@ -171,9 +171,15 @@ TEST_F(ConfigurationTest, LoadFailsWithoutInstallPathOrText) {
     ASSERT_TRUE(c.Load());  // the all-users file, safely owned
     EXPECT_EQ(c.serverAddress, u"common");
   }
-  // An all-users file that others may write does not count.
+  // An all-users file that others may write does not count: the first
+  // start then writes the user's file with the defaults.
   chmod(CommonFile().c_str(), 0666);
-  EXPECT_FALSE(Configuration().Load());
+  {
+    Configuration c;
+    ASSERT_TRUE(c.Load());
+    EXPECT_EQ(c.serverAddress, u"");
+    EXPECT_TRUE(fs::exists(UserFile()));
+  }
   chmod(CommonFile().c_str(), 0644);
   // A user file present but empty wins over the all-users one, and fails.
   WriteBytes(UserFile(), "");

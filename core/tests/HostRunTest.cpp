@@ -141,20 +141,16 @@ TEST_F(HostRunTest, PublishFromTheCommandLineCompletesTheConversion) {
   EXPECT_EQ(CountPrefix(lines, "Message box \"Vandrelite Fenwright\": Conversion error!"), 0u) << output_;
   // The published course: one folder holding the converted presentation.
   std::vector<fs::path> courses;
-  for (const auto& e : fs::directory_iterator(home_ / "published")) courses.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(home_ / "published"))
+    if (e.is_directory()) courses.push_back(e.path());  // the conversion log lies beside it
   ASSERT_EQ(courses.size(), 1u) << output_;
   EXPECT_TRUE(fs::exists(courses[0] / "Presentation_Files" / "presentation.xml")) << output_;
 }
 
-TEST_F(HostRunTest, WithoutSettingsTheMessageShowsOnceAndTheMenuIsThere) {
+TEST_F(HostRunTest, TheFirstStartWithoutSettingsShowsNoErrorAndTheMenuIsThere) {
   std::vector<std::string> lines = RunHost(SampleCopy(), "click Vandrelite/Options...\nmenu\n");
-  EXPECT_EQ(CountPrefix(lines, "shown: Vandrelite Fenwright (XMessageBox)"), 1u) << output_;
-  EXPECT_EQ(CountPrefix(lines,
-                        "Message box \"Vandrelite Fenwright\": Fenwright Addin cannot start due to an error "
-                        "in configuration."),
-            1u)
-      << output_;
-  EXPECT_EQ(CountPrefix(lines, "shown:"), 2u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown: Vandrelite Fenwright (XMessageBox)"), 0u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "shown:"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "shown: Options (Options)"), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "click: Vandrelite/Options..."), 1u) << output_;
   EXPECT_EQ(CountPrefix(lines, "menu: &Vandrelite"), 1u) << output_;

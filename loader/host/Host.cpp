@@ -4,11 +4,13 @@
 #include <sstream>
 
 #include "platform/base/AsciiCase.h"
+#include "platform/fs/Fs.h"
 #include "platform/powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
+#include "shared/PublishReport.h"
 #include "shared/Settings.h"
 
 namespace loader::host {
@@ -236,13 +238,14 @@ bool AddInHost::Run(const Action& action) {
       out_ << "quit\n";
       return true;
     case Kind::kClick: {
+      ResetLastPublishReport();
       ppt::ClickResult r = ppt::ClickMenuPath(*app_->GetCommandBars(), action.text);
       if (r != ppt::ClickResult::kClicked) {
         out_ << "click: failed: " << ppt::ClickResultText(r) << ": " << U8(action.text) << "\n";
         return false;
       }
       out_ << "click: " << U8(action.text) << "\n";
-      return true;
+      return ReportPublish();
     }
     case Kind::kMenu: {
       std::istringstream lines(ppt::MenuText(*app_->GetCommandBars()));
@@ -268,6 +271,37 @@ bool AddInHost::Run(const Action& action) {
       return CallCoreExport(action.text);
   }
   return false;
+}
+
+bool AddInHost::ReportPublish() {
+  const PublishReport r = LastPublishReport();
+  switch (r.end) {
+    case PublishReport::End::kNone:
+      return true;
+    case PublishReport::End::kCancelled:
+      out_ << "publish: cancelled\n";
+      return false;
+    case PublishReport::End::kFailed:
+      out_ << "publish: failed: " << U8(r.failure) << "\n";
+      return false;
+    case PublishReport::End::kPublished:
+      break;
+  }
+  out_ << "publish: done: the course is in " << U8(r.courseFolder) << "\n";
+  const std::u16string start = r.courseFolder + u"/start.html";
+  if (platform::fs::IsFile(U8(start)))
+    out_ << "publish: start page " << U8(start) << "\n"
+         << "publish: open it in a browser: xdg-open " << U8(start) << "\n";
+  else
+    out_ << "publish: the course was saved as a ZIP archive in that folder\n";
+  if (r.conversionErrors > 0) {
+    publishedWithErrors_ = true;
+    out_ << "publish: the conversion reported " << r.conversionErrors
+         << (r.conversionErrors == 1 ? " error" : " errors") << "; the course is written, parts may be missing:\n";
+    for (const std::u16string& reason : r.reasons) out_ << "publish:   " << U8(reason) << "\n";
+    if (!r.logFile.empty()) out_ << "publish: the whole log: " << U8(r.logFile) << "\n";
+  }
+  return true;
 }
 
 bool AddInHost::CallCoreExport(const std::u16string& name) {

@@ -68,6 +68,9 @@ public:
   bool RunAll(const std::vector<Action>& actions);
 
   platform::powerpoint::Application& App() { return *app_; }
+  // A publish of this host's actions wrote its course although the
+  // conversion reported errors.
+  bool PublishedWithErrors() const { return publishedWithErrors_; }
   size_t LoadedCount() const { return addIns_.size(); }
 
 private:
@@ -85,6 +88,9 @@ private:
   std::shared_ptr<platform::powerpoint::Application> app_;
   std::vector<Loaded> addIns_;
   bool shutDown_ = false;
+  bool publishedWithErrors_ = false;
+  // After a click: what a publish it started did; false when it failed.
+  bool ReportPublish();
 };
 
 }  // namespace loader::host

@@ -11,6 +11,7 @@
 
 #include "loader/host/Host.h"
 #include "platform/process/Process.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/Clock.h"
 #include "shared/Settings.h"
 
@@ -231,3 +232,85 @@ TEST_F(HostTest, TheHostProgramRunsTheAddInOverADeck) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t FolderBytes(const fs::path& folder) {
+  uint64_t total = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) total += e.file_size();
+  return total;
+}
+
+}  // namespace
+
+TEST(HostProgram, HelpListsOptionsActionsAndTheAddInsCommandsAndAWrongOptionIsRefused) {
+  platform::process::RunResult r = platform::process::Run({FW_TEST_TREE "/bin/QvHost", "--help"}, {}, 30000);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* expected : {"--register MODULE", "--ui-answer=NAME=ANSWER", "click MENU-PATH", "saveas PATH",
+                               "Vandrelite/Publish...", "Vandrelite/Options...", "Exit status", "3 a course"})
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+  r = platform::process::Run({FW_TEST_TREE "/bin/QvHost", "--no-such-option"}, {}, 30000);
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_NE(r.output.find("unknown option --no-such-option"), std::string::npos) << r.output;
+}
+
+// The whole road over the build's installation tree: registering sets the
+// installation, one command publishes the sample deck into a course (the
+// settings file is written on this first start), the host says where the
+// course is, the course is small enough to hand out, and it plays from disk.
+TEST(HostProgram, OneCommandPublishesTheSampleDeckIntoACourseThatPlaysFromDisk) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "HostPublish";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  fs::create_directories(dir / "courses");
+  fs::create_directories(dir / "deck");
+  fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", dir / "deck" / "sample.ppt");
+  // Where the course goes, as the author chose it last time.
+  setenv("FENWRIGHT_HOME", (dir / "home").c_str(), 1);
+  ResetSettingsCaches();
+  WriteAddInSetting(u"DefaultFolder", platform::ui::FromUtf8((dir / "courses").string()));
+
+  platform::process::Options options;
+  options.environment = {"FENWRIGHT_HOME=" + (dir / "home").string(), "XDG_DATA_HOME=" + (dir / "data").string()};
+  platform::process::RunResult r = platform::process::Run(
+      {FW_TEST_TREE "/bin/QvHost", "--register", FW_TEST_TREE "/bin/QvShim.so", "open " + (dir / "deck" / "sample.ppt").string(),
+       "click Vandrelite/Publish...", "quit"},
+      options, 600000);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const fs::path course = dir / "courses" / "sample";
+  EXPECT_NE(r.output.find("publish: done: the course is in " + course.string() + "\n"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("publish: start page " + (course / "start.html").string() + "\n"), std::string::npos)
+      << r.output;
+  // No error box on a first start, and the run ends as done, not cancelled.
+  EXPECT_EQ(r.output.find("could not start"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("error in configuration"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Escape"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "data" / "Vandrelite" / "Fenwright" / "4.0" / "config.xml"));
+  ASSERT_TRUE(fs::exists(course / "start.html"));
+
+  // One build of the emulator, its WebAssembly once: three slides stay far
+  // below 20 MB, the player's part being most of it.
+  const uint64_t bytes = FolderBytes(course);
+  EXPECT_LT(bytes, 20u * 1000 * 1000) << bytes;
+  int cores = 0, wasm = 0;
+  for (const auto& e : fs::directory_iterator(course / "Presentation_Files")) {
+    const std::string name = e.path().filename().string();
+    cores += name.rfind("core.ruffle.", 0) == 0;
+    wasm += name.find(".wasm") != std::string::npos;
+    EXPECT_FALSE(name.size() > 5 && name.compare(name.size() - 5, 5, ".wasm") == 0) << name;
+  }
+  EXPECT_EQ(cores, 1);
+  EXPECT_EQ(wasm, 1);
+
+  FW_NEED_TOOL(fw_test::Installed("chromium"), "plays the course in Chromium");
+  platform::process::RunResult play = platform::process::Run(
+      {"python3", FW_SOURCE_DIR "/scripts/checks.d/course_play.py", course.string(), "--size", "720x540",
+       "--slides", "1", "--only", "disk", "--point", "1:5,5,ffffff,255"},
+      {}, 300000);
+  ASSERT_TRUE(play.started) << play.error;
+  EXPECT_EQ(play.exitCode, 0) << play.output;
+}

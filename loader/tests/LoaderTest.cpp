@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "loader/Registration.h"
 #include "loader/host/Host.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Application.h"
@@ -132,10 +133,21 @@ TEST_F(LoaderTest, AFailedCoreStartShowsTheErrorBoxAndIsNeverStopped) {
   EXPECT_EQ(CoreCount("TestCoreShutdownCalls"), 0);
 }
 
-TEST_F(LoaderTest, AMissingCoreOrExportIsToldOnceAndIsNoErrorToTheHost) {
+TEST_F(LoaderTest, AMissingCoreOrExportIsToldOnceWithItsCauseAndIsNoErrorToTheHost) {
   fs::create_directories(home_ / "install" / "bin");
-  for (const std::string& tree :
-       {(home_ / "install").string(), std::string(LOADER_TEST_TREE "-without-exports")}) {
+  struct Row {
+    std::string tree;
+    std::string cause;
+  };
+  const Row rows[] = {
+      {(home_ / "install").string(),
+       "Fenwright could not start: the core library " + (home_ / "install" / "bin" / "QvHub.so").string() +
+           " is missing. Install Fenwright again"},
+      {LOADER_TEST_TREE "-without-exports", "Fenwright could not start. Some files of the installation"},
+      {"", "Fenwright could not start: the machine's setting InstallPath is not set"},
+  };
+  for (const Row& row : rows) {
+    const std::string& tree = row.tree;
     UseInstallPath(tree);
     out_.str("");
     {
@@ -148,12 +160,20 @@ TEST_F(LoaderTest, AMissingCoreOrExportIsToldOnceAndIsNoErrorToTheHost) {
     EXPECT_NE(text.find("connection in mode 1 0x00000000"), std::string::npos) << text;
     EXPECT_NE(text.find("start-up complete 0x00000000"), std::string::npos) << text;
     // Both start-up steps find no core; the box shows once.
-    size_t box = text.find("shown: Fenwright: Fenwright could not start.");
+    size_t box = text.find("shown: Fenwright: " + row.cause);
     EXPECT_NE(box, std::string::npos) << text;
     EXPECT_EQ(text.find("shown:", box + 1), std::string::npos) << text;
   }
   EXPECT_EQ(CoreCount("TestCoreInitCalls"), 0);
   EXPECT_EQ(CoreCount("TestCoreShutdownCalls"), 0);
+}
+
+TEST(Registration, TheInstallationIsTheFolderAboveTheModulesBinFolder) {
+  EXPECT_EQ(loader::InstallFolderOf(u"/opt/fenwright/bin/QvShim.so"), u"/opt/fenwright");
+  EXPECT_EQ(loader::InstallFolderOf(u"/bin/QvShim.so"), u"/");
+  EXPECT_EQ(loader::InstallFolderOf(u"/opt/fenwright/lib/QvShim.so"), u"");
+  EXPECT_EQ(loader::InstallFolderOf(u"QvShim.so"), u"");
+  EXPECT_EQ(loader::InstallFolderOf(u"/opt/fenwright/xbin/QvShim.so"), u"");
 }
 
 TEST_F(LoaderTest, TheDispatchSideAnswersTheSameCalls) {

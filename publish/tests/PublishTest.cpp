@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/imaging/Codecs.h"
 #include "platform/powerpoint/PowerPoint.h"
@@ -288,6 +289,9 @@ protected:
       std::ofstream(install / "Fenwright/lessonplayer/application.xml")
           << "<application>\r\n<!-- customizations -->\r\n</application>\r\n";
       std::ofstream(install / "Fenwright/lessonplayer/look.css") << "player";
+      // Publishing refuses an installation without the player's page and emulator.
+      for (const char* stub : {"index.html", "player.js", "ruffle.js", "core.ruffle.0.js", "0.wasm.js"})
+        std::ofstream(install / "Fenwright/lessonplayer" / stub) << "stub";
       std::ofstream(install / "Fenwright/lessonplayer/skins/Ocean/look.css") << "ocean";
     }
     fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/res", install / "Fenwright/res");
@@ -465,6 +469,35 @@ TEST_F(PublishTest, ACorpusDeckPublishes) {
   ASSERT_EQ(d.converterArgs.size(), 3u);
   EXPECT_EQ(OpenSslDecipher(d.converterArgs[1], d.converterArgs[2]),
             ExpectedParameters(dir_ / "work/Corpus Deck.ppt", dir_ / "work/workdir", "5"));
+}
+
+// A deck of one picture shown whole and cropped three ways: in the course
+// each cropped copy shows only its crop. Points in the slide's pixels:
+// inside a crop the picture's white and the feather's pink; where the
+// whole picture would spill past its frame, the frame's blue.
+TEST_F(PublishTest, CroppedPicturesShowOnlyTheirCropInTheCourse) {
+  FW_NEED_CORPUS();
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  FW_NEED_TOOL(fw_test::Installed("chromium") && fs::exists(player / "ruffle.js"),
+               "needs Chromium and the player emulator in " << player);
+  const fs::path deckPath = fw_test::CorpusFolder() / "54541_cropped_bitmap2.ppt";
+  ASSERT_TRUE(fs::exists(deckPath)) << "the corpus lacks " << deckPath;
+  MakeInstall(false, true, true);
+  OpenAuthorDeck(deckPath, "Cropped.ppt");
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path out = dir_ / "published/Cropped";
+  const std::string slide = Bytes(out / "Presentation_Files/slide_1.xml");
+  ASSERT_NE(slide.find("cropY=\"63.0"), std::string::npos) << slide;
+  const std::string command =
+      "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
+      "' --slides 1 --screenshots '" + (dir_ / "shots").string() +
+      "' --point 1:136,560,fefefe,24 --point 1:221,332,a6199f,48"   // inside crops
+      " --point 1:221,472,3333cc,40 --point 1:559,146,3333cc,40 > '" +  // outside them
+      (dir_ / "play.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
 }
 
 TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
@@ -902,7 +935,10 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
       fw_test::Installed("xmllint") && fw_test::Installed("chromium") && fs::exists(player / "ruffle.js"),
       "needs xmllint, Chromium and the player emulator in " << player);
   MakeInstall(false, true, true);
-  OpenAuthorDeck(kSample);
+  auto deck = OpenAuthorDeck(kSample);
+  // Without timings a course moves on by itself; here the learner does.
+  for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
+  ASSERT_TRUE(deck->Save(nullptr) == 0);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
   PublishDriver& d = Driver();
   d.Then(u"133", UiStep::Type(kIdcTitle, u"Sample Course"))
@@ -921,14 +957,101 @@ TEST_F(PublishTest, ThePublishedSampleShowsSlideOneAndNextShowsSlideTwoInABrowse
   // slide 2: its title higher up (from 1 cm), where slide 1 is clear, and
   // its bullets. From a loopback server, from disk, and in a frame of a
   // page with a SCORM API, to which it reports its start, the slides shown
-  // and, on the last, completion. It starts in the normal window mode and
+  // and, on the last, completion; an interaction's failed result then
+  // reaches the LMS with its score. It starts in the normal window mode and
   // its toggle maximizes it.
   const std::string command =
       "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
-      "' --lms --window-mode normal --size 720x540 --screenshots '" + (dir_ / "shots").string() +
+      "' --lms --result failed,40 --window-mode normal --size 720x540 --screenshots '" + (dir_ / "shots").string() +
       "' --dark-box 1:57,57,663,142 --dark-box 1:57,198,663,369 --clear-box 1:0,0,720,50"
       " --clear-box 1:0,400,720,540 --dark-box 2:57,28,663,56 --dark-box 2:57,142,663,482 > '" +
       (dir_ / "play.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
+}
+
+// What a learner sees of a deck's slide show in the course: slide 1's red
+// background fills the stage to its corners, its title reads once
+// numbered on one line in the progress list, the arrow key moves on, and
+// slide 2 (a timed transition after 2 s, no clicks) goes on to slide 3 by
+// itself. From a loopback server and from disk.
+TEST_F(PublishTest, ThePublishedCourseFillsTheStageNumbersTitlesOnceAndMovesOnByItself) {
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  FW_NEED_TOOL(fw_test::Installed("chromium") && fs::exists(player / "ruffle.js"),
+               "needs Chromium and the player emulator in " << player);
+  MakeInstall(false, true, true);
+  auto deck = OpenAuthorDeck(kSample);
+  while (deck->Slides().size() < 3) deck->AddSlide(int32_t(deck->Slides().size()) + 1, 11);
+  // Slides wait for the learner unless their timing says otherwise; slide 2
+  // moves on after 2 s.
+  for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
+  auto first = deck->Slides()[0];
+  first->followMasterBackground = false;
+  first->backgroundColor = 0x0000FF;  // red, as Office gives colours (0x00BBGGRR)
+  first->GetTags().Set(u"_QVSLTOCNAME_", u"Red Slide");
+  deck->Slides()[1]->GetTags().Set(u"_QVSLAUTO_", u"1");
+  deck->Slides()[1]->GetTags().Set(u"_QVSLAUTOTR_", u"2");
+  ASSERT_TRUE(deck->Save(nullptr) == 0);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Timed")).Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path out = dir_ / "published/Timed";
+  ASSERT_TRUE(fs::exists(out / "Presentation_Files/slide_2.xml"));
+  if (getenv("FW_KEEP_COURSE")) fs::copy(out, getenv("FW_KEEP_COURSE"), fs::copy_options::recursive);
+  const std::string command =
+      "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
+      "' --size 800x600 --keys --screenshots '" + (dir_ / "shots").string() +
+      "' --corners 1:ff0000,40 --progress-title '1. Red Slide' --advance 2:2 > '" +
+      (dir_ / "play.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt") << Bytes(out / "Presentation_Files/slide_2.xml");
+}
+
+// A narrated course speaks: slide 1's narration (a 6 s tone of 440 Hz) and
+// the background audio (880 Hz, played on and on) sound, Mute Narration
+// silences the narration alone, and slide 1 moves on to slide 2 after its
+// narration. From a loopback server and from disk.
+TEST_F(PublishTest, ThePublishedCourseSpeaksItsNarrationOverTheBackgroundAudio) {
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  FW_NEED_TOOL(fw_test::Installed("chromium") && fw_test::Installed("sox") && fw_test::Installed("lame") &&
+                   fs::exists(player / "ruffle.js"),
+               "needs Chromium, sox, lame and the player emulator in " << player);
+  MakeInstall(false, true, true);
+  auto deck = OpenAuthorDeck(kSample);
+  const fs::path assets = dir_ / "author/Lesson_assets";
+  fs::create_directories(assets);
+  for (const auto& [name, seconds, hz] : {std::tuple{"n.wav", 6, 440}, std::tuple{"bg.wav", 30, 880}})
+    ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + (assets / name).string() + "' synth " +
+                           std::to_string(seconds) + " sine " + std::to_string(hz) + " 2>/dev/null")
+                              .c_str()),
+              0);
+  // The narration lies only where the author keeps it: pre-conversion
+  // carries it beside the copy the converter reads. The background sound
+  // is linked by bare name beside the copy.
+  fs::create_directories(dir_ / "work");
+  fs::copy_file(assets / "bg.wav", dir_ / "work" / "bg.wav");
+  for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
+  auto& first = deck->Slides()[0]->GetTags();
+  first.Set(u"_QVSLNARR_", u"n.wav");
+  first.Set(u"_QVSLAUTO_", u"1");
+  first.Set(u"_QVSLAUTOTR_", u"1");  // the narration makes it 6 s
+  PPTController controller(app_);
+  controller.SetPresentationTag(7, u"1");        // background audio on
+  controller.SetPresentationTag(8, u"bg.wav");   // its file in the assets folder
+  controller.SetPresentationTag(9, u"100");      // at full volume
+  controller.SetPresentationTag(11, u"255");     // on and on
+  ASSERT_EQ(deck->Save(nullptr), 0);
+  WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
+  PublishDriver& d = Driver();
+  d.Then(u"133", UiStep::Type(kIdcTitle, u"Spoken")).Then(u"133", UiStep::Click(kIdcPublishOk));
+  ASSERT_EQ(Publish(), 1);
+  const fs::path out = dir_ / "published/Spoken";
+  if (getenv("FW_KEEP_COURSE")) fs::copy(out, getenv("FW_KEEP_COURSE"), fs::copy_options::recursive);
+  const std::string slide1 = Bytes(out / "Presentation_Files/slide_1.xml");
+  const std::string course = Bytes(out / "Presentation_Files/presentation.xml");
+  ASSERT_NE(slide1.find("<naration"), std::string::npos) << slide1;
+  ASSERT_NE(course.find("<track"), std::string::npos) << course;
+  const std::string command = "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' '" + out.string() +
+                              "' --narration 440,880,6 > '" + (dir_ / "play.txt").string() + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
 }
 

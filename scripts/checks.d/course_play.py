@@ -17,7 +17,19 @@ With --window-mode the player must start in that mode and its toggle must
 switch to the other one and back (the slide indicator shows only in the normal mode).
 With --lms the course (published with the SCORM package) is also played in
 a frame of a page that offers a SCORM 1.2 API, and must report its start,
-every slide's location and, for three slides, completion on the last.
+every slide's location and, for three slides, completion on the last;
+with --result (for example failed,40) an interaction's result then reaches
+the LMS as the raw score and the lesson status.
+With --slides 1 only slide 1 is checked. With --keys the player moves from slide 1 to 2 by the Right arrow key.
+--corners K:RRGGBB,TOL checks the stage's four corner pixels on slide K (a
+full-bleed background reaches every edge); --progress-title the first entry
+of the progress list; --advance K:S that slide K moves on to K+1 by itself
+S seconds (within one) after it began to play.
+With --narration NHZ,BHZ,S the course is instead listened to through a
+tap on the page's audio: on slide 1 its narration (a tone of NHZ) and the
+background audio (BHZ) sound; after "Mute Narration" the narration is
+silent and the background still sounds; slide 1 moves on to slide 2 by
+itself S seconds (within one) after it began, and the setting holds there.
 Screenshots go to --screenshots (a folder) when given.
 """
 
@@ -38,6 +50,7 @@ from swf_play import (Failure, DevTools, box_failures, mismatches, page_socket, 
 
 WINDOW = (1024, 768)
 opts_timeout = 90
+opts_result = ""
 
 
 def slide_arg(text, parse):
@@ -100,6 +113,7 @@ def check_slide(tools, opts, size, slide, deadline, label, shots, scope):
     points = [p for k, p in opts.point if k == slide]
     dark, points_scaled = scaled(rect, size, dark, points)
     clear, _ = scaled(rect, size, clear, [])
+    points_scaled += corner_points(rect, opts.corners, slide)
     while True:
         shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
         _, _, rows = read_png(shot)
@@ -112,6 +126,147 @@ def check_slide(tools, opts, size, slide, deadline, label, shots, scope):
         with open(os.path.join(shots, "%s-slide%d.png" % (label, slide)), "wb") as f:
             f.write(shot)
     return rows, rect, ["%s, slide %d: %s" % (label, slide, b) for b in bad]
+
+
+def corner_points(rect, corners, slide):
+    """The stage's corner pixels, 3 pixels inside, with the colour they must have."""
+    left, top, w, h = (int(v) for v in rect)
+    return [(x, y, colour, tol) for k, (colour, tol) in corners if k == slide
+            for x in (left + 3, left + w - 4) for y in (top + 3, top + h - 4)]
+
+
+def parse_colour_tolerance(text):
+    colour, _, tol = text.partition(",")
+    if len(colour) != 6:
+        raise Failure("%s: give the colour as RRGGBB" % text)
+    return tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4)), int(tol or 24)
+
+
+def key(tools, name, code):
+    for kind in ("rawKeyDown", "keyUp"):
+        tools.call("Input.dispatchKeyEvent", type=kind, key=name, code=name, windowsVirtualKeyCode=code,
+                   nativeVirtualKeyCode=code)
+
+
+def advance_failures(tools, scope, slide, seconds, label):
+    """Slide `slide` goes on to the next by itself `seconds` after it began
+    to play, within one second: the player's history tells when."""
+    deadline = time.time() + seconds + 10
+    while time.time() < deadline:
+        history = json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.history)" % scope) or "[]")
+        began = [h for h in history if h["slide"] == slide and h["playing"]]
+        after = [h for h in history if began and h["slide"] == slide + 1 and h["shown"] >= began[-1]["playing"]]
+        if after:
+            took = (after[0]["shown"] - began[-1]["playing"]) / 1000.0
+            if abs(took - seconds) > 1:
+                return ["%s: slide %d moved on after %.2f s, not %.2f s" % (label, slide, took, seconds)]
+            return []
+        time.sleep(0.1)
+    return ["%s: slide %d did not move on by itself within %.0f s" % (label, slide, seconds + 10)]
+
+
+# Before the page's own scripts: every audio context the page makes gets an
+# analyser on what goes to its speakers.
+AUDIO_TAP = """(() => {
+  window.__taps = [];
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    try {
+      if (target instanceof AudioDestinationNode) {
+        const context = target.context;
+        if (!context.__tap) {
+          context.__tap = context.createAnalyser();
+          context.__tap.fftSize = 8192;
+          context.__tap.smoothingTimeConstant = 0;
+          window.__taps.push(context.__tap);
+        }
+        connect.call(this, context.__tap);
+      }
+    } catch (e) {}
+    return result;
+  };
+})();"""
+
+# The loudest level (dB) any running audio context sends near each frequency.
+AUDIO_LEVELS = """((hz) => hz.map(f => {
+  let best = -200;
+  for (const tap of window.__taps || []) {
+    if (tap.context.state !== "running") continue;
+    const data = new Float32Array(tap.frequencyBinCount);
+    tap.getFloatFrequencyData(data);
+    const bin = Math.round(f * tap.fftSize / tap.context.sampleRate);
+    for (let b = Math.max(0, bin - 3); b <= Math.min(data.length - 1, bin + 3); ++b)
+      if (data[b] > best) best = data[b];
+  }
+  return best;
+}))(%s)"""
+
+
+def levels(tools, freqs, seconds=1.5):
+    """The loudest level of each frequency over a short while."""
+    best = [-200.0] * len(freqs)
+    end = time.time() + seconds
+    while time.time() < end:
+        got = tools.evaluate(AUDIO_LEVELS % json.dumps(freqs)) or []
+        best = [max(b, g if g is not None else -200) for b, g in zip(best, got)]
+        time.sleep(0.1)
+    return best
+
+
+def listen(opts, url, label):
+    """Narration and background audio of slide 1, Mute Narration, and slide
+    1 moving on to slide 2 after its narration."""
+    narration_hz, background_hz, seconds = opts.narration
+    work = tempfile.mkdtemp(prefix="courselisten-")
+    chrome = None
+    loud = -70
+    try:
+        deadline = time.time() + opts.timeout
+        profile = os.path.join(work, "profile")
+        chrome = start_chromium(opts.chromium, profile, *WINDOW)
+        tools = DevTools(page_socket(profile, deadline), timeout=max(5, opts.timeout))
+        tools.call("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1], deviceScaleFactor=1,
+                   mobile=False)
+        tools.call("Page.enable")
+        tools.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_TAP)
+        tools.call("Page.navigate", url=url)
+        wait_for(tools, 1, deadline)
+        bad = []
+        n, b = levels(tools, [narration_hz, background_hz])
+        if n < loud:
+            bad.append("%s: no narration at %d Hz on slide 1 (%.0f dB)" % (label, narration_hz, n))
+        if b < loud:
+            bad.append("%s: no background audio at %d Hz on slide 1 (%.0f dB)" % (label, background_hz, b))
+        click(tools, "audioButton", "window")
+        time.sleep(0.3)
+        click(tools, "muteNarrationLabel", "window")
+        time.sleep(1)  # what the emulator had already sent to the speakers
+        if not tools.evaluate("document.getElementById('muteNarration').checked"):
+            bad.append("%s: clicking Mute Narration did not tick it" % label)
+        n, b = levels(tools, [narration_hz, background_hz])
+        if n >= loud:
+            bad.append("%s: the narration still sounds after Mute Narration (%.0f dB)" % (label, n))
+        if b < loud:
+            bad.append("%s: Mute Narration silenced the background audio too (%.0f dB)" % (label, b))
+        bad += advance_failures(tools, "window", 1, seconds, label)
+        wait_for(tools, 2, time.time() + opts.timeout)
+        still = tools.evaluate("document.getElementById('muteNarration').checked && fwPlayer.audio.narration")
+        if not still:
+            bad.append("%s: slide 2 forgot Mute Narration" % label)
+        if bad:
+            for line in json.loads(tools.evaluate("JSON.stringify(window.fwPlayer.log)") or "[]"):
+                bad.append("%s: player: %s" % (label, line[:300]))
+        return bad
+    finally:
+        if chrome:
+            chrome.terminate()
+            try:
+                chrome.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                chrome.kill()
+                chrome.wait()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def click(tools, element_id, scope):
@@ -137,8 +292,20 @@ def play(opts, url, label, size, scope="window"):
         tools.call("Page.navigate", url=url)
         wait_for(tools, 1, deadline, scope)
         first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
+        if opts.progress_title is not None:
+            title = tools.evaluate("%s.document.querySelector('#progressList li').textContent" % scope)
+            if title != opts.progress_title:
+                bad.append("%s: the progress list reads %r, not %r" % (label, title, opts.progress_title))
+        if opts.slides == 1:
+            if bad:
+                for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]"):
+                    bad.append("%s: player: %s" % (label, line[:300]))
+            return bad
         deadline = time.time() + opts.timeout
-        click(tools, "next", scope)
+        if opts.keys:
+            key(tools, "ArrowRight", 39)
+        else:
+            click(tools, "next", scope)
         wait_for(tools, 2, deadline, scope)
         second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots, scope)
         bad += bad2
@@ -147,10 +314,12 @@ def play(opts, url, label, size, scope="window"):
             bad.append("%s: slide 2 looks like slide 1 (%d of %d pixels differ)" % (label, n, total))
         text = tools.evaluate("%s.document.getElementById('indicator').textContent" % scope)
         count = tools.evaluate("%s.fwPlayer.count" % scope)
-        if text != "Slide 2 of %s" % count:
+        if text != "Slide 2 of %s" % count and 2 not in [k for k, _ in opts.advance]:
             bad.append("%s: the indicator says %r" % (label, text))
         if opts.window_mode:
             bad += mode_failures(tools, scope, opts.window_mode, label)
+        for slide, seconds in opts.advance:
+            bad += advance_failures(tools, scope, slide, seconds, label)
         if scope != "window":
             bad += lms_failures(tools, scope, count, label)
         if bad:
@@ -215,6 +384,13 @@ def lms_failures(tools, scope, count, label):
         wait_for(tools, 3, time.time() + opts_timeout, scope)
         expected += [("LMSSetValue", "cmi.core.lesson_location", "3"),
                      ("LMSSetValue", "cmi.core.lesson_status", "completed")]
+    if opts_result:
+        # What an interaction movie's loadVariables call asks of the page.
+        tools.evaluate("%s.fetch('fwcall?c=xoResult&a=%s').then(r => r.text())" % (scope, opts_result))
+        time.sleep(0.5)
+        verdict, _, score = opts_result.partition(",")
+        expected += [("LMSSetValue", "cmi.core.score.raw", score),
+                     ("LMSSetValue", "cmi.core.lesson_status", verdict)]
     calls = [tuple(c) for c in json.loads(tools.evaluate("JSON.stringify(window.__calls)"))]
     bad = []
     at = 0
@@ -237,10 +413,11 @@ def run(opts):
     if opts.screenshots:
         os.makedirs(opts.screenshots, exist_ok=True)
     bad = []
+    run_one = listen if opts.narration else (lambda o, u, l: play(o, u, l, size))
     if opts.only in (None, "http"):
         server = serve(folder)
         try:
-            bad += play(opts, "http://127.0.0.1:%d/start.html" % server.server_address[1], "http", size)
+            bad += run_one(opts, "http://127.0.0.1:%d/start.html" % server.server_address[1], "http")
         finally:
             server.shutdown()
     if opts.lms and opts.only in (None, "lms"):
@@ -257,7 +434,7 @@ def run(opts):
         finally:
             shutil.rmtree(site, ignore_errors=True)
     if opts.only in (None, "disk"):
-        bad += play(opts, "file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk", size)
+        bad += run_one(opts, "file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk")
     for line in bad:
         print("course_play: %s" % line)
     return 1 if bad else 0
@@ -266,7 +443,7 @@ def run(opts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("course")
-    parser.add_argument("--size", required=True, help="the slides' size in pixels, WxH")
+    parser.add_argument("--size", default="800x600", help="the slides' size in pixels, WxH")
     parser.add_argument("--dark-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))
     parser.add_argument("--clear-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))
     parser.add_argument("--point", action="append", default=[], type=lambda t: slide_arg(t, parse_point))
@@ -276,13 +453,24 @@ def main():
                         help="the mode the player must start in; the toggle must switch to the other")
     parser.add_argument("--lms", action="store_true",
                         help="also play it inside a page with a SCORM API and check what it reports")
+    parser.add_argument("--keys", action="store_true", help="move to slide 2 by the Right arrow key")
+    parser.add_argument("--slides", type=int, default=2, help="1: check slide 1 alone")
+    parser.add_argument("--corners", action="append", default=[],
+                        type=lambda t: slide_arg(t, parse_colour_tolerance))
+    parser.add_argument("--progress-title")
+    parser.add_argument("--advance", action="append", default=[], type=lambda t: slide_arg(t, float))
+    parser.add_argument("--narration", type=lambda t: tuple(float(v) for v in t.split(",")),
+                        help="NHZ,BHZ,S: listen for narration and background audio instead")
+    parser.add_argument("--result", default="",
+                        help="VERDICT,SCORE: in the LMS page an interaction reports this; the LMS must get both")
     parser.add_argument("--timeout", type=float, default=90)
     parser.add_argument("--screenshots")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     try:
         opts = parser.parse_args()
-        global opts_timeout
+        global opts_timeout, opts_result
         opts_timeout = opts.timeout
+        opts_result = opts.result
         sys.exit(run(opts))
     except Failure as e:
         print("course_play: %s" % e)

@@ -11,7 +11,9 @@
   const fromDisk = location.protocol === "file:";
   const pageFolder = new URL(".", location.href).href;
   const given = new Map();  // file name -> base64 text from its script file
-  const state = {phase: "loading", slide: 0, count: 0, error: "", log: []};
+  // What the page shows, for whoever watches it: the phase, the slide, and
+  // when each slide was asked for and began to play (milliseconds).
+  const state = {phase: "loading", slide: 0, count: 0, error: "", log: [], history: []};
   window.fwPlayer = state;
 
   // The emulator's own warnings and errors go to the player's log too.
@@ -23,7 +25,11 @@
     };
   }
 
-  window.fwFile = function (name, base64) { given.set(String(name), String(base64)); };
+  // A script file hands its bytes as base64 text, packed with gzip when it
+  // says so (the emulator's WebAssembly).
+  window.fwFile = function (name, base64, packing) {
+    given.set(String(name), {text: String(base64), gzip: packing === "gzip"});
+  };
 
   function note(text) {
     state.log.push(String(text));
@@ -48,17 +54,24 @@
   }
 
   // A file of the course folder by its relative name, as bytes.
+  // The emulator's WebAssembly lies in the course only as its script file,
+  // served or not.
+  const onlyAsScript = name => /\.wasm$/i.test(name);
+
   async function readFile(name) {
-    if (!fromDisk) {
+    if (!fromDisk && !onlyAsScript(name)) {
       const response = await fetch(new URL(name, pageFolder).href);
       if (!response.ok) throw new Error("cannot read " + name + " (" + response.status + ")");
       return new Uint8Array(await response.arrayBuffer());
     }
     if (!given.has(name)) await loadScript(name.split("/").map(encodeURIComponent).join("/") + ".js");
     if (!given.has(name)) throw new Error("cannot read " + name);
-    const bytes = decodeBase64(given.get(name));
+    const file = given.get(name);
     given.delete(name);
-    return bytes;
+    const bytes = decodeBase64(file.text);
+    if (!file.gzip) return bytes;
+    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return new Uint8Array(await new Response(unpacked).arrayBuffer());
   }
 
   async function readXml(name) {
@@ -73,25 +86,58 @@
 
   // On disk the emulator's own fetches (its WebAssembly, the movies that
   // slide movies import or load) are answered from the script files too.
-  if (fromDisk) {
-    const original = window.fetch.bind(window);
-    window.fetch = function (input, init) {
-      let url;
-      try {
-        url = new URL(input instanceof Request ? input.url : String(input), location.href);
-      } catch (e) {
-        return original(input, init);
+  // Served or not, a movie asked for with "?fwcrop=x,y,w,h" (a cropped
+  // picture) is answered with the movie cut to that rectangle, and one
+  // asked for with "?fwplay=1" (a sound or video the slide starts) with the
+  // movie set to play from its first frame.
+  const originalFetch = window.fetch.bind(window);
+  window.fetch = function (input, init) {
+    let url;
+    try {
+      url = new URL(input instanceof Request ? input.url : String(input), location.href);
+    } catch (e) {
+      return originalFetch(input, init);
+    }
+    if (!url.href.startsWith(pageFolder)) return originalFetch(input, init);
+    const name = decodeURIComponent(url.href.slice(pageFolder.length).split(/[?#]/)[0]);
+    if (name === "fwcall" || name === "fwpoll") return Promise.resolve(channelAnswer(name, url.searchParams));
+    const crop = (url.searchParams.get("fwcrop") || "").split(",").map(Number);
+    const cropped = crop.length === 4 && crop.every(Number.isFinite) && crop[2] > 0 && crop[3] > 0;
+    const autoPlay = url.searchParams.get("fwplay") === "1";
+    if (!fromDisk && !cropped && !autoPlay && !onlyAsScript(name)) return originalFetch(input, init);
+    return readFile(name).then(async bytes => {
+      if (autoPlay) {
+        try {
+          bytes = preparedMovie(await readSwf(bytes), [], [], "", true);
+        } catch (e) {
+          note("cannot start " + name + ": " + (e && e.message || e));
+        }
       }
-      if (url.protocol !== "file:" || !url.href.startsWith(pageFolder)) return original(input, init);
-      const name = decodeURIComponent(url.href.slice(pageFolder.length).split(/[?#]/)[0]);
-      return readFile(name).then(bytes => {
-        const ext = name.slice(name.lastIndexOf(".") + 1).toLowerCase();
-        const response = new Response(bytes, {status: 200,
-                                              headers: {"Content-Type": kTypes[ext] || "application/octet-stream"}});
-        Object.defineProperty(response, "url", {value: url.href});
-        return response;
-      });
-    };
+      if (cropped) {
+        try {
+          bytes = croppedMovie(await readSwf(bytes), crop) || bytes;
+        } catch (e) {
+          note("cannot crop " + name + ": " + (e && e.message || e));
+        }
+      }
+      const ext = name.slice(name.lastIndexOf(".") + 1).toLowerCase();
+      const response = new Response(bytes, {status: 200,
+                                            headers: {"Content-Type": kTypes[ext] || "application/octet-stream"}});
+      Object.defineProperty(response, "url", {value: url.href});
+      return response;
+    });
+  };
+
+  // The movies' channels: name -> {command(c, a), queue of answers}.
+  const channels = new Map();
+
+  function channelAnswer(kind, params) {
+    // An interaction's movie names no channel: it talks to the slide's.
+    const channel = channels.get(params.get("t") || (current && current.channel) || "");
+    let text = "";
+    if (channel && kind === "fwcall") setTimeout(() => channel.command(params.get("c") || "", params.get("a") || ""));
+    else if (channel && channel.queue.length) text = channel.queue.shift();
+    return new Response(text, {status: 200, headers: {"Content-Type": "application/x-www-form-urlencoded"}});
   }
 
   // ------------------------------------------------------------ text helpers
@@ -193,17 +239,72 @@
     return out;
   }
 
+  // ------------------------------------------------- a small action writer
+
+  function cstr(text) { return concat([latin1(text), new Uint8Array([0])]); }
+
+  function act(code, payload) {
+    if (code < 0x80) return new Uint8Array([code]);
+    const p = payload || new Uint8Array(0);
+    return concat([new Uint8Array([code, p.length & 0xff, p.length >> 8]), p]);
+  }
+
+  // ActionPush of strings, 32-bit integers and null.
+  function push(...values) {
+    return act(0x96, concat(values.map(v => {
+      if (v === null) return new Uint8Array([2]);
+      if (typeof v === "number") return new Uint8Array([7, v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >>> 24) & 0xff]);
+      return concat([new Uint8Array([0]), cstr(String(v))]);
+    })));
+  }
+
+  const kGetVariable = 0x1c, kGetMember = 0x4e, kCallMethod = 0x52, kPop = 0x17, kStop = 0x07, kReturn = 0x3e;
+
+  function defineFunction(params, body) {
+    const head = [cstr(""), new Uint8Array([params.length & 0xff, params.length >> 8])];
+    for (const p of params) head.push(cstr(p));
+    head.push(new Uint8Array([body.length & 0xff, body.length >> 8]));
+    return concat([act(0x9b, concat(head)), body]);
+  }
+
+  // loadVariables(url, target): GetURL2 with its load-target and variables flags.
+  function loadVariables(url, target) { return concat([push(url, target), act(0x9a, new Uint8Array([0xc0]))]); }
+
   // loadMovie(url, target): push url, push target, GetURL2 with its load-target flag.
   function loadActions(loads) {
     const parts = [];
-    for (const [target, url] of loads) {
-      for (const text of [url, target]) {
-        const payload = concat([new Uint8Array([0]), latin1(text), new Uint8Array([0])]);
-        parts.push(new Uint8Array([0x96, payload.length & 0xff, payload.length >> 8]), payload);
-      }
-      parts.push(new Uint8Array([0x9a, 0x01, 0x00, 0x40]));
-    }
+    for (const [target, url] of loads) parts.push(push(url, target), new Uint8Array([0x9a, 0x01, 0x00, 0x40]));
     return concat(parts);
+  }
+
+  // The movie and the page talk through requests the page answers itself
+  // (see the fetch hook): the movie tells with "fwcall?t=<channel>&c=<command>&a=<argument>"
+  // and asks five times a second with "fwpoll?t=<channel>", whose answer
+  // sets fwGo (play on from a stop) or fwDo and fwHolder (play, stop or
+  // rewind a media holder) on its main timeline.
+  function tell(channel, command, argument) {
+    return loadVariables("fwcall?t=" + channel + "&c=" + command + "&a=" + encodeURIComponent(argument || ""), "_root");
+  }
+
+  function ifNot(condition, body) {
+    const jump = act(0x9d, new Uint8Array([body.length & 0xff, (body.length >> 8) & 0xff]));
+    return concat([condition, act(0x12), jump, body]);
+  }
+
+  function setVar(name, value) { return concat([push(name, value), act(0x1d)]); }
+
+  function listenerActions(channel) {
+    const root = concat([push("_root"), act(kGetVariable)]);
+    const get = name => concat([push(name), act(kGetVariable)]);
+    const go = ifNot(get("fwGo"), concat([setVar("fwGo", 0), push(0), root, push("play"), act(kCallMethod), act(kPop)]));
+    const media = ifNot(get("fwDo"), concat([push(1, 1), root, get("fwHolder"), act(kGetMember), get("fwDo"),
+                                             act(kCallMethod), act(kPop), setVar("fwDo", "")]));
+    const tick = concat([push("fwTick"), get("fwTick"), act(0x50), act(0x1d)]);
+    const poll = ifNot(concat([get("fwTick"), push(5), act(0x48), act(0x12)]),
+                       concat([setVar("fwTick", 0), loadVariables("fwpoll?t=" + channel, "_root")]));
+    const body = concat([go, media, tick, poll]);
+    return concat([setVar("fwTick", 0), setVar("fwGo", 0), setVar("fwDo", ""), root, push("onEnterFrame"),
+                   defineFunction([], body), act(0x4f)]);
   }
 
   function readBits(body, pos, bit, n) {
@@ -266,25 +367,41 @@
     return names;
   }
 
-  // The part movie with the loads of the slide's objects on the frames that
-  // first place their holders, and a stop on its last frame.
-  function preparedMovie(movie, holders) {
+  // The part movie with, on its first frame, the listener of the page's
+  // channel; the loads
+  // of the slide's objects into their holders ({holder, url, from}: on the
+  // frame that first places the holder, or later when the object starts
+  // later); on every stop frame a stop and the command "fwStop"; on its
+  // last frame a stop and "fwStop" when it stops there, else "fwEnd"
+  // (both told on the channel); with autoPlay a play on the first frame,
+  // after the movie's own actions there.
+  // Stop frames are 1-based frames of this movie.
+  function preparedMovie(movie, holders, stops, channel, autoPlay) {
     const placed = placedNames(movie);
-    const actions = new Map();
-    for (const [holder, file] of holders) {
-      const frame = placed.get(holder);
-      if (frame === undefined) continue;
-      if (!actions.has(frame)) actions.set(frame, []);
-      actions.get(frame).push([holder, file]);
-    }
     const frames = movie.tags.filter(t => t.code === 1).length;
+    const actions = new Map();
+    const add = (frame, bytes) => {
+      if (!actions.has(frame)) actions.set(frame, []);
+      actions.get(frame).push(bytes);
+    };
+    if (channel) add(1, listenerActions(channel));
+    // Sound movies wait on their first frame until they are played.
+    if (autoPlay) add(1, act(0x06));
+    for (const {holder, url, from} of holders || []) {
+      const first = placed.get(holder);
+      if (first === undefined) continue;
+      add(Math.min(Math.max(first, from || 1), Math.max(frames, 1)), loadActions([[holder, url]]));
+    }
+    const stopSet = new Set(stops || []);
+    for (let f = 1; f <= frames; ++f) {
+      if (stopSet.has(f)) add(f, concat([channel ? tell(channel, "fwStop", String(f)) : new Uint8Array(0), act(kStop)]));
+      else if (f === frames) add(f, concat([channel ? tell(channel, "fwEnd", String(f)) : new Uint8Array(0), act(kStop)]));
+    }
     const parts = [movie.header];
     let frame = 1;
     for (const {code, body} of movie.tags) {
-      if (code === 1 || code === 0) {
-        let doAction = actions.has(frame) ? loadActions(actions.get(frame)) : new Uint8Array(0);
-        if (code === 1 && frame === frames) doAction = concat([doAction, new Uint8Array([0x07])]);
-        if (doAction.length) parts.push(...tagBytes(12, concat([doAction, new Uint8Array([0])])));
+      if ((code === 1 || code === 0) && actions.has(frame)) {
+        parts.push(...tagBytes(12, concat([...actions.get(frame), new Uint8Array([0])])));
         actions.delete(frame);
       }
       parts.push(...tagBytes(code, body));
@@ -296,6 +413,108 @@
     head[3] = movie.version;
     new DataView(head.buffer).setUint32(4, 8 + body.length, true);
     return concat([head, body]);
+  }
+
+  // A picture movie cut to its crop: a rectangle (x, y, w, h in the movie's
+  // pixels) on the lowest depth clips the depths above it.
+  function croppedMovie(movie, crop) {
+    let top = 0;
+    for (const {code, body} of movie.tags)
+      if (kDefineTags.has(code) && body.length >= 2) top = Math.max(top, body[0] | (body[1] << 8));
+    const id = top + 1;
+    if (id > 0xffff) return null;
+    const shape = rectangleShape(id, crop.map(v => Math.round(v * 20)));
+    // Depth 1 clips the depths up to 16000 (the timeline's own depths),
+    // placed with the first frame after the movie's own definitions.
+    const clip = new Uint8Array([0x42, 1, 0, id & 0xff, id >> 8, 0x80, 0x3e]);
+    const parts = [movie.header];
+    let clipped = false;
+    for (const {code, body} of movie.tags) {
+      if ((code === 1 || code === 0) && !clipped) {
+        parts.push(...tagBytes(2, shape), ...tagBytes(26, clip));
+        clipped = true;
+      }
+      parts.push(...tagBytes(code, shiftedDepth(code, body)));
+    }
+    const out = concat(parts);
+    const head = new Uint8Array(8);
+    head.set(latin1("FWS"));
+    head[3] = movie.version;
+    new DataView(head.buffer).setUint32(4, 8 + out.length, true);
+    return concat([head, out]);
+  }
+
+  const kDefineTags = new Set([2, 6, 7, 10, 11, 13, 14, 20, 21, 22, 32, 33, 34, 35, 36, 37, 39, 46, 48, 60, 75, 83,
+                               84, 87, 90, 91]);
+
+  // Placements and removals one depth higher, over the clipping rectangle.
+  function shiftedDepth(code, body) {
+    const at = {4: 2, 5: 2, 26: 1, 28: 0, 70: 2}[code];
+    if (at === undefined || body.length < at + 2) return body;
+    const copy = body.slice();
+    const depth = (copy[at] | (copy[at + 1] << 8)) + 1;
+    copy[at] = depth & 0xff;
+    copy[at + 1] = (depth >> 8) & 0xff;
+    if (code === 26 && (copy[0] & 0x40)) {  // a clip depth moves along
+      let pos = 3;
+      if (copy[0] & 0x02) pos += 2;
+      if (copy[0] & 0x04) pos += matrixSize(copy, pos);
+      if (copy[0] & 0x08) pos += cxformSize(copy, pos);
+      if (copy[0] & 0x10) pos += 2;
+      if (copy[0] & 0x20) pos = copy.indexOf(0, pos) + 1;
+      if (pos > 0 && pos + 2 <= copy.length) {
+        const c = Math.min(0xffff, (copy[pos] | (copy[pos + 1] << 8)) + 1);
+        copy[pos] = c & 0xff;
+        copy[pos + 1] = c >> 8;
+      }
+    }
+    return copy;
+  }
+
+  class BitWriter {
+    constructor() { this.bytes = []; this.bit = 0; }
+    put(value, n) {
+      for (let i = n - 1; i >= 0; --i) {
+        if (this.bit === 0) this.bytes.push(0);
+        if ((value >>> i) & 1 || (value < 0 && i >= 31)) this.bytes[this.bytes.length - 1] |= 0x80 >> this.bit;
+        this.bit = (this.bit + 1) & 7;
+      }
+    }
+    signed(value, n) { this.put(value < 0 ? (value + 2 ** n) : value, n); }
+    align() { this.bit = 0; }
+  }
+
+  function bitsFor(...values) {
+    let n = 1;
+    for (const v of values) while (v >= 2 ** (n - 1) || v < -(2 ** (n - 1))) ++n;
+    return n;
+  }
+
+  // DefineShape: one filled rectangle [x, y, w, h] in twips.
+  function rectangleShape(id, [x, y, w, h]) {
+    const out = new BitWriter();
+    const nb = bitsFor(x, x + w, y, y + h);
+    out.put(nb, 5);
+    for (const v of [x, x + w, y, y + h]) out.signed(v, nb);
+    out.align();
+    const head = [id & 0xff, id >> 8, ...out.bytes, 1, 0x00, 0, 0, 0, 0, 0x10];  // one solid fill, no line
+    const rec = new BitWriter();
+    const mb = bitsFor(x, y);
+    rec.put(0, 1); rec.put(0b00011, 5);  // style change: move to, fill style 1
+    rec.put(mb, 5); rec.signed(x, mb); rec.signed(y, mb);
+    rec.put(1, 1);
+    const edge = (dx, dy) => {
+      const n = bitsFor(dx, dy);
+      rec.put(1, 1); rec.put(1, 1); rec.put(Math.max(n, 2) - 2, 4);
+      if (dx !== 0 && dy !== 0) {
+        rec.put(1, 1); rec.signed(dx, Math.max(n, 2)); rec.signed(dy, Math.max(n, 2));
+      } else {
+        rec.put(0, 1); rec.put(dx === 0 ? 1 : 0, 1); rec.signed(dx === 0 ? dy : dx, Math.max(n, 2));
+      }
+    };
+    edge(w, 0); edge(0, h); edge(-w, 0); edge(0, -h);
+    rec.put(0, 6);
+    return new Uint8Array([...head, ...rec.bytes]);
   }
 
   // ------------------------------------------------------------------- model
@@ -343,33 +562,75 @@
     return modes;
   }
 
+  // A title on one line: its line breaks become spaces.
+  function oneLine(text) { return text.replace(/\s*[\r\n\v]+\s*/g, " ").trim(); }
+
+  // The slides of the topics (or of the slide list) with their titles and
+  // the scored interactions the topics name.
   function readSlideList(doc) {
     const root = doc.documentElement;
     const slides = [];
+    const entry = s => {
+      const smart = [];
+      for (const o of child(s, "smartObjects") ? child(s, "smartObjects").children : [])
+        if (o.tagName === "smartObject") smart.push({id: o.getAttribute("id"), scored: o.getAttribute("scored") === "true",
+                                                     mastery: parseFloat(childText(o, "masteryScore"))});
+      return {file: s.getAttribute("fileName"), title: oneLine(decoded(childText(s, "title"))), smart};
+    };
     const topics = child(root, "topics");
     for (const topic of topics ? topics.children : []) {
       for (const s of child(topic, "slides") ? child(topic, "slides").children : [])
-        if (s.tagName === "slide" && s.getAttribute("fileName"))
-          slides.push({file: s.getAttribute("fileName"), title: decoded(childText(s, "title"))});
+        if (s.tagName === "slide" && s.getAttribute("fileName")) slides.push(entry(s));
     }
     if (!slides.length) {
       const list = child(root, "slides");
       for (const s of list ? list.children : [])
-        if (s.tagName === "slide" && s.getAttribute("fileName"))
-          slides.push({file: s.getAttribute("fileName"), title: decoded(childText(s, "title"))});
+        if (s.tagName === "slide" && s.getAttribute("fileName")) slides.push(entry(s));
     }
     return slides;
   }
 
-  // A name the course gives is used only as a file inside the course folder.
+  // "n. Title" once: the converter's slide list numbers its titles itself.
+  function numberedTitle(title, n) {
+    if (!title) return n + ".";
+    return /^\d+\.\s/.test(title) ? title : n + ". " + title;
+  }
+
+  // The background playlist: its tracks, the times it plays (0 for ever)
+  // and its volume (a quarter of the percentage).
+  function readPlaylist(doc) {
+    const list = child(doc.documentElement, "playlist");
+    const tracks = [];
+    for (const t of list ? list.children : [])
+      if (t.tagName === "track" && safeName(t.getAttribute("filename"))) tracks.push(t.getAttribute("filename"));
+    const repeat = parseInt(list && list.getAttribute("repeat"), 10);
+    const volume = parseInt(list && list.getAttribute("volume"), 10);
+    return {tracks, times: Number.isFinite(repeat) && repeat >= 0 ? Math.max(1, repeat) : 0,
+            volume: Number.isFinite(volume) ? Math.min(1, Math.max(0, volume / 25)) : 0.5};
+  }
+
+  // A name the course gives is used only as a file inside the course folder:
+  // a relative path, without a scheme, drive, leading slash or backslash
+  // (a UNC name) and without "..", also after its %-escapes are decoded
+  // (the browser decodes "%2e%2e" into ".." as it resolves the address).
   function safeName(name) {
-    return !!name && !/^[a-z][a-z0-9+.-]*:/i.test(name) && !name.startsWith("/") &&
-           !name.split(/[\\/]/).includes("..");
+    if (!name || typeof name !== "string") return false;
+    let plain = name;
+    for (let i = 0; i < 3 && /%[0-9a-f]{2}/i.test(plain); ++i) {
+      try {
+        plain = decodeURIComponent(plain);
+      } catch (e) {
+        return false;
+      }
+    }
+    return !/^[a-z][a-z0-9+.-]*:/i.test(plain) && !/^[\\/]/.test(plain) && !/^[a-z]:/i.test(plain) &&
+           !/[\u0000-\u001f]/.test(plain) && !plain.split(/[\\/]/).some((part) => part === ".." || part === ".");
   }
 
   // ------------------------------------------------------------------ SCORM
 
   const lms = {api: null, done: false, start: Date.now()};
+  const results = new Map();  // "slide:object" -> {passed, score}
 
   function findApi(win) {
     for (let depth = 0; win && depth < 12; ++depth) {
@@ -402,14 +663,38 @@
     }
   }
 
+  // The lesson location on every slide; on the last one "completed" when
+  // the course has no scored interaction (a scored course passes or fails
+  // by its interactions' results).
   function reportLms(slide, count) {
     if (!lms.api) return;
     try {
       lms.api.LMSSetValue("cmi.core.lesson_location", String(slide));
-      if (slide === count && !lms.done) {
+      if (slide === count && !lms.done && !scoredCourse()) {
         lms.api.LMSSetValue("cmi.core.lesson_status", "completed");
         lms.done = true;
       }
+      lms.api.LMSCommit("");
+    } catch (e) {
+      note(e);
+    }
+  }
+
+  function scoredCourse() {
+    return results.size > 0 || !!(course && course.slides.some(s => s.smart.some(o => o.scored)));
+  }
+
+  // An interaction's result: the score is the mean of the scores reported,
+  // the course passes while no interaction failed.
+  function reportResult() {
+    if (!lms.api || !results.size) return;
+    try {
+      const scores = [...results.values()].filter(r => Number.isFinite(r.score)).map(r => r.score);
+      if (scores.length)
+        lms.api.LMSSetValue("cmi.core.score.raw", String(Math.round(scores.reduce((a, b) => a + b, 0) / scores.length)));
+      const failed = [...results.values()].some(r => !r.passed);
+      lms.api.LMSSetValue("cmi.core.lesson_status", failed ? "failed" : "passed");
+      lms.done = true;
       lms.api.LMSCommit("");
     } catch (e) {
       note(e);
@@ -444,14 +729,20 @@
 
   // ------------------------------------------------------------------ player
 
+  // The converter draws every slide into this area at the top left of its
+  // movies (16520 x 12400 twips); the stage shows the area alone.
+  const kSlideArea = {width: 800, height: 600};
+  const kMovieSize = {width: 826, height: 620};
+
   const ui = {};
-  let course = null;  // {title, mode, slides, customizations, headshot}
+  let course = null;  // {title, mode, slides, customizations, headshot, playlist}
   let ruffle = null;
   let playToken = 0;
-  let partTimer = null;
   let paused = false;
-  let muted = false;
-  let partEnds = 0, partLeft = 0;
+  const audio = {all: false, background: false, narration: false};
+  let narrationPlayer = null;
+  let background = null;  // {player, track, plays}
+  let current = null;  // the slide playing: {k, parts, part, stopped, media, smart}
 
   function $(id) { return document.getElementById(id); }
 
@@ -481,7 +772,9 @@
 
   function refreshToggles() {
     ui.playpause.textContent = label("playpause", paused ? 0 : 1);
-    ui.mute.textContent = label("muteaudio", muted ? 1 : 0);
+    ui.mute.textContent = label("muteaudio", audio.all ? 1 : 0);
+    ui.muteBackground.checked = audio.background;
+    ui.muteNarration.checked = audio.narration;
     ui.progressButton.textContent = label("viewprogress", ui.progress.hidden ? 0 : 1);
     ui.notesButton.textContent = label("viewnotes", ui.notes.hidden ? 0 : 1);
     ui.audioButton.textContent = label("mutewithbackground", ui.audio.hidden ? 0 : 1);
@@ -492,59 +785,141 @@
                                " " + state.count;
     ui.bar.style.width = (state.count ? 100 * state.slide / state.count : 0) + "%";
     ui.prev.disabled = state.slide <= 1;
-    ui.next.disabled = state.slide >= state.count;
+    ui.next.disabled = state.slide >= state.count && !(current && current.stopped && !current.stopped.end);
     for (const [i, item] of Array.from(ui.progressList.children).entries())
       item.classList.toggle("current", i + 1 === state.slide);
   }
 
-  // The stage keeps the slide's proportions inside its area.
+  // The stage keeps the slide area's proportions inside its space; the
+  // movie is larger by the margin the converter leaves right and below,
+  // which the stage cuts off.
   function layoutStage() {
     const area = ui.area.getBoundingClientRect();
-    const w = course && course.width || 720, h = course && course.height || 540;
+    const {width: w, height: h} = kSlideArea;
     const scale = Math.max(0, Math.min(area.width / w, area.height / h));
     ui.stage.style.width = Math.floor(w * scale) + "px";
     ui.stage.style.height = Math.floor(h * scale) + "px";
+    ui.stage.style.setProperty("--movie-width", (100 * kMovieSize.width / w) + "%");
+    ui.stage.style.setProperty("--movie-height", (100 * kMovieSize.height / h) + "%");
   }
 
-  function makeRuffle() {
+  function volumes() {
+    return {slide: audio.all ? 0 : 1, narration: audio.all || audio.narration ? 0 : 1,
+            background: audio.all || audio.background ? 0 : (course ? course.playlist.volume : 0.5)};
+  }
+
+  function applyVolumes() {
+    const v = volumes();
+    if (ruffle) ruffle.volume = v.slide;
+    if (narrationPlayer) narrationPlayer.volume = v.narration;
+    if (background) background.player.volume = v.background;
+    state.audio = Object.assign({}, audio, {volumes: v});
+    try {
+      sessionStorage.setItem("fwAudio", JSON.stringify(audio));
+    } catch (e) {
+      // a page without storage keeps the settings for its own life
+    }
+  }
+
+  function newRuffle(holder, id) {
     const player = window.RufflePlayer.newest().createPlayer();
-    player.id = "movie";
-    ui.stage.replaceChildren(player);
-    player.volume = muted ? 0 : 1;
+    player.id = id;
+    holder.replaceChildren(player);
     return player;
   }
 
-  function clearTimer() {
-    if (partTimer) clearTimeout(partTimer);
-    partTimer = null;
+  async function loadInto(player, bytes, name, volume) {
+    player.volume = volume;
+    const loaded = new Promise(resolve => player.addEventListener("loadeddata", resolve, {once: true}));
+    await player.ruffle().load({data: bytes.buffer, swfFileName: name, base: pageFolder,
+                                allowNetworking: "internal", allowScriptAccess: true});
+    await loaded;
+    player.volume = volume;
+  }
+
+  function call(player, name, ...args) {
+    try {
+      return player && typeof player[name] === "function" ? player[name](...args) : undefined;
+    } catch (e) {
+      note("the movie did not answer " + name + ": " + (e && e.message || e));
+      return undefined;
+    }
+  }
+
+  // The slide description: parts with their narration, holders with their
+  // movies (cropped pictures cut to their crop), media and interactions,
+  // and the frames where the slide stops or an object starts.
+  function readSlide(doc) {
+    const root = doc.documentElement;
+    const parts = [];
+    for (const p of child(root, "parts") ? child(root, "parts").children : []) {
+      if (p.tagName !== "part" || !safeName(p.getAttribute("fileName"))) continue;
+      const n = child(p, "naration");
+      parts.push({file: p.getAttribute("fileName"), frames: parseInt(p.getAttribute("totalFrames"), 10) || 0,
+                  narration: n && safeName(n.getAttribute("fileName")) ? n.getAttribute("fileName") : ""});
+    }
+    const stops = new Set(), starts = new Map();
+    for (const f of child(root, "frames") ? child(root, "frames").children : []) {
+      const number = parseInt((f.getAttribute("id") || "").replace(/^f/, ""), 10);
+      if (f.tagName !== "frame" || !(number > 0)) continue;
+      if (f.getAttribute("stop") === "true") stops.add(number);
+      for (const o of f.children)
+        if (o.getAttribute("objectID") && !starts.has(o.getAttribute("objectID")))
+          starts.set(o.getAttribute("objectID"), number);
+    }
+    const holders = [], media = [], smart = [];
+    for (const kind of ["objects", "independentObjects", "externalObjects", "smartObjects"]) {
+      for (const e of child(root, kind) ? child(root, kind).children : []) {
+        const holder = e.getAttribute("holderName"), file = e.getAttribute("fileName"), id = e.getAttribute("id");
+        if (!holder || !safeName(file)) continue;
+        let url = file;
+        const crop = ["cropX", "cropY", "cropWidth", "cropHeight"].map(a => parseFloat(e.getAttribute(a)));
+        if (crop.every(Number.isFinite) && crop[2] > 0 && crop[3] > 0) url += "?fwcrop=" + crop.join(",");
+        else if (e.tagName === "independent" && starts.has(id)) url += "?fwplay=1";
+        holders.push({holder, url, start: starts.get(id) || 1});
+        if (e.tagName === "independent")
+          media.push({id, holder, type: e.getAttribute("controlType") || "audio", loop: e.getAttribute("loop") === "true"});
+        if (e.tagName === "smart")
+          smart.push({id, holder, pass: parseInt(e.getAttribute("passSlideIndex"), 10),
+                      fail: parseInt(e.getAttribute("failSlideIndex"), 10)});
+      }
+    }
+    return {parts, stops, holders, media, smart, notes: decoded(childText(root, "notes"))};
+  }
+
+  function stopAll() {
+    ++playToken;
+    if (narrationPlayer) narrationPlayer.remove();
+    narrationPlayer = null;
   }
 
   async function showSlide(k) {
     if (!course || k < 1 || k > state.count) return;
-    const token = ++playToken;
-    clearTimer();
+    stopAll();
+    const token = playToken;
+    current = null;
     state.slide = k;
     state.phase = "loading";
+    state.stopped = null;
+    state.history.push({slide: k, shown: Date.now(), playing: 0});
+    if (state.history.length > 100) state.history.shift();
     refreshIndicator();
     reportLms(k, state.count);
     const entry = course.slides[k - 1];
     try {
       if (!safeName(entry.file)) throw new Error("a slide names the file " + entry.file);
-      const doc = await readXml(entry.file);
+      const slide = readSlide(await readXml(entry.file));
       if (token !== playToken) return;
-      const root = doc.documentElement;
-      const parts = [];
-      for (const p of child(root, "parts") ? child(root, "parts").children : [])
-        if (p.tagName === "part" && safeName(p.getAttribute("fileName")))
-          parts.push({file: p.getAttribute("fileName"), frames: parseInt(p.getAttribute("totalFrames"), 10) || 0});
-      const holders = [];
-      for (const kind of ["object", "independent", "external", "smart"])
-        for (const e of root.getElementsByTagName(kind))
-          if (e.getAttribute("holderName") && safeName(e.getAttribute("fileName")))
-            holders.push([e.getAttribute("holderName"), e.getAttribute("fileName")]);
-      ui.notesText.textContent = decoded(childText(root, "notes"));
-      if (!parts.length) throw new Error("slide " + k + " has no movie");
-      await playPart(token, parts, 0, holders);
+      ui.notesText.textContent = slide.notes;
+      if (!slide.parts.length) throw new Error("slide " + k + " has no movie");
+      current = Object.assign(slide, {k, part: 0, stopped: null, offsets: []});
+      let offset = 0;
+      for (const p of slide.parts) {
+        current.offsets.push(offset);
+        offset += p.frames;
+      }
+      buildMedia(slide.media);
+      await playPart(token, 0);
     } catch (e) {
       if (token !== playToken) return;
       state.phase = "error";
@@ -555,51 +930,163 @@
     }
   }
 
-  async function playPart(token, parts, p, holders) {
-    const movie = await readSwf(await readFile(parts[p].file));
+  // A part: its movie with the holders' loads and the slide's stops (the
+  // frames of the slide count on through its parts), and its narration in
+  // a player of its own started with it.
+  async function playPart(token, p) {
+    const part = current.parts[p];
+    const movie = await readSwf(await readFile(part.file));
     if (token !== playToken) return;
-    const bytes = preparedMovie(movie, holders);
-    if (!course.width && movie.width > 0 && movie.height > 0) {
-      course.width = movie.width;
-      course.height = movie.height;
-      layoutStage();
+    const first = current.offsets[p], count = movie.tags.filter(t => t.code === 1).length;
+    const stops = [...current.stops].filter(f => f > first && f <= first + count).map(f => f - first);
+    const holders = current.holders.filter(h => h.start <= first + count)
+                           .map(h => ({holder: h.holder, url: h.url, from: Math.max(1, h.start - first)}));
+    const channel = "s" + token + "p" + p;
+    for (const name of [...channels.keys()]) if (name.startsWith("s")) channels.delete(name);
+    channels.set(channel, {queue: [], command: (c, a) => movieCommand(token, c, a)});
+    const bytes = preparedMovie(movie, holders, stops, channel);
+    let narration = null;
+    if (part.narration) {
+      try {
+        narration = preparedMovie(await readSwf(await readFile(part.narration)), [], [], "", true);
+      } catch (e) {
+        note("narration " + part.narration + ": " + (e && e.message || e));
+      }
     }
-    ruffle = makeRuffle();
-    const loaded = new Promise(resolve => ruffle.addEventListener("loadeddata", resolve, {once: true}));
-    await ruffle.ruffle().load({data: bytes.buffer, swfFileName: parts[p].file, base: pageFolder,
-                                allowNetworking: "internal"});
-    await loaded;
     if (token !== playToken) return;
-    if (paused) ruffle.ruffle().pause();
-    state.phase = "playing";
+    current.part = p;
+    current.channel = channel;
+    current.stopped = null;
     state.part = p;
-    ui.message.hidden = true;
-    // The next part follows once this one has played its frames.
-    const frames = parts[p].frames || movie.tags.filter(t => t.code === 1).length;
-    if (p + 1 < parts.length) {
-      partLeft = 1000 * frames / movie.rate;
-      partEnds = Date.now() + partLeft;
-      const next = () => {
-        if (token !== playToken) return;
-        if (paused) {
-          partTimer = setTimeout(next, 250);
-          return;
-        }
-        playPart(token, parts, p + 1, holders).catch(e => {
-          state.phase = "error";
-          state.error = String(e && e.message || e);
-        });
-      };
-      partTimer = setTimeout(next, partLeft);
+    state.stopped = null;
+    const v = volumes();
+    ruffle = newRuffle(ui.stage, "movie");
+    ruffle.onFSCommand = (command, args) => movieCommand(token, command, args);
+    const loads = [loadInto(ruffle, bytes, part.file, v.slide)];
+    if (narration) {
+      narrationPlayer = newRuffle(ui.narration, "narration");
+      loads.push(loadInto(narrationPlayer, narration, part.narration, v.narration));
+      state.narration = part.narration;
+    } else {
+      if (narrationPlayer) narrationPlayer.remove();
+      narrationPlayer = null;
+      state.narration = "";
     }
+    await Promise.all(loads);
+    if (token !== playToken) return;
+    if (paused) {
+      call(ruffle.ruffle(), "pause");
+      if (narrationPlayer) call(narrationPlayer.ruffle(), "pause");
+    }
+    state.phase = "playing";
+    // A part that runs to its end without a stop moves on at its time even
+    // when the emulator falls behind the movie's frame rate.
+    if (!stops.length) watchEnd(token, p, 1000 * count / movie.rate);
+    const seen = state.history[state.history.length - 1];
+    if (p === 0 && seen && seen.slide === current.k && !seen.playing) seen.playing = Date.now();
+    ui.message.hidden = true;
+  }
+
+  let endWatch = null;
+
+  function watchEnd(token, p, ms) {
+    if (endWatch) clearInterval(endWatch);
+    let played = 0, last = Date.now();
+    endWatch = setInterval(() => {
+      const now = Date.now();
+      if (!paused) played += now - last;
+      last = now;
+      if (token !== playToken || !current || current.part !== p) {
+        clearInterval(endWatch);
+        endWatch = null;
+      } else if (played >= ms + 250) {
+        clearInterval(endWatch);
+        endWatch = null;
+        movieCommand(token, "fwEnd", "");
+      }
+    }, 100);
+  }
+
+  // The commands the prepared movies and the interactions send.
+  function movieCommand(token, command, args) {
+    if (token !== playToken || !current) return;
+    const text = String(args || "");
+    if (command === "fwStop") {
+      const frame = parseInt(text, 10);
+      const part = current.parts[current.part];
+      const last = current.part + 1 >= current.parts.length;
+      current.stopped = {frame: current.offsets[current.part] + frame,
+                         end: last && frame >= (part.frames || frame), partEnd: frame >= (part.frames || frame)};
+      state.stopped = current.stopped;
+      refreshIndicator();
+    } else if (command === "fwEnd") {
+      if (current.ending === current.part) return;  // told by the movie and by the clock
+      current.ending = current.part;
+      state.ended = Date.now();
+      if (current.part + 1 < current.parts.length) playPart(token, current.part + 1).catch(failed);
+      else if (current.k < state.count) showSlide(current.k + 1);
+      else {
+        current.stopped = {frame: 0, end: true, partEnd: true};
+        state.stopped = current.stopped;
+      }
+    } else if (command === "xoResult" || command === "xoResults") {
+      interactionResult(text);
+    }
+  }
+
+  function failed(e) {
+    state.phase = "error";
+    state.error = String(e && e.message || e);
+    note(state.error);
+  }
+
+  // "passed" or "failed", then optionally a comma and the score (and the
+  // interaction's id when the slide holds several).
+  function interactionResult(text) {
+    const [verdict, scoreText, idText] = text.split(/[,;|]/).map(t => t.trim());
+    const passed = /^(passed|pass|true|1)$/i.test(verdict || "");
+    const object = current.smart.find(o => o.id === idText) || current.smart[0] || {id: "", pass: -1, fail: -1};
+    const score = parseFloat(scoreText);
+    results.set(current.k + ":" + object.id, {passed, score});
+    state.results = [...results.entries()];
+    reportResult();
+    const target = passed ? object.pass : object.fail;
+    if (Number.isFinite(target) && target > 0) {
+      const byFile = course.slides.findIndex(s => s.file === "slide_" + target + ".xml");
+      showSlide(byFile >= 0 ? byFile + 1 : target);
+    }
+  }
+
+  function send(answer) {
+    const channel = current && channels.get(current.channel);
+    if (channel) channel.queue.push(answer);
+  }
+
+  // Forward: on from a stop inside the slide, else the next slide.
+  function forward() {
+    if (!current) return showSlide(state.slide + 1);
+    const stopped = current.stopped;
+    if (stopped && !stopped.partEnd) {
+      current.stopped = null;
+      state.stopped = null;
+      send("fwGo=1");
+      refreshIndicator();
+      return;
+    }
+    if (stopped && stopped.partEnd && current.part + 1 < current.parts.length) {
+      playPart(playToken, current.part + 1).catch(failed);
+      return;
+    }
+    showSlide(state.slide + 1);
   }
 
   function togglePause() {
     paused = !paused;
-    if (ruffle) {
+    for (const player of [ruffle, narrationPlayer]) {
+      if (!player) continue;
       try {
-        if (paused) ruffle.ruffle().pause();
-        else ruffle.ruffle().play();
+        if (paused) player.ruffle().pause();
+        else player.ruffle().play();
       } catch (e) {
         note(e);
       }
@@ -607,10 +1094,50 @@
     refreshToggles();
   }
 
-  function toggleMute() {
-    muted = !muted;
-    if (ruffle) ruffle.volume = muted ? 0 : 1;
-    refreshToggles();
+  function buildMedia(media) {
+    ui.media.replaceChildren();
+    ui.media.hidden = !media.length;
+    for (const m of media) {
+      const row = document.createElement("div");
+      row.className = "media " + m.type;
+      for (const [text, method] of [["Play", "play"], ["Pause", "stop"], ["Stop", "gotoAndStop"]]) {
+        const b = document.createElement("button");
+        b.type = "button";
+        b.textContent = text;
+        b.dataset.holder = m.holder;
+        b.addEventListener("click", () => send("fwDo=" + method + "&fwHolder=" + encodeURIComponent(m.holder)));
+        row.appendChild(b);
+      }
+      ui.media.appendChild(row);
+    }
+  }
+
+  // Background audio: the playlist's tracks one after another in a player
+  // of their own, the whole list as many times as it says (0: for ever).
+  async function playBackground(index, round) {
+    const list = course.playlist;
+    if (!list.tracks.length) return;
+    if (index >= list.tracks.length) {
+      if (list.times && round + 1 >= list.times) {
+        state.background = "";
+        return;
+      }
+      index = 0;
+      ++round;
+    }
+    try {
+      const movie = await readSwf(await readFile(list.tracks[index]));
+      channels.set("bg", {queue: [], command: c => {
+        if (c === "fwEnd") playBackground(index + 1, round);
+      }});
+      const bytes = preparedMovie(movie, [], [], "bg", true);
+      const player = background ? background.player : newRuffle(ui.background, "background");
+      background = {player, track: index, round};
+      await loadInto(player, bytes, list.tracks[index], volumes().background);
+      state.background = list.tracks[index];
+    } catch (e) {
+      note("background audio: " + (e && e.message || e));
+    }
   }
 
   function togglePanel(panel) {
@@ -624,17 +1151,38 @@
     ui.progressList.replaceChildren();
     course.slides.forEach((s, i) => {
       const item = document.createElement("li");
-      item.textContent = s.title || String(i + 1);
+      item.textContent = numberedTitle(s.title, i + 1);
       item.addEventListener("click", () => showSlide(i + 1));
       ui.progressList.appendChild(item);
     });
+  }
+
+  function onKey(e) {
+    if (e.altKey || e.ctrlKey || e.metaKey || !course) return;
+    const t = e.target;
+    if (t && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.isContentEditable)) return;
+    if (["ArrowRight", "ArrowDown", "PageDown", " ", "Spacebar", "Enter", "n", "N"].includes(e.key)) {
+      if (t && t.tagName === "BUTTON" && (e.key === " " || e.key === "Enter")) return;
+      e.preventDefault();
+      forward();
+    } else if (["ArrowLeft", "ArrowUp", "PageUp", "Backspace", "p", "P"].includes(e.key)) {
+      e.preventDefault();
+      showSlide(state.slide - 1);
+    } else if (e.key === "Home") {
+      e.preventDefault();
+      showSlide(1);
+    } else if (e.key === "End") {
+      e.preventDefault();
+      showSlide(state.count);
+    }
   }
 
   async function start() {
     for (const id of ["area", "stage", "prev", "next", "indicator", "bar", "playpause", "mute", "toggle", "exit",
                       "progress", "progressList", "progressButton", "notes", "notesText", "notesButton", "audio",
                       "audioButton", "audioTitle", "muteBackgroundLabel", "muteNarrationLabel", "timeLabel", "time",
-                      "student", "headshot", "title", "message", "logo"])
+                      "student", "headshot", "title", "message", "logo", "muteBackground", "muteNarration", "media",
+                      "narration", "background"])
       ui[id] = $(id);
     try {
       if (!window.RufflePlayer || !window.RufflePlayer.newest)
@@ -648,14 +1196,23 @@
       const presentation = await readXml("presentation.xml");
       const root = presentation.documentElement;
       const windowMode = child(root, "windowMode");
-      const headshot = child(child(child(root, "headshot"), "headshotinfo"), "img");
+      const headshotInfo = child(child(root, "headshot"), "headshotinfo");
+      const headshot = child(headshotInfo, "img");
       course = {
-        title: decoded(childText(root, "courseTitle")) || decoded(childText(root, "title")),
+        title: oneLine(decoded(childText(root, "courseTitle")) || decoded(childText(root, "title"))),
         mode: windowMode && windowMode.getAttribute("type") === "maximized" ? "maximized" : "normal",
         slides: readSlideList(presentation),
         customizations: readCustomizations(app),
         headshot: headshot ? decoded(headshot.getAttribute("url")) : "",
+        playlist: readPlaylist(presentation),
       };
+      const headshotText = oneLine(decoded(childText(headshotInfo, "text")));
+      ui.headshot.alt = ui.headshot.title = headshotText;
+      try {
+        Object.assign(audio, JSON.parse(sessionStorage.getItem("fwAudio") || "{}"));
+      } catch (e) {
+        // no stored settings
+      }
       document.title = course.title || document.title;
       ui.title.textContent = course.title;
       state.count = course.slides.length;
@@ -665,13 +1222,27 @@
         ui.logo.src = logo;
         ui.logo.hidden = false;
       }
+      const colour = child(root, "colors") ? child(root, "colors").getAttribute("bgcolor") : "";
+      if (colour && /^(#|0x)?[0-9a-f]{6}$/i.test(colour)) ui.area.style.background = "#" + colour.slice(-6);
       startLms();
       ui.student.textContent = studentName();
       buildProgress();
       ui.prev.addEventListener("click", () => showSlide(state.slide - 1));
-      ui.next.addEventListener("click", () => showSlide(state.slide + 1));
+      ui.next.addEventListener("click", forward);
       ui.playpause.addEventListener("click", togglePause);
-      ui.mute.addEventListener("click", toggleMute);
+      ui.mute.addEventListener("click", () => {
+        audio.all = !audio.all;
+        applyVolumes();
+        refreshToggles();
+      });
+      ui.muteBackground.addEventListener("change", () => {
+        audio.background = ui.muteBackground.checked;
+        applyVolumes();
+      });
+      ui.muteNarration.addEventListener("change", () => {
+        audio.narration = ui.muteNarration.checked;
+        applyVolumes();
+      });
       ui.progressButton.addEventListener("click", () => togglePanel(ui.progress));
       ui.notesButton.addEventListener("click", () => togglePanel(ui.notes));
       ui.audioButton.addEventListener("click", () => togglePanel(ui.audio));
@@ -685,10 +1256,13 @@
       });
       window.addEventListener("resize", layoutStage);
       window.addEventListener("pagehide", finishLms);
+      document.addEventListener("keydown", onKey);
       setInterval(() => { ui.time.textContent = sessionTime(); }, 1000);
       applyMode();
+      applyVolumes();
       if (!state.count) throw new Error("The course has no slides.");
       state.phase = "ready";
+      playBackground(0, 0);
       await showSlide(1);
     } catch (e) {
       state.phase = "error";
@@ -700,10 +1274,11 @@
 
   window.RufflePlayer = window.RufflePlayer || {};
   window.RufflePlayer.config = {
-    autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "on", contextMenu: "off",
+    autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, letterbox: "off", contextMenu: "off",
     showSwfDownload: false, warnOnUnsupportedContent: false, polyfills: false, openUrlMode: "confirm",
-    allowNetworking: "internal", base: pageFolder, logLevel: "error"};
+    allowNetworking: "internal", allowScriptAccess: true, base: pageFolder, logLevel: "error"};
   window.addEventListener("error", e => note(e.message));
   window.addEventListener("DOMContentLoaded", start);
-  window.fwPlayerControl = {show: showSlide, readSwf, preparedMovie, placedNames, readCustomizations, safeName};
+  window.fwPlayerControl = {show: showSlide, forward, readSwf, preparedMovie, croppedMovie, placedNames,
+                            readCustomizations, readSlideList, numberedTitle, safeName};
 })();
