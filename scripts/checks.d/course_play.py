@@ -10,7 +10,8 @@ Next and checks slide 2 the same way. Standard library only.
 
 Boxes and points are given in the slide's own pixels (--size), prefixed by
 the slide they are checked on (1 or 2), and are checked as swf_play.py checks
-them, scaled to where the player shows its stage. Slide 2 must also differ
+them, scaled to where the player shows its stage. On slide 1 the page's
+security policy must refuse a load from another host. Slide 2 must also differ
 from slide 1 and the player must say "Slide 2 of N". Exits 0 when every check
 holds, 1 when some does not, 2 when the course could not be played at all.
 With --window-mode the player must start in that mode and its toggle must
@@ -292,6 +293,7 @@ def play(opts, url, label, size, scope="window"):
         tools.call("Page.navigate", url=url)
         wait_for(tools, 1, deadline, scope)
         first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
+        bad += outside_host_failures(tools, scope, label)
         if opts.progress_title is not None:
             title = tools.evaluate("%s.document.querySelector('#progressList li').textContent" % scope)
             if title != opts.progress_title:
@@ -335,6 +337,26 @@ def play(opts, url, label, size, scope="window"):
                 chrome.kill()
                 chrome.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def outside_host_failures(tools, scope, label):
+    """The page's security policy refuses a load from another host."""
+    tools.evaluate("""(() => {
+      const w = %s;
+      w.fwViolation = false;
+      w.fwOutside = "";
+      w.document.addEventListener("securitypolicyviolation", () => { w.fwViolation = true; });
+      w.fetch("http://127.0.0.2:9/elsewhere.swf").then(() => { w.fwOutside = "loaded"; },
+                                                       () => { w.fwOutside = "failed"; });
+    })()""" % scope)
+    deadline = time.time() + 10
+    while time.time() < deadline and not tools.evaluate("%s.fwOutside" % scope):
+        time.sleep(0.1)
+    time.sleep(0.5)  # the violation's event follows the refused load
+    if not tools.evaluate("%s.fwViolation" % scope):
+        return ["%s: a load from another host was not refused by the page's policy (%s)"
+                % (label, tools.evaluate("%s.fwOutside" % scope) or "no answer")]
+    return []
 
 
 def mode_failures(tools, scope, mode, label):
