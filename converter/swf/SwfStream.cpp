@@ -12,7 +12,9 @@ SwfStream::SwfStream() { bytes_.reserve(1024); }
 void SwfStream::WriteBits(std::uint32_t value, int n) {
   while (n > 0) {
     int take = n < freeBits_ ? n : freeBits_;
-    std::uint32_t bits = (value >> (n - take)) & ((1u << take) - 1u);
+    // Bits above the value's 32 (a field wider than the value) are zeros.
+    const int shift = n - take;
+    std::uint32_t bits = shift >= 32 ? 0u : (value >> shift) & ((1u << take) - 1u);
     current_ = static_cast<std::uint8_t>(current_ | (bits << (freeBits_ - take)));
     freeBits_ -= take;
     n -= take;

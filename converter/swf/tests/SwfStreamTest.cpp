@@ -40,6 +40,8 @@ TEST(SwfStreamTest, BitsFillFromTheHighEndAndFlushWithZeros) {
             "BF E0");
   EXPECT_EQ(Written([](SwfStream& s) { s.WriteBits(0xFFFFFFFF, 0); }), "");
   EXPECT_EQ(Written([](SwfStream& s) { s.WriteBits(0x89ABCDEF, 32); }), "89 AB CD EF");
+  // A field wider than the value: the high bits are zeros (no shift past 31).
+  EXPECT_EQ(Written([](SwfStream& s) { s.WriteBits(0x89ABCDEF, 40); }), "00 89 AB CD EF");
   EXPECT_EQ(Written([](SwfStream& s) {
               s.WriteUI16(0x1234);
               s.WriteUI32(0xA1B2C3D4);
