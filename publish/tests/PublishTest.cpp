@@ -1160,7 +1160,11 @@ TEST_F(PublishTest, APodcastOfTheNarrationLiesBesideTheStartPage) {
 TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8AndTheLogStaysOutside) {
   FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
-  OpenAuthorDeck(kSample);
+  auto deck = OpenAuthorDeck(kSample);
+  // A control character and markup in a course property of the deck.
+  PPTController controller(app_);
+  ASSERT_TRUE(controller.SetPresentationTagByName(u"_QVCREQSCORE_", u"75\x01<"));
+  ASSERT_EQ(deck->Save(nullptr), 0);
   const fs::path published = dir_ / "published";
   WriteAddInSetting(u"DefaultFolder", W(published));
   WriteAddInSetting(u"IsLMSCompliant", u"true");
@@ -1185,6 +1189,9 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Auth\xc3\xb6r \xe4\xb8\xad]]]]><![CDATA[> <b>]]></authorName>"),
             std::string::npos)
       << statistics;
+  // The property reached the course as text, without its control character.
+  const std::string presentation = Bytes(files / "presentation.xml");
+  EXPECT_NE(presentation.find("75&lt;"), std::string::npos) << presentation.substr(0, 2000);
   const std::string manifest = Bytes(files / "imsmanifest.xml");
   EXPECT_NE(manifest.find("Caf\xc3\xa9 &amp; Co"), std::string::npos) << "UTF-8 and escaped";
 
