@@ -37,12 +37,7 @@ std::u16string XmlText(const std::u16string& text) { return XmlEscapeStandard(te
 // A CDATA section's content: "]]>" is split over two sections, and what
 // XML cannot hold is left out as the escaper leaves it out.
 std::u16string CData(const std::u16string& given) {
-  std::u16string text;
-  for (char16_t c : given)
-    if (c == u'\v')
-      text += u'\n';
-    else if (platform::base::XmlCanHold(c))
-      text += c;
+  const std::u16string text = platform::base::XmlHoldableText<std::u16string>(given);
   std::u16string out;
   size_t from = 0;
   for (size_t at; (at = text.find(u"]]>", from)) != std::u16string::npos; from = at + 3)

@@ -15,6 +15,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Sound.h"
 #include "platform/base/AsciiCase.h"
+#include "platform/base/Escape.h"
 #include "shared/DLabelThemes.h"
 #include "shared/Encoding.h"
 #include "shared/PathUtil.h"
@@ -71,14 +72,7 @@ void SetCDataText(XMLElement& element, const std::string& given) {
   // XML carries no control characters but tab, line feed and carriage
   // return: a vertical tab (a line break inside a paragraph) becomes a line
   // feed, the others are left out.
-  std::string text;
-  text.reserve(given.size());
-  for (char c : given) {
-    if (c == '\x0B')
-      text += '\n';
-    else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-      text += c;
-  }
+  const std::string text = platform::base::XmlHoldableText<std::string>(given);
   element.SetText(text.c_str());
   if (text.find("]]>") == std::string::npos) element.FirstChild()->ToText()->SetCData(true);
 }

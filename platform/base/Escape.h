@@ -48,6 +48,24 @@ constexpr bool XmlCanHold(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
+// text (a string or string view of char or char16_t) with what XML cannot
+// hold left out and a vertical tab as a line feed, as the escaper below
+// does: for a CDATA section, which takes everything else as it is.
+template <class Out, class Text>
+Out XmlHoldableText(const Text& text) {
+  Out out;
+  out.reserve(text.size());
+  for (auto c : text) {
+    using Unit = std::make_unsigned_t<decltype(c)>;
+    const char32_t code = char32_t(Unit(c));
+    if (code == U'\v')
+      out.push_back(typename Out::value_type('\n'));
+    else if (XmlCanHold(code))
+      out.push_back(typename Out::value_type(c));
+  }
+  return out;
+}
+
 // text (a string or string view of char or char16_t) escaped into a new
 // string of type Out; other(out, c) appends each character that has no
 // entity.

@@ -36,6 +36,7 @@ Screenshots go to --screenshots (a folder) when given.
 
 import argparse
 import base64
+import contextlib
 import json
 import os
 import shutil
@@ -215,21 +216,46 @@ def levels(tools, freqs, seconds=1.5):
     return best
 
 
+@contextlib.contextmanager
+def browser(opts):
+    """DevTools of a fresh headless Chromium with the player's window size;
+    the browser and its profile go when the block ends."""
+    work = tempfile.mkdtemp(prefix="courseplay-")
+    chrome = None
+    try:
+        profile = os.path.join(work, "profile")
+        chrome = start_chromium(opts.chromium, profile, *WINDOW)
+        tools = DevTools(page_socket(profile, time.time() + opts.timeout), timeout=max(5, opts.timeout))
+        tools.call("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1], deviceScaleFactor=1,
+                   mobile=False)
+        tools.call("Page.enable")
+        yield tools
+    finally:
+        if chrome:
+            chrome.terminate()
+            try:
+                chrome.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                chrome.kill()
+                chrome.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def player_log(tools, scope, label, bad):
+    """The player's own log lines, to explain failures (none when all held)."""
+    if not bad:
+        return []
+    return ["%s: player: %s" % (label, line[:300])
+            for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]")]
+
+
 def listen(opts, url, label):
     """Narration and background audio of slide 1, Mute Narration, and slide
     1 moving on to slide 2 after its narration."""
     narration_hz, background_hz, seconds = opts.narration
-    work = tempfile.mkdtemp(prefix="courselisten-")
-    chrome = None
     loud = -70
-    try:
+    with browser(opts) as tools:
         deadline = time.time() + opts.timeout
-        profile = os.path.join(work, "profile")
-        chrome = start_chromium(opts.chromium, profile, *WINDOW)
-        tools = DevTools(page_socket(profile, deadline), timeout=max(5, opts.timeout))
-        tools.call("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1], deviceScaleFactor=1,
-                   mobile=False)
-        tools.call("Page.enable")
         tools.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_TAP)
         tools.call("Page.navigate", url=url)
         wait_for(tools, 1, deadline)
@@ -255,19 +281,7 @@ def listen(opts, url, label):
         still = tools.evaluate("document.getElementById('muteNarration').checked && fwPlayer.audio.narration")
         if not still:
             bad.append("%s: slide 2 forgot Mute Narration" % label)
-        if bad:
-            for line in json.loads(tools.evaluate("JSON.stringify(window.fwPlayer.log)") or "[]"):
-                bad.append("%s: player: %s" % (label, line[:300]))
-        return bad
-    finally:
-        if chrome:
-            chrome.terminate()
-            try:
-                chrome.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                chrome.kill()
-                chrome.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        return bad + player_log(tools, "window", label, bad)
 
 
 def click(tools, element_id, scope):
@@ -280,16 +294,8 @@ def click(tools, element_id, scope):
 
 def play(opts, url, label, size, scope="window"):
     """Slide 1, Next, slide 2 in the player of `scope` (a window expression)."""
-    work = tempfile.mkdtemp(prefix="courseplay-")
-    chrome = None
-    try:
+    with browser(opts) as tools:
         deadline = time.time() + opts.timeout
-        profile = os.path.join(work, "profile")
-        chrome = start_chromium(opts.chromium, profile, *WINDOW)
-        tools = DevTools(page_socket(profile, deadline), timeout=max(5, opts.timeout))
-        tools.call("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1], deviceScaleFactor=1,
-                   mobile=False)
-        tools.call("Page.enable")
         tools.call("Page.navigate", url=url)
         wait_for(tools, 1, deadline, scope)
         first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
@@ -299,10 +305,7 @@ def play(opts, url, label, size, scope="window"):
             if title != opts.progress_title:
                 bad.append("%s: the progress list reads %r, not %r" % (label, title, opts.progress_title))
         if opts.slides == 1:
-            if bad:
-                for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]"):
-                    bad.append("%s: player: %s" % (label, line[:300]))
-            return bad
+            return bad + player_log(tools, scope, label, bad)
         deadline = time.time() + opts.timeout
         if opts.keys:
             key(tools, "ArrowRight", 39)
@@ -324,19 +327,7 @@ def play(opts, url, label, size, scope="window"):
             bad += advance_failures(tools, scope, slide, seconds, label)
         if scope != "window":
             bad += lms_failures(tools, scope, count, label)
-        if bad:
-            for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]"):
-                bad.append("%s: player: %s" % (label, line[:300]))
-        return bad
-    finally:
-        if chrome:
-            chrome.terminate()
-            try:
-                chrome.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                chrome.kill()
-                chrome.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        return bad + player_log(tools, scope, label, bad)
 
 
 def outside_host_failures(tools, scope, label):
