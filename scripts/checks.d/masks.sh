@@ -7,8 +7,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: masks.sh <build dir>}
-tests=$(find "$build" -type f -name converter_timeline_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "masks check: converter_timeline_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_timeline_tests"
+[ -x "$tests" ] || { echo "masks check: converter_timeline_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_MASKS_CHECK_OUT="$work" "$tests" --gtest_filter='MaskCheckMovie.*' >"$work/test.log" 2>&1 ||

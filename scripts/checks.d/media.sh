@@ -7,8 +7,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: media.sh <build dir>}
-tests=$(find "$build" -type f -name converter_media_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "media check: converter_media_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_media_tests"
+[ -x "$tests" ] || { echo "media check: converter_media_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_MEDIA_CHECK_OUT="$work/media.swf" "$tests" --gtest_filter='MediaCheckMovie.*' >"$work/test.log" 2>&1 ||

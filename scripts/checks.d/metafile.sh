@@ -7,8 +7,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: metafile.sh <build dir>}
-tests=$(find "$build" -type f -name converter_metafile_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "metafile check: converter_metafile_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_metafile_tests"
+[ -x "$tests" ] || { echo "metafile check: converter_metafile_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_METAFILE_MOVIE_OUT="$work/metafile.swf" "$tests" --gtest_filter='MetafileMovieTest.*' >"$work/test.log" 2>&1 ||

@@ -8,8 +8,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: pictures.sh <build dir>}
-tests=$(find "$build" -type f -name converter_shapes_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "pictures check: converter_shapes_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_shapes_tests"
+[ -x "$tests" ] || { echo "pictures check: converter_shapes_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_PICTURES_CHECK_OUT="$work" "$tests" --gtest_filter='PictureCheckMovie.*' >"$work/test.log" 2>&1 ||

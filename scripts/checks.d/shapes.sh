@@ -9,8 +9,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: shapes.sh <build dir>}
-tests=$(find "$build" -type f -name converter_shapes_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "shapes check: converter_shapes_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_shapes_tests"
+[ -x "$tests" ] || { echo "shapes check: converter_shapes_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_SHAPES_CHECK_OUT="$work/shapes.swf" "$tests" --gtest_filter='ShapeCheckMovie.*' >"$work/test.log" 2>&1 ||

@@ -8,8 +8,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: swf.sh <build dir>}
-tests=$(find "$build" -type f -name converter_swf_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "swf check: converter_swf_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_swf_tests"
+[ -x "$tests" ] || { echo "swf check: converter_swf_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FW_SWF_DEMO_OUT="$work/demo.swf" "$tests" --gtest_filter='SwfDemoMovieTest.*' >"$work/test.log" 2>&1 ||

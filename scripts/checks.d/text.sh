@@ -10,8 +10,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: text.sh <build dir>}
-tests=$(find "$build" -type f -name converter_shapes_tests -perm -u+x | head -1)
-[ -n "$tests" ] || { echo "text check: converter_shapes_tests not built in $build" >&2; exit 1; }
+tests="$build/converter/converter_shapes_tests"
+[ -x "$tests" ] || { echo "text check: converter_shapes_tests not built in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/export"
