@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <mutex>
+
+#include "platform/gdi/GlyphCache.h"
 #include <string>
 
 namespace platform::gdi {
@@ -17,6 +19,7 @@ public:
   FT_Face face;
   std::string path;
   std::mutex lock;  // FreeType faces are not safe to share between threads
+  GlyphCache glyphs;  // under the lock
 };
 
 }  // namespace platform::gdi

@@ -289,22 +289,6 @@ std::optional<std::vector<std::uint8_t>> Font::FontData(const char tag[4]) const
   return out;
 }
 
-bool Font::CharAbcWidths(std::uint32_t first, std::uint32_t last, AbcWidth* out) const {
-  if (last < first || !out) return false;
-  std::lock_guard<std::mutex> g(face_->lock);
-  double s = Scale();
-  for (std::uint32_t c = first; c <= last; ++c) {
-    if (FT_Load_Glyph(face_->face, GlyphIndex(c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
-    const FT_Glyph_Metrics& m = face_->face->glyph->metrics;
-    int advance = static_cast<int>(std::lround(m.horiAdvance * s));
-    AbcWidth& w = out[c - first];
-    w.a = static_cast<int>(std::lround(m.horiBearingX * s));
-    w.b = static_cast<unsigned>(std::lround(m.width * s));
-    w.c = advance - w.a - static_cast<int>(w.b);
-  }
-  return true;
-}
-
 TextMetrics Font::Metrics() const {
   std::lock_guard<std::mutex> g(face_->lock);
   FT_Face f = face_->face;

@@ -5,6 +5,7 @@
 //
 // Sizes follow the Windows convention: a negative height is the character
 // (em) height, a positive one the cell height (ascent + descent).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -102,6 +103,9 @@ public:
   std::optional<std::vector<std::uint8_t>> FontData(const char tag[4]) const;
   // The face maps the character to a glyph of its own.
   bool HasGlyph(std::uint32_t code) const;
+  // How many glyphs of the font's file FreeType has loaded in this process:
+  // each glyph once, however many fonts of the file measure and draw it.
+  std::size_t LoadedGlyphCount() const;
 
 private:
   Font(const LogFont& lf, std::shared_ptr<Face> face, double em);

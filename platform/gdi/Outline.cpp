@@ -1,10 +1,8 @@
-// Glyph outlines in the shape of the Windows native outline: per contour a
+// Glyph widths and outlines, scaled from the face's glyph cache. Outlines
+// come in the shape of the Windows native outline: per contour a
 // start point on the curve, then line records and quadratic B-spline
 // records, the contour closing back to its start.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -15,34 +13,11 @@ namespace platform::gdi {
 
 namespace {
 
-struct Pt {
-  double x, y;
-  bool on;
-};
+using Pt = UnscaledPoint;
 
 PointFx Fixed(double x, double y, double s) {
   return PointFx{static_cast<std::int32_t>(std::lround(x * s * 65536.0)),
                  static_cast<std::int32_t>(std::lround(y * s * 65536.0))};
-}
-
-// Cubic segments (fonts with PostScript outlines) become one quadratic each.
-std::vector<Pt> ContourPoints(const FT_Outline& o, int first, int last) {
-  std::vector<Pt> pts;
-  for (int i = first; i <= last; ++i) {
-    int tag = FT_CURVE_TAG(o.tags[i]);
-    double x = o.points[i].x, y = o.points[i].y;
-    if (tag == FT_CURVE_TAG_CUBIC && i + 1 <= last && FT_CURVE_TAG(o.tags[i + 1]) == FT_CURVE_TAG_CUBIC) {
-      const FT_Vector& prev = o.points[i == first ? last : i - 1];
-      const FT_Vector& c2 = o.points[i + 1];
-      const FT_Vector& end = o.points[i + 2 <= last ? i + 2 : first];
-      pts.push_back(
-          {(3.0 * (x + c2.x) - prev.x - end.x) / 4.0, (3.0 * (y + c2.y) - prev.y - end.y) / 4.0, false});
-      ++i;
-      continue;
-    }
-    pts.push_back({x, y, tag == FT_CURVE_TAG_ON});
-  }
-  return pts;
 }
 
 OutlinePolygon MakePolygon(const std::vector<Pt>& pts, double s) {
@@ -87,20 +62,30 @@ OutlinePolygon MakePolygon(const std::vector<Pt>& pts, double s) {
 bool Font::GlyphOutline(std::uint32_t code, std::vector<OutlinePolygon>& out) const {
   std::lock_guard<std::mutex> g(face_->lock);
   out.clear();
-  FT_Face f = face_->face;
-  if (FT_Load_Glyph(f, GlyphIndex(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-    return false;
-  if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-  const FT_Outline& o = f->glyph->outline;
+  const UnscaledGlyph& glyph = face_->glyphs.Get(face_->face, GlyphIndex(code));
+  if (!glyph.loaded || !glyph.outline) return false;
   double s = Scale();
-  int first = 0;
-  for (int c = 0; c < o.n_contours; ++c) {
-    int last = o.contours[c];
-    if (last < first || last >= o.n_points) return false;
-    if (last - first >= 1) out.push_back(MakePolygon(ContourPoints(o, first, last), s));
-    first = last + 1;
+  for (const auto& contour : glyph.contours) out.push_back(MakePolygon(contour, s));
+  return glyph.wellFormed;
+}
+
+bool Font::CharAbcWidths(std::uint32_t first, std::uint32_t last, AbcWidth* out) const {
+  if (last < first || !out) return false;
+  std::lock_guard<std::mutex> g(face_->lock);
+  double s = Scale();
+  if (first == 0 && last == 255) {
+    const GlyphCache::Table& t = face_->glyphs.Table256(face_->face, s, [this](unsigned c) { return GlyphIndex(c); });
+    std::copy(t.widths.begin(), t.widths.end(), out);
+    return t.ok;
   }
+  for (std::uint32_t c = first; c <= last; ++c)
+    if (!face_->glyphs.Abc(face_->face, GlyphIndex(c), s, out[c - first])) return false;
   return true;
+}
+
+std::size_t Font::LoadedGlyphCount() const {
+  std::lock_guard<std::mutex> g(face_->lock);
+  return face_->glyphs.Loads();
 }
 
 }  // namespace platform::gdi

@@ -5,6 +5,7 @@
 // office packages bring, has other outlines under the same family names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -201,6 +202,44 @@ TEST(GdiFont, AdvancesAbcWidthsAndMetrics) {
   EXPECT_DOUBLE_EQ(cell->EmSize(), 2048.0);
   ASSERT_TRUE(cell->CharAbcWidths('X', 'X', abc));
   EXPECT_EQ(abc[0].Advance(), 1366);
+}
+
+// Widths and outlines come from one load of each glyph, scaled for every
+// size: the whole table and single codes agree at each size, and asking
+// again, at another size or for the outline, loads nothing more.
+TEST(GdiFont, EachGlyphIsLoadedOnceForEverySizeAndUse) {
+  auto small = LiberationSans();
+  auto large = LiberationSans(2288);  // an em of 2048
+  ASSERT_TRUE(small && large);
+  AbcWidth table[256], one;
+  ASSERT_TRUE(small->CharAbcWidths(0, 255, table));
+  EXPECT_EQ(table['X'].Advance(), 683);
+  EXPECT_EQ(table['X'].a, 23);
+  ASSERT_TRUE(large->CharAbcWidths(0, 255, table));
+  EXPECT_EQ(table['X'].Advance(), 1366);
+  EXPECT_EQ(table[' '].Advance(), 569);
+  ASSERT_TRUE(large->CharAbcWidths('X', 'X', &one));
+  EXPECT_EQ(one.a, table['X'].a);
+  EXPECT_EQ(one.b, table['X'].b);
+
+  // Latin Extended-A, which no other test asks for.
+  std::vector<AbcWidth> extended(0x80);
+  ASSERT_TRUE(small->CharAbcWidths(0x100, 0x17F, extended.data()));
+  const std::size_t loads = small->LoadedGlyphCount();
+  EXPECT_EQ(large->LoadedGlyphCount(), loads);  // one cache for the file
+  auto third = LiberationSans(-37);
+  ASSERT_TRUE(third);
+  std::vector<OutlinePolygon> out;
+  for (auto* f : {small.get(), large.get(), third.get()}) {
+    ASSERT_TRUE(f->CharAbcWidths(0x100, 0x17F, extended.data()));
+    ASSERT_TRUE(f->CharAbcWidths(0, 255, table));
+    for (std::uint32_t c = 0x100; c < 0x180; ++c) ASSERT_TRUE(f->GlyphOutline(c, out));
+  }
+  EXPECT_EQ(small->LoadedGlyphCount(), loads);
+  // The outline scales with the em: the start of "X" at 37 pixels.
+  ASSERT_TRUE(third->GlyphOutline('X', out));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].start.x, static_cast<std::int32_t>(std::lround(1112 * 37.0 / 2048 * 65536)));
 }
 
 TEST(GdiFont, CoverageAndFontTables) {
