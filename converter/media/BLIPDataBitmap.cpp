@@ -1,10 +1,10 @@
 // The two bitmap kinds of a picture: lossless (colour-mapped or 32-bit) and
 // JPEG (the picture's own file or a new encoding, with an alpha plane).
-#include <zlib.h>
-
 #include <map>
+#include <stdexcept>
 
 #include "converter/media/BLIPData.h"
+#include "converter/swf/SwfDeflate.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 
@@ -45,11 +45,11 @@ bool SameEntry(std::uint32_t a, std::uint32_t b, bool alpha) {
 }
 
 std::vector<std::uint8_t> ZlibCompress(const std::vector<std::uint8_t>& in) {
-  uLongf size = static_cast<uLongf>(in.size() + in.size() / 100 + 12);
-  std::vector<std::uint8_t> out(size);
-  if (compress(out.data(), &size, in.data(), static_cast<uLong>(in.size())) != Z_OK) return {};
-  out.resize(size);
-  return out;
+  try {
+    return SwfZlibCompress(in);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
 }
 
 // Index of the first of entries 0..254 equal to the colour (255 for none);

@@ -1,6 +1,6 @@
 #include "converter/swf/SwfBitmapTags.h"
 
-#include <zlib.h>
+#include "converter/swf/SwfDeflate.h"
 
 #include <stdexcept>
 #include <string>
@@ -64,11 +64,7 @@ SwfLosslessBitmap::SwfLosslessBitmap(bool alpha, std::uint8_t format, std::uint1
   raw.reserve(tableSize + pixelSize);
   raw.insert(raw.end(), colorTable.begin(), colorTable.begin() + static_cast<std::ptrdiff_t>(tableSize));
   raw.insert(raw.end(), pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(pixelSize));
-  uLongf packed = compressBound(static_cast<uLong>(raw.size()));
-  data_.resize(packed);
-  if (compress2(data_.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-    throw std::runtime_error("lossless bitmap: compression failed");
-  data_.resize(packed);
+  data_ = SwfZlibCompress(raw);
 }
 
 void SwfLosslessBitmap::Write(SwfStream& out) const {

@@ -2,7 +2,7 @@
 
 #include "converter/swf/SwfRecords.h"
 
-#include <zlib.h>
+#include "converter/swf/SwfDeflate.h"
 
 #include <algorithm>
 
@@ -22,16 +22,17 @@ std::string ErrnoText(const char* what, const std::string& file) {
 
 // Writes bytes 8.. of an uncompressed movie as one zlib stream after a "CWS" header.
 bool WriteCompressed(std::FILE* f, const std::vector<std::uint8_t>& movie) {
-  uLongf bound = compressBound(static_cast<uLong>(movie.size() - kCompressedHeaderSize));
-  std::vector<std::uint8_t> packed(bound);
-  if (compress2(packed.data(), &bound, movie.data() + kCompressedHeaderSize,
-                static_cast<uLong>(movie.size() - kCompressedHeaderSize), Z_BEST_COMPRESSION) != Z_OK)
+  std::vector<std::uint8_t> packed;
+  try {
+    packed = SwfZlibCompress(std::span(movie).subspan(kCompressedHeaderSize));
+  } catch (const std::exception&) {
     return false;
+  }
   std::uint8_t head[kCompressedHeaderSize];
   std::memcpy(head, movie.data(), kCompressedHeaderSize);
   head[0] = 'C';
   return std::fwrite(head, 1, sizeof head, f) == sizeof head &&
-         std::fwrite(packed.data(), 1, bound, f) == bound;
+         std::fwrite(packed.data(), 1, packed.size(), f) == packed.size();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "converter/swf/SwfBitmapTags.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
+#include "converter/swf/SwfDeflate.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfSoundTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
@@ -118,6 +119,21 @@ TEST_F(SwfTagsTest, JpegBitmapsFrameTheirData) {
   SwfDefineBitsJPEG3 jpeg3(Bytes{0x01, 0x02}, Bytes{0x78, 0x9C}, false, 0);
   EXPECT_EQ(jpeg3.GetCharacterID(), 3);  // base ids 1 and 2, own id 3
   EXPECT_EQ(TagHex(jpeg3), "D0 08 03 00 08 00 00 00 FF D9 FF D8 01 02 FF D9 78 9C");
+}
+
+// Every zlib stream of a movie comes from one compressor: nothing, a byte,
+// and a megabyte that does not compress at all (the worst case of the
+// output's bound) inflate to what went in.
+TEST_F(SwfTagsTest, ZlibStreamsInflateToTheirBytesWhateverTheSize) {
+  Bytes noise(1 << 20);
+  std::uint32_t x = 2463534242u;
+  for (auto& b : noise) x ^= x << 13, x ^= x >> 17, x ^= x << 5, b = std::uint8_t(x);
+  Bytes runs(100000, 7);
+  for (const Bytes& in : {Bytes{}, Bytes{42}, runs, noise}) {
+    Bytes packed = SwfZlibCompress(in);
+    EXPECT_EQ(Inflate(packed, in.size() + 1), in) << in.size() << " bytes";
+    if (in.size() == runs.size()) EXPECT_LT(packed.size(), 1000u);
+  }
 }
 
 TEST_F(SwfTagsTest, LosslessBitmapsCompressTableAndPixels) {

@@ -1,0 +1,34 @@
+#include "converter/swf/SwfDeflate.h"
+
+#include <libdeflate.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor a thread, made on first use: making one costs more than
+// compressing a small movie.
+libdeflate_compressor* Compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> c(
+      libdeflate_alloc_compressor(kSwfDeflateLevel));
+  if (!c) throw std::runtime_error("deflate: no compressor");
+  return c.get();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SwfZlibCompress(std::span<const std::uint8_t> data) {
+  static const std::uint8_t kNothing = 0;
+  if (data.empty()) data = std::span(&kNothing, 0);
+  libdeflate_compressor* c = Compressor();
+  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(c, data.size()));
+  std::size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size());
+  if (n == 0) throw std::runtime_error("deflate: the bound was too small");  // cannot happen with the bound
+  out.resize(n);
+  return out;
+}
