@@ -23,6 +23,14 @@ Image::Image(int width, int height, PixelFormat format) : width_(width), height_
   if (IsIndexed(format)) indices_.assign(n, 0);
 }
 
+Image::Image(int width, int height, std::vector<std::uint32_t> argb)
+    : width_(width), height_(height), format_(PixelFormat::Argb32), pixels_(std::move(argb)) {
+  CheckSize(width, height, Limits{});
+  if (pixels_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    throw ImagingError("picture of " + std::to_string(width) + " x " + std::to_string(height) + " given " +
+                       std::to_string(pixels_.size()) + " pixels");
+}
+
 void Image::SetIndex(int x, int y, std::uint8_t i) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || !IsIndexed(format_)) return;
   indices_[Offset(x, y)] = i;

@@ -41,6 +41,9 @@ class Image {
 public:
   // All pixels transparent black (Argb32) or opaque black (other formats).
   Image(int width, int height, PixelFormat format);
+  // An Argb32 picture of the given pixels, row by row (width x height of
+  // them; throws ImagingError otherwise).
+  Image(int width, int height, std::vector<std::uint32_t> argb);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -1,61 +1,148 @@
 #include "platform/imaging/Resample.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace platform::imaging {
 namespace {
 
-struct Span {
-  int first, last;  // target cells touched
+// Weights are fixed point: those of one target pixel add up to 1 << 14.
+constexpr int kWeightBits = 14;
+constexpr std::uint32_t kOne = 1u << kWeightBits;
+
+// The source pixels one target pixel covers along one axis, with their
+// weights: the length of source pixel j inside target pixel l, over the
+// length of l. In units of 1/dst of a source pixel, l covers [l * src,
+// (l + 1) * src) and j covers [j * dst, (j + 1) * dst): whole numbers, so
+// that the weights come out the same on every machine.
+struct Taps {
+  std::vector<int> first;  // per target pixel, the first source pixel
+  std::vector<int> count;  // and how many
+  std::vector<std::size_t> at;
+  std::vector<std::uint32_t> weights;
 };
 
-Span Touched(int j, int srcN, int dstN) {
-  int first = static_cast<int>(std::floor(static_cast<double>(j) / srcN * dstN));
-  int last = static_cast<int>(std::ceil(static_cast<double>(j + 1) / srcN * dstN)) - 1;
-  if (last >= dstN) last = dstN - 1;
-  return {first, last};
+Taps MakeTaps(int src, int dst) {
+  Taps t;
+  t.first.resize(dst), t.count.resize(dst), t.at.resize(dst);
+  const std::int64_t s = src, d = dst;
+  for (std::int64_t l = 0; l < d; ++l) {
+    const std::int64_t lo = l * s, hi = (l + 1) * s;
+    const std::int64_t j0 = lo / d, j1 = std::min<std::int64_t>((hi - 1) / d, s - 1);
+    t.first[l] = int(j0), t.count[l] = int(j1 - j0 + 1), t.at[l] = t.weights.size();
+    std::uint32_t sum = 0;
+    std::size_t largest = t.weights.size();
+    for (std::int64_t j = j0; j <= j1; ++j) {
+      const std::int64_t overlap = std::min(hi, (j + 1) * d) - std::max(lo, j * d);
+      const auto w = std::uint32_t((overlap * kOne + s / 2) / s);
+      if (t.weights.size() == largest || w > t.weights[largest]) largest = t.weights.size();
+      t.weights.push_back(w);
+      sum += w;
+    }
+    t.weights[largest] += kOne - sum;  // rounding gives or takes a little: the largest weight evens it
+  }
+  return t;
 }
 
-// Overlap of [j/srcN, (j+1)/srcN] and [l/dstN, (l+1)/dstN].
-double Overlap(int j, int srcN, int l, int dstN) {
-  double lo = std::max(static_cast<double>(j) / srcN, static_cast<double>(l) / dstN);
-  double hi = std::min(static_cast<double>(j + 1) / srcN, static_cast<double>(l + 1) / dstN);
-  return hi > lo ? hi - lo : 0.0;
+// Channels in the order the filter keeps them: colour premultiplied by
+// alpha (c * a), and alpha as a * 255, so that both run 0 .. 65025; four
+// floats a pixel, one value of the processor's vector registers, added and
+// multiplied four at a time. Single precision holds the sums exactly
+// enough: a target pixel's sum differs from the exact one by far less than
+// half a level.
+typedef float Pixel4 __attribute__((vector_size(16)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+
+Pixel4 Load(const float* p) {
+  Pixel4 v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+void Store(float* p, Pixel4 v) { __builtin_memcpy(p, &v, sizeof v); }
+
+void Premultiply(const std::uint32_t* in, int n, float* out) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t c = in[i];
+    const auto a = std::int32_t(AlphaOf(c));
+    const Int4 channels = {RedOf(c), GreenOf(c), BlueOf(c), 255};
+    Store(out + 4 * i, __builtin_convertvector(channels * a, Pixel4));
+  }
+}
+
+// One row along x: source row (premultiplied) into the target's width.
+void FilterRow(const float* in, const Taps& t, const std::vector<float>& weights, float* out) {
+  const int n = int(t.first.size());
+  for (int l = 0; l < n; ++l) {
+    const float* p = in + 4 * std::size_t(t.first[l]);
+    const float* w = weights.data() + t.at[l];
+    Pixel4 sum = {0, 0, 0, 0};
+    for (int k = 0; k < t.count[l]; ++k, p += 4) sum += w[k] * Load(p);
+    Store(out + 4 * l, sum);
+  }
+}
+
+// Filtered pixels back to straight ARGB, each channel rounded: alpha from
+// its sum, colour as the premultiplied sum over the alpha sum. Below half a
+// level of alpha a pixel is see-through black.
+void Unpremultiply(const float* sums, int n, std::uint32_t* out) {
+  for (int l = 0; l < n; ++l) {
+    const Pixel4 sum = Load(sums + 4 * l);
+    const float a = sum[3];
+    if (!(a >= 127.5f)) {
+      out[l] = 0;
+      continue;
+    }
+    const float perAlpha = 255.0f / a;
+    Pixel4 v = sum * perAlpha;
+    v[3] = a * (1.0f / 255.0f);
+    v += 0.5f;
+    v = v < 0.0f ? 0.0f : v;
+    v = v > 255.0f ? 255.0f : v;
+    const Int4 c = __builtin_convertvector(v, Int4);
+    out[l] = Argb(std::uint8_t(c[3]), std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]));
+  }
+}
+
+std::vector<float> Weights(const Taps& t) {
+  std::vector<float> w(t.weights.size());
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = float(t.weights[i]) / float(kOne);
+  return w;
 }
 
 }  // namespace
 
 std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
-  auto out = std::make_unique<Image>(width, height, PixelFormat::Argb32);
-  std::vector<float> sum(static_cast<std::size_t>(width) * height * 4, 0.0f);
-  int sw = src.Width(), sh = src.Height();
-  double norm = static_cast<double>(width) * height;
-  for (int i = 0; i < sh; ++i) {
-    Span rows = Touched(i, sh, height);
-    for (int j = 0; j < sw; ++j) {
-      std::uint32_t c = 0;
-      src.GetPixel(j, i, c);
-      float ch[4] = {float(AlphaOf(c)), float(RedOf(c)), float(GreenOf(c)), float(BlueOf(c))};
-      Span cols = Touched(j, sw, width);
-      for (int k = rows.first; k <= rows.last; ++k) {
-        double oy = Overlap(i, sh, k, height);
-        for (int l = cols.first; l <= cols.last; ++l) {
-          float wgt = static_cast<float>(Overlap(j, sw, l, width) * oy * norm);
-          float* s = &sum[(static_cast<std::size_t>(k) * width + l) * 4];
-          for (int n = 0; n < 4; ++n) s[n] += ch[n] * wgt;
-        }
-      }
+  CheckSize(width, height, Limits{});
+  const int sw = src.Width(), sh = src.Height();
+  const Taps across = MakeTaps(sw, width), down = MakeTaps(sh, height);
+  const std::vector<float> acrossWeights = Weights(across), downWeights = Weights(down);
+  // Along x, each source row into the target's width as the rows along y
+  // first need it, kept in a ring of as many rows as a target row covers.
+  const std::size_t rowSize = 4 * std::size_t(width);
+  const int ring = *std::max_element(down.count.begin(), down.count.end());
+  std::vector<float> rows(rowSize * std::size_t(ring));
+  std::vector<float> premultiplied(4 * std::size_t(sw));
+  const std::uint32_t* pixels = src.Pixels().data();
+  int made = 0;  // source rows filtered so far
+  std::vector<std::uint32_t> out(std::size_t(width) * height);
+  std::vector<float> sum(rowSize);
+  for (int k = 0; k < height; ++k) {
+    for (; made < down.first[k] + down.count[k]; ++made) {
+      Premultiply(pixels + std::size_t(made) * sw, sw, premultiplied.data());
+      FilterRow(premultiplied.data(), across, acrossWeights, rows.data() + rowSize * std::size_t(made % ring));
     }
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    const float* w = downWeights.data() + down.at[k];
+    for (int i = 0; i < down.count[k]; ++i) {
+      const float* row = rows.data() + rowSize * std::size_t((down.first[k] + i) % ring);
+      for (std::size_t n = 0; n < rowSize; ++n) sum[n] += w[i] * row[n];
+    }
+    Unpremultiply(sum.data(), width, out.data() + std::size_t(k) * width);
   }
-  for (int k = 0; k < height; ++k)
-    for (int l = 0; l < width; ++l) {
-      const float* s = &sum[(static_cast<std::size_t>(k) * width + l) * 4];
-      auto v = [&](int n) { return static_cast<std::uint8_t>(static_cast<int>(s[n]) & 0xFF); };
-      out->SetPixel(l, k, Argb(v(0), v(1), v(2), v(3)));
-    }
-  out->SetHasAlpha(src.HasAlpha());
-  return out;
+  auto image = std::make_unique<Image>(width, height, std::move(out));
+  image->SetHasAlpha(src.HasAlpha());
+  return image;
 }
 
 std::unique_ptr<Image> Thumbnail(const Image& src, int width, int height) {

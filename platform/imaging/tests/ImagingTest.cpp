@@ -231,7 +231,7 @@ TEST(ImagingResample, BoxAveragesAndReplicates) {
   src.SetPixel(0, 0, 0xFF000000u), src.SetPixel(1, 0, 0xFFFF0000u);
   src.SetPixel(0, 1, 0xFF000000u), src.SetPixel(1, 1, 0xFFFF0000u);
   auto one = ResizeBox(src, 1, 1);
-  EXPECT_EQ(Px(*one, 0, 0), 0xFF7F0000u);  // 127.5 truncated
+  EXPECT_EQ(Px(*one, 0, 0), 0xFF800000u);  // 127.5 rounded
   auto four = ResizeBox(src, 4, 2);
   EXPECT_EQ(Px(*four, 1, 0), 0xFF000000u);
   EXPECT_EQ(Px(*four, 2, 1), 0xFFFF0000u);
@@ -243,6 +243,34 @@ TEST(ImagingResample, BoxAveragesAndReplicates) {
   EXPECT_EQ(BlueOf(Px(*two, 0, 0)), 30);   // (0 * 1 + 90 * 0.5) / 1.5
   EXPECT_EQ(BlueOf(Px(*two, 1, 0)), 150);  // (90 * 0.5 + 180) / 1.5
   EXPECT_EQ(Thumbnail(src, 2, 1)->Width(), 2);
+}
+
+// Colour is averaged weighted by alpha: a see-through neighbour thins a
+// pixel out but does not darken it. A flat picture stays flat at any
+// ratio, and the weights of odd ratios add up exactly.
+TEST(ImagingResample, BoxWeighsColourByAlphaAndKeepsFlatAreasFlat) {
+  Image edge(2, 1, PixelFormat::Argb32);
+  edge.SetPixel(0, 0, 0x00000000u), edge.SetPixel(1, 0, 0xFFFF0000u);
+  edge.SetHasAlpha(true);
+  auto half = ResizeBox(edge, 1, 1);
+  EXPECT_EQ(Px(*half, 0, 0), 0x80FF0000u);
+  EXPECT_TRUE(half->HasAlpha());
+  Image clear(3, 2, PixelFormat::Argb32);  // all see-through: black, not a division by nothing
+  EXPECT_EQ(Px(*ResizeBox(clear, 2, 1), 1, 0), 0u);
+
+  struct {
+    int sw, sh, w, h;
+  } ratios[] = {{1000, 1, 3, 1}, {7, 13, 3, 5}, {640, 480, 639, 479}, {2, 3, 9, 7}, {1, 1, 3, 3}};
+  for (const auto& r : ratios) {
+    Image flat(r.sw, r.sh, std::vector<std::uint32_t>(std::size_t(r.sw) * r.sh, 0xC0123456u));
+    auto out = ResizeBox(flat, r.w, r.h);
+    ASSERT_EQ(out->Width(), r.w);
+    ASSERT_EQ(out->Height(), r.h);
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        ASSERT_EQ(Px(*out, x, y), 0xC0123456u) << r.sw << "x" << r.sh << " to " << r.w << "x" << r.h;
+  }
+  EXPECT_THROW(Image(2, 2, std::vector<std::uint32_t>(3)), ImagingError);
 }
 
 TEST(ImagingImage, SetPixelOnOpaqueOrIndexedPictureKeepsTransparency) {
