@@ -112,22 +112,23 @@ LosslessBitmapData BLIPData::Make32Bit() const {
   out.alpha = WantsAlpha();
   out.width = image.Width();
   out.height = image.Height();
-  out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height * 4);
-  std::uint32_t last = 0xFF000000u;
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      std::uint32_t c = last;
-      if (image.GetPixel(x, y, c)) last = c;  // an unreadable pixel repeats the one before
-      if (IsTransparent(c)) {
-        out.pixels.insert(out.pixels.end(), {0, 0, 0, 0});
-        continue;
-      }
+  // Every pixel of the picture is readable: the picture's own pixels, row
+  // by row.
+  const std::vector<std::uint32_t>& pixels = image.Pixels();
+  out.pixels.resize(pixels.size() * 4);
+  std::uint8_t* p = out.pixels.data();
+  for (std::uint32_t c : pixels) {
+    if (IsTransparent(c)) {
+      p[0] = p[1] = p[2] = p[3] = 0;
+    } else {
       unsigned a = img::AlphaOf(c);
-      out.pixels.push_back(out.alpha ? static_cast<std::uint8_t>(a) : 0);
-      out.pixels.push_back(static_cast<std::uint8_t>(img::RedOf(c) * a / 256));
-      out.pixels.push_back(static_cast<std::uint8_t>(img::GreenOf(c) * a / 256));
-      out.pixels.push_back(static_cast<std::uint8_t>(img::BlueOf(c) * a / 256));
+      p[0] = out.alpha ? static_cast<std::uint8_t>(a) : 0;
+      p[1] = static_cast<std::uint8_t>(img::RedOf(c) * a / 256);
+      p[2] = static_cast<std::uint8_t>(img::GreenOf(c) * a / 256);
+      p[3] = static_cast<std::uint8_t>(img::BlueOf(c) * a / 256);
     }
+    p += 4;
+  }
   return out;
 }
 

@@ -37,14 +37,7 @@ void Image::SetIndex(int x, int y, std::uint8_t i) {
   pixels_[Offset(x, y)] = i < palette_.size() ? palette_[i] : 0xFF000000u;
 }
 
-bool Image::GetPixel(int x, int y, std::uint32_t& argb) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  argb = pixels_[Offset(x, y)];
-  return true;
-}
-
-bool Image::SetPixel(int x, int y, std::uint32_t argb) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+bool Image::SetPixelChangingFormat(int x, int y, std::uint32_t argb) {
   if (IsIndexed(format_)) DropPalette();
   if (format_ != PixelFormat::Argb32 && AlphaOf(argb) != 0xFF) {
     // A see-through pixel in an opaque picture: the picture takes alpha

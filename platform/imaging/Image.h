@@ -11,7 +11,7 @@
 
 namespace platform::imaging {
 
-enum class PixelFormat {
+enum class PixelFormat {  // the colour-mapped formats first
   Indexed1,
   Indexed4,
   Indexed8,
@@ -71,12 +71,26 @@ public:
   void SetIndex(int x, int y, std::uint8_t i);
 
   // ARGB of a pixel; false when (x, y) lies outside the picture.
-  bool GetPixel(int x, int y, std::uint32_t& argb) const;
+  bool GetPixel(int x, int y, std::uint32_t& argb) const {
+    if (!Inside(x, y)) return false;
+    argb = pixels_[Offset(x, y)];
+    return true;
+  }
   // Sets a pixel; a colour-mapped picture becomes 32-bit ARGB first.
-  bool SetPixel(int x, int y, std::uint32_t argb);
+  bool SetPixel(int x, int y, std::uint32_t argb) {
+    if (!Inside(x, y)) return false;
+    if (format_ <= PixelFormat::Indexed8 || (format_ != PixelFormat::Argb32 && (argb >> 24) != 0xFF))
+      return SetPixelChangingFormat(x, y, argb);
+    pixels_[Offset(x, y)] = argb;
+    return true;
+  }
   const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
 
 private:
+  // Pixel access is inline: decoders, filters and the bitmap writers go
+  // through every pixel of every picture.
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  bool SetPixelChangingFormat(int x, int y, std::uint32_t argb);
   std::size_t Offset(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
