@@ -1,5 +1,7 @@
 // The outline sinks and the outline walk of one character, the cmap coverage
 // test and font creation with the wide-coverage fallback.
+#include <map>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -160,9 +162,26 @@ bool CmapCoversCharacter(gdi::DeviceContext& dc, std::uint16_t& code) {
   if (code == 0) return true;
   gdi::Font* font = dc.SelectedFont();
   if (!font) return true;
-  auto cmap = font->FontData("cmap");
+  auto cmap = font->SharedFontData("cmap");
   if (!cmap) return true;
-  return CmapTableCovers(*cmap, code);
+  // The answer of each table for each code, for the run: texts ask for the
+  // same few faces and characters again and again. The table stays loaded
+  // with its face, so its address names it.
+  struct Answer {
+    bool covered;
+    std::uint16_t code;
+  };
+  static std::map<std::pair<const std::vector<std::uint8_t>*, std::uint16_t>, Answer> answers;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  auto [it, made] = answers.try_emplace({cmap.get(), code});
+  if (made) {
+    std::uint16_t replaced = code;
+    it->second.covered = CmapTableCovers(*cmap, replaced);
+    it->second.code = replaced;
+  }
+  code = it->second.code;
+  return it->second.covered;
 }
 
 bool CmapTableCovers(std::span<const std::uint8_t> table, std::uint16_t& code) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "converter/base/WException.h"
 #include "converter/fonts/CFlashFontObj.h"
@@ -25,39 +26,43 @@ struct FaceMeasures {
   double cap = 0, ascent = 0, descent = 0;  // em 1024
 };
 
+// What one face has measured so far: its cap height, ascent and descent
+// (measured on first use) and the advance of each character asked for.
+struct FaceTable {
+  bool measured = false;
+  FaceMeasures measures;
+  std::unordered_map<char16_t, int> advances;  // em 1024
+};
+
 // The converter runs on one thread; the tables live for the run, since the
 // same faces and characters come back on every slide.
-std::map<FaceKey, FaceMeasures>& FaceTable() {
-  static std::map<FaceKey, FaceMeasures> table;
-  return table;
-}
-std::map<std::pair<FaceKey, char16_t>, int>& AdvanceTable() {
-  static std::map<std::pair<FaceKey, char16_t>, int> table;
-  return table;
+FaceTable& TableOf(const FontSpec& spec) {
+  static std::map<FaceKey, FaceTable> tables;
+  return tables[KeyOf(spec)];
 }
 
-const FaceMeasures& MeasuresOf(const FontSpec& spec) {
-  auto [it, made] = FaceTable().try_emplace(KeyOf(spec));
-  if (!made) return it->second;
+const FaceMeasures& MeasuresOf(const FontSpec& spec, FaceTable& table) {
+  if (table.measured) return table.measures;
+  table.measured = true;
   FontSpec probe = spec;
   CFlashFontObj glyphs;
   glyphs.GetGlyphBounds(probe, u'X', false);
-  it->second.cap = glyphs.GetCapHeight();
+  table.measures.cap = glyphs.GetCapHeight();
   platform::gdi::DeviceContext dc;
   platform::gdi::Font* previous = nullptr;
   if (auto font = CreateFontForCharacter(probe, -1024, u'X', dc, previous, true)) {
     platform::gdi::TextMetrics tm = font->Metrics();
-    it->second.ascent = tm.ascent, it->second.descent = tm.descent;
+    table.measures.ascent = tm.ascent, table.measures.descent = tm.descent;
     dc.SelectFont(previous);
   }
-  return it->second;
+  return table.measures;
 }
 
 // The advance (em 1024) a character's glyph is drawn with; control
 // characters are drawn as blanks.
-int AdvanceOf(const FontSpec& spec, char16_t code) {
+int AdvanceOf(const FontSpec& spec, FaceTable& table, char16_t code) {
   if (code < 0x20) code = u' ';
-  auto [it, made] = AdvanceTable().try_emplace({KeyOf(spec), code}, 0);
+  auto [it, made] = table.advances.try_emplace(code, 0);
   if (!made) return it->second;
   FontSpec probe = spec;
   CFlashFontObj glyphs;
@@ -71,9 +76,10 @@ int AdvanceOf(const FontSpec& spec, char16_t code) {
 TextSize MeasureStaticText(const FontSpec& spec, std::u16string_view text) {
   const double points = spec.height;
   if (spec.escapement == 0) {
-    const FaceMeasures& m = MeasuresOf(spec);
+    FaceTable& table = TableOf(spec);
+    const FaceMeasures& m = MeasuresOf(spec, table);
     double advance = 0;
-    for (char16_t c : text) advance += AdvanceOf(spec, c);
+    for (char16_t c : text) advance += AdvanceOf(spec, table, c);
     TextSize size;
     size.width = points * advance * kTwipsPerPointPerEm1024;
     size.descent = points * m.descent * kTwipsPerPointPerEm1024;

@@ -101,6 +101,9 @@ public:
   // A raw table of the font file ("cmap", "OS/2" ...); nothing when the
   // file has no such table.
   std::optional<std::vector<std::uint8_t>> FontData(const char tag[4]) const;
+  // The same table read once per font file and shared by every font of the
+  // file (null when the file has none): for callers that ask again and again.
+  std::shared_ptr<const std::vector<std::uint8_t>> SharedFontData(const char tag[4]) const;
   // The face maps the character to a glyph of its own.
   bool HasGlyph(std::uint32_t code) const;
   // How many glyphs of the font's file FreeType has loaded in this process:

@@ -1,6 +1,7 @@
 #include "platform/gdi/GlyphCache.h"
 
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
 
@@ -69,6 +70,17 @@ bool GlyphCache::Abc(FT_Face face, FT_UInt index, double scale, AbcWidth& out) {
   out.b = static_cast<unsigned>(std::lround(g.width * scale));
   out.c = advance - out.a - static_cast<int>(out.b);
   return true;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> GlyphCache::RawTable(FT_Face face, FT_ULong tag) {
+  auto [it, made] = rawTables_.try_emplace(tag);
+  if (!made) return it->second;
+  FT_ULong len = 0;
+  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &len) != 0) return nullptr;
+  auto table = std::make_shared<std::vector<std::uint8_t>>(len);
+  if (len && FT_Load_Sfnt_Table(face, tag, 0, table->data(), &len) != 0) return nullptr;
+  it->second = std::move(table);
+  return it->second;
 }
 
 }  // namespace platform::gdi

@@ -1,5 +1,6 @@
 #pragma once
-// The glyphs of one face as FreeType gives them in font units, each loaded
+// The glyphs of one face as FreeType gives them in font units (and the
+// face's raw tables), each loaded
 // once for the life of the face (inside the gdi layer only; the face's lock
 // guards it). Measuring and drawing at any size scale what is kept here by
 // arithmetic, so a run that asks for the same glyphs at many sizes, for
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -61,7 +63,11 @@ public:
   // How many glyphs FreeType has loaded for this cache.
   std::size_t Loads() const { return loads_; }
 
+  // A raw table of the face, read on first use; null when there is none.
+  std::shared_ptr<const std::vector<std::uint8_t>> RawTable(FT_Face face, FT_ULong tag);
+
 private:
+  std::map<FT_ULong, std::shared_ptr<const std::vector<std::uint8_t>>> rawTables_;
   std::unordered_map<FT_UInt, UnscaledGlyph> glyphs_;  // nodes: references stay valid
   std::map<double, Table> tables_;
   std::size_t loads_ = 0;

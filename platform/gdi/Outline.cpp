@@ -83,6 +83,11 @@ bool Font::CharAbcWidths(std::uint32_t first, std::uint32_t last, AbcWidth* out)
   return true;
 }
 
+std::shared_ptr<const std::vector<std::uint8_t>> Font::SharedFontData(const char tag[4]) const {
+  std::lock_guard<std::mutex> g(face_->lock);
+  return face_->glyphs.RawTable(face_->face, FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]));
+}
+
 std::size_t Font::LoadedGlyphCount() const {
   std::lock_guard<std::mutex> g(face_->lock);
   return face_->glyphs.Loads();

@@ -255,6 +255,14 @@ TEST(GdiFont, CoverageAndFontTables) {
   EXPECT_EQ((*cmap)[0], 0);
   EXPECT_EQ((*cmap)[1], 0);  // version 0
   EXPECT_FALSE(sans->FontData("zzzz").has_value());
+  // The shared copy: the same bytes, read once for every font of the file.
+  auto shared = sans->SharedFontData("cmap");
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, *cmap);
+  EXPECT_EQ(LiberationSans(-12)->SharedFontData("cmap"), shared);
+  EXPECT_NE(wide->SharedFontData("cmap"), shared);
+  EXPECT_FALSE(sans->SharedFontData("zzzz"));
+  EXPECT_FALSE(sans->SharedFontData("zzzz"));
 
   DeviceContext dc;
   EXPECT_EQ(dc.SelectFont(sans.get()), nullptr);
