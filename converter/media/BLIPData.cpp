@@ -75,18 +75,62 @@ BLIPData::BLIPData(const std::uint8_t* bytes, std::size_t count, std::uint16_t b
 void BLIPData::SetPictureLimits(const platform::imaging::Limits& limits) { PictureLimits() = limits; }
 platform::imaging::Limits BLIPData::GetPictureLimits() { return PictureLimits(); }
 
+std::shared_ptr<const img::Image> BLIPData::DecodeBytes() const {
+  PictureStore::Run().CountDecode();
+  if (IsDib(blipType_) && img::SniffKind(bytes_) != img::FileKind::Bmp)
+    return img::DecodeDib(bytes_, PictureLimits());
+  return img::DecodeImage(bytes_, PictureLimits());
+}
+
 void BLIPData::Decode(std::span<const std::uint8_t> bytes) {
-  try {
-    if (IsDib(blipType_) && img::SniffKind(bytes) != img::FileKind::Bmp)
-      image_ = img::DecodeDib(bytes, PictureLimits());
-    else
-      image_ = img::DecodeImage(bytes, PictureLimits());
-  } catch (const std::exception& e) {  // ImagingError, or no memory
+  PictureStore& store = PictureStore::Run();
+  const img::Limits& limits = PictureLimits();
+  decoded_ = store.RecipeOf(bytes) + std::to_string(blipType_) + ":" + std::to_string(limits.maxPixels) + ":" +
+             std::to_string(limits.maxFrames);
+  recipe_ = decoded_;
+  std::optional<PictureFacts> known = store.Facts(decoded_);
+  if (!known) {
+    try {
+      image_ = DecodeBytes();
+      known = PictureFacts::Of(*image_);
+      store.KeepPixels(decoded_, image_);
+    } catch (const img::ImagingError& e) {
+      known = PictureFacts{};
+      known->error = e.what();
+    } catch (const std::exception& e) {  // no memory: not kept as the picture's answer
+      image_.reset();
+      LogUndecodable(e.what());
+      return;
+    }
+    store.SetFacts(decoded_, *known);
+  }
+  if (!known->ok) {
     image_.reset();
-    LogUndecodable(e.what());
+    LogUndecodable(known->error);
     return;
   }
-  if (image_ && !image_->Damage().empty()) LogDamaged(image_->Damage());
+  loaded_ = true;
+  facts_ = *known;
+  if (!facts_.damage.empty()) LogDamaged(facts_.damage);
+}
+
+const img::Image& BLIPData::Pixels() const {
+  if (image_) return *image_;
+  // From the last step whose pixels the run kept, else from the bytes.
+  PictureStore& store = PictureStore::Run();
+  std::size_t from = steps_.size();
+  std::shared_ptr<const img::Image> pixels;
+  while (from > 0 && !(pixels = store.Pixels(steps_[from - 1].recipe))) --from;
+  if (!pixels && !(pixels = store.Pixels(decoded_))) {
+    pixels = DecodeBytes();
+    store.KeepPixels(decoded_, pixels);
+  }
+  for (; from < steps_.size(); ++from) {
+    pixels = Make(steps_[from], *pixels);
+    store.KeepPixels(steps_[from].recipe, pixels);
+  }
+  image_ = std::move(pixels);
+  return *image_;
 }
 
 // A damaged picture that still gave its pixels is shown; the log says so
@@ -155,33 +199,83 @@ void BLIPData::SetTransparentColor(std::uint8_t r, std::uint8_t g, std::uint8_t 
   transparent_ = 0xFF000000u | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
 }
 
-void BLIPData::ConvertToGrayscale(bool blackAndWhite, int brightness, int contrast) {
-  if (!image_ || image_->IsGrey()) return;
-  double b = brightness;
+std::shared_ptr<const img::Image> BLIPData::Make(const Step& step, const img::Image& from) const {
+  PictureStore& store = PictureStore::Run();
+  if (step.kind == Step::Resize) {
+    store.CountResize();
+    return img::ResizeBox(from, step.width, step.height);
+  }
+  if (step.kind == Step::Thumbnail) {
+    store.CountResize();
+    return img::Thumbnail(from, step.width, step.height);
+  }
+  store.CountGrey();
+  auto grey = std::make_shared<img::Image>(from);
+  double b = step.brightness;
   double m = (b / 32767.0 + 1.0) * 127.5;
-  for (int y = 0; y < image_->Height(); ++y)
-    for (int x = 0; x < image_->Width(); ++x) {
+  for (int y = 0; y < grey->Height(); ++y)
+    for (int x = 0; x < grey->Width(); ++x) {
       std::uint32_t c = 0;
-      image_->GetPixel(x, y, c);
-      if (IsTransparent(c)) {
-        image_->SetPixel(x, y, 0);
+      grey->GetPixel(x, y, c);
+      if (step.transparent && MatchesColor(c, *step.transparent)) {
+        grey->SetPixel(x, y, 0);
         continue;
       }
       double lum = 0.299 * img::RedOf(c) + 0.587 * img::GreenOf(c) + 0.114 * img::BlueOf(c);
-      double v = m + (lum + b * 0.007782219916379284 - m) * contrast / 65536.0;
+      double v = m + (lum + b * 0.007782219916379284 - m) * step.contrast / 65536.0;
       v = v < 0 ? 0 : v > 255 ? 255 : v;
-      if (blackAndWhite) v = v > 127 ? 255 : 0;
+      if (step.blackAndWhite) v = v > 127 ? 255 : 0;
       auto g = static_cast<std::uint8_t>(v);
-      image_->SetPixel(x, y, img::Argb(img::AlphaOf(c), g, g, g));
+      grey->SetPixel(x, y, img::Argb(img::AlphaOf(c), g, g, g));
     }
+  return grey;
+}
+
+void BLIPData::Take(Step step) {
+  PictureStore& store = PictureStore::Run();
+  char text[96];
+  std::snprintf(text, sizeof text, "|%c%d,%d,%d,%d,%d,%08X%c", "RTG"[step.kind], step.width, step.height,
+                step.blackAndWhite ? 1 : 0, step.brightness, step.contrast, step.transparent.value_or(0),
+                step.transparent ? 't' : 'n');
+  step.recipe = recipe_ + text;
+  std::optional<PictureFacts> known = store.Facts(step.recipe);
+  std::shared_ptr<const img::Image> made;
+  if (!known) {
+    try {
+      made = Make(step, Pixels());
+      known = PictureFacts::Of(*made);
+    } catch (const img::ImagingError& e) {
+      known = PictureFacts{};
+      known->error = e.what();
+    }
+    store.SetFacts(step.recipe, *known);
+    if (made) store.KeepPixels(step.recipe, made);
+  }
+  if (!known->ok) throw img::ImagingError(known->error);
+  recipe_ = step.recipe;
+  facts_ = *known;
+  steps_.push_back(std::move(step));
+  image_ = std::move(made);
+}
+
+void BLIPData::ConvertToGrayscale(bool blackAndWhite, int brightness, int contrast) {
+  if (!loaded_ || facts_.grey) return;
+  Step step;
+  step.kind = Step::Grey;
+  step.blackAndWhite = blackAndWhite, step.brightness = brightness, step.contrast = contrast;
+  step.transparent = transparent_;
+  Take(std::move(step));
   transparent_.reset();  // matching pixels are transparent already
   pixelsChanged_ = true;
 }
 
 void BLIPData::ResizeImage(int width, int height, bool useThumbnail) {
-  if (!image_) return;
+  if (!loaded_) return;
+  Step step;
+  step.kind = useThumbnail ? Step::Thumbnail : Step::Resize;
+  step.width = width, step.height = height;
   try {
-    image_ = useThumbnail ? img::Thumbnail(*image_, width, height) : img::ResizeBox(*image_, width, height);
+    Take(std::move(step));
   } catch (...) {
     throw WException(kSystemErrorMessage, "", "BLIPData::ResizeImage", 0);
   }
@@ -197,7 +291,7 @@ int BLIPData::FindEncoderClsid(const std::u16string& mimeType) {
 }
 
 int BLIPData::ChooseKind(int kind) const {
-  if (image_ && static_cast<long long>(image_->Width()) * image_->Height() < 256) return 2;
+  if (loaded_ && static_cast<long long>(facts_.width) * facts_.height < 256) return 2;
   if (kind == 1 || kind == 2) return kind;
   return blipType_ == kBlipJpeg || blipType_ == kBlipJpeg2 ? 2 : 1;
 }

@@ -8,6 +8,11 @@
 //
 // Metafile pictures (WMF, EMF) are not rasterised here; the metafile
 // interpreter takes their bytes (WMF2vSWF, EMF2vSWF).
+//
+// What is made of a picture is made once in the run (PictureStore): a
+// picture whose bytes and steps (resizing, grey) the run has seen before
+// takes the facts, pixels and bitmaps made then, and its pixels are decoded
+// only when something needs them that the run has not kept.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/media/PictureStore.h"
 #include "platform/imaging/Image.h"
 
 class List;
@@ -77,13 +83,17 @@ public:
 
   // Whether a raster picture could be decoded; a picture that could not is
   // logged once and every operation on it does nothing.
-  bool IsLoaded() const { return image_ != nullptr; }
-  const platform::imaging::Image* GetImage() const { return image_.get(); }
+  bool IsLoaded() const { return loaded_; }
+  // The pixels (decoded or made again when the run has not kept them);
+  // null when the picture could not be decoded.
+  const platform::imaging::Image* GetImage() const { return loaded_ ? &Pixels() : nullptr; }
+  // The pixels are colour-mapped (known without decoding them again).
+  bool IsColourMapped() const { return loaded_ && platform::imaging::IsIndexed(facts_.format); }
   std::uint16_t GetBlipType() const { return blipType_; }
   // The picture file's name; empty for a picture made from bytes.
   const std::u16string& GetFileName() const { return fileName_; }
-  int GetWidth() const { return image_ ? image_->Width() : 0; }
-  int GetHeight() const { return image_ ? image_->Height() : 0; }
+  int GetWidth() const { return loaded_ ? facts_.width : 0; }
+  int GetHeight() const { return loaded_ ? facts_.height : 0; }
 
   void SetTransparentColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   std::optional<std::uint32_t> GetTransparentColor() const { return transparent_; }
@@ -149,13 +159,35 @@ private:
   void Decode(std::span<const std::uint8_t> bytes);
   void WalkPngChunks();
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }
-  bool WantsAlpha() const { return image_->HasAlpha() || transparent_.has_value(); }
+  bool WantsAlpha() const { return facts_.hasAlpha || transparent_.has_value(); }
   void LogUndecodable(const std::string& reason) const;
   void LogDamaged(const std::string& reason) const;
   LosslessBitmapData MakeColourMapped(ColourMapPlan& plan) const;
   LosslessBitmapData Make32Bit() const;
 
-  std::unique_ptr<platform::imaging::Image> image_;
+  // A step made of the pixels: resizing (box or thumbnail) or grey, with
+  // the recipe it leads to.
+  struct Step {
+    enum Kind { Resize, Thumbnail, Grey } kind = Resize;
+    int width = 0, height = 0;
+    bool blackAndWhite = false;
+    int brightness = 0, contrast = 0;
+    std::optional<std::uint32_t> transparent;  // grey: the colour made see-through
+    std::string recipe;
+  };
+  const platform::imaging::Image& Pixels() const;
+  std::shared_ptr<const platform::imaging::Image> Make(const Step& step, const platform::imaging::Image& from) const;
+  std::shared_ptr<const platform::imaging::Image> DecodeBytes() const;
+  // Takes the step: the run's facts of it when it has made it before, else
+  // made now from the pixels.
+  void Take(Step step);
+
+  bool loaded_ = false;
+  PictureFacts facts_;  // of the pixels as the steps left them
+  std::string recipe_;  // the bytes and the steps so far
+  std::string decoded_;  // the recipe of the decoded bytes
+  std::vector<Step> steps_;
+  mutable std::shared_ptr<const platform::imaging::Image> image_;  // the pixels, once needed
   std::vector<std::uint8_t> bytes_;  // the picture file as loaded
   std::optional<std::uint32_t> transparent_;
   std::u16string fileName_;

@@ -79,7 +79,7 @@ private:
 }  // namespace
 
 LosslessBitmapData BLIPData::MakeColourMapped(ColourMapPlan& p) const {
-  const img::Image& image = *image_;
+  const img::Image& image = Pixels();
   LosslessBitmapData out;
   out.format = 3;
   out.alpha = p.alpha;
@@ -106,7 +106,7 @@ LosslessBitmapData BLIPData::MakeColourMapped(ColourMapPlan& p) const {
 }
 
 LosslessBitmapData BLIPData::Make32Bit() const {
-  const img::Image& image = *image_;
+  const img::Image& image = Pixels();
   LosslessBitmapData out;
   out.format = 5;
   out.alpha = WantsAlpha();
@@ -133,9 +133,9 @@ LosslessBitmapData BLIPData::Make32Bit() const {
 }
 
 std::optional<LosslessBitmapData> BLIPData::MakeLosslessData() const {
-  if (!image_) return std::nullopt;
-  if (img::IsIndexed(image_->Format())) {
-    ColourMapPlan p = PlanPalette(*image_, WantsAlpha());
+  if (!loaded_) return std::nullopt;
+  if (img::IsIndexed(facts_.format)) {
+    ColourMapPlan p = PlanPalette(Pixels(), WantsAlpha());
     if (!p.use32Bit) return MakeColourMapped(p);
   }
   return Make32Bit();
@@ -176,17 +176,17 @@ bool BLIPData::IsProgressiveJpeg(std::span<const std::uint8_t> d) {
 }
 
 std::optional<JpegBitmapData> BLIPData::MakeJpegData(int quality) const {
-  if (!image_) return std::nullopt;
+  if (!loaded_) return std::nullopt;
   bool ownJpeg = blipType_ == kBlipJpeg || blipType_ == kBlipJpeg2;
   // A damaged file is written again from the pixels it gave: a player
   // need not read the damage as leniently as the decoder here did.
   bool reencode = !ownJpeg || quality != -1 || pixelsChanged_ || IsProgressiveJpeg(bytes_) ||
-                  !image_->Damage().empty();
+                  !facts_.damage.empty();
   JpegBitmapData out;
   if (reencode) {
     int q = quality >= 0 && quality <= 100 ? quality : kDefaultJpegQuality;
     try {
-      out.jpeg = img::EncodeJpeg(*image_, q);
+      out.jpeg = img::EncodeJpeg(Pixels(), q);
     } catch (const img::ImagingError& e) {
       LogUndecodable(e.what());
       return std::nullopt;
@@ -197,11 +197,12 @@ std::optional<JpegBitmapData> BLIPData::MakeJpegData(int quality) const {
   if (out.jpeg.empty()) return std::nullopt;
   if (!WantsAlpha()) return out;
   std::vector<std::uint8_t> plane;
-  plane.reserve(static_cast<std::size_t>(image_->Width()) * image_->Height());
-  for (int y = 0; y < image_->Height(); ++y)
-    for (int x = 0; x < image_->Width(); ++x) {
+  const img::Image& image = Pixels();
+  plane.reserve(static_cast<std::size_t>(image.Width()) * image.Height());
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
       std::uint32_t c = 0xFF000000u;
-      image_->GetPixel(x, y, c);
+      image.GetPixel(x, y, c);
       plane.push_back(IsTransparent(c) ? 0 : img::AlphaOf(c));
     }
   out.hasAlpha = true;

@@ -228,7 +228,7 @@ std::unique_ptr<BLIPData> LoadPicture(const Presentation& p, const Picture& pict
 // Resizes to at most (w, h) and never below 3 pixels; true when the
 // picture's pixels were indexed.
 bool FitImage(BLIPData& blip, int32_t w, int32_t h, bool metafile) {
-  const bool indexed = blip.GetImage() && platform::imaging::IsIndexed(blip.GetImage()->Format());
+  const bool indexed = blip.IsColourMapped();
   blip.ResizeImage(std::max(kMinPixels, std::min(blip.GetWidth(), w)),
                    std::max(kMinPixels, std::min(blip.GetHeight(), h)), metafile);
   return indexed;

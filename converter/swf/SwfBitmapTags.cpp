@@ -40,16 +40,10 @@ void SwfDefineBitsJPEG3::Write(SwfStream& out) const {
   Emit(out, SwfTagCode::DefineBitsJPEG3, body);
 }
 
-SwfLosslessBitmap::SwfLosslessBitmap(bool alpha, std::uint8_t format, std::uint16_t width,
-                                     std::uint16_t height, int colorCount,
-                                     std::span<const std::uint8_t> colorTable,
-                                     std::span<const std::uint8_t> pixels, bool hasId, std::uint16_t id)
-    : SwfCharacterTag(hasId, id),
-      alpha_(alpha),
-      format_(format),
-      width_(width),
-      height_(height),
-      colorCount_(colorCount) {
+SwfLosslessBitmap::Packed SwfLosslessBitmap::Pack(bool alpha, std::uint8_t format, std::uint16_t width,
+                                                  std::uint16_t height, int colorCount,
+                                                  std::span<const std::uint8_t> colorTable,
+                                                  std::span<const std::uint8_t> pixels) {
   if (colorCount < 0 || format > 5)
     throw std::invalid_argument("lossless bitmap: bad format " + std::to_string(format) +
                                 " or colour count " + std::to_string(colorCount));
@@ -64,8 +58,19 @@ SwfLosslessBitmap::SwfLosslessBitmap(bool alpha, std::uint8_t format, std::uint1
   raw.reserve(tableSize + pixelSize);
   raw.insert(raw.end(), colorTable.begin(), colorTable.begin() + static_cast<std::ptrdiff_t>(tableSize));
   raw.insert(raw.end(), pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(pixelSize));
-  data_ = SwfZlibCompress(raw);
+  return std::make_shared<const std::vector<std::uint8_t>>(SwfZlibCompress(raw));
 }
+
+SwfLosslessBitmap::SwfLosslessBitmap(bool alpha, std::uint8_t format, std::uint16_t width,
+                                     std::uint16_t height, int colorCount, Packed data, bool hasId,
+                                     std::uint16_t id)
+    : SwfCharacterTag(hasId, id),
+      alpha_(alpha),
+      format_(format),
+      width_(width),
+      height_(height),
+      colorCount_(colorCount),
+      data_(data ? std::move(data) : std::make_shared<const std::vector<std::uint8_t>>()) {}
 
 void SwfLosslessBitmap::Write(SwfStream& out) const {
   SwfStream body;
@@ -74,6 +79,6 @@ void SwfLosslessBitmap::Write(SwfStream& out) const {
   body.WriteUI16(width_);
   body.WriteUI16(height_);
   if (format_ <= kColourMappedMaxFormat) body.WriteUI8(static_cast<std::uint32_t>(colorCount_ - 1));
-  body.AddDataBlock(data_.data(), data_.size());
+  body.AddDataBlock(data_->data(), data_->size());
   Emit(out, alpha_ ? SwfTagCode::DefineBitsLossless2 : SwfTagCode::DefineBitsLossless, body);
 }
