@@ -4,6 +4,7 @@
 #include <map>
 
 #include "converter/reader/tests/PptBuilder.h"
+#include "platform/imaging/Codecs.h"
 
 using namespace pptfix;
 
@@ -58,7 +59,36 @@ Bytes Placeholder(uint32_t spid, uint32_t outlineIndex, uint8_t placement) {
   return Shape(spid, Cat({data, text}));
 }
 
-Bytes SlideContainer(int slide, int bodyTexts) {
+// The picture of a number: 32 x 24 pixels, a gradient in colours of its own.
+Bytes PicturePng(int n) {
+  platform::imaging::Image im(32, 24, platform::imaging::PixelFormat::Rgb24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x)
+      im.SetPixel(x, y, platform::imaging::Argb(255, uint8_t(n * 37 + x * 8), uint8_t(n * 91 + y * 10),
+                                                uint8_t((n >> 8) * 53 + n)));
+  std::vector<uint8_t> png = platform::imaging::EncodePng(im);
+  return Bytes(png.begin(), png.end());
+}
+
+// A picture frame (shape type 75) showing the store's picture number blip
+// (1-based), the k-th of its slide on a grid.
+Bytes PictureFrame(uint32_t spid, uint32_t blip, int k) {
+  Bytes anchor;
+  const int left = 200 + (k % 16) * 320, top = 1500 + (k / 16 % 8) * 320;
+  for (int v : {top, left, left + 288, top + 216}) Put16(anchor, uint16_t(v));
+  Bytes props;
+  Put16(props, 0x4104);  // the picture, a store index
+  Put32(props, blip);
+  return Rec(0xF004, Cat({Rec(0xF00A, U32s({spid, 0xA00}), 75, 2), Rec(0xF00B, props, 1, 3), Rec(0xF010, anchor)}),
+             0, 0xF);
+}
+
+int PictureCount(const DeckShape& shape) {
+  return shape.distinctPictures > 0 ? shape.distinctPictures : shape.slides * shape.pictures;
+}
+
+Bytes SlideContainer(int slide, const DeckShape& deck) {
+  const int bodyTexts = deck.bodyTexts;
   uint32_t spid = 1024u * uint32_t(slide + 1);
   Bytes group = Cont(0xF004, {Rec(0xF009, Bytes(16, 0), 0, 1), Rec(0xF00A, U32s({spid, 0x5}), 0, 2)});
   Bytes shapes = Cat({group, Placeholder(spid + 1, 0, 0x0D)});
@@ -66,7 +96,12 @@ Bytes SlideContainer(int slide, int bodyTexts) {
   std::u16string free = FreeText(slide);
   Append(shapes, Shape(spid + 2 + uint32_t(bodyTexts),
                        Cont(0xF00D, {TextHeader(kOther), TextChars(free), StyleTextProp(free)})));
-  uint32_t count = uint32_t(bodyTexts) + 3;
+  const int pictures = PictureCount(deck);
+  for (int k = 0; k < deck.pictures; ++k) {
+    const int n = (slide * deck.pictures + k) % std::max(pictures, 1);
+    Append(shapes, PictureFrame(spid + 3 + uint32_t(bodyTexts + k), uint32_t(n + 1), k));
+  }
+  uint32_t count = uint32_t(bodyTexts + deck.pictures) + 3;
   Bytes dg = Cat({Rec(0xF008, U32s({count, spid + count - 1}), uint16_t(1 + slide % 4095)),
                   Rec(0xF003, shapes, 0, 0xF)});
   Bytes drawing = Cont(0x040C, {Rec(0xF002, dg, 0, 0xF)});
@@ -152,8 +187,30 @@ Bytes SummaryInformation(int links) {
   return s;
 }
 
-Bytes DocumentContainer(const DeckShape& shape) {
+// The picture store: one entry for each picture, each naming its BLIP in
+// the Pictures stream.
+Bytes DrawingGroup(const DeckShape& shape, Bytes& picturesStream) {
+  Bytes entries;
+  const int pictures = shape.pictures > 0 ? PictureCount(shape) : 0;
+  for (int n = 0; n < pictures; ++n) {
+    Bytes uid(16);
+    for (int i = 0; i < 4; ++i) uid[size_t(i)] = uint8_t(n >> (8 * i));
+    Bytes blip = Rec(0xF01E, Cat({uid, Bytes{0xFF}, PicturePng(n)}), 0x6E0);
+    Bytes entry(36, 0);
+    entry[0] = entry[1] = 6;  // PNG
+    std::copy(uid.begin(), uid.end(), entry.begin() + 2);
+    entry[18] = 0xFF;
+    Bytes numbers = U32s({uint32_t(blip.size()), 1, uint32_t(picturesStream.size())});
+    std::copy(numbers.begin(), numbers.end(), entry.begin() + 20);
+    Append(entries, Rec(0xF007, entry, 6, 2));
+    Append(picturesStream, blip);
+  }
+  return Cont(0x040B, {Cont(0xF000, {Rec(0xF001, entries, uint16_t(std::min(pictures, 0xFFF)), 0xF)})});
+}
+
+Bytes DocumentContainer(const DeckShape& shape, Bytes& picturesStream) {
   Bytes body = DocumentAtom();
+  if (shape.pictures > 0) Append(body, DrawingGroup(shape, picturesStream));
   Bytes exObjects = Rec(0x040A, U32s({uint32_t(shape.slides)}));
   for (int i = 0; i < shape.slides; ++i) Append(exObjects, HyperlinkContainer(i));
   Append(body, Rec(0x0409, exObjects, 0, 0xF));
@@ -179,14 +236,17 @@ std::vector<uint8_t> BuildDeck(const DeckShape& shape) {
   DeckShape s = shape;
   s.slides = std::max(s.slides, 0);
   s.bodyTexts = std::clamp(s.bodyTexts, 1, kMaxBodyTexts);
+  s.pictures = std::clamp(s.pictures, 0, 4000);
   Edit edit;
-  edit.objects[kDocumentPersistId] = DocumentContainer(s);
+  Bytes pictures;
+  edit.objects[kDocumentPersistId] = DocumentContainer(s, pictures);
   edit.objects[kMasterPersistId] = Cont(0x03F8, {SlideAtom(0, 0)});
-  for (int i = 0; i < s.slides; ++i)
-    edit.objects[kFirstSlidePersistId + uint32_t(i)] = SlideContainer(i, s.bodyTexts);
+  for (int i = 0; i < s.slides; ++i) edit.objects[kFirstSlidePersistId + uint32_t(i)] = SlideContainer(i, s);
   BuiltDocument d = BuildDocument({edit});
   edit.objects.clear();
-  return BuildFile(d, {{u"\005DocumentSummaryInformation", SummaryInformation(s.slides)}});
+  std::map<std::u16string, Bytes> streams = {{u"\005DocumentSummaryInformation", SummaryInformation(s.slides)}};
+  if (!pictures.empty()) streams[u"Pictures"] = std::move(pictures);
+  return BuildFile(d, streams);
 }
 
 }  // namespace deckgen

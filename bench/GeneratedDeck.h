@@ -4,8 +4,9 @@
 // document's tags, whose placeholders refer to those texts and whose own
 // text box holds its text, with one hyperlink a slide (an action on the
 // first body text, the link's record, its screen tip and its address in the
-// summary information). Every slide and the master is a persist object of
-// its own, each with its own persist directory entry.
+// summary information), and as many picture frames as asked for. Every
+// slide and the master is a persist object of its own, each with its own
+// persist directory entry.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,11 @@ constexpr int kMaxBodyTexts = 4000;
 struct DeckShape {
   int slides = 1;
   int bodyTexts = 3;  // per slide, beside the title; each has bullet information
+  // Picture frames per slide, each showing a small picture (PNG) of the
+  // picture store: the pictures in turn, distinctPictures of them (0: one
+  // picture of its own for every frame).
+  int pictures = 0;
+  int distinctPictures = 0;
 };
 
 std::vector<uint8_t> BuildDeck(const DeckShape& shape);

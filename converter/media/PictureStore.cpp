@@ -8,12 +8,14 @@ namespace img = platform::imaging;
 
 namespace {
 
-// What the run keeps: the pixels of a few large pictures (a picture shown
+// What the run keeps: the pixels of the last pictures made (a picture shown
 // in colour and in grey is decoded once), the bitmaps of a deck's pictures
 // (about the size they take in the output), and the bytes of the last few
-// thousand pictures, by which they are known again.
-constexpr std::size_t kPixelBudget = 32u << 20;
-constexpr std::size_t kBitmapBudget = 32u << 20;
+// thousand pictures, by which they are known again. What is kept adds to
+// the run's peak memory: the budgets stay well inside what a conversion may
+// take beyond its deck (bench/README.md).
+constexpr std::size_t kPixelBudget = 8u << 20;
+constexpr std::size_t kBitmapBudget = 12u << 20;
 constexpr std::size_t kMaxPictures = 4096;
 
 std::size_t PixelBytes(const std::shared_ptr<const img::Image>& image) {
