@@ -27,7 +27,8 @@
 // text; "texts" 100 slides of N/100 body texts; "pictures" 100 slides of
 // N/100 picture frames showing N/10 pictures in turn. Per deck the time per
 // slide, text or picture frame, and how the time grew against the size
-// before (1.0: in proportion).
+// before (1.0: in proportion). --write-decks=FOLDER writes the decks into
+// the folder instead of converting them (to profile a conversion by hand).
 #include <fcntl.h>
 #include <unistd.h>
 #include <spawn.h>
@@ -206,6 +207,7 @@ struct Options {
   fs::path converter = fs::path(FW_TREE_DIR) / "pptconversion";
   std::vector<int> sizes;  // generated decks, when not empty
   std::vector<std::string> series = {"slides", "texts", "pictures"};
+  fs::path writeDecks;  // generated decks are written here, not converted
 };
 
 std::vector<std::string> Split(const std::string& list) {
@@ -228,6 +230,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.sizes.clear();
       for (const std::string& n : Split(a.size() > 11 ? a.substr(12) : "1000,10000,100000"))
         o.sizes.push_back(std::max(100, std::atoi(n.c_str())));
+    } else if (a.rfind("--write-decks=", 0) == 0) {
+      o.writeDecks = a.substr(14);
     } else if (a.rfind("--series=", 0) == 0) {
       o.series = Split(a.substr(9));
     } else if (a == "--runs" && i + 1 < argc) {
@@ -306,7 +310,8 @@ int Generated(const Options& o) {
         std::fprintf(stderr, "conversion_bench: no series %s\n", series.c_str());
         return 2;
       }
-      const fs::path deck = work / (series + "-" + std::to_string(n) + ".ppt");
+      const fs::path deck =
+          (o.writeDecks.empty() ? work : o.writeDecks) / (series + "-" + std::to_string(n) + ".ppt");
       {
         std::vector<uint8_t> bytes = deckgen::BuildDeck(shape);
         std::ofstream(deck, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -316,6 +321,10 @@ int Generated(const Options& o) {
       f.deck = deck.filename().string();
       std::error_code ec;
       f.fileBytes = fs::file_size(deck, ec);
+      if (!o.writeDecks.empty()) {
+        std::printf("%s: %zu bytes\n", deck.c_str(), std::size_t(f.fileBytes));
+        continue;
+      }
       std::vector<double> times;
       for (int i = 0; i < o.runs; ++i) {
         Run r = Convert(deck, o.converter, work / "convert", f);

@@ -54,8 +54,27 @@ void XMLCleanUp::AddFileElement(const Presentation& presentation, const std::str
     // The size is the record's id; files past 2 GB share the largest id
     // and are told apart by their bytes.
     const int32_t size = int32_t(std::min<std::streamoff>(end, std::numeric_limits<int32_t>::max()));
-    files_->AddSorted(std::make_unique<FileElement>(reference, fileName, size));
+    auto record = std::make_unique<FileElement>(reference, fileName, size);
+    std::deque<std::unique_ptr<FileElement>>& same = bySize_[size];
+    // Second among its size when that size is the smallest recorded, else first.
+    if (!same.empty() && bySize_.begin()->first == size) {
+      std::unique_ptr<FileElement> head = std::move(same.front());
+      same.front() = std::move(record);
+      same.push_front(std::move(head));
+    } else {
+      same.push_front(std::move(record));
+    }
+    changed_ = true;
   });
+}
+
+void XMLCleanUp::Settle() const {
+  if (!changed_) return;
+  auto files = std::make_unique<List>();
+  for (const auto& [size, records] : bySize_)
+    for (const auto& record : records) files->Add(std::make_unique<FileElement>(*record));
+  files_ = std::move(files);
+  changed_ = false;
 }
 
 bool XMLCleanUp::SameContent(const std::string& first, const std::string& second) {
@@ -77,6 +96,7 @@ bool XMLCleanUp::SameContent(const std::string& first, const std::string& second
 // for a digest; bytes are compared only where digests agree.
 void XMLCleanUp::ProcessFileList(const Presentation& presentation) {
   Guarded("XMLCleanUp::ProcessFileList", [&] {
+    Settle();
     std::vector<FileElement*> records;
     for (FileElement* f : files_->Items<FileElement>()) records.push_back(f);
     for (size_t begin = 0; begin < records.size();) {
@@ -102,13 +122,18 @@ void XMLCleanUp::ProcessFileList(const Presentation& presentation) {
       begin = end;
     }
     auto marked = std::make_unique<List>();
+    bySize_.clear();
     for (const FileElement* f : files_->Items<FileElement>())
-      if (f->GetDuplicate()) marked->Add(std::make_unique<FileElement>(*f));
+      if (f->GetDuplicate()) {
+        marked->Add(std::make_unique<FileElement>(*f));
+        bySize_[f->GetId()].push_back(std::make_unique<FileElement>(*f));
+      }
     files_ = std::move(marked);
   });
 }
 
 void XMLCleanUp::RemoveDuplicateFiles(const Presentation& presentation, LessonRecords& records) {
+  Settle();
   std::unordered_map<std::string, std::string> keptFor;
   for (const FileElement* f : files_->Items<FileElement>())
     if (f->GetDuplicate()) keptFor.emplace(f->GetPath(), *f->GetDuplicate());

@@ -4,9 +4,13 @@
 // deleted and their instances re-pointed at the file that stays.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "converter/reader/FileElement.h"
 #include "converter/reader/List.h"
 
 class Presentation;
@@ -33,12 +37,23 @@ public:
 
   // The records in order: FileElement items (name = reference, path = the
   // file name, id = the size in bytes).
-  const List& Files() const { return *files_; }
+  const List& Files() const {
+    Settle();
+    return *files_;
+  }
 
   // True when both files open and hold the same bytes; the same path, or a
   // file that cannot be opened, counts as different.
   static bool SameContent(const std::string& first, const std::string& second);
 
 private:
-  std::unique_ptr<List> files_ = std::make_unique<List>();
+  // The records by size, each size's records in the order a list sorted by
+  // insertion keeps them (a new record goes before the others of its size,
+  // or second when its size is the smallest so far): a deck writes a file
+  // or more a slide, and inserting each into one sorted list took time in
+  // proportion to the files written before it.
+  std::map<int32_t, std::deque<std::unique_ptr<FileElement>>> bySize_;
+  void Settle() const;  // the list from the records, when they changed
+  mutable bool changed_ = false;
+  mutable std::unique_ptr<List> files_ = std::make_unique<List>();
 };

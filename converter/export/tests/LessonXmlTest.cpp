@@ -402,6 +402,29 @@ TEST(LessonWriter, TurnedAndFlippedShapesArePlacedAtTheTurnedCorner) {
   }
 }
 
+// The records keep the order of a list sorted as each was inserted, equal
+// sizes included (the first of the smallest size stays first), which decides
+// which of two alike files stays.
+TEST(LessonCleanUp, RecordsKeepTheOrderOfSortedInsertion) {
+  Deck d;
+  d.AddSlide(256);
+  d.Create();
+  const int sizes[] = {5, 3, 5, 3, 1, 5, 1, 3, 2, 2, 9, 1, 1, 0, 3, 0};
+  XMLCleanUp& cleanUp = d.records.CleanUp();
+  List expected;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    const std::string name = "f" + std::to_string(i) + ".swf";
+    d.Write(name, std::string(size_t(sizes[i]), 'x'));
+    cleanUp.AddFileElement(d.p, "r" + std::to_string(i), name);
+    expected.AddSorted(std::make_unique<FileElement>("r" + std::to_string(i), name, sizes[i]));
+    if (i == 6) EXPECT_EQ(cleanUp.Files().Count(), 7);  // asked for midway: the order goes on
+  }
+  std::vector<std::string> got, want;
+  for (const FileElement* f : const_cast<List&>(cleanUp.Files()).Items<FileElement>()) got.push_back(f->GetPath());
+  for (const FileElement* f : expected.Items<FileElement>()) want.push_back(f->GetPath());
+  EXPECT_EQ(got, want);
+}
+
 // Identical element movies: the first recorded stays, the instances that
 // named the other now name it, and the other is deleted. Equal size with
 // other bytes, the same file twice and a file that vanished all stay.
