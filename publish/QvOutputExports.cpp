@@ -25,7 +25,9 @@ std::u16string FolderOf(const std::u16string& path) {
 QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const void* a4, const void* a5,
                            const void* a6, const void* a7, const void* a8, const void* a9, int32_t a10,
                            int32_t a11, int32_t a12, int32_t unattended, int32_t isWide) {
-  bool privateWork = false;
+  // The private folder this run made, removed by its own path: a library
+  // called during the run (the podcast export) may set another work folder.
+  std::u16string privateWork;
   try {
     OutputApp();
     const void* args[9] = {a1, a2, a3, a4, a5, a6, a7, a8, a9};
@@ -38,7 +40,7 @@ QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const
     const std::u16string work = FolderOf(texts[2]);
     if (work.empty() || SamePath(work, FolderOf(texts[3])) || !FolderExists(work)) {
       if (!CreateWorkFolder(u"Publish")) return 0;
-      privateWork = true;
+      privateWork = GetWorkFolder();
     } else {
       SetWorkFolder(work);
     }
@@ -48,10 +50,10 @@ QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const
       result = int(dialog.DoModal());
       if (result == 1) dialog.Publish();
     }
-    if (privateWork) DeleteWorkFolder();
+    if (!privateWork.empty()) RemoveFolder(privateWork, true);
     return result;
   } catch (...) {
-    if (privateWork) DeleteWorkFolder();
+    if (!privateWork.empty()) RemoveFolder(privateWork, true);
     return 0;
   }
 }

@@ -149,17 +149,33 @@ void Window::OnSysCommand(int command) {
       if (closeEnabled_) OnClose();
       break;
     case kScMinimize:
+      if (IsMinimized()) break;
+      if (!IsMaximized()) restoreRect_ = rect_;
       style_ = (style_ | kWsMinimize) & ~kWsMaximize;
+      SizeChanged();
       break;
     case kScMaximize:
+      if (IsMaximized()) break;
+      if (!IsMinimized()) restoreRect_ = rect_;
+      // A maximised window fills the screen.
       style_ = (style_ | kWsMaximize) & ~kWsMinimize;
+      rect_ = {0, 0, GetMetrics().screenWidth, GetMetrics().screenHeight};
+      SizeChanged();
       break;
     case kScRestore:
+      if (!IsMinimized() && !IsMaximized()) break;
       style_ &= ~(kWsMinimize | kWsMaximize);
+      rect_ = restoreRect_;
+      SizeChanged();
       break;
     default:
       break;
   }
+}
+
+void Window::SizeChanged() {
+  Rect c = ClientRect();
+  OnSize(c.Width(), c.Height());
 }
 
 // --- Dialog ---

@@ -99,16 +99,21 @@ public:
   // size within its limits, its top-left corner staying; false when the
   // size stays as it was.
   bool SizeByUser(int width, int height);
+  // Close, and minimise, maximise (the window fills the screen) and restore
+  // (the place and size it had before); each change of state is told to
+  // OnSize, as a change of size is.
   virtual void OnSysCommand(int command);
   virtual void OnClose() {}
 
 private:
+  void SizeChanged();
   std::u16string className_;
   std::u16string text_;
   uint32_t style_ = 0;
   uint32_t exStyle_ = 0;
   Window* parent_ = nullptr;
   Rect rect_;
+  Rect restoreRect_;  // the normal place of a minimised or maximised window
   bool closeEnabled_ = true;
   int frameRedraws_ = 0;
   std::mutex postMutex_;
