@@ -340,8 +340,7 @@ bool DOrganizeTocDialog::ConfirmUnassignedSlides() {
                                : u"There are " + Num(u) +
                                      u" unassigned slides. They will not appear in the published "
                                      u"presentation.\n\nContinue anyway?";
-  return (CourseMessage(this, text, ui::kMbYesNo | ui::kMbIconAsterisk) & 0xFFFF) ==
-         ui::kIdYes;
+  return (CourseMessage(this, text, ui::kMbYesNo | ui::kMbIconAsterisk) & 0xFFFF) == ui::kIdYes;
 }
 
 void DOrganizeTocDialog::OnOK() {

@@ -476,9 +476,7 @@ void DPresentationPropertiesSheet::OnOK() {
     std::u16string text = u"The duration for all slides without audio will be changed to " +
                           Num(seconds / 60) + u":" + Num(seconds % 60) +
                           u" (min:sec) long.  Do you wish to continue?";
-    if ((CourseMessage(this, text, ui::kMbOkCancel | ui::kMbIconQuestion) & 0xFFFF) !=
-        ui::kIdOk)
-      return;
+    if ((CourseMessage(this, text, ui::kMbOkCancel | ui::kMbIconQuestion) & 0xFFFF) != ui::kIdOk) return;
   }
   presentation_->OnPageOk();
   slides_->OnPageOk();

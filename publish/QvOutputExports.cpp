@@ -29,7 +29,9 @@ QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const
   // called during the run (the podcast export) may set another work folder.
   std::u16string privateWork;
   try {
-    OutputApp();
+    // The run's message boxes are this library's, also after the libraries
+    // it calls have made their own application objects.
+    platform::ui::AppScope scope(OutputApp());
     const void* args[9] = {a1, a2, a3, a4, a5, a6, a7, a8, a9};
     std::array<std::u16string, 9> texts;
     for (int i = 0; i < 9; ++i) texts[size_t(i)] = ToWString(args[i], isWide != 0);

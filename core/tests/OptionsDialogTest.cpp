@@ -443,10 +443,10 @@ TEST_F(LabelsTabTest, EverySettingsFileIsReadableByItsOwnerOnly) {
   ASSERT_TRUE(AddFlashTrustPath(Utf8ToWide((trusted / "second").string())));  // the list rewritten
   umask(savedMask);
 
-  std::vector<fs::path> files = {user_ / "config.xml", user_ / "pptconversion_config.xml",
-                                 user_ / "label_themes" / "Copy of English.xml",
-                                 fs::path(WideToUtf8(GetFlashTrustFileFolder())) /
-                                     WideToUtf8(GetFlashTrustFileName())};
+  std::vector<fs::path> files = {
+      user_ / "config.xml", user_ / "pptconversion_config.xml",
+      user_ / "label_themes" / "Copy of English.xml",
+      fs::path(WideToUtf8(GetFlashTrustFileFolder())) / WideToUtf8(GetFlashTrustFileName())};
   // The settings store's own files.
   for (const auto& e : fs::recursive_directory_iterator(home_))
     if (e.is_regular_file() && e.path().string().rfind(data_.string(), 0) != 0) files.push_back(e.path());

@@ -264,8 +264,10 @@ TEST_F(FrameTest, MaximiseAndMinimiseButtonsSwitchTheWindowAndRestoreIt) {
   auto press = [&](int hit, Point release) {
     const Point p = d.FrameImpl()->ButtonCenter(hit);
     EXPECT_EQ(d.OnNcHitTest(p), hit);
-    for (auto [kind, at] : {std::pair{UiStep::Kind::kMouseMove, p}, {UiStep::Kind::kMouseDown, p},
-                            {UiStep::Kind::kMouseMove, release}, {UiStep::Kind::kMouseUp, release}})
+    for (auto [kind, at] : {std::pair{UiStep::Kind::kMouseMove, p},
+                            {UiStep::Kind::kMouseDown, p},
+                            {UiStep::Kind::kMouseMove, release},
+                            {UiStep::Kind::kMouseUp, release}})
       EXPECT_TRUE(d.Apply(UiStep::Mouse(kind, at)));
     d.RunPosted();
   };
