@@ -184,6 +184,16 @@ public:
   void On(int id, Code code, Handler handler);
   virtual bool OnCommand(const Notification& n);
   bool SendCommand(int id, Code code = Code::kClicked, int item = -1, int subItem = -1);
+  // The routing of a command by id and code with its extra data: the code
+  // kCodeControlEvent carries an event of a contained control, which goes
+  // to the handlers registered for it with OnEvent; any other code is a
+  // notification for OnCommand. True when something handled it.
+  virtual bool OnCmdMsg(int id, int code, ControlEvent* event);
+  using EventHandler = std::function<void(const ControlEvent&)>;
+  void OnEvent(int id, int eventId, EventHandler handler);
+  // The event notice of a contained control: its event enters this
+  // dialog's routing.
+  bool NotifyControlEvent(int id, int eventId, std::vector<std::u16string> args);
 
   virtual bool OnInitDialog() { return true; }
   // A key pressed while the dialog runs, before any control sees it; true
@@ -235,6 +245,8 @@ private:
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Dialog*> children_;
   std::multimap<std::pair<int, int>, Handler> handlers_;
+  std::multimap<std::pair<int, int>, EventHandler> eventHandlers_;
+  int hoverId_ = 0;  // the control the pointer was last over
   int focusId_ = 0;
   bool created_ = false;
   bool ended_ = false;
