@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/com/Dispatch.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/PPTController.h"

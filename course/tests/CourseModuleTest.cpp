@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "course/DPresentationProperties.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/XMessageBox.h"
 #include "shared/tests/UiTestSupport.h"
 

@@ -15,8 +15,8 @@
 #include <set>
 
 #include "platform/com/Dispatch.h"
-#include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/SlideExport.h"
+#include "powerpoint/PowerPoint.h"
+#include "powerpoint/SlideExport.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"

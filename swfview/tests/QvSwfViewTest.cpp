@@ -12,9 +12,9 @@
 
 #include "platform/flash/FlashPlayer.h"
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/EditControls.h"
-#include "platform/powerpoint/PowerPoint.h"
 #include "platform/registry/Registry.h"
+#include "powerpoint/EditControls.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/FileUtil.h"
