@@ -319,12 +319,13 @@ protected:
     const std::u16string copy =
         workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
     const std::u16string author = Utf8ToWide(author_.string());
-    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), u"Notes",
+    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), comments_.c_str(),
                   u"Vandrelite Fenwright", server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
   }
 
   std::unique_ptr<ui::UiDriver> previous_;
   std::u16string authorName_ = u"Ann Author";
+  std::u16string comments_ = u"Notes";
   fs::path dir_, author_;
   std::shared_ptr<pp::Application> app_;
   void* library_ = nullptr;
@@ -1155,14 +1156,22 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
-  // A control character and markup in a course property of the deck.
+  // A control character and markup in a course property of the deck; its
+  // title, author and comments with accents, Chinese, markup and control
+  // characters, as the core hands the author and the comments on.
   PPTController controller(app_);
   ASSERT_TRUE(controller.SetPresentationTagByName(u"_QVCREQSCORE_", u"75\x01<"));
+  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
+  comments_ = u"Re\u00e7u \u8bfe\u7a0b\t<i>&amp;</i>\x02\x1f\r\n]]>&#1; \"end\"";
+  for (pp::DocumentProperty& p : deck->BuiltInProperties()) {
+    if (p.name == u"Title") p.value = com::Variant::Text(u"T\u00eftle \u6807\u9898 <t>\x03");
+    if (p.name == u"Author") p.value = com::Variant::Text(authorName_);
+    if (p.name == u"Comments") p.value = com::Variant::Text(comments_);
+  }
   ASSERT_EQ(deck->Save(nullptr), 0);
   const fs::path published = dir_ / "published";
   WriteAddInSetting(u"DefaultFolder", W(published));
   WriteAddInSetting(u"IsLMSCompliant", u"true");
-  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
   PublishDriver& d = Driver();
   d.Then(u"133", UiStep::Type(kIdcTitle, u"Caf\u00e9 & Co"))
       .Then(u"133", UiStep::Click(kIdcPublishOk));
@@ -1181,6 +1190,10 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   EXPECT_GE(checked, 4);
   const std::string statistics = Bytes(out / "Statistics.xml");
   EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Auth\xc3\xb6r \xe4\xb8\xad]]]]><![CDATA[> <b>]]></authorName>"),
+            std::string::npos)
+      << statistics;
+  EXPECT_NE(statistics.find("<description><![CDATA[Re\xc3\xa7u \xe8\xaf\xbe\xe7\xa8\x8b\t<i>&amp;</i>\r\n]]]]><![CDATA[>&#1; "
+                            "\"end\"]]></description>"),
             std::string::npos)
       << statistics;
   // The property reached the course as text, without its control character.
