@@ -19,7 +19,7 @@
 
 #include "platform/com/Classes.h"
 #include "platform/flash/FlashPlayer.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UiDriver.h"

@@ -5,7 +5,7 @@
 
 #include "platform/base/AsciiCase.h"
 #include "platform/fs/Fs.h"
-#include "platform/powerpoint/CommandBars.h"
+#include "powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"

@@ -15,7 +15,7 @@
 #include "loader/host/Script.h"
 #include "platform/com/AddIn.h"
 #include "platform/com/Classes.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/UiDriver.h"
 
 namespace loader::host {

@@ -23,8 +23,8 @@
 #include <tuple>
 
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/SlideExport.h"
+#include "powerpoint/PowerPoint.h"
+#include "powerpoint/SlideExport.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Pickers.h"
