@@ -24,13 +24,11 @@ std::u16string ModulePath() {
 }
 
 constexpr HRESULT kSelfRegClass = int32_t(0x80040201u);
-constexpr char16_t kTypeLibId[] = u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D10}";
 
 // What a container reads of the control before it makes one: that it can
-// be inserted and is a control, its toolbox picture, its type library, the
-// miscellaneous status of its content and its verb for the container's
-// menu.
-bool RegisterControlData(const std::u16string& module) {
+// be inserted and is a control, the miscellaneous status of its content
+// and its verb for the container's menu.
+bool RegisterControlData() {
   namespace reg = platform::registry;
   const reg::Hive lm = reg::Hive::LocalMachine;
   const std::u16string cls = std::u16string(u"Software\\Classes\\CLSID\\") + kSwfViewClsid;
@@ -41,9 +39,6 @@ bool RegisterControlData(const std::u16string& module) {
       return false;
   return reg::WriteValue(lm, cls + u"\\Insertable", u"", reg::Value::String(u"")) &&
          reg::WriteValue(lm, cls + u"\\Control", u"", reg::Value::String(u"")) &&
-         reg::WriteValue(lm, cls + u"\\ToolboxBitmap32", u"", reg::Value::String(module + u", 1")) &&
-         reg::WriteValue(lm, cls + u"\\TypeLib", u"", reg::Value::String(kTypeLibId)) &&
-         reg::WriteValue(lm, cls + u"\\Version", u"", reg::Value::String(u"1.0")) &&
          reg::WriteValue(lm, cls + u"\\MiscStatus", u"", reg::Value::String(u"0")) &&
          reg::WriteValue(lm, cls + u"\\MiscStatus\\1", u"", reg::Value::String(status));
 }
@@ -79,7 +74,7 @@ __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
   std::u16string module = ModulePath();
   if (module.empty()) return kSelfRegClass;
   if (!RegisterClass(kSwfViewProgId, kSwfViewClsid, module, SwfViewString(kStringControlName)) ||
-      !RegisterControlData(module) ||
+      !RegisterControlData() ||
       !RegisterClass(kSwfViewPropPageProgId, kSwfViewPropPageClsid, module, SwfViewString(kStringPageName)))
     return kSelfRegClass;
   return S_OK;
