@@ -47,9 +47,13 @@ void StoppedByAnError(const std::u16string& what) {
 QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const void* a4, const void* a5,
                            const void* a6, const void* a7, const void* a8, const void* a9, int32_t a10,
                            int32_t a11, int32_t a12, int32_t unattended, int32_t isWide) {
-  bool privateWork = false;
+  // The private folder this run made, removed by its own path: a library
+  // called during the run (the podcast export) may set another work folder.
+  std::u16string privateWork;
+  // The run's message boxes are this library's, also after the libraries
+  // it calls have made their own application objects.
+  platform::ui::AppScope scope(OutputApp());
   try {
-    OutputApp();
     const void* args[9] = {a1, a2, a3, a4, a5, a6, a7, a8, a9};
     std::array<std::u16string, 9> texts;
     for (int i = 0; i < 9; ++i) texts[size_t(i)] = ToWString(args[i], isWide != 0);
@@ -60,7 +64,7 @@ QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const
     const std::u16string work = FolderOf(texts[2]);
     if (work.empty() || SamePath(work, FolderOf(texts[3])) || !FolderExists(work)) {
       if (!CreateWorkFolder(u"Publish")) return 0;
-      privateWork = true;
+      privateWork = GetWorkFolder();
     } else {
       SetWorkFolder(work);
     }
@@ -73,13 +77,13 @@ QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const
       else
         ReportEnd(PublishReport::End::kCancelled, u"The Publish dialog was cancelled.");
     }
-    if (privateWork) DeleteWorkFolder();
+    if (!privateWork.empty()) RemoveFolder(privateWork, true);
     return result;
   } catch (const std::exception& e) {
     StoppedByAnError(Utf8ToWide(e.what()));
   } catch (...) {
     StoppedByAnError(u"");
   }
-  if (privateWork) DeleteWorkFolder();
+  if (!privateWork.empty()) RemoveFolder(privateWork, true);
   return 0;
 }

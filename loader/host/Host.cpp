@@ -6,6 +6,7 @@
 #include "platform/base/AsciiCase.h"
 #include "platform/fs/Fs.h"
 #include "powerpoint/CommandBars.h"
+#include "powerpoint/EditControls.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
@@ -215,30 +216,25 @@ bool AddInHost::Run(const Action& action) {
       out_ << "slide: " << action.number << "\n";
       return true;
     }
-    case Kind::kShape: {
-      std::shared_ptr<ppt::Presentation> p = Active("shape");
-      if (!p) return false;
-      if (app_->currentSlide < 1 || size_t(app_->currentSlide) > p->Slides().size()) {
-        out_ << "shape: failed: no slide is shown\n";
-        return false;
-      }
-      const auto& shapes = p->Slides()[size_t(app_->currentSlide - 1)]->Shapes();
-      std::shared_ptr<ppt::Shape> chosen;
-      for (const auto& s : shapes)
-        if (!chosen && s->Name() == action.text) chosen = s;
-      size_t n = ShapeNumber(action.text);
-      if (!chosen && n >= 1 && n <= shapes.size()) chosen = shapes[n - 1];
-      if (!chosen) {
-        out_ << "shape: failed: no shape " << U8(action.text) << " on slide " << app_->currentSlide << "\n";
-        return false;
-      }
-      com::ErrorInfo error;
-      com::HRESULT hr = com::InvokeName(chosen, u"Select", com::CallKind::Method, {}, nullptr, &error);
+    case Kind::kShape:
+      return SelectShape("shape", action.text) != nullptr;
+    case Kind::kDoubleClick: {
+      std::shared_ptr<ppt::Shape> chosen = SelectShape("dblclick", action.text);
+      if (!chosen) return false;
+      auto* reporting = dynamic_cast<ReportingDriver*>(&ui::CurrentDriver());
+      const int errorsBefore = reporting ? reporting->ErrorBoxes() : 0;
+      com::HRESULT hr = ppt::DoubleClickShape(*chosen);
       if (com::Failed(hr)) {
-        out_ << "shape: failed (" << com::HResultText(hr) << "): " << U8(error.description) << "\n";
+        out_ << "dblclick: failed (" << com::HResultText(hr) << "): " << U8(chosen->Name()) << "\n";
         return false;
       }
-      out_ << "shape: " << U8(chosen->Name()) << "\n";
+      out_ << "dblclick: " << U8(chosen->Name()) << (hr == com::S_FALSE ? " (no control: no verb)" : "")
+           << "\n";
+      // As with a click: a verb whose command shows an error has failed.
+      if (reporting && reporting->ErrorBoxes() > errorsBefore) {
+        out_ << "dblclick: failed: the command showed an error: " << U8(reporting->LastError()) << "\n";
+        return false;
+      }
       return true;
     }
     case Kind::kSave:
@@ -300,6 +296,33 @@ bool AddInHost::Run(const Action& action) {
       return CallCoreExport(action.text);
   }
   return false;
+}
+
+std::shared_ptr<ppt::Shape> AddInHost::SelectShape(const char* verb, const std::u16string& text) {
+  std::shared_ptr<ppt::Presentation> p = Active(verb);
+  if (!p) return nullptr;
+  if (app_->currentSlide < 1 || size_t(app_->currentSlide) > p->Slides().size()) {
+    out_ << verb << ": failed: no slide is shown\n";
+    return nullptr;
+  }
+  const auto& shapes = p->Slides()[size_t(app_->currentSlide - 1)]->Shapes();
+  std::shared_ptr<ppt::Shape> chosen;
+  for (const auto& s : shapes)
+    if (!chosen && s->Name() == text) chosen = s;
+  size_t n = ShapeNumber(text);
+  if (!chosen && n >= 1 && n <= shapes.size()) chosen = shapes[n - 1];
+  if (!chosen) {
+    out_ << verb << ": failed: no shape " << U8(text) << " on slide " << app_->currentSlide << "\n";
+    return nullptr;
+  }
+  com::ErrorInfo error;
+  com::HRESULT hr = com::InvokeName(chosen, u"Select", com::CallKind::Method, {}, nullptr, &error);
+  if (com::Failed(hr)) {
+    out_ << verb << ": failed (" << com::HResultText(hr) << "): " << U8(error.description) << "\n";
+    return nullptr;
+  }
+  if (std::string(verb) == "shape") out_ << "shape: " << U8(chosen->Name()) << "\n";
+  return chosen;
 }
 
 bool AddInHost::ReportPublish(const std::u16string& path) {

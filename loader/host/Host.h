@@ -88,6 +88,9 @@ private:
   };
   std::shared_ptr<platform::powerpoint::Presentation> Active(const char* verb);
   bool CallCoreExport(const std::u16string& name);
+  // The shape of the shown slide by name, else by number, selected; null
+  // (reported under the verb) when there is none.
+  std::shared_ptr<platform::powerpoint::Shape> SelectShape(const char* verb, const std::u16string& text);
   bool CallPresentation(const char* verb, const std::u16string& member, platform::com::Args args);
   void Report(const std::u16string& progId, const char* call, platform::com::HRESULT hr);
 

@@ -62,6 +62,7 @@ int Help() {
          "  new                   add a presentation without slides that was never saved\n"
          "  slide N               show slide N (1-based)\n"
          "  shape NAME|N          select a shape of the shown slide\n"
+         "  dblclick NAME|N       double-click a shape of the shown slide (a control runs its verb)\n"
          "  change                give the active presentation unsaved changes\n"
          "  save | saveas PATH    save the active presentation\n"
          "  click MENU-PATH       click a menu command: captions separated by \"/\", \"&\" marks optional\n"

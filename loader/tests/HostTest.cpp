@@ -36,6 +36,8 @@ TEST(HostScript, ParsesEachActionAndRefusesWhatIsNone) {
       {u"open /tmp/a deck.ppt", true, Kind::kOpen, u"/tmp/a deck.ppt", 0},
       {u"  slide 12 \r", true, Kind::kSlide, u"", 12},
       {u"shape Title 1", true, Kind::kShape, u"Title 1", 0},
+      {u"dblclick Quiz 2", true, Kind::kDoubleClick, u"Quiz 2", 0},
+      {u"dblclick", false, Kind::kQuit, u"", 0},
       {u"save", true, Kind::kSave, u"", 0},
       {u"saveas /tmp/b.ppt", true, Kind::kSaveAs, u"/tmp/b.ppt", 0},
       {u"wait 0", true, Kind::kWait, u"", 0},
@@ -139,6 +141,14 @@ TEST_F(HostTest, ActionsChangeTheApplicationAndFailuresAreReported) {
   EXPECT_EQ(app_->selectedShapes[0], shapes.back());
   EXPECT_FALSE(Run(u"shape no such shape"));
   EXPECT_FALSE(Run(u"shape 0"));
+  // A double click selects the shape; one that is no control runs nothing.
+  ASSERT_TRUE(Run(u"dblclick 1"));
+  EXPECT_EQ(app_->selectedShapes[0], shapes[0]);
+  EXPECT_NE(
+      out_.str().find("dblclick: " + platform::ui::ToUtf8(shapes[0]->Name()) + " (no control: no verb)"),
+      std::string::npos)
+      << out_.str();
+  EXPECT_FALSE(Run(u"dblclick no such shape"));
 
   // A save that fails is told, with the presentation's reason.
   p->FailMember(u"Save", com::E_ACCESSDENIED, u"The file is locked");
