@@ -231,6 +231,8 @@ inline Bytes BuildDeck() {
                        kMasterScheme);
   e.objects[9] = Page(0x03EE, 16, kPictureMasterId, 0x7, own(9, {{kFillColor, 0x08000000}}), kMasterScheme);
   BuiltDocument d = BuildDocument({e});
+  // The user edit's persist id seed: above every persist id used.
+  platform::base::Set32(d.stream.data() + d.currentEdit + 8 + 20, 21);
   return BuildFile(d, {{u"Pictures", pictures}});
 }
 
