@@ -1,7 +1,8 @@
 // The painter that draws a metafile onto a canvas: the figures, bitmaps,
 // texts and masks the vector painter would make SWF characters of, drawn
-// as the Flash player draws those characters (fills by the even-odd rule,
-// round line ends, lines at least a pixel wide, bitmaps smoothed and their
+// as the Flash player draws those characters in the movies the converter
+// writes (fills by the even-odd rule, round line ends, lines at least a
+// pixel wide, bitmaps unsmoothed, as in movies of version 6, with their
 // edges stretched past the rectangle, patterns repeated).
 #include "converter/metafile/MetafileRaster.h"
 
@@ -129,7 +130,7 @@ protected:
       canvas_.Fill(path, Opaque(*paint.solid));
     } else if (paint.pattern) {
       if (const img::Image* tile = Bitmap(*paint.pattern))
-        canvas_.FillWithImage(path, *tile, img::Affine::Scale(kTwipsPerPixel, kTwipsPerPixel), true, true);
+        canvas_.FillWithImage(path, *tile, img::Affine::Scale(kTwipsPerPixel, kTwipsPerPixel), true, false);
     }
     if (paint.line) canvas_.Stroke(path, paint.lineWidth, Opaque(paint.lineColor));
   }
@@ -152,7 +153,7 @@ protected:
     rect.Close();
     const img::Affine toUser =
         img::Affine::Scale(double(w) / double(srcW), double(h) / double(srcH)).Then(img::Affine::Translate(x, y));
-    canvas_.FillWithImage(rect, *picture, toUser, false, true);
+    canvas_.FillWithImage(rect, *picture, toUser, false, false);
   }
 
   void OutputText(TextRun& run) override {
