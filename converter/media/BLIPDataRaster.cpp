@@ -2,6 +2,7 @@
 // (converter/metafile/MetafileRaster.h) at the size the picture export asks
 // of ResizeImage. A metafile keeps no pixels of its own, so it is drawn at
 // that size and never resampled.
+#include <algorithm>
 #include <cstring>
 
 #include "converter/base/WException.h"
@@ -17,6 +18,10 @@ namespace img = platform::imaging;
 namespace {
 
 bool IsWmf(std::uint16_t type) { return type == kBlipWmf || type == kBlipWmf2; }
+
+// A metafile is drawn on at most this many pixels (its shape kept): four
+// times the widest stage's picture is far below it.
+constexpr std::uint64_t kMaxDrawnPixels = 4096ull * 4096ull;
 
 // A WMF file may begin with the 22-byte placeable header.
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -53,9 +58,11 @@ void BLIPData::LoadMetafileFile() {
 }
 
 void BLIPData::DrawMetafile(int width, int height) {
+  img::Limits limits = GetPictureLimits();
+  limits.maxPixels = std::min(limits.maxPixels, kMaxDrawnPixels);
   try {
-    image_ = IsWmf(blipType_) ? RasteriseWmf(metafile_, metafileHeader_, width, height, GetPictureLimits())
-                              : RasteriseEmf(metafile_, width, height, GetPictureLimits());
+    image_ = IsWmf(blipType_) ? RasteriseWmf(metafile_, metafileHeader_, width, height, limits)
+                              : RasteriseEmf(metafile_, width, height, limits);
   } catch (WException& e) {
     e.AddToStack("BLIPData::ResizeImage");
     throw;

@@ -154,6 +154,8 @@ protected:
     const img::Affine toUser =
         img::Affine::Scale(double(w) / double(srcW), double(h) / double(srcH)).Then(img::Affine::Translate(x, y));
     canvas_.FillWithImage(rect, *picture, toUser, false, false);
+    // A stretched bitmap is drawn once (pattern brushes keep theirs).
+    bitmaps_[bitmapId - 1].reset();
   }
 
   void OutputText(TextRun& run) override {
