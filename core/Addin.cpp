@@ -5,7 +5,7 @@
 #include "core/EventSink.h"
 #include "core/JavaProbe.h"
 #include "core/Resources.h"
-#include "platform/powerpoint/CommandBars.h"
+#include "powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"

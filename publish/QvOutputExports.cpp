@@ -2,9 +2,13 @@
 // argument 14 is set, else as 8-bit text in the active code page.
 #include <array>
 #include <cstdint>
+#include <exception>
 
 #include "publish/DPublishDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
 #include "publish/OutputApp.h"
+#include "shared/PublishReport.h"
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
@@ -18,6 +22,24 @@ std::u16string FolderOf(const std::u16string& path) {
   std::u16string drive, folder;
   SplitPath(path, &drive, &folder, nullptr, nullptr);
   return MakePath(drive, folder, u"", u"");
+}
+
+void ReportEnd(PublishReport::End end, const std::u16string& failure) {
+  PublishReport report;
+  report.end = end;
+  report.failure = failure;
+  SetLastPublishReport(report);
+}
+
+// Nothing escapes the export; the author is still told that the run
+// stopped, and why when the reason is known.
+void StoppedByAnError(const std::u16string& what) {
+  const std::u16string text =
+      u"Publishing stopped because of an unexpected error" + (what.empty() ? u"." : u": " + what);
+  try {
+    ReportEnd(PublishReport::End::kFailed, text);
+    platform::ui::AppMessageBox(text, platform::ui::kMbOk | platform::ui::kMbIconHand);
+  } catch (...) {}
 }
 
 }  // namespace
@@ -46,12 +68,18 @@ QV_EXPORT int StartPublish(const void* a1, const void* a2, const void* a3, const
     {
       DPublishDialog dialog(std::move(texts), {a10, a11, a12}, unattended, nullptr);
       result = int(dialog.DoModal());
-      if (result == 1) dialog.Publish();
+      if (result == 1)
+        dialog.Publish();
+      else
+        ReportEnd(PublishReport::End::kCancelled, u"The Publish dialog was cancelled.");
     }
     if (privateWork) DeleteWorkFolder();
     return result;
+  } catch (const std::exception& e) {
+    StoppedByAnError(Utf8ToWide(e.what()));
   } catch (...) {
-    if (privateWork) DeleteWorkFolder();
-    return 0;
+    StoppedByAnError(u"");
   }
+  if (privateWork) DeleteWorkFolder();
+  return 0;
 }

@@ -12,8 +12,8 @@
 
 #include "core/Configuration.h"
 #include "core/Resources.h"
-#include "platform/powerpoint/CommandBars.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/CommandBars.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/PPTController.h"
 #include "shared/XMessageBox.h"

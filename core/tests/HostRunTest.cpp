@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"

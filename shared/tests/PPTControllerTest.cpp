@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
@@ -356,7 +356,7 @@ TEST(ControllerCorpus, SlideCountsIdsTitlesAndTagsAgreeWithPoiAndTheStandIn) {
 // custom properties whose values are texts or whole numbers.
 std::map<std::string, std::map<std::string, std::string>> ReadPoiProperties() {
   std::map<std::string, std::map<std::string, std::string>> decks;
-  std::ifstream in(std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/data/poi_properties.txt");
+  std::ifstream in(std::string(FW_SOURCE_DIR) + "/powerpoint/tests/data/poi_properties.txt");
   std::string line, current;
   while (std::getline(in, line)) {
     if (line.rfind("file ", 0) == 0) {

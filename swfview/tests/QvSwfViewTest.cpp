@@ -12,7 +12,7 @@
 
 #include "platform/flash/FlashPlayer.h"
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/FileUtil.h"
