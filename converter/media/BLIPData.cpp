@@ -55,7 +55,10 @@ std::unique_ptr<BLIPData> BLIPData::FromRecordBody(std::span<const std::uint8_t>
 
 BLIPData::BLIPData(const std::u16string& fileName, std::uint16_t blipType)
     : fileName_(fileName), blipType_(blipType) {
-  if (IsMetafile(blipType)) return;
+  if (IsMetafile(blipType)) {
+    LoadMetafileFile();
+    return;
+  }
   try {
     bytes_ = img::ReadFileBytes(WideToUtf8(fileName));
   } catch (const img::ImagingError& e) {
@@ -76,6 +79,7 @@ void BLIPData::SetPictureLimits(const platform::imaging::Limits& limits) { Pictu
 platform::imaging::Limits BLIPData::GetPictureLimits() { return PictureLimits(); }
 
 std::shared_ptr<const img::Image> BLIPData::DecodeBytes() const {
+  if (!metafile_.empty()) return Draw(drawnWidth_, drawnHeight_);
   PictureStore::Run().CountDecode();
   if (IsDib(blipType_) && img::SniffKind(bytes_) != img::FileKind::Bmp)
     return img::DecodeDib(bytes_, PictureLimits());
@@ -270,6 +274,10 @@ void BLIPData::ConvertToGrayscale(bool blackAndWhite, int brightness, int contra
 }
 
 void BLIPData::ResizeImage(int width, int height, bool useThumbnail) {
+  if (!metafile_.empty()) {
+    DrawMetafile(width, height);
+    return;
+  }
   if (!loaded_) return;
   Step step;
   step.kind = useThumbnail ? Step::Thumbnail : Step::Resize;

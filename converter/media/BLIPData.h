@@ -6,13 +6,15 @@
 // PowerPoint keeps inside some PNG pictures. A picture made from bytes is
 // held in memory only: nothing is written to disk.
 //
-// Metafile pictures (WMF, EMF) are not rasterised here; the metafile
-// interpreter takes their bytes (WMF2vSWF, EMF2vSWF).
+// Metafile pictures (WMF, EMF) are drawn as vectors by the metafile
+// interpreter (WMF2vSWF, EMF2vSWF); where a bitmap is wanted, a metafile
+// picture holds the metafile and ResizeImage draws it at the size asked.
 //
 // What is made of a picture is made once in the run (PictureStore): a
-// picture whose bytes and steps (resizing, grey) the run has seen before
-// takes the facts, pixels and bitmaps made then, and its pixels are decoded
-// only when something needs them that the run has not kept.
+// picture whose bytes and steps (drawing, resizing, grey) the run has seen
+// before takes the facts, pixels and bitmaps made then, and its pixels are
+// decoded (or drawn) only when something needs them that the run has not
+// kept.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,15 +79,23 @@ public:
   // From the body of a BLIP record whose record instance is the type.
   static std::unique_ptr<BLIPData> FromRecordBody(std::span<const std::uint8_t> body,
                                                   std::uint16_t recInstance);
+  // A metafile picture to draw as a bitmap, from the BLIP's 34-byte
+  // metafile header and zlib stream (BLIPDataRaster.cpp). A picture file of
+  // a metafile type (a WMF, placeable or not, or an EMF) is one as well.
+  // It has no pixels until ResizeImage draws it.
+  static std::unique_ptr<BLIPData> FromMetafileBlip(std::span<const std::uint8_t> headerAndStream,
+                                                    std::uint16_t blipType);
   virtual ~BLIPData() = default;
   BLIPData(const BLIPData&) = delete;
   BLIPData& operator=(const BLIPData&) = delete;
 
   // Whether a raster picture could be decoded; a picture that could not is
   // logged once and every operation on it does nothing.
-  bool IsLoaded() const { return loaded_; }
+  bool IsLoaded() const { return loaded_ || !metafile_.empty(); }
+  // A metafile picture, drawn by ResizeImage (whatever useThumbnail says).
+  bool IsDrawnMetafile() const { return !metafile_.empty(); }
   // The pixels (decoded or made again when the run has not kept them);
-  // null when the picture could not be decoded.
+  // null when the picture could not be decoded or is a metafile not drawn yet.
   const platform::imaging::Image* GetImage() const { return loaded_ ? &Pixels() : nullptr; }
   // The pixels are colour-mapped (known without decoding them again).
   bool IsColourMapped() const { return loaded_ && platform::imaging::IsIndexed(facts_.format); }
@@ -161,6 +171,9 @@ private:
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }
   bool WantsAlpha() const { return facts_.hasAlpha || transparent_.has_value(); }
   void LogUndecodable(const std::string& reason) const;
+  void LoadMetafileFile();
+  void DrawMetafile(int width, int height);
+  std::shared_ptr<const platform::imaging::Image> Draw(int width, int height) const;
   void LogDamaged(const std::string& reason) const;
   LosslessBitmapData MakeColourMapped(ColourMapPlan& plan) const;
   LosslessBitmapData Make32Bit() const;
@@ -188,6 +201,9 @@ private:
   std::string decoded_;  // the recipe of the decoded bytes
   std::vector<Step> steps_;
   mutable std::shared_ptr<const platform::imaging::Image> image_;  // the pixels, once needed
+  std::vector<std::uint8_t> metafile_;  // a metafile to draw as a bitmap
+  std::size_t metafileHeader_ = 0;      // where a WMF's standard header starts
+  int drawnWidth_ = 0, drawnHeight_ = 0;  // the size the metafile was drawn at
   std::vector<std::uint8_t> bytes_;  // the picture file as loaded
   std::optional<std::uint32_t> transparent_;
   std::u16string fileName_;
