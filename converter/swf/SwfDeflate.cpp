@@ -26,9 +26,10 @@ std::vector<std::uint8_t> SwfZlibCompress(std::span<const std::uint8_t> data) {
   static const std::uint8_t kNothing = 0;
   if (data.empty()) data = std::span(&kNothing, 0);
   libdeflate_compressor* c = Compressor();
-  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(c, data.size()));
-  std::size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size());
+  // Into room for the worst case, left uninitialised, then the bytes made.
+  const std::size_t bound = libdeflate_zlib_compress_bound(c, data.size());
+  std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[bound]);
+  std::size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), room.get(), bound);
   if (n == 0) throw std::runtime_error("deflate: the bound was too small");  // cannot happen with the bound
-  out.resize(n);
-  return out;
+  return std::vector<std::uint8_t>(room.get(), room.get() + n);
 }

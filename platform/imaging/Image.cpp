@@ -24,11 +24,28 @@ Image::Image(int width, int height, PixelFormat format) : width_(width), height_
 }
 
 Image::Image(int width, int height, std::vector<std::uint32_t> argb)
-    : width_(width), height_(height), format_(PixelFormat::Argb32), pixels_(std::move(argb)) {
+    : Image(width, height, PixelFormat::Argb32, std::move(argb)) {}
+
+Image::Image(int width, int height, PixelFormat format, std::vector<std::uint32_t> argb)
+    : width_(width), height_(height), format_(format), pixels_(std::move(argb)) {
   CheckSize(width, height, Limits{});
+  if (IsIndexed(format)) throw ImagingError("a colour-mapped picture needs its indices");
   if (pixels_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw ImagingError("picture of " + std::to_string(width) + " x " + std::to_string(height) + " given " +
                        std::to_string(pixels_.size()) + " pixels");
+}
+
+Image::Image(int width, int height, PixelFormat format, std::vector<std::uint32_t> palette,
+             std::vector<std::uint8_t> indices)
+    : width_(width), height_(height), format_(format), palette_(std::move(palette)), indices_(std::move(indices)) {
+  CheckSize(width, height, Limits{});
+  if (!IsIndexed(format)) throw ImagingError("palette indices for a picture that is not colour-mapped");
+  if (indices_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    throw ImagingError("picture of " + std::to_string(width) + " x " + std::to_string(height) + " given " +
+                       std::to_string(indices_.size()) + " indices");
+  pixels_.resize(indices_.size());
+  for (std::size_t i = 0; i < indices_.size(); ++i)
+    pixels_[i] = indices_[i] < palette_.size() ? palette_[indices_[i]] : 0xFF000000u;
 }
 
 void Image::SetIndex(int x, int y, std::uint8_t i) {

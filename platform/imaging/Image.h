@@ -44,6 +44,13 @@ public:
   // An Argb32 picture of the given pixels, row by row (width x height of
   // them; throws ImagingError otherwise).
   Image(int width, int height, std::vector<std::uint32_t> argb);
+  // The same in another format that is not colour-mapped (Rgb24 or Rgb32
+  // for opaque pixels).
+  Image(int width, int height, PixelFormat format, std::vector<std::uint32_t> argb);
+  // A colour-mapped picture of the given palette indices, row by row; an
+  // index past the palette gives opaque black.
+  Image(int width, int height, PixelFormat format, std::vector<std::uint32_t> palette,
+        std::vector<std::uint8_t> indices);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

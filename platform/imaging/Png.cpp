@@ -105,20 +105,18 @@ std::unique_ptr<Image> ToImage(const PngRead& r) {
   if (r.colourType == PNG_COLOR_TYPE_PALETTE) {
     int bits = PaletteBits(r.bitDepth);
     auto fmt = bits == 1 ? PixelFormat::Indexed1 : bits == 4 ? PixelFormat::Indexed4 : PixelFormat::Indexed8;
-    auto img = std::make_unique<Image>(w, h, fmt);
-    img->SetPalette(r.palette);
+    auto img = std::make_unique<Image>(w, h, fmt, r.palette, std::vector<std::uint8_t>(r.rows.begin(), r.rows.end()));
     img->SetHasAlpha(r.paletteAlpha);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) img->SetIndex(x, y, r.rows[static_cast<std::size_t>(y) * w + x]);
     return img;
   }
   // A tRNS colour key gives alpha as well as an alpha channel does.
   bool hasAlpha = (r.colourType & PNG_COLOR_MASK_ALPHA) != 0;
   for (std::size_t i = 3; i < r.rows.size() && !hasAlpha; i += 4) hasAlpha = r.rows[i] != 0xFF;
-  auto result = std::make_unique<Image>(w, h, hasAlpha ? PixelFormat::Argb32 : PixelFormat::Rgb24);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   const std::uint8_t* p = r.rows.data();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x, p += 4) result->SetPixel(x, y, Argb(p[3], p[0], p[1], p[2]));
+  for (std::uint32_t& c : pixels) c = Argb(p[3], p[0], p[1], p[2]), p += 4;
+  auto result =
+      std::make_unique<Image>(w, h, hasAlpha ? PixelFormat::Argb32 : PixelFormat::Rgb24, std::move(pixels));
   result->SetHasAlpha(hasAlpha);
   result->SetGrey((r.colourType & PNG_COLOR_MASK_COLOR) == 0);
   return result;
