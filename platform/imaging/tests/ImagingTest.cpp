@@ -273,6 +273,23 @@ TEST(ImagingResample, BoxWeighsColourByAlphaAndKeepsFlatAreasFlat) {
   EXPECT_THROW(Image(2, 2, std::vector<std::uint32_t>(3)), ImagingError);
 }
 
+// Pictures made whole from their pixels or their palette indices: the
+// colours follow the palette (black past its end), and a size or format
+// that does not fit the data is refused.
+TEST(ImagingImage, PicturesMadeFromPixelsOrIndices) {
+  Image mapped(3, 1, PixelFormat::Indexed8, {0xFFFF0000u, 0x800000FFu}, {1, 0, 7});
+  EXPECT_EQ(Px(mapped, 0, 0), 0x800000FFu);
+  EXPECT_EQ(Px(mapped, 1, 0), 0xFFFF0000u);
+  EXPECT_EQ(Px(mapped, 2, 0), 0xFF000000u);
+  EXPECT_EQ(mapped.Index(2, 0), 7);
+  Image opaque(2, 1, PixelFormat::Rgb24, {0xFF102030u, 0xFF405060u});
+  EXPECT_EQ(opaque.Format(), PixelFormat::Rgb24);
+  EXPECT_EQ(Px(opaque, 1, 0), 0xFF405060u);
+  EXPECT_THROW(Image(2, 1, PixelFormat::Indexed8, std::vector<std::uint32_t>{0, 0}), ImagingError);
+  EXPECT_THROW(Image(2, 1, PixelFormat::Rgb24, {0xFFu}, {0, 0}), ImagingError);
+  EXPECT_THROW(Image(2, 2, PixelFormat::Indexed4, {0xFFu}, {0, 0, 0}), ImagingError);
+}
+
 TEST(ImagingImage, SetPixelOnOpaqueOrIndexedPictureKeepsTransparency) {
   auto img = Palette4x2(false);
   ASSERT_TRUE(img->SetPixel(0, 0, 0x00000000u));
