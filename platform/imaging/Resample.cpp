@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace platform::imaging {
@@ -110,24 +112,20 @@ std::vector<float> Weights(const Taps& t) {
   return w;
 }
 
-}  // namespace
-
-std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
-  CheckSize(width, height, Limits{});
-  const int sw = src.Width(), sh = src.Height();
-  const Taps across = MakeTaps(sw, width), down = MakeTaps(sh, height);
-  const std::vector<float> acrossWeights = Weights(across), downWeights = Weights(down);
-  // Along x, each source row into the target's width as the rows along y
-  // first need it, kept in a ring of as many rows as a target row covers.
+// Target rows first .. last - 1: along x, each source row into the
+// target's width as the rows along y first need it, kept in a ring of as
+// many rows as a target row covers; then along y.
+void ResizeRows(const Image& src, const Taps& across, const std::vector<float>& acrossWeights, const Taps& down,
+                const std::vector<float>& downWeights, int first, int last, std::uint32_t* out) {
+  const int sw = src.Width(), width = int(across.first.size());
   const std::size_t rowSize = 4 * std::size_t(width);
   const int ring = *std::max_element(down.count.begin(), down.count.end());
   std::vector<float> rows(rowSize * std::size_t(ring));
   std::vector<float> premultiplied(4 * std::size_t(sw));
   const std::uint32_t* pixels = src.Pixels().data();
-  int made = 0;  // source rows filtered so far
-  std::vector<std::uint32_t> out(std::size_t(width) * height);
+  int made = down.first[first];  // source rows filtered so far
   std::vector<float> sum(rowSize);
-  for (int k = 0; k < height; ++k) {
+  for (int k = first; k < last; ++k) {
     for (; made < down.first[k] + down.count[k]; ++made) {
       Premultiply(pixels + std::size_t(made) * sw, sw, premultiplied.data());
       FilterRow(premultiplied.data(), across, acrossWeights, rows.data() + rowSize * std::size_t(made % ring));
@@ -138,8 +136,34 @@ std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
       const float* row = rows.data() + rowSize * std::size_t((down.first[k] + i) % ring);
       for (std::size_t n = 0; n < rowSize; ++n) sum[n] += w[i] * row[n];
     }
-    Unpremultiply(sum.data(), width, out.data() + std::size_t(k) * width);
+    Unpremultiply(sum.data(), width, out + std::size_t(k) * width);
   }
+}
+
+// Source pixels a band of a large picture should cover at least, so that
+// starting a thread pays.
+constexpr std::size_t kPixelsPerBand = 1u << 19;
+
+}  // namespace
+
+std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
+  CheckSize(width, height, Limits{});
+  const int sw = src.Width(), sh = src.Height();
+  const Taps across = MakeTaps(sw, width), down = MakeTaps(sh, height);
+  const std::vector<float> acrossWeights = Weights(across), downWeights = Weights(down);
+  std::vector<std::uint32_t> out(std::size_t(width) * height);
+  // A large picture in bands of target rows, one a core: each target pixel
+  // is made as a single band would make it.
+  const std::size_t work = std::size_t(sw) * sh;
+  const int cores = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  const int bands = int(std::clamp<std::size_t>(work / kPixelsPerBand, 1, std::size_t(std::min(cores, height))));
+  std::vector<std::thread> threads;
+  for (int b = 1; b < bands; ++b)
+    threads.emplace_back(ResizeRows, std::cref(src), std::cref(across), std::cref(acrossWeights), std::cref(down),
+                         std::cref(downWeights), int(std::int64_t(height) * b / bands),
+                         int(std::int64_t(height) * (b + 1) / bands), out.data());
+  ResizeRows(src, across, acrossWeights, down, downWeights, 0, int(std::int64_t(height) / bands), out.data());
+  for (std::thread& t : threads) t.join();
   auto image = std::make_unique<Image>(width, height, std::move(out));
   image->SetHasAlpha(src.HasAlpha());
   return image;
