@@ -293,8 +293,8 @@ void Summary(const char* what, const std::vector<const Figure*>& figures, bool o
 int Generated(const Options& o) {
   const fs::path work = fs::temp_directory_path() / ("conversion_bench." + std::to_string(getpid()));
   fs::create_directories(work);
-  std::printf("%-9s %8s %9s %6s %9s %9s %10s %7s  %s\n", "series", "size", "file MB", "slides", "seconds",
-              "us each", "peak KiB", "growth", "end");
+  std::printf("%-9s %8s %9s %6s %9s %9s %9s %10s %7s  %s\n", "series", "size", "file MB", "slides", "seconds",
+              "cpu s", "us each", "peak KiB", "growth", "end");
   for (const std::string& series : o.series) {
     double before = 0;
     int beforeSize = 0;
@@ -325,18 +325,18 @@ int Generated(const Options& o) {
         std::printf("%s: %zu bytes\n", deck.c_str(), std::size_t(f.fileBytes));
         continue;
       }
-      std::vector<double> times;
+      std::vector<double> times, cpu;
       for (int i = 0; i < o.runs; ++i) {
         Run r = Convert(deck, o.converter, work / "convert", f);
-        times.push_back(r.seconds);
+        times.push_back(r.seconds), cpu.push_back(r.cpuSeconds);
         f.peakKB = std::max(f.peakKB, r.peakKB);
       }
-      f.seconds = Median(times);
+      f.seconds = Median(times), f.cpuSeconds = Median(cpu);
       fs::remove(deck, ec);
       const double each = f.seconds * 1e6 / n;
       const double growth = before > 0 ? (f.seconds / before) / (double(n) / beforeSize) : 0;
-      std::printf("%-9s %8d %9.2f %6d %9.2f %9.1f %10ld %7s  %s\n", series.c_str(), n, f.fileBytes / 1e6,
-                  f.slides, f.seconds, each, f.peakKB,
+      std::printf("%-9s %8d %9.2f %6d %9.2f %9.2f %9.1f %10ld %7s  %s\n", series.c_str(), n, f.fileBytes / 1e6,
+                  f.slides, f.seconds, f.cpuSeconds, each, f.peakKB,
                   before > 0 ? std::to_string(growth).substr(0, 4).c_str() : "", f.end.c_str());
       std::fflush(stdout);
       before = f.seconds, beforeSize = n;
