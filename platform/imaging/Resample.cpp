@@ -146,17 +146,12 @@ constexpr std::size_t kPixelsPerBand = 1u << 19;
 
 }  // namespace
 
-std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
+std::unique_ptr<Image> ResizeBoxInBands(const Image& src, int width, int height, int bands) {
   CheckSize(width, height, Limits{});
-  const int sw = src.Width(), sh = src.Height();
-  const Taps across = MakeTaps(sw, width), down = MakeTaps(sh, height);
+  const Taps across = MakeTaps(src.Width(), width), down = MakeTaps(src.Height(), height);
   const std::vector<float> acrossWeights = Weights(across), downWeights = Weights(down);
   std::vector<std::uint32_t> out(std::size_t(width) * height);
-  // A large picture in bands of target rows, one a core: each target pixel
-  // is made as a single band would make it.
-  const std::size_t work = std::size_t(sw) * sh;
-  const int cores = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  const int bands = int(std::clamp<std::size_t>(work / kPixelsPerBand, 1, std::size_t(std::min(cores, height))));
+  bands = std::clamp(bands, 1, height);
   std::vector<std::thread> threads;
   for (int b = 1; b < bands; ++b)
     threads.emplace_back(ResizeRows, std::cref(src), std::cref(across), std::cref(acrossWeights), std::cref(down),
@@ -167,6 +162,13 @@ std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
   auto image = std::make_unique<Image>(width, height, std::move(out));
   image->SetHasAlpha(src.HasAlpha());
   return image;
+}
+
+std::unique_ptr<Image> ResizeBox(const Image& src, int width, int height) {
+  // A large picture in bands of target rows, one a core.
+  const std::size_t work = std::size_t(src.Width()) * std::size_t(src.Height());
+  const int cores = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  return ResizeBoxInBands(src, width, height, int(std::clamp<std::size_t>(work / kPixelsPerBand, 1, std::size_t(cores))));
 }
 
 std::unique_ptr<Image> Thumbnail(const Image& src, int width, int height) {

@@ -271,6 +271,15 @@ TEST(ImagingResample, BoxWeighsColourByAlphaAndKeepsFlatAreasFlat) {
         ASSERT_EQ(Px(*out, x, y), 0xC0123456u) << r.sw << "x" << r.sh << " to " << r.w << "x" << r.h;
   }
   EXPECT_THROW(Image(2, 2, std::vector<std::uint32_t>(3)), ImagingError);
+
+  // A large picture is made in bands: any number of them gives the same.
+  std::vector<std::uint32_t> noise(301u * 199u);
+  std::uint32_t x = 12345;
+  for (auto& c : noise) x ^= x << 13, x ^= x >> 17, x ^= x << 5, c = x | (x % 3 ? 0xFF000000u : 0u);
+  const Image big(301, 199, std::move(noise));
+  auto one = ResizeBoxInBands(big, 97, 61, 1);
+  for (int bands : {2, 3, 5, 61, 200}) EXPECT_EQ(ResizeBoxInBands(big, 97, 61, bands)->Pixels(), one->Pixels()) << bands;
+  EXPECT_EQ(ResizeBox(big, 97, 61)->Pixels(), one->Pixels());
 }
 
 // Pictures made whole from their pixels or their palette indices: the
