@@ -142,7 +142,7 @@ void Table(const char* what, const std::vector<Bytes>& samples) {
   for (const Bytes& s : samples) total += s.size();
   std::printf("%s: %zu samples, %zu bytes\n", what, samples.size(), total);
   for (int level : {1, 3, 6, 9}) Measure(("zlib " + std::to_string(level)).c_str(), Zlib(level), samples);
-  for (int level : {1, 3, 6, 9, 12})
+  for (int level : {1, 2, 3, 4, 5, 6, 7, 9, 12})
     Measure(("libdeflate " + std::to_string(level)).c_str(), Libdeflate(level), samples);
 }
 

@@ -1,5 +1,5 @@
 // The zlib streams a movie holds (the compressed movie body, lossless
-// bitmaps, alpha planes), all made here: libdeflate at one level, chosen by
+// bitmaps, alpha planes), all made here: libdeflate at the levels chosen by
 // measurement (bench/README.md, "Deflate").
 #pragma once
 
@@ -7,9 +7,13 @@
 #include <span>
 #include <vector>
 
-// The libdeflate level of every zlib stream the converter writes.
-inline constexpr int kSwfDeflateLevel = 6;
+// What is compressed: pixels (lossless bitmaps, alpha planes) or a movie's
+// body; each has its level.
+enum class SwfDeflateKind { Pixels, Movie };
+inline constexpr int kPixelsDeflateLevel = 4;
+inline constexpr int kMovieDeflateLevel = 6;
 
 // A zlib stream (header, deflate data, Adler-32) of the bytes; throws
 // std::runtime_error when no compressor can be had.
-std::vector<std::uint8_t> SwfZlibCompress(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> SwfZlibCompress(std::span<const std::uint8_t> data,
+                                          SwfDeflateKind kind = SwfDeflateKind::Pixels);

@@ -24,7 +24,7 @@ std::string ErrnoText(const char* what, const std::string& file) {
 bool WriteCompressed(std::FILE* f, const std::vector<std::uint8_t>& movie) {
   std::vector<std::uint8_t> packed;
   try {
-    packed = SwfZlibCompress(std::span(movie).subspan(kCompressedHeaderSize));
+    packed = SwfZlibCompress(std::span(movie).subspan(kCompressedHeaderSize), SwfDeflateKind::Movie);
   } catch (const std::exception&) {
     return false;
   }
