@@ -142,7 +142,7 @@ void ResizeRows(const Image& src, const Taps& across, const std::vector<float>& 
 
 // Source pixels a band of a large picture should cover at least, so that
 // starting a thread pays.
-constexpr std::size_t kPixelsPerBand = 1u << 19;
+constexpr std::size_t kPixelsPerBand = 1u << 17;
 
 }  // namespace
 
