@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo. Errors leave by longjmp to the function that
 // called setjmp; what must survive lives outside it.
 #include <cstdio>
+#include <bit>
 #include <csetjmp>
 #include <string>
 
@@ -32,7 +33,9 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
 struct JpegRead {
   int width = 0, height = 0, components = 0;
   bool cmyk = false, adobe = false;
-  std::vector<std::uint8_t> samples;
+  bool argb = false;                 // pixels, not samples
+  std::vector<std::uint8_t> samples;   // grey or CMYK
+  std::vector<std::uint32_t> pixels;  // colour, as ARGB: blue, green, red, alpha in memory
   std::string sizeError;
   bool cut = false;  // an error after some rows: the rows read are kept
   unsigned rowsRead = 0;
@@ -43,7 +46,7 @@ bool ReadJpegSamples(jpeg_decompress_struct& cinfo, JpegError& err, Bytes data, 
   if (setjmp(err.jump)) {
     // Rows decoded before the data broke are shown, as browsers show them;
     // the rest stays the grey that libjpeg gives data that is missing.
-    if (out.samples.empty() || cinfo.output_scanline == 0) return false;
+    if ((out.samples.empty() && out.pixels.empty()) || cinfo.output_scanline == 0) return false;
     out.cut = true;
     out.rowsRead = cinfo.output_scanline;
     return true;
@@ -59,17 +62,28 @@ bool ReadJpegSamples(jpeg_decompress_struct& cinfo, JpegError& err, Bytes data, 
   }
   out.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   out.adobe = cinfo.saw_Adobe_marker;
+  // Colour comes out as the picture's own pixels (blue, green, red and
+  // opaque alpha in memory: the ARGB of a pixel), four bytes a pixel.
   cinfo.out_color_space = out.cmyk                                  ? JCS_CMYK
                           : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE
-                                                                    : JCS_RGB;
+                                                                    : JCS_EXT_BGRA;
   jpeg_start_decompress(&cinfo);
   out.width = static_cast<int>(cinfo.output_width);
   out.height = static_cast<int>(cinfo.output_height);
   out.components = cinfo.output_components;
+  out.argb = cinfo.out_color_space == JCS_EXT_BGRA;
   std::size_t stride = static_cast<std::size_t>(out.width) * out.components;
-  out.samples.assign(stride * out.height, 0x80);
+  // Rows never read stay grey (and opaque).
+  JSAMPLE* rows = nullptr;
+  if (out.argb) {
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF808080u);
+    rows = reinterpret_cast<JSAMPLE*>(out.pixels.data());
+  } else {
+    out.samples.assign(stride * out.height, 0x80);
+    rows = out.samples.data();
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out.samples.data() + stride * cinfo.output_scanline;
+    JSAMPROW row = rows + stride * cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
@@ -99,10 +113,15 @@ std::unique_ptr<Image> DecodeJpeg(Bytes data, const Limits& limits) {
   bool ok = ReadJpegSamples(cinfo, err, data, read, limits);
   jpeg_destroy_decompress(&cinfo);
   if (!ok) throw ImagingError(!read.sizeError.empty() ? read.sizeError : std::string("JPEG: ") + err.text);
-  auto img = std::make_unique<Image>(read.width, read.height, PixelFormat::Rgb24);
-  const std::uint8_t* s = read.samples.data();
-  for (int y = 0; y < read.height; ++y)
-    for (int x = 0; x < read.width; ++x, s += read.components) img->SetPixel(x, y, SampleToArgb(read, s));
+  static_assert(std::endian::native == std::endian::little, "blue, green, red, alpha in memory is ARGB");
+  std::vector<std::uint32_t> pixels = std::move(read.pixels);
+  if (!read.argb) {
+    pixels.resize(static_cast<std::size_t>(read.width) * read.height);
+    const std::uint8_t* s = read.samples.data();
+    for (std::uint32_t& c : pixels) c = SampleToArgb(read, s), s += read.components;
+    read.samples = {};
+  }
+  auto img = std::make_unique<Image>(read.width, read.height, PixelFormat::Rgb24, std::move(pixels));
   img->SetGrey(read.components == 1);
   if (read.cut)
     img->SetDamage(std::string("JPEG: ") + err.text + " (shown up to row " + std::to_string(read.rowsRead) + ")");
