@@ -1,6 +1,7 @@
 #include "platform/imaging/Resample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -47,14 +48,17 @@ Taps MakeTaps(int src, int dst) {
   return t;
 }
 
-// Channels in the order the filter keeps them: colour premultiplied by
-// alpha (c * a), and alpha as a * 255, so that both run 0 .. 65025; four
-// floats a pixel, one value of the processor's vector registers, added and
-// multiplied four at a time. Single precision holds the sums exactly
-// enough: a target pixel's sum differs from the exact one by far less than
-// half a level.
+// Channels in the order of a pixel's bytes in memory (blue, green, red,
+// alpha): colour premultiplied by alpha (c * a), and alpha as a * 255, so
+// that both run 0 .. 65025; four floats a pixel, one value of the
+// processor's vector registers, added and multiplied four at a time. The
+// products are whole numbers that single precision holds exactly, and the
+// sums differ from the exact ones by far less than half a level.
 typedef float Pixel4 __attribute__((vector_size(16)));
 typedef std::int32_t Int4 __attribute__((vector_size(16)));
+typedef std::uint8_t Byte4 __attribute__((vector_size(4)));
+constexpr int kAlpha = 3;
+static_assert(std::endian::native == std::endian::little, "a pixel's bytes are blue, green, red, alpha");
 
 Pixel4 Load(const float* p) {
   Pixel4 v;
@@ -65,10 +69,11 @@ void Store(float* p, Pixel4 v) { __builtin_memcpy(p, &v, sizeof v); }
 
 void Premultiply(const std::uint32_t* in, int n, float* out) {
   for (int i = 0; i < n; ++i) {
-    const std::uint32_t c = in[i];
-    const auto a = std::int32_t(AlphaOf(c));
-    const Int4 channels = {RedOf(c), GreenOf(c), BlueOf(c), 255};
-    Store(out + 4 * i, __builtin_convertvector(channels * a, Pixel4));
+    Byte4 bytes;
+    __builtin_memcpy(&bytes, in + i, sizeof bytes);
+    const Pixel4 v = __builtin_convertvector(__builtin_convertvector(bytes, Int4), Pixel4);
+    const Pixel4 by = {v[kAlpha], v[kAlpha], v[kAlpha], 255.0f};
+    Store(out + 4 * i, v * by);
   }
 }
 
@@ -90,19 +95,19 @@ void FilterRow(const float* in, const Taps& t, const std::vector<float>& weights
 void Unpremultiply(const float* sums, int n, std::uint32_t* out) {
   for (int l = 0; l < n; ++l) {
     const Pixel4 sum = Load(sums + 4 * l);
-    const float a = sum[3];
+    const float a = sum[kAlpha];
     if (!(a >= 127.5f)) {
       out[l] = 0;
       continue;
     }
     const float perAlpha = 255.0f / a;
     Pixel4 v = sum * perAlpha;
-    v[3] = a * (1.0f / 255.0f);
+    v[kAlpha] = a * (1.0f / 255.0f);
     v += 0.5f;
     v = v < 0.0f ? 0.0f : v;
     v = v > 255.0f ? 255.0f : v;
-    const Int4 c = __builtin_convertvector(v, Int4);
-    out[l] = Argb(std::uint8_t(c[3]), std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]));
+    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(v, Int4), Byte4);
+    __builtin_memcpy(out + l, &bytes, sizeof bytes);
   }
 }
 
