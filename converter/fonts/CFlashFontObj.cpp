@@ -64,8 +64,7 @@ int AdvanceOf(const gdi::Font& font, const Widths& w, std::uint16_t code, bool w
 }
 
 void WalkX(const gdi::Font& font, const char* message, const char* location) {
-  std::vector<gdi::OutlinePolygon> probe;
-  if (!font.GlyphOutline('X', probe)) {
+  if (!font.SharedGlyphOutline('X')) {
     if (message) throw Failure(message, location);
     return;
   }

@@ -98,8 +98,9 @@ void OutlineClose(OutlineTarget* target, int sx, int sy) {
 
 bool WalkCharacterOutline(const gdi::Font& font, std::uint32_t code, OutlineTarget* target) {
   if (code == 32) return false;
-  std::vector<gdi::OutlinePolygon> polygons;
-  if (!font.GlyphOutline(code, polygons) || polygons.empty()) return false;
+  const auto outline = font.SharedGlyphOutline(code);
+  if (!outline || outline->empty()) return false;
+  const std::vector<gdi::OutlinePolygon>& polygons = *outline;
   auto ip = [](std::int32_t v) { return v >> 16; };  // integer part of a 16.16 value
   bool first = true;
   for (const auto& poly : polygons) {

@@ -95,6 +95,9 @@ public:
   // The glyph of a character; a character the face lacks gives the face's
   // missing-glyph outline. False when the glyph cannot be loaded.
   bool GlyphOutline(std::uint32_t code, std::vector<OutlinePolygon>& out) const;
+  // The same outline made once per glyph and size and shared (within a
+  // budget, for the run): null where GlyphOutline gives false.
+  std::shared_ptr<const std::vector<OutlinePolygon>> SharedGlyphOutline(std::uint32_t code) const;
   // ABC widths of codes first..last into out (last - first + 1 entries).
   bool CharAbcWidths(std::uint32_t first, std::uint32_t last, AbcWidth* out) const;
   TextMetrics Metrics() const;

@@ -72,6 +72,25 @@ bool GlyphCache::Abc(FT_Face face, FT_UInt index, double scale, AbcWidth& out) {
   return true;
 }
 
+// About 4 MB of points for each face: the glyphs of a deck's texts at the
+// sizes they are drawn at.
+constexpr std::size_t kOutlinePointBudget = 1u << 19;
+
+GlyphCache::Outline* GlyphCache::FindOutline(FT_UInt index, double scale) {
+  auto it = outlines_.find({index, scale});
+  return it == outlines_.end() ? nullptr : &it->second;
+}
+
+void GlyphCache::KeepOutline(FT_UInt index, double scale, Outline outline) {
+  std::size_t points = 1;
+  if (outline)
+    for (const OutlinePolygon& p : *outline)
+      for (const OutlineCurve& c : p.curves) points += c.points.size() + 1;
+  if (outlinePoints_ + points > kOutlinePointBudget) outlines_.clear(), outlinePoints_ = 0;
+  outlinePoints_ += points;
+  outlines_[{index, scale}] = std::move(outline);
+}
+
 std::shared_ptr<const std::vector<std::uint8_t>> GlyphCache::RawTable(FT_Face face, FT_ULong tag) {
   auto [it, made] = rawTables_.try_emplace(tag);
   if (!made) return it->second;

@@ -63,11 +63,19 @@ public:
   // How many glyphs FreeType has loaded for this cache.
   std::size_t Loads() const { return loads_; }
 
+  // Scaled outlines kept by glyph index and scale; past the budget of
+  // points the oldest are given up.
+  using Outline = std::shared_ptr<const std::vector<OutlinePolygon>>;
+  Outline* FindOutline(FT_UInt index, double scale);
+  void KeepOutline(FT_UInt index, double scale, Outline outline);
+
   // A raw table of the face, read on first use; null when there is none.
   std::shared_ptr<const std::vector<std::uint8_t>> RawTable(FT_Face face, FT_ULong tag);
 
 private:
   std::map<FT_ULong, std::shared_ptr<const std::vector<std::uint8_t>>> rawTables_;
+  std::map<std::pair<FT_UInt, double>, Outline> outlines_;
+  std::size_t outlinePoints_ = 0;
   std::unordered_map<FT_UInt, UnscaledGlyph> glyphs_;  // nodes: references stay valid
   std::map<double, Table> tables_;
   std::size_t loads_ = 0;

@@ -69,6 +69,21 @@ bool Font::GlyphOutline(std::uint32_t code, std::vector<OutlinePolygon>& out) co
   return glyph.wellFormed;
 }
 
+std::shared_ptr<const std::vector<OutlinePolygon>> Font::SharedGlyphOutline(std::uint32_t code) const {
+  std::lock_guard<std::mutex> g(face_->lock);
+  const FT_UInt index = GlyphIndex(code);
+  const double s = Scale();
+  if (GlyphCache::Outline* kept = face_->glyphs.FindOutline(index, s)) return *kept;
+  const UnscaledGlyph& glyph = face_->glyphs.Get(face_->face, index);
+  std::shared_ptr<std::vector<OutlinePolygon>> made;
+  if (glyph.loaded && glyph.outline && glyph.wellFormed) {
+    made = std::make_shared<std::vector<OutlinePolygon>>();
+    for (const auto& contour : glyph.contours) made->push_back(MakePolygon(contour, s));
+  }
+  face_->glyphs.KeepOutline(index, s, made);
+  return made;
+}
+
 bool Font::CharAbcWidths(std::uint32_t first, std::uint32_t last, AbcWidth* out) const {
   if (last < first || !out) return false;
   std::lock_guard<std::mutex> g(face_->lock);

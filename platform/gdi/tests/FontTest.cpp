@@ -240,6 +240,24 @@ TEST(GdiFont, EachGlyphIsLoadedOnceForEverySizeAndUse) {
   ASSERT_TRUE(third->GlyphOutline('X', out));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0].start.x, static_cast<std::int32_t>(std::lround(1112 * 37.0 / 2048 * 65536)));
+  // The shared outline is the same, made once for each size.
+  for (auto* f : {small.get(), third.get()}) {
+    ASSERT_TRUE(f->GlyphOutline('O', out));
+    auto shared = f->SharedGlyphOutline('O');
+    ASSERT_TRUE(shared);
+    ASSERT_EQ(shared->size(), out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ((*shared)[i].start, out[i].start);
+      ASSERT_EQ((*shared)[i].curves.size(), out[i].curves.size());
+      for (std::size_t c = 0; c < out[i].curves.size(); ++c)
+        EXPECT_EQ((*shared)[i].curves[c].points, out[i].curves[c].points);
+    }
+    EXPECT_EQ(f->SharedGlyphOutline('O'), shared);
+  }
+  EXPECT_NE(small->SharedGlyphOutline('O'), third->SharedGlyphOutline('O'));
+  auto blank = small->SharedGlyphOutline(' ');
+  ASSERT_TRUE(blank);
+  EXPECT_TRUE(blank->empty());
 }
 
 TEST(GdiFont, CoverageAndFontTables) {
