@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/com/Classes.h"
-#include "platform/powerpoint/ShapeEdits.h"
+#include "powerpoint/ShapeEdits.h"
 #include "publish/tests/PublishFixture.h"
 #include "shared/PptDispatch.h"
 
@@ -180,7 +180,7 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
                     d = "[170, 350, 250, 430]", p1 = "[45, 186, 250, 198]", p2 = "[45, 207, 250, 219]";
 
   // Without pre-conversion the converter reads the deck as the author left it.
-  MakeInstall(true, true, true, "install-plain");
+  MakeInstall(true, true, true, "", "install-plain");
   {
     auto deck = NewDeck("Clicks", 1);
     auto& slide = *deck->Slides()[0];

@@ -21,8 +21,8 @@
 #include <tuple>
 
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/SlideExport.h"
+#include "powerpoint/PowerPoint.h"
+#include "powerpoint/SlideExport.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Pickers.h"
@@ -93,12 +93,10 @@ inline std::vector<std::string> CommandLine(pid_t pid) {
   return args;
 }
 
-
 // Answers the dialogs of a publish: scripted steps per dialog; the
 // conversion dialog runs by itself unless a step is due; message boxes
-// without a step take their default. It keeps the messages shown and what
-// the conversion dialog showed when it closed, and can hold the converter
-// until it has written its first line.
+// without a step take their default. It keeps the messages shown, what the
+// conversion dialog showed when it closed and the converter's command line.
 class PublishDriver : public ui::UiDriver {
 public:
   struct Step {
@@ -106,7 +104,6 @@ public:
     ui::UiStep step;
     std::function<bool(ui::Dialog&)> when;
   };
-  enum class Converter { kRun, kKillAfterStart, kHoldAfterStart };
   struct Closed {
     int step = -1, overall = -1;
     std::u16string status, cancelText;
@@ -124,7 +121,6 @@ public:
   std::vector<std::u16string> messages, asked, errors;
   std::optional<Closed> conversion;
   std::vector<std::string> converterArgs;
-  Converter converter = Converter::kRun;
   pid_t converterPid = -1;
   // Called with the Publish dialog when it first asks for a step.
   std::function<void(ui::Dialog&)> inspect;
@@ -170,31 +166,19 @@ public:
   int ChooseMenuItem(const ui::PopupMenu&) override { return 0; }
 
 private:
-  // The converter is stopped as soon as it runs; its command line is read;
-  // then it runs on, or only in short slices until its first line has been
-  // shown (then it is killed, or kept stopped for a cancel).
-  void HoldConverter(ui::Dialog& d) {
-    if (converterPid < 0 && !seenConverter_) {
-      seenConverter_ = true;
-      converterPid = FindConverter();
-      if (converterPid < 0) return;
-      kill(converterPid, SIGSTOP);
-      converterArgs = CommandLine(converterPid);
-      if (converter == Converter::kRun) kill(converterPid, SIGCONT);
-      return;
-    }
-    if (converterPid < 0 || converter == Converter::kRun || acted_) return;
-    if (d.GetItemText(kIdcStatus) != u"Status: Converting...") {
-      kill(converterPid, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      kill(converterPid, SIGSTOP);
-      return;
-    }
-    acted_ = true;
-    if (converter == Converter::kKillAfterStart) kill(converterPid, SIGKILL);
+  // The converter is stopped as soon as it runs, its command line is read,
+  // and it runs on.
+  void HoldConverter(ui::Dialog&) {
+    if (converterPid >= 0 || seenConverter_) return;
+    seenConverter_ = true;
+    converterPid = FindConverter();
+    if (converterPid < 0) return;
+    kill(converterPid, SIGSTOP);
+    converterArgs = CommandLine(converterPid);
+    kill(converterPid, SIGCONT);
   }
   std::set<ui::Dialog*> fresh_;  // opened, not asked for a step yet
-  bool seenConverter_ = false, acted_ = false;
+  bool seenConverter_ = false;
 };
 
 inline bool ShowsConverting(ui::Dialog& d) { return d.GetItemText(kIdcStatus) == u"Status: Converting..."; }
@@ -238,10 +222,12 @@ protected:
 
   // The installation: the build's libraries (with the counting test hub,
   // and the stand-in pre-conversion when asked), the converter's folder
-  // (empty when asked) and three player skins. A test may make a second one
-  // in another folder: publishing then runs from it.
+  // (empty when asked, or holding a stand-in converter: a script that
+  // writes the progress lines it is given and then does what it is told)
+  // and three player skins. A test may make a second one in another
+  // folder: publishing then runs from it.
   void MakeInstall(bool standInStaging = false, bool withConverter = true, bool realPlayer = false,
-                   const std::string& folder = "install") {
+                   const std::string& standInConverter = "", const std::string& folder = "install") {
     const fs::path install = dir_ / folder;
     fs::create_directories(install / "bin");
     for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin")) {
@@ -251,10 +237,15 @@ protected:
     }
     fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
     if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
-    if (withConverter)
+    if (withConverter && standInConverter.empty()) {
       fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
-    else
+    } else {
       fs::create_directories(install / "pptconversion");
+      if (!standInConverter.empty()) {
+        std::ofstream(install / "pptconversion/QvSwfMaker") << "#!/bin/sh\n" << standInConverter;
+        fs::permissions(install / "pptconversion/QvSwfMaker", fs::perms::owner_all);
+      }
+    }
     if (realPlayer) {
       fs::create_directories(install / "Fenwright");
       fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/lessonplayer",
@@ -303,12 +294,13 @@ protected:
     const std::u16string copy =
         workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
     const std::u16string author = Utf8ToWide(author_.string());
-    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), u"Notes",
+    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), comments_.c_str(),
                   u"Vandrelite Fenwright", server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
   }
 
   std::unique_ptr<ui::UiDriver> previous_;
   std::u16string authorName_ = u"Ann Author";
+  std::u16string comments_ = u"Notes";
   fs::path dir_, author_;
   std::shared_ptr<pp::Application> app_;
   void* library_ = nullptr;

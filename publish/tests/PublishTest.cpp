@@ -205,34 +205,35 @@ TEST_F(PublishTest, CroppedPicturesShowOnlyTheirCropInTheCourse) {
   EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
 }
 
+// The runs that fail use a stand-in converter, which ends (or waits) at a
+// fixed point of its output whatever the machine's speed.
 TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
+  const std::string startLine = "printf ':wstart:converter:start:wend:\\n:wstart:converter:numofshapes:3:wend:\\n'\n";
   struct Case {
     const char* name;
     bool withConverter;
-    PublishDriver::Converter converter;
+    std::string converter;  // the stand-in's script; empty: the real one
     bool cancel;
     std::u16string message;
     bool outputKept;
   } cases[] = {
-      {"killed after its first line", true, PublishDriver::Converter::kKillAfterStart, false,
-       u"Conversion error!", true},
-      {"missing converter", false, PublishDriver::Converter::kRun, false, u"Error starting conversion!",
-       true},
-      {"cancelled mid-run", true, PublishDriver::Converter::kHoldAfterStart, true, u"Conversion aborted!",
-       false},
+      {"killed after its first lines", true, startLine + "kill -KILL $$\n", false, u"Conversion error!", true},
+      {"missing converter", false, "", false, u"Error starting conversion!", true},
+      {"cancelled mid-run", true, startLine + "while :; do sleep 1; done\n", true, u"Conversion aborted!", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    MakeInstall(false, c.withConverter);
+    MakeInstall(false, c.withConverter, false, c.converter);
     OpenAuthorDeck(kSample);
     WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
     PublishDriver& d = Driver();
-    d.converter = c.converter;
     d.Then(u"133", UiStep::Click(kIdcPublishOk));
     if (c.cancel) d.Then(u"130", UiStep::Click(kIdcConversionCancel), ShowsConverting);
-    ASSERT_EQ(Publish(), 1);
+    // A run stopped by an error that escapes the dialogs gives 0 and says
+    // why in a message.
+    ASSERT_EQ(Publish(), 1) << WideToUtf8(d.messages.empty() ? u"no message" : d.messages.back());
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], c.message);
     EXPECT_EQ(fs::exists(dir_ / "published/Lesson"), c.outputKept);
@@ -866,14 +867,22 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
-  // A control character and markup in a course property of the deck.
+  // A control character and markup in a course property of the deck; its
+  // title, author and comments with accents, Chinese, markup and control
+  // characters, as the core hands the author and the comments on.
   PPTController controller(app_);
   ASSERT_TRUE(controller.SetPresentationTagByName(u"_QVCREQSCORE_", u"75\x01<"));
+  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
+  comments_ = u"Re\u00e7u \u8bfe\u7a0b\t<i>&amp;</i>\x02\x1f\r\n]]>&#1; \"end\"";
+  for (pp::DocumentProperty& p : deck->BuiltInProperties()) {
+    if (p.name == u"Title") p.value = com::Variant::Text(u"T\u00eftle \u6807\u9898 <t>\x03");
+    if (p.name == u"Author") p.value = com::Variant::Text(authorName_);
+    if (p.name == u"Comments") p.value = com::Variant::Text(comments_);
+  }
   ASSERT_EQ(deck->Save(nullptr), 0);
   const fs::path published = dir_ / "published";
   WriteAddInSetting(u"DefaultFolder", W(published));
   WriteAddInSetting(u"IsLMSCompliant", u"true");
-  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
   PublishDriver& d = Driver();
   d.Then(u"133", UiStep::Type(kIdcTitle, u"Caf\u00e9 & Co"))
       .Then(u"133", UiStep::Click(kIdcPublishOk));
@@ -892,6 +901,10 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   EXPECT_GE(checked, 4);
   const std::string statistics = Bytes(out / "Statistics.xml");
   EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Auth\xc3\xb6r \xe4\xb8\xad]]]]><![CDATA[> <b>]]></authorName>"),
+            std::string::npos)
+      << statistics;
+  EXPECT_NE(statistics.find("<description><![CDATA[Re\xc3\xa7u \xe8\xaf\xbe\xe7\xa8\x8b\t<i>&amp;</i>\r\n]]]]><![CDATA[>&#1; "
+                            "\"end\"]]></description>"),
             std::string::npos)
       << statistics;
   // The property reached the course as text, without its control character.
