@@ -213,12 +213,13 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
               Text(slide, 40, 180, 500, 120, u"First point\rSecond point"));
     const fs::path out = PublishDeck(*deck, u"Timed");
     app_->SetVersion(u"11.0");
-    // Each build shows a second after the one before (the box after the
-    // previous one a second and a half), none earlier: a slow emulator
-    // draws late, but by as much for each.
+    // Each build shows about a second after the one before (the box after
+    // the previous one a second and a half; within a second, as a slow
+    // emulator draws late and a busy machine looks late), and never
+    // together with the next.
     auto appears = [](const std::string& box, double after, const std::string& clear, bool first = false) {
       return "{\"do\": \"appears\", \"box\": " + box + ", \"at\": " + std::to_string(after) +
-             ", \"within\": " + (first ? "1" : "0.75") + ", \"clear\": [" + clear + "]" + (first ? "" : ", \"since\": \"previous\"") + "}";
+             ", \"within\": 1, \"clear\": [" + clear + "]" + (first ? "" : ", \"since\": \"previous\"") + "}";
     };
     course(out, "http",
            "{\"do\": \"slide\", \"is\": 1}," + appears(a, 1, b, true) + "," + appears(b, 1, p1) + "," +

@@ -83,10 +83,21 @@ def slide_arg(text, parse):
     return int(slide), parse(rest)
 
 
+def ask(tools, expression):
+    """The expression's value; None while the page is between documents
+    (start.html hands over to the player's page)."""
+    try:
+        return tools.evaluate(expression)
+    except Failure as e:
+        if "navigated or closed" in str(e) or "context" in str(e):
+            return None
+        raise
+
+
 def wait_for(tools, slide, deadline, scope="window"):
     st = None
     while time.time() < deadline:
-        st = tools.evaluate("JSON.stringify(%s.fwPlayer || null)" % scope)
+        st = ask(tools, "JSON.stringify(%s.fwPlayer || null)" % scope)
         st = json.loads(st) if st else None
         if st and st.get("phase") == "error":
             raise Failure("the player says: %s" % st.get("error"))
@@ -262,6 +273,21 @@ def browser(opts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def navigate(tools, url):
+    """Opens the address in the page (which shows about:blank between
+    courses) and waits until the new document is there: a question asked
+    while the old one goes is not answered."""
+    blank = url == "about:blank"
+    tools.call("Page.navigate", url=url)
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        here = ask(tools, "document.readyState !== 'loading' && location.href")
+        if here and (here == "about:blank") == blank:
+            return
+        time.sleep(0.1)
+    raise Failure("the page did not open %s" % url)
+
+
 def player_log(tools, scope, label, bad):
     """The player's own log lines, to explain failures (none when all held)."""
     if not bad:
@@ -276,7 +302,7 @@ def listen(tools, opts, url, label):
     narration_hz, background_hz, seconds = opts.narration
     loud = -70
     deadline = time.time() + opts.timeout
-    tools.call("Page.navigate", url=url)
+    navigate(tools, url)
     wait_for(tools, 1, deadline)
     bad = []
     n, b = levels(tools, [narration_hz, background_hz])
@@ -314,7 +340,7 @@ def click(tools, element_id, scope):
 def play(tools, opts, url, label, size, scope="window"):
     """Slide 1, Next, slide 2 in the player of `scope` (a window expression)."""
     deadline = time.time() + opts.timeout
-    tools.call("Page.navigate", url=url)
+    navigate(tools, url)
     wait_for(tools, 1, deadline, scope)
     first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
     bad += outside_host_failures(tools, scope, label)
@@ -493,7 +519,7 @@ class Course:
         self.appeared = None  # when the last "appears" step saw its box show
 
     def state(self):
-        st = self.tools.evaluate("JSON.stringify(%s.fwPlayer || null)" % self.scope)
+        st = ask(self.tools, "JSON.stringify(%s.fwPlayer || null)" % self.scope)
         st = json.loads(st) if st else None
         if st and st.get("phase") == "error":
             raise Failure("the player says: %s" % st.get("error"))
@@ -685,7 +711,7 @@ def run_plan(opts):
                 else:
                     server = serve(folder)
                     url = "http://127.0.0.1:%d/start.html" % server.server_address[1]
-                tools.call("Page.navigate", url=url)
+                navigate(tools, url)
                 lms_calls = []
                 for n, step in enumerate(entry["steps"], 1):
                     try:
@@ -704,7 +730,7 @@ def run_plan(opts):
                     server.shutdown()
                 if site:
                     shutil.rmtree(site, ignore_errors=True)
-            tools.call("Page.navigate", url="about:blank")
+            navigate(tools, "about:blank")
     for line in bad:
         print("course_play: %s" % line)
     return 1 if bad else 0
@@ -745,7 +771,7 @@ def run(opts):
                 bad += run_one("http://127.0.0.1:%d/start.html" % server.server_address[1], "http")
             finally:
                 server.shutdown()
-            tools.call("Page.navigate", url="about:blank")
+            navigate(tools, "about:blank")
         if opts.lms and opts.only in (None, "lms"):
             site = tempfile.mkdtemp(prefix="courselms-")
             try:
@@ -760,7 +786,7 @@ def run(opts):
                     server.shutdown()
             finally:
                 shutil.rmtree(site, ignore_errors=True)
-            tools.call("Page.navigate", url="about:blank")
+            navigate(tools, "about:blank")
         if opts.only in (None, "disk"):
             bad += run_one("file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk")
     for line in bad:
