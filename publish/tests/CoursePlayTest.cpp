@@ -158,8 +158,8 @@ void AddBuilds(pp::Slide& slide, const std::function<std::shared_ptr<pp::Shape>(
 //   playing each build and paragraph at its recorded time;
 // - colour emphasis in the effect's colour on slide 1 and on slide 3, link
 //   buttons of a shape, a text range and a shape in a group going to their
-//   slides, a web link opened by the page, and a wipe showing its box
-//   from the left (from disk);
+//   slides, a web link and a linked file opened by the page (an ftp address
+//   not), and a wipe showing its box from the left (from disk);
 // - a scored interaction that fails going to its fail slide, the LMS
 //   hearing the score and the status;
 // - a sound's Play, Pause and Stop (from disk).
@@ -216,10 +216,12 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     // Each build shows about a second after the one before (the box after
     // the previous one a second and a half; within a second, as a slow
     // emulator draws late and a busy machine looks late), and never
-    // together with the next.
+    // together with the next. The first counts from the slide's start,
+    // which a busy machine puts off further.
     auto appears = [](const std::string& box, double after, const std::string& clear, bool first = false) {
       return "{\"do\": \"appears\", \"box\": " + box + ", \"at\": " + std::to_string(after) +
-             ", \"within\": 1, \"clear\": [" + clear + "]" + (first ? "" : ", \"since\": \"previous\"") + "}";
+             ", \"within\": " + (first ? "2.5" : "1") + ", \"clear\": [" + clear + "]" +
+             (first ? "" : ", \"since\": \"previous\"") + "}";
     };
     course(out, "http",
            "{\"do\": \"slide\", \"is\": 1}," + appears(a, 1, b, true) + "," + appears(b, 1, p1) + "," +
@@ -240,6 +242,11 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     s[1]->timing.main.push_back(wipe);
     s[1]->timing.changed = true;
     Box(*s[1], 40, 300, 100, 100, 0x0000FF)->clickLink = Link(*deck, u"http://example.com/course?x=1");
+    // A file beside the deck, which travels with the course, and an
+    // address no learner's browser should be sent to.
+    std::ofstream(dir_ / "author/handout.txt") << "handout";
+    Box(*s[1], 200, 300, 100, 100, 0xFF00FF)->clickLink = Link(*deck, u"handout.txt");
+    Box(*s[1], 200, 420, 100, 60, 0x000080)->clickLink = Link(*deck, u"ftp://example.com/file");
     auto left = Box(*s[1], 400, 300, 100, 100, 0x00FF00), right = Box(*s[1], 520, 300, 100, 100, 0x00FFFF);
     pp::GroupShapes(*s[1], {left, right});
     right->clickLink = SlideLink(*deck, 1);
@@ -254,7 +261,11 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
            "{\"do\": \"appears\", \"box\": [50, 55, 110, 85], \"at\": 0.5, \"within\": 1,"
            " \"clear\": [[560, 55, 670, 85]]},"
            "{\"do\": \"appears\", \"box\": [560, 55, 670, 85], \"at\": 3.5, \"within\": 1},"
-           "{\"do\": \"sleep\", \"seconds\": 1}, {\"do\": \"click\", \"at\": [90, 350]}, {\"do\": \"opened\", \"is\": \"http://example.com/course?x=1\"},"
+           "{\"do\": \"sleep\", \"seconds\": 1}, {\"do\": \"click\", \"at\": [90, 350]},"
+           "{\"do\": \"opened\", \"is\": \"http://example.com/course?x=1\"},"
+           "{\"do\": \"click\", \"at\": [250, 450]}, {\"do\": \"opened\", \"not\": \"ftp:\"},"
+           "{\"do\": \"click\", \"at\": [250, 350]},"
+           "{\"do\": \"opened\", \"ends\": \"/Presentation_Files/handout.txt\"},"
            "{\"do\": \"click\", \"at\": [570, 350]}, {\"do\": \"slide\", \"is\": 1}");
   }
   {

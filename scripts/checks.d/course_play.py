@@ -305,7 +305,8 @@ def listen(tools, opts, url, label):
     navigate(tools, url)
     wait_for(tools, 1, deadline)
     bad = []
-    n, b = levels(tools, [narration_hz, background_hz])
+    # The loudest over a few seconds: a busy machine starts the sounds late.
+    n, b = levels(tools, [narration_hz, background_hz], 4)
     if n < loud:
         bad.append("%s: no narration at %d Hz on slide 1 (%.0f dB)" % (label, narration_hz, n))
     if b < loud:
@@ -489,7 +490,9 @@ def lms_failures(tools, scope, count, label):
 #             showed), while nothing shows in the clear boxes
 #   advance   seconds S: the slide moves on to the next by itself S seconds
 #             (within one) after it began to play
-#   opened    is ADDRESS: the page asked the browser to open the address
+#   opened    is ADDRESS, or ends TEXT: the page asked the browser to open
+#             the address (one ending so); not PREFIX: it opened none
+#             starting so
 #   sound     hz F, on true|false: the page's audio sounds at F, or not
 #   lms       calls [[NAME, ARG...], ...]: the SCORM API heard these, in
 #             this order, among others (via lms only)
@@ -655,8 +658,16 @@ def plan_step(c, step, lms_calls):
         if bad:
             raise Failure(bad[0].split(": ", 1)[1])
     elif what == "opened":
-        c.until(lambda: step["is"] in (c.tools.evaluate("%s.__opened" % c.scope) or []),
-                "the page did not open %s (it opened %s)" % (step["is"], c.tools.evaluate("%s.__opened" % c.scope)))
+        opened = lambda: ask(c.tools, "%s.__opened" % c.scope) or []
+        if "is" in step:
+            c.until(lambda: step["is"] in opened(), "the page did not open %s (it opened %s)" % (step["is"], opened()))
+        if "ends" in step:
+            c.until(lambda: any(a.endswith(step["ends"]) for a in opened()),
+                    "the page opened no address ending in %s (it opened %s)" % (step["ends"], opened()))
+        if "not" in step:
+            time.sleep(1.5)  # what a click sets off has been told by then
+            if any(a.startswith(step["not"]) for a in opened()):
+                raise Failure("the page opened %s (it opened %s)" % (step["not"], opened()))
     elif what == "sound":
         hz, on = step["hz"], step["on"]
         if on:

@@ -434,8 +434,9 @@
   function hyperlinksActions(channel) {
     const get = name => concat([push(name), act(kGetVariable)]);
     // loadVariables("fwcall?t=<channel>&c=<command>&a=" + escape(a), "_root")
-    const teller = command => concat([push("fwcall?t=" + channel + "&c=" + command + "&a="), get("a"), push(1, "escape"),
-                                      act(0x3d), act(0x47), push("_root"), act(0x9a, new Uint8Array([0xc0]))]);
+    const teller = command => concat([push("fwcall?t=" + channel + "&c=" + command + "&a="), get("a"),
+                                      push(1, "escape"), act(0x3d), act(0x47), push("_root"),
+                                      act(0x9a, new Uint8Array([0xc0]))]);
     const methods = kLinkMethods.map(m => concat([act(0x4c), push(m), defineFunction(["a"], teller(m)), act(0x4f)]));
     return concat([push("fwLinks", 0), act(0x43), ...methods, act(0x1d),
                    get("MovieClip"), push("prototype"), act(kGetMember), push("hyperlinks"), get("fwLinks"), act(0x4f),
@@ -454,7 +455,8 @@
   function replaceWebLinks(body) {
     let copy = null;
     const first = kBlankGetUrl[0];
-    for (let i = body.indexOf(first); i >= 0 && i + kBlankGetUrl.length <= body.length; i = body.indexOf(first, i + 1)) {
+    for (let i = body.indexOf(first); i >= 0 && i + kBlankGetUrl.length <= body.length;
+         i = body.indexOf(first, i + 1)) {
       let same = true;
       for (let k = 1; k < kBlankGetUrl.length && same; ++k) same = body[i + k] === kBlankGetUrl[k];
       if (!same) continue;
@@ -880,8 +882,11 @@
     }
   }
 
+  // A course is scored when it lists a scored interaction, or when an
+  // interaction it does not list reports a result.
   function scoredCourse() {
-    return results.size > 0 || !!(course && course.slides.some(s => s.smart.some(o => o.scored)));
+    return [...results.values()].some(r => r.scored) ||
+           !!(course && course.slides.some(s => s.smart.some(o => o.scored)));
   }
 
   // What the course has reached: the score (the mean of the scored results,
@@ -897,7 +902,7 @@
     course.slides.forEach((s, i) => s.smart.forEach((o, n) => listed.push({slide: i + 1, n, info: o})));
     const resultOf = o => results.get(o.slide + ":" + o.n);
     const scored = listed.filter(o => o.info.scored);
-    const reported = [...results.values()];
+    const reported = [...results.values()].filter(r => r.scored);
     let sum = 0, weights = 0;
     for (const r of reported) {
       if (!Number.isFinite(r.score)) continue;
@@ -1371,7 +1376,8 @@
     const object = current.smart[n] || {id: "", pass: -1, fail: -1};
     const listed = course.slides[current.k - 1].smart[n];
     const score = parseFloat(scoreText);
-    results.set(current.k + ":" + n, {passed, score, weight: listed ? listed.weight : 1});
+    results.set(current.k + ":" + n,
+                {passed, score, weight: listed ? listed.weight : 1, scored: !listed || listed.scored});
     state.results = [...results.entries()];
     reportResult();
     const target = passed ? object.pass : object.fail;
