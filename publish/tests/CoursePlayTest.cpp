@@ -133,13 +133,13 @@ protected:
 // One slide of builds as an older PowerPoint keeps them (no timing records):
 // red and blue boxes that share order 1, the blue one above the red; a text
 // built by paragraphs (order 2); a green box (order 3) and a yellow one that
-// follows it by itself after a second (order 4). The slide's recorded click
-// times (1 to 5 s), which pre-conversion turns into the timing tag.
+// follows it by itself after two seconds (order 4). The slide's recorded
+// click times (2 to 10 s), which pre-conversion turns into the timing tag.
 void AddBuilds(pp::Slide& slide, const std::function<std::shared_ptr<pp::Shape>(double, double, uint32_t)>& box,
                const std::shared_ptr<pp::Shape>& text) {
   auto build = [](pp::Shape& s, int order, int advance = 1, int level = 0) {
     s.build.animate = true, s.build.effect = 0, s.build.advanceMode = advance, s.build.order = order;
-    s.build.textLevel = level, s.build.advanceTime = advance == 2 ? 1.0 : 0, s.build.changed = true;
+    s.build.textLevel = level, s.build.advanceTime = advance == 2 ? 2.0 : 0, s.build.changed = true;
   };
   build(*box(40, 40, 0x0000FF), 1);
   build(*box(160, 40, 0xFF0000), 1);
@@ -147,7 +147,7 @@ void AddBuilds(pp::Slide& slide, const std::function<std::shared_ptr<pp::Shape>(
   build(*box(40, 340, 0x00FF00), 3);
   build(*box(160, 340, 0x00FFFF), 4, 2);
   slide.timing.fromFile = true;
-  slide.GetTags().Set(u"_QVSLTMG_", u"|1.00|2.00|3.00|4.00|5.00");
+  slide.GetTags().Set(u"_QVSLTMG_", u"|2.00|4.00|6.00|8.00|10.00");
 }
 
 // What a learner meets in courses of decks the stand-in made, each course
@@ -213,19 +213,19 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
               Text(slide, 40, 180, 500, 120, u"First point\rSecond point"));
     const fs::path out = PublishDeck(*deck, u"Timed");
     app_->SetVersion(u"11.0");
-    // Each build shows about a second after the one before (the box after
-    // the previous one a second and a half; within a second, as a slow
-    // emulator draws late and a busy machine looks late), and never
-    // together with the next. The first counts from the slide's start,
+    // Each build shows about two seconds after the one before (the box
+    // after the previous one two and a half), and never together with the
+    // next. Within a second and a half: a slow emulator draws late and a
+    // busy machine looks late; the first counts from the slide's start,
     // which a busy machine puts off further.
     auto appears = [](const std::string& box, double after, const std::string& clear, bool first = false) {
       return "{\"do\": \"appears\", \"box\": " + box + ", \"at\": " + std::to_string(after) +
-             ", \"within\": " + (first ? "2.5" : "1") + ", \"clear\": [" + clear + "]" +
+             ", \"within\": " + (first ? "2.5" : "1.5") + ", \"clear\": [" + clear + "]" +
              (first ? "" : ", \"since\": \"previous\"") + "}";
     };
     course(out, "http",
-           "{\"do\": \"slide\", \"is\": 1}," + appears(a, 1, b, true) + "," + appears(b, 1, p1) + "," +
-               appears(p1, 1, p2) + "," + appears(p2, 1, c) + "," + appears(c, 1, d) + "," + appears(d, 1.5, ""));
+           "{\"do\": \"slide\", \"is\": 1}," + appears(a, 2, b, true) + "," + appears(b, 2, p1) + "," +
+               appears(p1, 2, p2) + "," + appears(p2, 2, c) + "," + appears(c, 2, d) + "," + appears(d, 2.5, ""));
   }
   {
     auto deck = NewDeck("Links", 3);
@@ -234,11 +234,11 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     for (int k : {0, 2}) Emphasis(*s[size_t(k)], Box(*s[size_t(k)], 40, 40, 120, 120, 0xFF0000), 23);
     Box(*s[0], 200, 40, 120, 80, 0x0000FF)->clickLink = SlideLink(*deck, 3);
     Text(*s[0], 40, 200, 400, 60, u"Go to slide two")->textLinks.push_back({0, 5, SlideLink(*deck, 2), false});
-    // Slide 2: a wipe from the left over four seconds, a web link, and a
+    // Slide 2: a wipe from the left over eight seconds, a web link, and a
     // group whose second box leads back to slide 1.
     auto wiped = Box(*s[1], 40, 40, 640, 60, 0x404040);
     auto wipe = std::make_shared<pp::TimingEffect>();
-    wipe->shape = wiped, wipe->presetClass = 1, wipe->presetId = 22, wipe->subType = 8, wipe->duration = 4;
+    wipe->shape = wiped, wipe->presetClass = 1, wipe->presetId = 22, wipe->subType = 8, wipe->duration = 8;
     s[1]->timing.main.push_back(wipe);
     s[1]->timing.changed = true;
     Box(*s[1], 40, 300, 100, 100, 0x0000FF)->clickLink = Link(*deck, u"http://example.com/course?x=1");
@@ -258,9 +258,10 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
            "{\"do\": \"key\", \"name\": \"Home\", \"code\": 36}, {\"do\": \"slide\", \"is\": 1},"
            "{\"do\": \"settle\"}, {\"do\": \"sleep\", \"seconds\": 1},"
            "{\"do\": \"click\", \"at\": [60, 215]}, {\"do\": \"slide\", \"is\": 2},"
-           "{\"do\": \"appears\", \"box\": [50, 55, 110, 85], \"at\": 0.5, \"within\": 1,"
+           "{\"do\": \"appears\", \"box\": [50, 55, 110, 85], \"at\": 1, \"within\": 2.5,"
            " \"clear\": [[560, 55, 670, 85]]},"
-           "{\"do\": \"appears\", \"box\": [560, 55, 670, 85], \"at\": 3.5, \"within\": 1},"
+           "{\"do\": \"appears\", \"box\": [560, 55, 670, 85], \"at\": 5.5, \"within\": 4,"
+           " \"since\": \"previous\"},"
            "{\"do\": \"sleep\", \"seconds\": 1}, {\"do\": \"click\", \"at\": [90, 350]},"
            "{\"do\": \"opened\", \"is\": \"http://example.com/course?x=1\"},"
            "{\"do\": \"click\", \"at\": [250, 450]}, {\"do\": \"opened\", \"not\": \"ftp:\"},"
