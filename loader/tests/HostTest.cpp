@@ -395,7 +395,7 @@ TEST(HostProgram, APublishThatStopsBeforeOrInItsDialogOrACommandThatShowsAnError
 TEST(HostProgram, AFreshInstallationPublishesAHeldBackDeckThatPlaysAndTellsTheErrorsOfAnother) {
   FW_NEED_CORPUS();
   const fs::path clean = fw_test::CorpusFolder() / "Single_Coloured_Page_With_Fonts_and_Alignments.ppt";
-  const fs::path faulty = fw_test::CorpusFolder() / "text-margins.ppt";
+  const fs::path faulty = fw_test::CorpusFolder() / "clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt";
   ASSERT_TRUE(fs::exists(clean) && fs::exists(faulty)) << "the corpus lacks a deck";
   const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "FreshInstall";
   fs::remove_all(dir);
@@ -427,16 +427,16 @@ TEST(HostProgram, AFreshInstallationPublishesAHeldBackDeckThatPlaysAndTellsTheEr
   EXPECT_FALSE(fs::exists(course / "Presentation_Files" / "slide_2.xml")) << "a course of one slide";
   EXPECT_LT(FolderBytes(course), 20u * 1000 * 1000);
 
-  fs::copy_file(faulty, dir / "decks" / "Margins.ppt");
+  fs::copy_file(faulty, dir / "decks" / "Damaged.ppt");
   platform::process::RunResult errors = platform::process::Run(
-      {host, "open " + (dir / "decks" / "Margins.ppt").string(), "click Vandrelite/Publish...", "quit"}, options,
+      {host, "open " + (dir / "decks" / "Damaged.ppt").string(), "click Vandrelite/Publish...", "quit"}, options,
       600000);
   EXPECT_EQ(errors.exitCode, 3) << errors.output;
   const fs::path second = LineAfter(errors.output, "publish: done: the course is in ");
   EXPECT_TRUE(fs::exists(second / "start.html")) << errors.output;
-  EXPECT_NE(errors.output.find("publish: the conversion reported 1 error; the course is written, parts may be "
+  EXPECT_NE(errors.output.find("publish: the conversion reported 5 errors; the course is written, parts may be "
                                "missing:\npublish:   ERROR (minor):[0] Stack=Presentation::ImportDocument:record "
-                               "0x0403 at offset 1124: length 393236 runs past its parent"),
+                               "0x0000 at offset 1161: length 65536 runs past its parent"),
             std::string::npos)
       << errors.output;
   EXPECT_NE(errors.output.find("publish: the whole log: " + second.string() + "_convertLog.html\n"),
