@@ -21,6 +21,10 @@ fw.calls = [];
 fw.loading = false;
 fw.smartId = "";
 fw.tickers = [];
+fw.facts = new Object();
+fw.boxes = [];
+fw.dirty = false;
+fw.lastState = "";
 fw.maxItems = 200;  // questions, pairs or topics one movie shows or edits
 
 // Colours of the drawn controls.
@@ -86,6 +90,40 @@ function fwTick() {
     fwStart(fw.mode);
   }
   for (var i = 0; i < fw.tickers.length; i++) fw.tickers[i]();
+  if (fw.dirty) {
+    fw.dirty = false;
+    fw.lastState = fwState();
+    fwTell("xoState", fw.lastState);
+  }
+}
+
+// ------------------------------------------------------ what is shown
+
+// The movie tells the page what it shows (facts such as the question's
+// number or the feedback) and where its controls lie, so that a page, a
+// screen reader's bridge or a check can follow it without looking into
+// the movie: "kind=..&mode=..&<fact>=..&boxes=<name>:x0,y0,x1,y1;...",
+// each value escaped, boxes on the stage of the movie that plays it all.
+function fwFact(name, value) {
+  fw.facts[name] = String(value);
+  fw.dirty = true;
+}
+
+function fwExpose(name, target) {
+  fw.boxes.push({name: name, target: target});
+  fw.dirty = true;
+}
+
+function fwState() {
+  var parts = ["kind=" + fwEscape(fw.kind), "mode=" + fwEscape(fw.mode)];
+  for (var k in fw.facts) parts.push(fwEscape(k) + "=" + fwEscape(fw.facts[k]));
+  var boxes = [];
+  for (var i = 0; i < fw.boxes.length; i++) {
+    var b = fwBoxOf(fw.boxes[i].target);
+    if (b != "") boxes.push(fwEscape(fw.boxes[i].name) + ":" + b);
+  }
+  parts.push("boxes=" + fwEscape(boxes.join(";")));
+  return parts.join("&");
 }
 
 // ------------------------------------------------------------- the host
@@ -168,20 +206,45 @@ function fwGotoLabel(target, label) {
   home.gotoAndStop(String(label));
 }
 
+// Where a clip lies on the stage of the movie that plays everything
+// (xMin,yMin,xMax,yMax), for a page that clicks it.
+function fwBounds(path) {
+  var r = fwResolve(path, false);
+  return r == null ? "" : fwBoxOf(r.object[r.name]);
+}
+
+function fwBoxOf(c) {
+  if (c == undefined || c._parent == undefined) return "";
+  if (typeof c.getBounds == "function") {
+    var b = c.getBounds(_level0);
+    return b.xMin + "," + b.yMin + "," + b.xMax + "," + b.yMax;
+  }
+  // A text field: its box in its parent, to the stage.
+  var a = {x: c._x, y: c._y};
+  var z = {x: c._x + c._width, y: c._y + c._height};
+  c._parent.localToGlobal(a);
+  c._parent.localToGlobal(z);
+  return a.x + "," + a.y + "," + z.x + "," + z.y;
+}
+
 var fwExternal = flash.external.ExternalInterface;
 if (fwExternal.available) {
   fwExternal.addCallback("GetVariable", null, fwGetVariable);
   fwExternal.addCallback("SetVariable", null, fwSetVariable);
   fwExternal.addCallback("TGotoLabel", null, fwGotoLabel);
+  fwExternal.addCallback("fwBounds", null, fwBounds);
 }
 
 // ------------------------------------------------ reports to the course
+
+// escape() leaves "+" as it is, which a form's reader takes for a blank.
+function fwEscape(s) { return escape(String(s)).split("+").join("%2B"); }
 
 // The lesson player answers requests of its page: "fwcall" tells it a
 // command with its argument.
 function fwTell(command, argument) {
   var lv = new LoadVars();
-  lv.load("fwcall?c=" + escape(command) + "&a=" + escape(argument));
+  lv.load("fwcall?c=" + fwEscape(command) + "&a=" + fwEscape(argument));
 }
 
 // ------------------------------------------------------------------ data
@@ -458,6 +521,9 @@ function fwClear() {
   if (home.fwView != undefined) home.fwView.removeMovieClip();
   home.createEmptyMovieClip("fwView", 10);
   fw.tickers = [];
+  fw.facts = new Object();
+  fw.boxes = [];
+  fw.dirty = true;
   return home.fwView;
 }
 
@@ -506,6 +572,9 @@ function fwInput(parent, x, y, w, h, text, size, multiline) {
   tf.wordWrap = multiline;
   tf.setNewTextFormat(fwFormat(size, kInk, false, "left"));
   tf.text = text;
+  // While the learner types here, the keys are not the lesson player's.
+  tf.onSetFocus = function () { fwFact("typing", "1"); };
+  tf.onKillFocus = function () { fwFact("typing", "0"); };
   return tf;
 }
 
@@ -672,6 +741,7 @@ function fwHeader(title, right) {
 function fwMessage(title, text) {
   var v = fwClear();
   fw.message = title + ": " + text;
+  fwFact("message", fw.message);
   var c = fwClip(v);
   fwRect(c, 0, 0, 800, 600, kWhite, 100);
   fwRoundRect(c, 100, 170, 600, 260, 10, kWarnLight, kWarn);

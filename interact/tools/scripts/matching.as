@@ -72,9 +72,13 @@ function matchingBegin(m) {
   for (var j = 0; j < n; j++) {
     M.lefts.push(matchingItem(v, 40, 90 + j * M.rowH, M.pairs[j].left, "left", j));
     M.rights.push(matchingItem(v, 470, 90 + j * M.rowH, M.pairs[M.order[j]].right, "right", M.order[j]));
+    fwExpose("left:" + M.pairs[j].left, M.lefts[j]);
+    fwExpose("right:" + M.pairs[M.order[j]].right, M.rights[j]);
   }
   M.result = fwLabel(v, 40, 536, 540, "", 18, kInk, true, "left");
   M.button = fwButton(v, 600, 528, 160, 44, "Check", matchingCheck, "primary");
+  fwFact("view", "pairs");
+  fwExpose("check", M.button);
   matchingRefresh();
 }
 
@@ -177,6 +181,8 @@ function matchingCheck() {
   M.result.text = M.right + " of " + M.link.length + " pairs right (" + M.percent + "%). " +
                   (M.passed ? "Well done." : "The pass mark is " + M.passMark + "%.");
   M.result.textColor = M.passed ? kRight : kWrong;
+  fwFact("view", "checked");
+  fwFact("result", M.result.text);
   M.button.fwSetCaption("Continue");
   M.button.fwSetEnabled(true);
   M.reported = false;
@@ -187,7 +193,7 @@ function matchingReport() {
   M.reported = true;
   for (var i = 0; i < M.link.length; i++) {
     var response = M.link[i] >= 0 ? M.pairs[M.link[i]].right : "";
-    fwTell("xoAnswer", [escape(fw.smartId), i + 1, "matching", escape(response), M.link[i] == i ? "correct" : "wrong",
+    fwTell("xoAnswer", [fwEscape(fw.smartId), i + 1, "matching", fwEscape(response), M.link[i] == i ? "correct" : "wrong",
                         1].join(","));
   }
   fwTell("xoResult", (M.passed ? "passed" : "failed") + "," + M.percent + (fw.smartId == "" ? "" : "," + fw.smartId));

@@ -117,6 +117,9 @@ function quizShow() {
   var bg = fwClip(v);
   fwRect(bg, 0, 0, 800, 600, kWhite, 100);
   fwHeader(quiz.title, "Question " + (quiz.at + 1) + " of " + quiz.questions.length);
+  fwFact("view", "question");
+  fwFact("at", quiz.at);
+  fwFact("count", quiz.questions.length);
   quiz.tries = 0;
   quiz.chosen = [];
   quiz.done = false;
@@ -128,6 +131,7 @@ function quizShow() {
     fwLabel(v, 40, y, 720, "Type your answer:", 15, kMuted, false, "left");
     quiz.field = fwInput(v, 40, y + 26, 520, 40, "", 20, false);
     quiz.field.onChanged = function () { quizUpdateSubmit(); };
+    fwExpose("field", quiz.field);
     Selection.setFocus(quiz.field);
   } else {
     quiz.order = quiz.shuffle && one.type != "truefalse" ? fwShuffled(one.choices.length) : fwShuffled(0);
@@ -136,12 +140,14 @@ function quizShow() {
     var rowH = one.choices.length > 6 ? 38 : 48;
     for (var i = 0; i < quiz.order.length; i++) {
       quiz.rows.push(quizRow(v, 40, y, 720, rowH - 6, quiz.order[i], one));
+      fwExpose("choice:" + one.choices[quiz.order[i]].text, quiz.rows[i]);
       y += rowH;
     }
   }
   quiz.feedback = fwClip(v);
   quiz.submit = fwButton(v, 600, 528, 160, 44, "Submit", quizSubmit, "primary");
   quiz.submit.fwSetEnabled(false);
+  fwExpose("submit", quiz.submit);
 }
 
 // One choice: a box with its marker (a circle for one answer, a square for
@@ -292,6 +298,8 @@ function quizFeedback(one, right, last) {
   quiz.feedbackTitle = fwLabel(f, 96, 440, 470, title, 18, right ? kRight : kWrong, true, "left");
   quiz.feedbackText = fwLabel(f, 96, 466, 470, text, 14, kInk, false, "left");
   quiz.lastFeedback = title + (text == "" ? "" : ": " + text);
+  fwFact("feedback", quiz.lastFeedback);
+  fwExpose("feedback", f);
 }
 
 function quizRightAnswer(one) {
@@ -324,6 +332,8 @@ function quizSummary() {
   quiz.scoreText = "You scored " + quiz.earned + " of " + quiz.total + " points (" + quiz.percent + "%). " +
                    "The pass mark is " + quiz.passMark + "%.";
   fwLabel(v, 64, 144, 672, quiz.scoreText, 18, kInk, false, "left");
+  fwFact("view", "results");
+  fwFact("score", quiz.scoreText);
   var rights = 0;
   for (var k = 0; k < quiz.results.length; k++)
     if (quiz.results[k].right) rights++;
@@ -339,7 +349,8 @@ function quizSummary() {
     y += 32;
   }
   quiz.reported = false;
-  fwButton(v, 600, 528, 160, 44, "Continue", quizReport, "primary");
+  quiz.continueButton = fwButton(v, 600, 528, 160, 44, "Continue", quizReport, "primary");
+  fwExpose("continue", quiz.continueButton);
 }
 
 // The answers, then the result (which may move the course on).
@@ -351,7 +362,7 @@ function quizReport() {
     var one = quiz.questions[i];
     var r = quiz.results[i];
     var type = one.type == "text" ? "fill-in" : (one.type == "truefalse" ? "true-false" : "choice");
-    fwTell("xoAnswer", [escape(id), i + 1, type, escape(r.response), r.right ? "correct" : "wrong",
+    fwTell("xoAnswer", [fwEscape(id), i + 1, type, fwEscape(r.response), r.right ? "correct" : "wrong",
                         one.points].join(","));
   }
   fwTell("xoResult", (quiz.passed ? "passed" : "failed") + "," + quiz.percent + (id == "" ? "" : "," + id));

@@ -70,6 +70,8 @@ function surveyShow() {
   fwHeader(survey.title, "Question " + (survey.at + 1) + " of " + survey.questions.length);
   var prompt = fwLabel(v, 40, 88, 720, q.text, 22, kInk, true, "left");
   var y = prompt._y + prompt._height + 18;
+  fwFact("view", "question");
+  fwFact("at", survey.at);
   survey.value = "";
   survey.field = null;
   survey.buttons = [];
@@ -81,6 +83,7 @@ function surveyShow() {
       b.fwValue = String.fromCharCode(97 + i);
       b.fwClick = surveyPick;
       survey.buttons.push(b);
+      fwExpose("option:" + q.choices[i], b);
       y += rowH;
     }
   } else if (q.type == "rating") {
@@ -90,16 +93,19 @@ function surveyShow() {
       r.fwValue = String(k);
       r.fwClick = surveyPick;
       survey.buttons.push(r);
+      fwExpose("option:" + k, r);
     }
     fwLabel(v, 40, y + 74, 340, q.low, 15, kMuted, false, "left");
     fwLabel(v, 420, y + 74, 340, q.high, 15, kMuted, false, "right");
   } else {
     fwLabel(v, 40, y, 720, "Your answer:", 15, kMuted, false, "left");
     survey.field = fwInput(v, 40, y + 26, 720, 120, "", 18, true);
+    fwExpose("field", survey.field);
     Selection.setFocus(survey.field);
   }
   var last = survey.at + 1 == survey.questions.length;
-  fwButton(v, 600, 528, 160, 44, last ? "Finish" : "Next", surveyNext, "primary");
+  survey.next = fwButton(v, 600, 528, 160, 44, last ? "Finish" : "Next", surveyNext, "primary");
+  fwExpose("next", survey.next);
 }
 
 function surveyPick() {
@@ -121,6 +127,8 @@ function surveyNext() {
   var bg = fwClip(v);
   fwRect(bg, 0, 0, 800, 600, kWhite, 100);
   fwHeader(survey.title, "");
+  fwFact("view", "done");
+  fwFact("at", survey.at);
   var c = fwClip(v);
   fwRoundRect(c, 40, 120, 720, 140, 10, kRightLight, kRight);
   fwLabel(v, 64, 140, 672, "Thank you", 26, kRight, true, "left");
@@ -134,8 +142,8 @@ function surveyNext() {
 function surveyReport() {
   for (var i = 0; i < survey.questions.length; i++) {
     var q = survey.questions[i];
-    var type = q.type == "text" ? "fill-in" : (q.type == "rating" ? "likert" : "choice");
-    fwTell("xoAnswer", [escape(fw.smartId), i + 1, type, escape(survey.answers[i]), "neutral", 0].join(","));
+    var type = q.type == "text" ? "fill-in" : (q.type == "rating" ? "numeric" : "choice");
+    fwTell("xoAnswer", [fwEscape(fw.smartId), i + 1, type, fwEscape(survey.answers[i]), "neutral", 0].join(","));
   }
 }
 

@@ -65,6 +65,11 @@ function viewerShow() {
   fwRect(bg, 0, 0, 800, 600, kWhite, 100);
   fwHeader("On-demand content", V.topics.length + (V.topics.length == 1 ? " topic" : " topics"));
   var rows = 8;
+  V.buttons = [];
+  var names = [];
+  for (var n = 0; n < V.topics.length; n++) names.push(V.topics[n].name);
+  fwFact("view", "topics");
+  fwFact("topics", names.join("|"));
   V.first = Math.max(0, Math.min(V.first, V.topics.length - rows));
   for (var i = V.first; i < V.topics.length && i < V.first + rows; i++) {
     var y = 84 + (i - V.first) * 56;
@@ -77,6 +82,9 @@ function viewerShow() {
       if (url == "") continue;
       var b = fwButton(v, 430 + k * 114, y + 7, 106, 34, kModes[k][1], viewerOpen, "plain");
       b.fwUrl = url;
+      b.fwTopic = V.topics[i].name;
+      V.buttons.push(b);
+      fwExpose("open:" + V.topics[i].name + "|" + kModes[k][1], b);
     }
   }
   if (V.topics.length > rows) {
@@ -95,6 +103,7 @@ function viewerShow() {
 // the movie does.
 function viewerOpen() {
   fw.opened = this.fwUrl;
+  fwFact("opened", this.fwUrl);
   if (fw.inCourse) fwTell("xoOpen", this.fwUrl);
   else home.getURL(this.fwUrl, "_blank");
 }
