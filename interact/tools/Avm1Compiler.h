@@ -12,7 +12,8 @@
 //                their actions
 //
 // Function declarations are hoisted to the top of their body, as the
-// language has it. Errors name the file and line.
+// language has it. Arguments and array items are evaluated last to first,
+// as the player's own compiler did. Errors name the file and line.
 #pragma once
 
 #include <stdexcept>

@@ -162,7 +162,7 @@ std::vector<std::uint32_t> EmbeddedCharacters() {
   for (std::uint32_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
   for (std::uint32_t c = 0xA0; c < 0x180; ++c) codes.push_back(c);
   for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu,
-                          0x2122u, 0x2190u, 0x2192u, 0x2713u, 0x2717u})
+                          0x2122u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2713u, 0x2717u})
     codes.push_back(c);
   return codes;
 }

@@ -214,6 +214,10 @@ function builderForm() {
   B.saveButton = fwButton(v, 470, 10, 100, 36, "Save", function () { builderAction("SAVE"); }, "plain");
   B.okButton = fwButton(v, 580, 10, 90, 36, "OK", function () { builderAction("OK"); }, "plain");
   B.cancelButton = fwButton(v, 680, 10, 100, 36, "Cancel", function () { builderAction("CANCEL"); }, "plain");
+  fwFact("view", "form");
+  fwExpose("save", B.saveButton);
+  fwExpose("ok", B.okButton);
+  fwExpose("cancel", B.cancelButton);
 
   fwLabel(v, 16, 72, 50, "Title", 14, kInk, true, "left");
   B.titleField = fwInput(v, 62, 66, fw.kind == "quiz" ? 330 : 700, 30, B.title, 16, false);
@@ -221,9 +225,11 @@ function builderForm() {
     B.title = this.text;
     builderChanged();
   };
+  fwExpose("title", B.titleField);
   if (fw.kind == "quiz") {
     fwLabel(v, 404, 72, 110, "Pass mark (%)", 14, kInk, true, "left");
     B.passField = fwInput(v, 512, 66, 52, 30, String(B.passMark), 16, false);
+    fwExpose("passMark", B.passField);
     B.passField.restrict = "0-9";
     B.passField.maxChars = 3;
     B.passField.onChanged = function () {
@@ -233,6 +239,7 @@ function builderForm() {
     };
     fwLabel(v, 576, 72, 50, "Tries", 14, kInk, true, "left");
     B.triesField = fwInput(v, 620, 66, 40, 30, String(B.attempts), 16, false);
+    fwExpose("tries", B.triesField);
     B.triesField.restrict = "0-9";
     B.triesField.maxChars = 2;
     B.triesField.onChanged = function () {
@@ -240,10 +247,10 @@ function builderForm() {
       B.attempts = isNaN(n) || n < 1 ? 1 : Math.min(10, n);
       builderChanged();
     };
-    fwToggle(v, 676, 69, 24, B.shuffle, function (on) {
+    fwExpose("shuffle", fwToggle(v, 676, 69, 24, B.shuffle, function (on) {
       B.shuffle = on;
       builderChanged();
-    });
+    }));
     fwLabel(v, 706, 72, 90, "Shuffle", 14, kInk, true, "left");
   }
 
@@ -251,10 +258,10 @@ function builderForm() {
   fwButton(v, 170, 110, 36, 26, "\u2191", function () { builderScroll(-1); }, "quiet");
   fwButton(v, 210, 110, 36, 26, "\u2193", function () { builderScroll(1); }, "quiet");
   B.list = fwClip(v);
-  fwButton(v, 16, 500, 112, 32, "Add", builderAdd, "plain");
-  fwButton(v, 134, 500, 112, 32, "Delete", builderDelete, "plain");
-  fwButton(v, 16, 538, 112, 32, "Move up", function () { builderMove(-1); }, "plain");
-  fwButton(v, 134, 538, 112, 32, "Move down", function () { builderMove(1); }, "plain");
+  fwExpose("add", fwButton(v, 16, 500, 112, 32, "Add", builderAdd, "plain"));
+  fwExpose("delete", fwButton(v, 134, 500, 112, 32, "Delete", builderDelete, "plain"));
+  fwExpose("up", fwButton(v, 16, 538, 112, 32, "Move up", function () { builderMove(-1); }, "plain"));
+  fwExpose("down", fwButton(v, 134, 538, 112, 32, "Move down", function () { builderMove(1); }, "plain"));
 
   if (fw.kind == "quiz") {
     B.slideChooser = fwClip(v);
@@ -269,6 +276,7 @@ function builderStatus(text, bad) {
   B.status.text = text;
   B.status.textColor = bad ? 0xFFD2D2 : kWhite;
   fw.status = text;
+  fwFact("status", text);
 }
 
 function builderAction(action) {
@@ -308,6 +316,7 @@ function builderShowList() {
       builderShowList();
       builderShowEditor();
     };
+    fwExpose("row:" + (i + 1), b);
   }
 }
 
@@ -367,6 +376,7 @@ function builderShowEditor() {
   for (var i = 0; i < types.length; i++) {
     var b = fwButton(e, 262 + i * 130, 110, 124, 30, types[i][1], null, q.type == types[i][0] ? "selected" : "plain");
     b.fwType = types[i][0];
+    fwExpose("type:" + types[i][1], b);
     b.fwClick = function () {
       var one = B.questions[B.selected];
       one.type = this.fwType;
@@ -384,6 +394,9 @@ function builderShowEditor() {
   }
   fwLabel(e, 262, 148, 300, "Question " + (B.selected + 1), 14, kInk, true, "left");
   B.textField = fwInput(e, 262, 168, 522, 56, q.text, 16, true);
+  fwFact("selected", B.selected + 1);
+  fwFact("questions", B.questions.length);
+  fwExpose("question", B.textField);
   B.textField.onChanged = function () {
     B.questions[B.selected].text = this.text;
     builderChanged();
@@ -392,6 +405,7 @@ function builderShowEditor() {
   if (fw.kind == "quiz") {
     fwLabel(e, 262, 236, 60, "Points", 14, kInk, true, "left");
     B.pointsField = fwInput(e, 318, 230, 60, 28, String(q.points), 16, false);
+    fwExpose("points", B.pointsField);
     B.pointsField.restrict = "0-9";
     B.pointsField.maxChars = 4;
     B.pointsField.onChanged = function () {
@@ -409,12 +423,14 @@ function builderShowEditor() {
   if (fw.kind == "quiz") {
     fwLabel(e, 262, 494, 90, "When right", 14, kInk, true, "left");
     B.rightField = fwInput(e, 356, 490, 428, 28, q.right, 14, false);
+    fwExpose("right", B.rightField);
     B.rightField.onChanged = function () {
       B.questions[B.selected].right = this.text;
       builderChanged();
     };
     fwLabel(e, 262, 528, 90, "When wrong", 14, kInk, true, "left");
     B.wrongField = fwInput(e, 356, 524, 428, 28, q.wrong, 14, false);
+    fwExpose("wrong", B.wrongField);
     B.wrongField.onChanged = function () {
       B.questions[B.selected].wrong = this.text;
       builderChanged();
@@ -451,16 +467,19 @@ function builderChoices(e, q) {
         builderShowEditor();
       });
       t.fwIndex = i;
+      fwExpose("correct:" + (i + 1), t);
       x = 296;
     }
     var f = fwInput(e, x, y, 746 - x, 30, q.choices[i].text, 15, false);
     f.fwIndex = i;
+    fwExpose("choice:" + (i + 1), f);
     f.onChanged = function () {
       B.questions[B.selected].choices[this.fwIndex].text = this.text;
       builderChanged();
     };
     var r = fwButton(e, 752, y, 32, 30, "\u00D7", null, "quiet");
     r.fwIndex = i;
+    fwExpose("remove:" + (i + 1), r);
     r.fwClick = function () {
       var one = B.questions[B.selected];
       if (one.choices.length <= 2) {
@@ -474,11 +493,11 @@ function builderChoices(e, q) {
     y += 34;
   }
   if (q.choices.length < 6)
-    fwButton(e, 262, y + 2, 160, 28, "Add a choice", function () {
+    fwExpose("addChoice", fwButton(e, 262, y + 2, 160, 28, "Add a choice", function () {
       B.questions[B.selected].choices.push({text: "", correct: false});
       builderChanged();
       builderShowEditor();
-    }, "plain");
+    }, "plain"));
 }
 
 function builderTrueFalse(e, q) {
@@ -488,6 +507,7 @@ function builderTrueFalse(e, q) {
     var b = fwButton(e, 262 + i * 130, 300, 124, 32, values[i] ? "True" : "False", null,
                      q.answer == values[i] ? "selected" : "plain");
     b.fwValue = values[i];
+    fwExpose("statement:" + (values[i] ? "True" : "False"), b);
     b.fwClick = function () {
       B.questions[B.selected].answer = this.fwValue;
       builderChanged();
@@ -500,6 +520,7 @@ function builderAnswers(e, q) {
   fwLabel(e, 262, 266, 522, "Accepted answers, one a line (letter case and extra blanks do not count)", 14, kInk,
           true, "left");
   var f = fwInput(e, 262, 290, 522, 120, q.answers, 15, true);
+  fwExpose("answers", f);
   f.onChanged = function () {
     B.questions[B.selected].answers = this.text;
     builderChanged();
@@ -509,6 +530,7 @@ function builderAnswers(e, q) {
 function builderRating(e, q) {
   fwLabel(e, 262, 270, 160, "Scale from 1 to", 14, kInk, true, "left");
   var s = fwInput(e, 390, 264, 44, 28, String(q.scale), 16, false);
+  fwExpose("scale", s);
   s.restrict = "0-9";
   s.maxChars = 2;
   s.onChanged = function () {
@@ -518,12 +540,14 @@ function builderRating(e, q) {
   };
   fwLabel(e, 262, 308, 120, "Label of 1", 14, kInk, true, "left");
   var lo = fwInput(e, 390, 302, 394, 28, q.low, 15, false);
+  fwExpose("low", lo);
   lo.onChanged = function () {
     B.questions[B.selected].low = this.text;
     builderChanged();
   };
   fwLabel(e, 262, 344, 120, "Label of the top", 14, kInk, true, "left");
   var hi = fwInput(e, 390, 338, 394, 28, q.high, 15, false);
+  fwExpose("high", hi);
   hi.onChanged = function () {
     B.questions[B.selected].high = this.text;
     builderChanged();
@@ -559,6 +583,9 @@ function builderChooser(c, x, y, which) {
   on.fwStep = 1;
   back.fwWhich = which;
   on.fwWhich = which;
+  fwExpose(which + ":back", back);
+  fwExpose(which + ":next", on);
+  fwFact(which, builderSlideName(B[which]));
   back.fwClick = on.fwClick = function () {
     var choices = [-1];
     for (var i = 0; i < B.slides.length; i++) choices.push(B.slides[i].index);

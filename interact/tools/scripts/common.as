@@ -198,7 +198,8 @@ function fwGetVariable(path) {
 
 function fwSetVariable(path, value) {
   var r = fwResolve(path, true);
-  r.object[r.name] = String(value);
+  // The emulator hands an empty text over as null, or as the text "null".
+  r.object[r.name] = value == null || value === "null" ? "" : String(value);
 }
 
 function fwGotoLabel(target, label) {

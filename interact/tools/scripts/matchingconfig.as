@@ -67,6 +67,9 @@ function configForm() {
   fwLabel(v, 16, 14, 400, "Matching", 20, kWhite, true, "left");
   fwLabel(v, 16, 76, 60, "Title", 14, kInk, true, "left");
   var t = fwInput(v, 70, 70, 420, 30, C.title, 16, false);
+  fwFact("view", "form");
+  fwFact("pairs", C.pairs.length);
+  fwExpose("title", t);
   t.onChanged = function () {
     C.title = this.text;
     configChanged();
@@ -92,6 +95,8 @@ function configForm() {
     var l = fwInput(v, 16, y, 370, 30, C.pairs[i].left, 15, false);
     var r = fwInput(v, 400, y, 340, 30, C.pairs[i].right, 15, false);
     l.fwIndex = r.fwIndex = i;
+    fwExpose("left:" + (i + 1), l);
+    fwExpose("right:" + (i + 1), r);
     l.onChanged = function () {
       C.pairs[this.fwIndex].left = this.text;
       configChanged();
@@ -110,11 +115,11 @@ function configForm() {
     };
   }
   if (C.pairs.length < 10)
-    fwButton(v, 16, 140 + C.pairs.length * 38 + 4, 160, 30, "Add a pair", function () {
+    fwExpose("addPair", fwButton(v, 16, 140 + C.pairs.length * 38 + 4, 160, 30, "Add a pair", function () {
       C.pairs.push({left: "", right: ""});
       configChanged();
       configForm();
-    }, "plain");
+    }, "plain"));
 }
 
 function matchingConfigThumbnail() {
