@@ -112,6 +112,11 @@ Vars Player(const std::string& type, bool scored) {
           {"xoData.xoSOType", type}};
 }
 
+constexpr const char* kMatchingPlay = "=fw.defaultMode = \"Play\"; function fwRun(m) { matchingPlayRun(m); }";
+constexpr const char* kMatchingBoth =
+    "=fw.defaultMode = \"Play\";"
+    "function fwRun(m) { if (m == \"Config\" || m == \"PrepareConfig\") matchingConfigRun(m); else matchingPlayRun(m); }";
+
 std::vector<Entry> Library() {
   Vars matching = Player("matching", true);
   matching.insert(matching.end(), {{"xoData.xoFramemodeSWFs.config", "Matching Config.swf"},
@@ -124,12 +129,16 @@ std::vector<Entry> Library() {
       {"surveys", "Survey Builder", 0x2E7D32, {"common.as", "=fw.kind = \"survey\";", "builder.as"},
        Builder("Survey Builder", "survey", "Survey.swf")},
       {"surveys", "Survey", 0x2E7D32, {"common.as", "survey.as"}, Player("survey", false)},
-      {"Matching", "Matching", 0xA05020, {"common.as", "matching.as"}, matching},
-      {"Matching", "Matching Config", 0xA05020, {"common.as", "matchingconfig.as"},
+      // The library's entry configures (the wizard's configure page loads
+      // the movie itself) and plays (the shape on the slide plays it).
+      {"Matching", "Matching", 0xA05020, {"common.as", "matching.as", "matchingconfig.as", kMatchingBoth}, matching},
+      {"Matching", "Matching Config", 0xA05020,
+       {"common.as", "matchingconfig.as", "=fw.defaultMode = \"Config\"; function fwRun(m) { matchingConfigRun(m); }"},
        {{"xoData.xoSOType", "matching"}, {"xoCanBeScored", "true"}, {"xoCanBeRequired", "true"}}},
-      {"Matching", "Matching Play", 0xA05020, {"common.as", "matching.as"}, Player("matching", true)},
+      {"Matching", "Matching Play", 0xA05020, {"common.as", "matching.as", kMatchingPlay}, Player("matching", true)},
       {"Matching", "Matching Thumbnail", 0xA05020,
-       {"common.as", "matching.as", "=fw.defaultMode = \"Thumbnail\";"}, {}},
+       {"common.as", "matching.as", "=fw.defaultMode = \"Thumbnail\"; function fwRun(m) { matchingPlayRun(m); }"},
+       {}},
       {"Other", "ODAssetViewer", 0x606060, {"common.as", "viewer.as"}, {{"xoData.xoSOType", "odcontent"}}},
   };
 }

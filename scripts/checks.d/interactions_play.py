@@ -27,10 +27,11 @@ Kinds and their steps:
 - matching: "pairs" [[left, right], ...] clicked in turn, Check, then the
   result must hold "score"; Continue reports.
 - viewer: "topics" the names it must list in order; "open" [topic, mode]
-  must open a window whose address ends with "page" and whose text holds
-  "page_text".
+  must open a window whose address ends with "page" (at once, or after
+  the link page it opens leads on) and whose text holds "page_text".
 Afterwards the LMS must have been given each "lms" pair (in order), one
-cmi.interactions entry with each result of "answers", and the player must
+cmi.interactions entry with each result of "answers", none of the keys of
+"lms_not", and the player must
 show slide "goes_to" (when given). "message" instead of steps: the movie
 must show a message holding this text (bad data), and the player must
 still answer. Exits 0 when every check holds, 1 when some does not, 2 when
@@ -199,14 +200,16 @@ def play_viewer(m, run, deadline, bad, label, shots):
     shoot(m.tools, shots, label + "-topics")
     before = {t["targetId"] for t in page_targets(m.tools)}
     m.click("open:%s|%s" % tuple(step["open"]))
-    opened = None
-    while time.time() < deadline and not opened:
+    # The page opens in a window of its own; a link page then leads on to
+    # its document.
+    opened, url = None, ""
+    while time.time() < deadline and not url.endswith(step["page"]):
         opened = [t for t in page_targets(m.tools) if t["targetId"] not in before]
+        url = opened[0]["url"] if opened else ""
         time.sleep(0.2)
     if not opened:
         bad.append("%s: %s opened no window" % (label, step["open"]))
         return
-    url = opened[0]["url"]
     if not url.endswith(step["page"]):
         bad.append("%s: the window shows %s, not a page ending %s" % (label, url, step["page"]))
     if step.get("page_text"):
@@ -233,6 +236,10 @@ def lms_failures(tools, run, label):
         if at == len(sets):
             bad.append("%s: the LMS was not given %s (its values: %s)" % (label, pair, sets))
             break
+    for key in run.get("lms_not", []):
+        given = [v for k, v in sets if k == key]
+        if given:
+            bad.append("%s: the LMS was given %s %s" % (label, key, given))
     results = [v for k, v in sets if k.startswith("cmi.interactions.") and k.endswith(".result")]
     if "answers" in run and results != run["answers"]:
         bad.append("%s: the LMS recorded the results %s, not %s" % (label, results, run["answers"]))
@@ -244,7 +251,10 @@ def play_run(opts, url, run, label):
     with browser(opts) as tools:
         deadline = time.time() + opts.timeout
         tools.call("Page.navigate", url=url)
-        wait_for(tools, run["slide"], deadline, FRAME)
+        wait_for(tools, 1, deadline, FRAME)
+        if run["slide"] != 1:
+            tools.evaluate("%s.fwPlayerControl.show(%d)" % (FRAME, run["slide"]))
+            wait_for(tools, run["slide"], deadline, FRAME)
         m = Movie(tools, FRAME)
         if "message" in run:
             message = m.wait("message", lambda v: bool(v), deadline, label + ": no message showed")

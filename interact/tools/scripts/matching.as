@@ -8,12 +8,11 @@
 // </matching></XML>
 
 fw.kind = "matching";
-fw.defaultMode = "Play";
 var M = new Object();
 var kPairColours = [0x1D4E89, 0x8E24AA, 0x00838F, 0xEF6C00, 0x5D4037, 0xAD1457, 0x2E7D32, 0x283593, 0x6D4C41,
                     0x00695C];
 
-function fwRun(mode) {
+function matchingPlayRun(mode) {
   if (mode == "Thumbnail") {
     matchingThumbnail();
     return;

@@ -4,10 +4,9 @@
 // the wizard takes it when the author leaves the page.
 
 fw.kind = "matching";
-fw.defaultMode = "Config";
 var C = new Object();
 
-function fwRun(mode) {
+function matchingConfigRun(mode) {
   if (mode == "Thumbnail") {
     matchingConfigThumbnail();
     return;
