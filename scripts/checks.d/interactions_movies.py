@@ -11,12 +11,15 @@ DialogActionCommand) every 70 ms from "xoFWEvents". Standard library only.
 
 Checks, in one browser:
 - language.swf (the script compiler's checks) reports "ok";
-- the Quiz Builder: two questions are added by clicks and typing (a
-  multiple-choice question with three choices and feedback, a typed-answer
-  question worth two points), the pass and fail slides chosen among the
-  host's slides, Save and OK: the host receives SAVE and OK and the data
-  text, which Quiz then plays (feedback and score);
-- the Survey Builder and Matching Config write their kinds' data;
+- the Quiz Builder: an empty question is refused with its reason; two
+  questions are added by clicks and typing (a multiple-choice question
+  with three choices and feedback, a typed-answer question worth two
+  points), a third is added and deleted, the second moved to the top, the
+  pass and fail slides chosen among the host's slides, Save and OK: the
+  host receives SAVE and OK and the data text, which Quiz then plays
+  (feedback and score);
+- the Survey Builder saves and closes on the host's close prompt, and it
+  and Matching Config write their kinds' data;
 - Quiz shows a clear message for data that is not XML, data of another
   kind, 10,000 questions and a reference to a missing data file, and plays
   good data given afterwards (it never hangs);
@@ -197,7 +200,9 @@ def build_quiz(page, library, deadline, shots):
     page.set("testdata", "")
     page.goto("Config")
     page.wait("questions", "1", deadline, "the builder's form")
-    page.wait("pass", lambda v: True, deadline, "the pass slide")
+    # An empty question is not saved: the builder says why.
+    page.click("save")
+    page.wait("status", "Question 1 has no text.", deadline, "the refused save")
     page.click("title")
     page.type("\b" * 8 + "Signs")
     page.click("question")
@@ -220,6 +225,17 @@ def build_quiz(page, library, deadline, shots):
     page.type("Paris")
     page.click("points")
     page.type("\b2")
+    # A third question, deleted again; the second moved up to the top.
+    page.click("add")
+    page.wait("selected", "3", deadline, "the third question")
+    page.click("question")
+    page.type("Delete me")
+    page.click("delete")
+    page.wait("questions", "2", deadline, "the deletion")
+    page.click("row:2")
+    page.wait("selected", "2", deadline, "the second question again")
+    page.click("up")
+    page.wait("selected", "1", deadline, "the move up")
     # The host's slides: none, 1, 2, 3.
     for _ in range(3):
         page.click("pass:next")
@@ -255,7 +271,7 @@ def quiz_data_failures(ok, saved, calls):
     qs = quiz.findall("question") if quiz is not None else []
     if quiz is None or quiz.get("title") != "Signs" or len(qs) != 2:
         return bad + ["builder: not a quiz \"Signs\" of two questions: %s" % ok["data"]]
-    q1, q2 = qs
+    q2, q1 = qs  # the typed-answer question was moved to the top
     choices = [(c.text, c.get("correct")) for c in q1.findall("choice")]
     if (q1.get("type"), q1.findtext("text"), choices, q1.findtext("right")) != \
             ("choice", "Which colour means stop?", [("Red", "true"), ("Green", None), ("Blue", None)],
@@ -274,17 +290,17 @@ def play_quiz(page, library, data, deadline, shots):
     page.set("testdata", data)
     page.goto("Play")
     page.wait("at", "0", deadline, "the quiz's first question")
-    page.click("choice:Red")
-    page.click("submit")
-    feedback = page.wait("feedback", lambda v: v != "", deadline, "the first feedback")
-    if feedback != "Correct: Red means stop.":
-        bad.append("played: the first feedback reads %r" % feedback)
-    page.click("submit")
-    page.wait("at", "1", deadline, "the quiz's second question")
     page.click("field")
     page.type("paris")
     page.click("submit")
-    page.wait("feedback", lambda v: v.startswith("Correct"), deadline, "the second feedback")
+    page.wait("feedback", lambda v: v.startswith("Correct"), deadline, "the first feedback")
+    page.click("submit")
+    page.wait("at", "1", deadline, "the quiz's second question")
+    page.click("choice:Red")
+    page.click("submit")
+    feedback = page.wait("feedback", lambda v: v != "", deadline, "the second feedback")
+    if feedback != "Correct: Red means stop.":
+        bad.append("played: the second feedback reads %r" % feedback)
     page.click("submit")
     score = page.wait("score", lambda v: v != "", deadline, "the results")
     if not score.startswith("You scored 3 of 3 points (100%)."):
@@ -302,7 +318,10 @@ def build_other(page, library, deadline):
     page.click("type:Rating")
     page.click("question")
     page.type("How useful was it?")
-    page.click("ok")
+    # The host's close prompt answered Yes: the movie saves and closes.
+    if page.var("eventMgr.names") != "SaveAndClose":
+        bad.append("survey builder: it registers the events %r" % page.var("eventMgr.names"))
+    page.set("eventMgr.trigger", "SaveAndClose")
     ok = wait_action(page, "OK", deadline)
     if not ok["data"].startswith("<XML><survey") or '<question type="rating" scale="5"' not in ok["data"] or \
             ok["scored"] != "false":

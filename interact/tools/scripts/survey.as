@@ -147,14 +147,18 @@ function surveyReport() {
   }
 }
 
+// A small picture of the first question (or of a sample one).
 function surveyThumbnail(el) {
+  var s = el == null ? null : surveyRead(el);
+  var text = s != null && s.error == "" ? s.questions[0].text : "How did you like it?";
   var v = home.fwView;
   var c = fwClip(v);
   fwRect(c, 0, 0, 800, 600, kWhite, 100);
   fwRect(c, 0, 0, 800, 150, kRight, 100);
   fwLabel(v, 40, 30, 720, "Survey", 72, kWhite, true, "left");
+  fwLabel(v, 40, 170, 720, text, 44, kInk, true, "left");
   for (var i = 0; i < 5; i++) {
-    fwRoundRect(c, 40 + i * 146, 260, 126, 126, 12, i == 3 ? kRightLight : kPanel, i == 3 ? kRight : kLine);
-    fwLabel(v, 40 + i * 146, 290, 126, String(i + 1), 52, kInk, true, "center");
+    fwRoundRect(c, 40 + i * 146, 380, 126, 126, 12, i == 3 ? kRightLight : kPanel, i == 3 ? kRight : kLine);
+    fwLabel(v, 40 + i * 146, 410, 126, String(i + 1), 52, kInk, true, "center");
   }
 }
