@@ -23,8 +23,8 @@
 #include <tuple>
 
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/SlideExport.h"
+#include "powerpoint/PowerPoint.h"
+#include "powerpoint/SlideExport.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Pickers.h"
@@ -121,9 +121,8 @@ std::string OpenSslDecipher(const std::string& hex, const std::string& key) {
 
 // Answers the dialogs of a publish: scripted steps per dialog; the
 // conversion dialog runs by itself unless a step is due; message boxes
-// without a step take their default. It keeps the messages shown and what
-// the conversion dialog showed when it closed, and can hold the converter
-// until it has written its first line.
+// without a step take their default. It keeps the messages shown, what the
+// conversion dialog showed when it closed and the converter's command line.
 class PublishDriver : public ui::UiDriver {
 public:
   struct Step {
@@ -131,7 +130,6 @@ public:
     ui::UiStep step;
     std::function<bool(ui::Dialog&)> when;
   };
-  enum class Converter { kRun, kKillAfterStart, kHoldAfterStart };
   struct Closed {
     int step = -1, overall = -1;
     std::u16string status, cancelText;
@@ -149,7 +147,6 @@ public:
   std::vector<std::u16string> messages, asked, errors;
   std::optional<Closed> conversion;
   std::vector<std::string> converterArgs;
-  Converter converter = Converter::kRun;
   pid_t converterPid = -1;
   // Called with the Publish dialog when it first asks for a step.
   std::function<void(ui::Dialog&)> inspect;
@@ -195,31 +192,19 @@ public:
   int ChooseMenuItem(const ui::PopupMenu&) override { return 0; }
 
 private:
-  // The converter is stopped as soon as it runs; its command line is read;
-  // then it runs on, or only in short slices until its first line has been
-  // shown (then it is killed, or kept stopped for a cancel).
-  void HoldConverter(ui::Dialog& d) {
-    if (converterPid < 0 && !seenConverter_) {
-      seenConverter_ = true;
-      converterPid = FindConverter();
-      if (converterPid < 0) return;
-      kill(converterPid, SIGSTOP);
-      converterArgs = CommandLine(converterPid);
-      if (converter == Converter::kRun) kill(converterPid, SIGCONT);
-      return;
-    }
-    if (converterPid < 0 || converter == Converter::kRun || acted_) return;
-    if (d.GetItemText(kIdcStatus) != u"Status: Converting...") {
-      kill(converterPid, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      kill(converterPid, SIGSTOP);
-      return;
-    }
-    acted_ = true;
-    if (converter == Converter::kKillAfterStart) kill(converterPid, SIGKILL);
+  // The converter is stopped as soon as it runs, its command line is read,
+  // and it runs on.
+  void HoldConverter(ui::Dialog&) {
+    if (converterPid >= 0 || seenConverter_) return;
+    seenConverter_ = true;
+    converterPid = FindConverter();
+    if (converterPid < 0) return;
+    kill(converterPid, SIGSTOP);
+    converterArgs = CommandLine(converterPid);
+    kill(converterPid, SIGCONT);
   }
   std::set<ui::Dialog*> fresh_;  // opened, not asked for a step yet
-  bool seenConverter_ = false, acted_ = false;
+  bool seenConverter_ = false;
 };
 
 bool ShowsConverting(ui::Dialog& d) { return d.GetItemText(kIdcStatus) == u"Status: Converting..."; }
@@ -263,8 +248,11 @@ protected:
 
   // The installation: the build's libraries (with the counting test hub,
   // and the stand-in pre-conversion when asked), the converter's folder
-  // (empty when asked) and three player skins.
-  void MakeInstall(bool standInStaging = false, bool withConverter = true, bool realPlayer = false) {
+  // (empty when asked, or holding a stand-in converter: a script that
+  // writes the progress lines it is given and then does what it is told)
+  // and three player skins.
+  void MakeInstall(bool standInStaging = false, bool withConverter = true, bool realPlayer = false,
+                   const std::string& standInConverter = "") {
     const fs::path install = dir_ / "install";
     fs::create_directories(install / "bin");
     for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin")) {
@@ -274,10 +262,15 @@ protected:
     }
     fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
     if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
-    if (withConverter)
+    if (withConverter && standInConverter.empty()) {
       fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
-    else
+    } else {
       fs::create_directories(install / "pptconversion");
+      if (!standInConverter.empty()) {
+        std::ofstream(install / "pptconversion/QvSwfMaker") << "#!/bin/sh\n" << standInConverter;
+        fs::permissions(install / "pptconversion/QvSwfMaker", fs::perms::owner_all);
+      }
+    }
     if (realPlayer) {
       fs::create_directories(install / "Fenwright");
       fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/lessonplayer",
@@ -326,12 +319,13 @@ protected:
     const std::u16string copy =
         workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
     const std::u16string author = Utf8ToWide(author_.string());
-    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), u"Notes",
+    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), comments_.c_str(),
                   u"Vandrelite Fenwright", server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
   }
 
   std::unique_ptr<ui::UiDriver> previous_;
   std::u16string authorName_ = u"Ann Author";
+  std::u16string comments_ = u"Notes";
   fs::path dir_, author_;
   std::shared_ptr<pp::Application> app_;
   void* library_ = nullptr;
@@ -500,34 +494,35 @@ TEST_F(PublishTest, CroppedPicturesShowOnlyTheirCropInTheCourse) {
   EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
 }
 
+// The runs that fail use a stand-in converter, which ends (or waits) at a
+// fixed point of its output whatever the machine's speed.
 TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
+  const std::string startLine = "printf ':wstart:converter:start:wend:\\n:wstart:converter:numofshapes:3:wend:\\n'\n";
   struct Case {
     const char* name;
     bool withConverter;
-    PublishDriver::Converter converter;
+    std::string converter;  // the stand-in's script; empty: the real one
     bool cancel;
     std::u16string message;
     bool outputKept;
   } cases[] = {
-      {"killed after its first line", true, PublishDriver::Converter::kKillAfterStart, false,
-       u"Conversion error!", true},
-      {"missing converter", false, PublishDriver::Converter::kRun, false, u"Error starting conversion!",
-       true},
-      {"cancelled mid-run", true, PublishDriver::Converter::kHoldAfterStart, true, u"Conversion aborted!",
-       false},
+      {"killed after its first lines", true, startLine + "kill -KILL $$\n", false, u"Conversion error!", true},
+      {"missing converter", false, "", false, u"Error starting conversion!", true},
+      {"cancelled mid-run", true, startLine + "while :; do sleep 1; done\n", true, u"Conversion aborted!", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    MakeInstall(false, c.withConverter);
+    MakeInstall(false, c.withConverter, false, c.converter);
     OpenAuthorDeck(kSample);
     WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
     PublishDriver& d = Driver();
-    d.converter = c.converter;
     d.Then(u"133", UiStep::Click(kIdcPublishOk));
     if (c.cancel) d.Then(u"130", UiStep::Click(kIdcConversionCancel), ShowsConverting);
-    ASSERT_EQ(Publish(), 1);
+    // A run stopped by an error that escapes the dialogs gives 0 and says
+    // why in a message.
+    ASSERT_EQ(Publish(), 1) << WideToUtf8(d.messages.empty() ? u"no message" : d.messages.back());
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], c.message);
     EXPECT_EQ(fs::exists(dir_ / "published/Lesson"), c.outputKept);
@@ -1161,14 +1156,22 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
-  // A control character and markup in a course property of the deck.
+  // A control character and markup in a course property of the deck; its
+  // title, author and comments with accents, Chinese, markup and control
+  // characters, as the core hands the author and the comments on.
   PPTController controller(app_);
   ASSERT_TRUE(controller.SetPresentationTagByName(u"_QVCREQSCORE_", u"75\x01<"));
+  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
+  comments_ = u"Re\u00e7u \u8bfe\u7a0b\t<i>&amp;</i>\x02\x1f\r\n]]>&#1; \"end\"";
+  for (pp::DocumentProperty& p : deck->BuiltInProperties()) {
+    if (p.name == u"Title") p.value = com::Variant::Text(u"T\u00eftle \u6807\u9898 <t>\x03");
+    if (p.name == u"Author") p.value = com::Variant::Text(authorName_);
+    if (p.name == u"Comments") p.value = com::Variant::Text(comments_);
+  }
   ASSERT_EQ(deck->Save(nullptr), 0);
   const fs::path published = dir_ / "published";
   WriteAddInSetting(u"DefaultFolder", W(published));
   WriteAddInSetting(u"IsLMSCompliant", u"true");
-  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
   PublishDriver& d = Driver();
   d.Then(u"133", UiStep::Type(kIdcTitle, u"Caf\u00e9 & Co"))
       .Then(u"133", UiStep::Click(kIdcPublishOk));
@@ -1187,6 +1190,10 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   EXPECT_GE(checked, 4);
   const std::string statistics = Bytes(out / "Statistics.xml");
   EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Auth\xc3\xb6r \xe4\xb8\xad]]]]><![CDATA[> <b>]]></authorName>"),
+            std::string::npos)
+      << statistics;
+  EXPECT_NE(statistics.find("<description><![CDATA[Re\xc3\xa7u \xe8\xaf\xbe\xe7\xa8\x8b\t<i>&amp;</i>\r\n]]]]><![CDATA[>&#1; "
+                            "\"end\"]]></description>"),
             std::string::npos)
       << statistics;
   // The property reached the course as text, without its control character.
