@@ -15,9 +15,11 @@ Checks, in one browser:
   questions are added by clicks and typing (a multiple-choice question
   with three choices and feedback, a typed-answer question worth two
   points), a third is added and deleted, the second moved to the top, the
-  pass and fail slides chosen among the host's slides, Save and OK: the
-  host receives SAVE and OK and the data text, which Quiz then plays
-  (feedback and score);
+  pass and fail slides chosen among the host's slides, the choices
+  shuffled, Save and OK: the host receives SAVE and OK and the data text,
+  which Quiz then plays (feedback and score);
+- a quiz of two tries says how many are left after a wrong answer and
+  gives the points for a right second one;
 - the Survey Builder saves and closes on the host's close prompt, and it
   and Matching Config write their kinds' data;
 - Quiz shows a clear message for data that is not XML, data of another
@@ -205,6 +207,7 @@ def build_quiz(page, library, deadline, shots):
     page.wait("status", "Question 1 has no text.", deadline, "the refused save")
     page.click("title")
     page.type("\b" * 8 + "Signs")
+    page.click("shuffle")
     page.click("question")
     page.type("Which colour means stop?")
     page.click("choice:1")
@@ -269,7 +272,7 @@ def quiz_data_failures(ok, saved, calls):
         bad.append("builder: the data does not start with <XML><quiz: %s" % ok["data"][:60])
     quiz = root.find("quiz")
     qs = quiz.findall("question") if quiz is not None else []
-    if quiz is None or quiz.get("title") != "Signs" or len(qs) != 2:
+    if quiz is None or quiz.get("title") != "Signs" or quiz.get("shuffle") != "true" or len(qs) != 2:
         return bad + ["builder: not a quiz \"Signs\" of two questions: %s" % ok["data"]]
     q2, q1 = qs  # the typed-answer question was moved to the top
     choices = [(c.text, c.get("correct")) for c in q1.findall("choice")]
@@ -306,6 +309,30 @@ def play_quiz(page, library, data, deadline, shots):
     if not score.startswith("You scored 3 of 3 points (100%)."):
         bad.append("played: the results read %r" % score)
     page.shoot(shots, "builder-data-played")
+    return bad
+
+
+def second_try(page, library, deadline):
+    """Two tries: a wrong answer says how many are left, the right one then
+    earns the question's points."""
+    page.load(os.path.join(library, "quizzes", "Quiz.swf"), deadline)
+    page.set("testdata", '<XML><quiz attempts="2"><question type="choice" points="5"><text>2 + 2?</text>'
+                         '<choice>3</choice><choice correct="true">4</choice></question></quiz></XML>')
+    page.goto("Play")
+    page.wait("at", "0", deadline, "the question")
+    page.click("choice:3")
+    page.click("submit")
+    first = page.wait("feedback", lambda v: v != "", deadline, "the first feedback")
+    page.click("choice:4")
+    page.click("submit")
+    second = page.wait("feedback", lambda v: v.startswith("Correct"), deadline, "the second feedback")
+    page.click("submit")
+    score = page.wait("score", lambda v: v != "", deadline, "the results")
+    bad = []
+    if first != "Not quite \u2013 try again: 1 try left.":
+        bad.append("second try: the first feedback reads %r" % first)
+    if not score.startswith("You scored 5 of 5 points (100%)."):
+        bad.append("second try: the results read %r after %r" % (score, second))
     return bad
 
 
@@ -439,6 +466,7 @@ def run(opts):
             host, saved, ok = built
             bad += quiz_data_failures(ok, saved, host["calls"])
             bad += step("played", lambda d: play_quiz(page, lib, ok["data"], d, opts.screenshots)) or []
+        bad += step("second try", lambda d: second_try(page, lib, d)) or []
         bad += step("other builders", lambda d: build_other(page, lib, d)) or []
         bad += step("bad data", lambda d: bad_data(page, lib, "xoassets", d + 200, opts.screenshots)) or []
         bad += step("thumbnail", lambda d: thumbnail(page, lib, d, opts.screenshots)) or []
