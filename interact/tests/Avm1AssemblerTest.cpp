@@ -29,8 +29,8 @@ Bytes MovieWith(const Bytes& actions) {
   Bytes movie = fl::WriteSwfMovie(m);
   Bytes tag = actions;
   tag.push_back(0);
-  Bytes head = {uint8_t(12 << 6 | 0x3F), uint8_t(12 >> 2), uint8_t(tag.size()), uint8_t(tag.size() >> 8),
-                uint8_t(tag.size() >> 16), uint8_t(tag.size() >> 24)};
+  Bytes head = {uint8_t(12 << 6 | 0x3F),  uint8_t(12 >> 2),          uint8_t(tag.size()),
+                uint8_t(tag.size() >> 8), uint8_t(tag.size() >> 16), uint8_t(tag.size() >> 24)};
   // Before the first ShowFrame: after the 8-byte header, the rect, rate and count.
   const size_t at = 8 + 9 + 4;
   movie.insert(movie.begin() + long(at), tag.begin(), tag.end());
@@ -89,6 +89,7 @@ TEST(Avm1AssemblerTest, JumpsAndFunctionsGetTheirOffsetsAndSizes) {
   a.EndFunction();
   a.Label("after");
   a.Emit(avm1::kStop);
+  // clang-format off
   const Bytes want = {
       0x06,                          //  0: Play
       0x9D, 0x02, 0x00, 0x15, 0x00,  //  1: If +21, to 27 ("after")
@@ -96,6 +97,7 @@ TEST(Avm1AssemblerTest, JumpsAndFunctionsGetTheirOffsetsAndSizes) {
       0x9B, 0x08, 0x00, 'f', 0, 0x01, 0x00, 'p', 0, 0x05, 0x00,  // 11: DefineFunction f(p), a body of 5
       0x99, 0x02, 0x00, 0xFB, 0xFF,  // 22: Jump -5, to 22 (the body's own "top")
       0x07};                         // 27: Stop
+  // clang-format on
   EXPECT_EQ(a.Finish(), want);
 }
 
@@ -110,7 +112,8 @@ TEST(Avm1AssemblerTest, FaultsAreRefusedWithTheirReason) {
     }
     return "(none)";
   };
-  EXPECT_EQ(error([](Assembler& a) { a.Jump("nowhere"); }), "label nowhere is used but never placed in its body");
+  EXPECT_EQ(error([](Assembler& a) { a.Jump("nowhere"); }),
+            "label nowhere is used but never placed in its body");
   EXPECT_EQ(error([](Assembler& a) {
               a.Label("x");
               a.Label("x");
@@ -131,16 +134,18 @@ TEST(Avm1AssemblerTest, FaultsAreRefusedWithTheirReason) {
             "the jump to far is beyond 32 KB");
   EXPECT_EQ(error([](Assembler& a) { a.BeginFunction("open", {}); }), "a function is left open");
   EXPECT_EQ(error([](Assembler& a) { a.EndFunction(); }), "EndFunction without a function");
-  EXPECT_EQ(error([](Assembler& a) { a.PushString(std::string("a\0b", 3)); }), "a pushed string holds a zero byte");
+  EXPECT_EQ(error([](Assembler& a) { a.Emit(avm1::kPush); }), "action 0x96 has a body: use its own call");
+  EXPECT_EQ(error([](Assembler& a) { a.PushString(std::string("a\0b", 3)); }),
+            "a pushed string holds a zero byte");
 }
 
 TEST(Avm1CompilerTest, ConstantAssignmentsCompileToWhatTheHostReads) {
   // Top-level assignments of constants become pushes and SetVariable.
   const Bytes actions =
       avm1::CompileToActions("first = \"one\"; second = 2; third = -1.5; fourth = 'it\\'s \\u00e9';", "t.as");
-  EXPECT_EQ(ConstantsOf(actions), (std::vector<std::pair<std::u16string, std::u16string>>{
-                                      {u"first", u"one"}, {u"second", u"2"}, {u"third", u"-1.5"},
-                                      {u"fourth", u"it's \u00e9"}}));
+  EXPECT_EQ(ConstantsOf(actions),
+            (std::vector<std::pair<std::u16string, std::u16string>>{
+                {u"first", u"one"}, {u"second", u"2"}, {u"third", u"-1.5"}, {u"fourth", u"it's \u00e9"}}));
 }
 
 TEST(Avm1CompilerTest, MistakesNameTheFileAndLine) {
@@ -151,7 +156,8 @@ TEST(Avm1CompilerTest, MistakesNameTheFileAndLine) {
       {"x = ;", "t.as:1: expected an expression, found ';'"},
       {"\n\nbreak;", "t.as:3: break outside a loop"},
       {"return 1;", "t.as:1: return outside a function"},
-      {"function f(o) {\n for (var k in o) { return k; }\n}", "t.as:2: return inside 'for (.. in ..)': leave the loop first"},
+      {"function f(o) {\n for (var k in o) { return k; }\n}",
+       "t.as:2: return inside 'for (.. in ..)': leave the loop first"},
       {"1 = 2;", "t.as:1: the left side of '=' cannot be assigned to"},
       {"trace(1, 2);", "t.as:1: trace takes 1 argument(s)"},
       {"s = \"open", "t.as:1: a string is not closed"},
@@ -182,7 +188,8 @@ TEST(InteractionsLibraryTest, TheMoviesTellTheHostWhatTheyAre) {
     std::vector<std::pair<std::u16string, std::u16string>> some;
   } rows[] = {
       {"quizzes/Quiz Builder.swf",
-       {{u"xoData.xoSupportsNavUI", u"true"}, {u"xoData.xoFramemodeSWFs.play", u"Quiz.swf"},
+       {{u"xoData.xoSupportsNavUI", u"true"},
+        {u"xoData.xoFramemodeSWFs.play", u"Quiz.swf"},
         {u"xoData.xoSOType", u"quiz"}}},
       {"quizzes/Quiz.swf", {{u"xoCanBeScored", u"true"}, {u"xoData.xoSOType", u"quiz"}}},
       {"surveys/Survey Builder.swf", {{u"xoData.xoSupportsNavUI", u"true"}, {u"xoCanBeScored", u"false"}}},
@@ -205,9 +212,11 @@ TEST(InteractionsLibraryTest, TheMoviesTellTheHostWhatTheyAre) {
     EXPECT_EQ(m.version, 8);
     EXPECT_EQ(m.width, 800);
     EXPECT_EQ(m.height, 600);
-    EXPECT_EQ(m.labels, (std::map<std::string, int>{{"Config", 2}, {"PrepareConfig", 3}, {"Play", 4}, {"Thumbnail", 5}}));
+    EXPECT_EQ(m.labels, (std::map<std::string, int>{
+                            {"Config", 2}, {"PrepareConfig", 3}, {"Play", 4}, {"Thumbnail", 5}}));
     for (const auto& v : r.some)
-      EXPECT_NE(std::find(m.variables.begin(), m.variables.end(), v), m.variables.end()) << WideToUtf8(v.first);
+      EXPECT_NE(std::find(m.variables.begin(), m.variables.end(), v), m.variables.end())
+          << WideToUtf8(v.first);
     EXPECT_TRUE(fs::exists(fs::path(library / r.movie).replace_extension(".png")));
   }
 }

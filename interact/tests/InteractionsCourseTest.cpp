@@ -124,8 +124,7 @@ protected:
           corpusName = source.filename().string();
           return deck;
         }
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     return {};
   }
@@ -133,9 +132,10 @@ protected:
   // The host over the deck: `insert` places the interactions (the host and
   // a way to run its actions given), then the deck is published; the
   // course's folder.
-  fs::path Publish(const fs::path& deck,
-                   const std::function<void(loader::host::AddInHost&, std::function<void(Action::Kind,
-                                                                                            std::u16string, int64_t)>)>& insert) {
+  fs::path Publish(
+      const fs::path& deck,
+      const std::function<void(loader::host::AddInHost&,
+                               std::function<void(Action::Kind, std::u16string, int64_t)>)>& insert) {
     loader::host::AddInHost host(log);
     EXPECT_EQ(host.LoadStartupAddIns(), 1) << log.str();
     host.Connect(com::kConnectStartup);
@@ -193,7 +193,8 @@ const char kQuiz[] =
     "<choice correct=\"true\">Red</choice><choice>Green</choice><choice>Blue</choice>"
     "<right>Red means stop.</right><wrong>Stop is always red.</wrong></question>"
     "<question type=\"multiple\" points=\"20\"><text>Which of these are fruits?</text>"
-    "<choice correct=\"true\">Apple</choice><choice>Carrot</choice><choice correct=\"true\">Pear</choice></question>"
+    "<choice correct=\"true\">Apple</choice><choice>Carrot</choice><choice "
+    "correct=\"true\">Pear</choice></question>"
     "<question type=\"text\" points=\"30\"><text>Which city is the capital of France?</text>"
     "<answer>Paris</answer></question></quiz></XML>";
 
@@ -248,7 +249,8 @@ TEST_F(InteractionsCourseTest, AQuizInsertedThroughTheAddInTestsTheLearnerAndRep
 const char kSurvey[] =
     "<XML><survey title=\"Your view\"><question type=\"choice\"><text>How did you hear of us?</text>"
     "<choice>A friend</choice><choice>The web</choice><choice>A poster</choice></question>"
-    "<question type=\"rating\" scale=\"5\" low=\"Poor\" high=\"Great\"><text>How useful was it?</text></question>"
+    "<question type=\"rating\" scale=\"5\" low=\"Poor\" high=\"Great\"><text>How useful was "
+    "it?</text></question>"
     "<question type=\"text\"><text>What should change?</text></question></survey></XML>";
 
 const char kMatching[] =
@@ -296,7 +298,8 @@ TEST_F(InteractionsCourseTest, ASurveyAMatchingAndOnDemandContentPlayAndReport) 
     p.SetMovieVariable(u"xoInteractionCount", u"3");
   };
   constexpr int kNext = 3004;
-  driver->Add(u"DInteractionWizard", [](ui::Dialog&) { return UiStep::SelectPath(3002, u"Interactions Library/Matching"); });
+  driver->Add(u"DInteractionWizard",
+              [](ui::Dialog&) { return UiStep::SelectPath(3002, u"Interactions Library/Matching"); });
   driver->Add(u"DInteractionWizard", [](ui::Dialog&) { return UiStep::Advance(200); });
   driver->Add(u"DInteractionWizard", [](ui::Dialog& d) {
     for (int i = 0; i < 6; ++i) {
@@ -314,12 +317,15 @@ TEST_F(InteractionsCourseTest, ASurveyAMatchingAndOnDemandContentPlayAndReport) 
   // of Pricing (rows: root, outline, section, then the topics).
   driver->picks.push_back(W(dir / "content/Sales/jw_toc.xml"));
   driver->Add(u"OnDemandBrowseDlg", [](ui::Dialog&) { return UiStep::Click(OnDemandBrowseDlg::kAddFile); });
-  driver->Add(u"OnDemandBrowseDlg",
-              [](ui::Dialog&) { return UiStep::SetCell(OnDemandBrowseDlg::kGrid, 3, OnDemandBrowseDlg::kSeeIt, u"1"); });
-  driver->Add(u"OnDemandBrowseDlg",
-              [](ui::Dialog&) { return UiStep::SetCell(OnDemandBrowseDlg::kGrid, 3, OnDemandBrowseDlg::kTryIt, u"1"); });
-  driver->Add(u"OnDemandBrowseDlg",
-              [](ui::Dialog&) { return UiStep::SetCell(OnDemandBrowseDlg::kGrid, 4, OnDemandBrowseDlg::kSeeIt, u"1"); });
+  driver->Add(u"OnDemandBrowseDlg", [](ui::Dialog&) {
+    return UiStep::SetCell(OnDemandBrowseDlg::kGrid, 3, OnDemandBrowseDlg::kSeeIt, u"1");
+  });
+  driver->Add(u"OnDemandBrowseDlg", [](ui::Dialog&) {
+    return UiStep::SetCell(OnDemandBrowseDlg::kGrid, 3, OnDemandBrowseDlg::kTryIt, u"1");
+  });
+  driver->Add(u"OnDemandBrowseDlg", [](ui::Dialog&) {
+    return UiStep::SetCell(OnDemandBrowseDlg::kGrid, 4, OnDemandBrowseDlg::kSeeIt, u"1");
+  });
   driver->Add(u"OnDemandBrowseDlg", [](ui::Dialog&) { return UiStep::Click(ui::kIdOk); });
 
   using FolderTextExport = void (*)(const void*, const void*, int);

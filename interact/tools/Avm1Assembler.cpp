@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -76,8 +77,12 @@ void EncodeValue(std::vector<std::uint8_t>& out, const Value& v, const Pool& poo
       out.push_back(5);
       out.push_back(v.index ? 1 : 0);
       break;
-    case Value::Kind::kNull: out.push_back(2); break;
-    case Value::Kind::kUndefined: out.push_back(3); break;
+    case Value::Kind::kNull:
+      out.push_back(2);
+      break;
+    case Value::Kind::kUndefined:
+      out.push_back(3);
+      break;
     case Value::Kind::kRegister:
       out.push_back(4);
       out.push_back(std::uint8_t(v.index));
@@ -120,7 +125,11 @@ Value Value::Register(int r) {
 }
 
 void Assembler::Emit(Op code) {
-  if (code >= 0x80) throw AsmError("action 0x" + std::to_string(int(code)) + " has a body: use its own call");
+  if (code >= 0x80) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", unsigned(code));
+    throw AsmError(std::string("action ") + hex + " has a body: use its own call");
+  }
   items_.push_back({Item::Kind::kCode, code, {}, {}, {}, Scope()});
 }
 
@@ -141,7 +150,9 @@ void Assembler::StoreRegister(int r) {
   items_.push_back({Item::Kind::kStore, std::uint8_t(r), {}, {}, {}, Scope()});
 }
 
-void Assembler::GetUrl2(std::uint8_t flags) { items_.push_back({Item::Kind::kUrl, flags, {}, {}, {}, Scope()}); }
+void Assembler::GetUrl2(std::uint8_t flags) {
+  items_.push_back({Item::Kind::kUrl, flags, {}, {}, {}, Scope()});
+}
 
 void Assembler::Label(const std::string& name) {
   items_.push_back({Item::Kind::kLabel, 0, {}, name, {}, Scope()});
@@ -153,7 +164,9 @@ void Assembler::Jump(const std::string& label) {
   items_.push_back({Item::Kind::kJump, kJump, {}, label, {}, Scope()});
 }
 
-void Assembler::If(const std::string& label) { items_.push_back({Item::Kind::kIf, kIf, {}, label, {}, Scope()}); }
+void Assembler::If(const std::string& label) {
+  items_.push_back({Item::Kind::kIf, kIf, {}, label, {}, Scope()});
+}
 
 void Assembler::BeginFunction(const std::string& name, const std::vector<std::string>& params) {
   items_.push_back({Item::Kind::kBegin, 0, {}, name, params, Scope()});
@@ -178,7 +191,8 @@ std::vector<std::uint8_t> Assembler::Finish() const {
   std::vector<std::pair<std::size_t, std::string>> ranked;
   for (const auto& [s, n] : uses)
     if (n > 1) ranked.emplace_back(n, s);
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   Pool pool;
   std::vector<std::uint8_t> poolBody(2, 0);
   for (const auto& [n, s] : ranked) {
@@ -195,17 +209,25 @@ std::vector<std::uint8_t> Assembler::Finish() const {
     const Item& it = items_[i];
     auto& out = code[i];
     switch (it.kind) {
-      case Item::Kind::kCode: out.push_back(it.code); break;
+      case Item::Kind::kCode:
+        out.push_back(it.code);
+        break;
       case Item::Kind::kPush: {
         std::vector<std::uint8_t> body;
         for (const Value& v : it.values) EncodeValue(body, v, pool);
         Record(out, kPush, body, "Push");
         break;
       }
-      case Item::Kind::kStore: Record(out, kStoreRegister, {it.code}, "StoreRegister"); break;
-      case Item::Kind::kUrl: Record(out, kGetURL2, {it.code}, "GetURL2"); break;
+      case Item::Kind::kStore:
+        Record(out, kStoreRegister, {it.code}, "StoreRegister");
+        break;
+      case Item::Kind::kUrl:
+        Record(out, kGetURL2, {it.code}, "GetURL2");
+        break;
       case Item::Kind::kJump:
-      case Item::Kind::kIf: out.assign(kJumpSize, 0); break;
+      case Item::Kind::kIf:
+        out.assign(kJumpSize, 0);
+        break;
       case Item::Kind::kBegin: {
         std::vector<std::uint8_t> body;
         PutString(body, it.name);
@@ -216,7 +238,8 @@ std::vector<std::uint8_t> Assembler::Finish() const {
         break;
       }
       case Item::Kind::kLabel:
-      case Item::Kind::kEnd: break;
+      case Item::Kind::kEnd:
+        break;
     }
   }
 
@@ -249,7 +272,8 @@ std::vector<std::uint8_t> Assembler::Finish() const {
     }
     if (it.kind == Item::Kind::kJump || it.kind == Item::Kind::kIf) {
       auto target = labels.find({it.scope, it.name});
-      if (target == labels.end()) throw AsmError("label " + it.name + " is used but never placed in its body");
+      if (target == labels.end())
+        throw AsmError("label " + it.name + " is used but never placed in its body");
       const long offset = long(target->second) - long(at[i] + kJumpSize);
       if (offset < -32768 || offset > 32767) throw AsmError("the jump to " + it.name + " is beyond 32 KB");
       auto& out = code[i];

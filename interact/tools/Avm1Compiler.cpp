@@ -21,16 +21,15 @@ struct Token {
   int line = 0;
 };
 
-const std::set<std::string> kKeywords = {"var",    "function", "if",       "else",   "while",   "do",
-                                         "for",    "in",       "return",   "break",  "continue", "new",
-                                         "true",   "false",    "null",     "undefined", "this", "typeof",
-                                         "delete", "instanceof"};
+const std::set<std::string> kKeywords = {
+    "var",      "function", "if",   "else",  "while", "do",        "for",  "in",     "return", "break",
+    "continue", "new",      "true", "false", "null",  "undefined", "this", "typeof", "delete", "instanceof"};
 
 // Longest first.
-const char* const kPunct[] = {">>>", "===", "!==", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++",
-                              "--",  "+=",  "-=",  "*=", "/=", "%=", "(",  ")",  "{",  "}",  "[",  "]",
-                              ";",   ",",   ".",   "?",  ":",  "=",  "+",  "-",  "*",  "/",  "%",  "<",
-                              ">",   "!",   "~",   "&",  "|",  "^"};
+const char* const kPunct[] = {">>>", "===", "!==", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||",
+                              "++",  "--",  "+=",  "-=", "*=", "/=", "%=", "(",  ")",  "{",  "}",
+                              "[",   "]",   ";",   ",",  ".",  "?",  ":",  "=",  "+",  "-",  "*",
+                              "/",   "%",   "<",   ">",  "!",  "~",  "&",  "|",  "^"};
 
 void AppendUtf8(std::string& out, unsigned c) {
   if (c < 0x80) {
@@ -92,7 +91,9 @@ private:
     const char c = s_[i_];
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$') {
       size_t j = i_;
-      while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_' || s_[j] == '$')) ++j;
+      while (j < s_.size() &&
+             (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_' || s_[j] == '$'))
+        ++j;
       t.kind = Token::Kind::kName;
       t.text = s_.substr(i_, j - i_);
       i_ = j;
@@ -136,9 +137,15 @@ private:
       if (i_ >= s_.size()) break;
       c = s_[i_++];
       switch (c) {
-        case 'n': t.text += '\n'; break;
-        case 'r': t.text += '\r'; break;
-        case 't': t.text += '\t'; break;
+        case 'n':
+          t.text += '\n';
+          break;
+        case 'r':
+          t.text += '\r';
+          break;
+        case 't':
+          t.text += '\t';
+          break;
         case 'u':
         case 'x': {
           const size_t digits = c == 'u' ? 4 : 2;
@@ -149,7 +156,8 @@ private:
           i_ += digits;
           break;
         }
-        default: t.text += c;
+        default:
+          t.text += c;
       }
     }
     if (i_ >= s_.size()) Fail("a string is not closed");
@@ -171,17 +179,46 @@ using NodePtr = std::unique_ptr<Node>;
 struct Node {
   enum class Kind {
     // expressions
-    kNumber, kString, kBool, kNull, kUndefined, kName, kThis, kMember, kIndex, kCall, kNew, kUnary,
-    kBinary, kLogical, kCond, kAssign, kUpdate, kArray, kObject, kFunction,
+    kNumber,
+    kString,
+    kBool,
+    kNull,
+    kUndefined,
+    kName,
+    kThis,
+    kMember,
+    kIndex,
+    kCall,
+    kNew,
+    kUnary,
+    kBinary,
+    kLogical,
+    kCond,
+    kAssign,
+    kUpdate,
+    kArray,
+    kObject,
+    kFunction,
     // statements
-    kExprStmt, kVar, kIf, kWhile, kDoWhile, kFor, kForIn, kReturn, kBreak, kContinue, kBlock, kEmpty
+    kExprStmt,
+    kVar,
+    kIf,
+    kWhile,
+    kDoWhile,
+    kFor,
+    kForIn,
+    kReturn,
+    kBreak,
+    kContinue,
+    kBlock,
+    kEmpty
   } kind;
   int line = 0;
-  std::string text;     // name, operator, string value, member name
-  double number = 0;    // number value; kUpdate: 1 prefix, 0 postfix
-  bool flag = false;    // kForIn: declared with var; kFunction: a declaration
-  std::vector<NodePtr> kids;        // operands, arguments, statements
-  std::vector<std::string> names;   // kFunction parameters, kObject keys, kVar names
+  std::string text;                // name, operator, string value, member name
+  double number = 0;               // number value; kUpdate: 1 prefix, 0 postfix
+  bool flag = false;               // kForIn: declared with var; kFunction: a declaration
+  std::vector<NodePtr> kids;       // operands, arguments, statements
+  std::vector<std::string> names;  // kFunction parameters, kObject keys, kVar names
 };
 
 NodePtr Make(Node::Kind k, int line) {
@@ -333,8 +370,8 @@ private:
     // for (var k in o) / for (k in o)
     const size_t mark = p_;
     const bool declared = AcceptWord("var");
-    if (Peek().kind == Token::Kind::kName && !kKeywords.count(Peek().text) && Peek(1).kind == Token::Kind::kName &&
-        Peek(1).text == "in") {
+    if (Peek().kind == Token::Kind::kName && !kKeywords.count(Peek().text) &&
+        Peek(1).kind == Token::Kind::kName && Peek(1).text == "in") {
       NodePtr n = Make(K::kForIn, line);
       n->flag = declared;
       n->text = Name();
@@ -421,9 +458,16 @@ private:
 
   // Binary operators by level, lowest first.
   NodePtr Binary(int level) {
-    static const std::vector<std::vector<std::string>> kLevels = {
-        {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!=", "===", "!=="}, {"<", ">", "<=", ">=", "instanceof"},
-        {"<<", ">>", ">>>"}, {"+", "-"}, {"*", "/", "%"}};
+    static const std::vector<std::vector<std::string>> kLevels = {{"||"},
+                                                                  {"&&"},
+                                                                  {"|"},
+                                                                  {"^"},
+                                                                  {"&"},
+                                                                  {"==", "!=", "===", "!=="},
+                                                                  {"<", ">", "<=", ">=", "instanceof"},
+                                                                  {"<<", ">>", ">>>"},
+                                                                  {"+", "-"},
+                                                                  {"*", "/", "%"}};
     if (level == int(kLevels.size())) return Unary();
     NodePtr left = Binary(level + 1);
     for (;;) {
@@ -649,10 +693,17 @@ private:
 
   void Statement(const Node& n) {
     switch (n.kind) {
-      case K::kEmpty: break;
-      case K::kBlock: Body(n.kids); break;
-      case K::kExprStmt: Expr(*n.kids[0], false); break;
-      case K::kFunction: Function(n); break;
+      case K::kEmpty:
+        break;
+      case K::kBlock:
+        Body(n.kids);
+        break;
+      case K::kExprStmt:
+        Expr(*n.kids[0], false);
+        break;
+      case K::kFunction:
+        Function(n);
+        break;
       case K::kVar:
         for (size_t i = 0; i < n.names.size(); ++i) {
           a_.PushString(n.names[i]);
@@ -700,7 +751,8 @@ private:
         break;
       }
       case K::kFor: {
-        const std::string top = a_.NewLabel("for"), step = a_.NewLabel("forstep"), end = a_.NewLabel("forend");
+        const std::string top = a_.NewLabel("for"), step = a_.NewLabel("forstep"),
+                          end = a_.NewLabel("forend");
         if (n.kids[0]) Statement(*n.kids[0]);
         a_.Label(top);
         if (n.kids[1]) {
@@ -715,7 +767,9 @@ private:
         a_.Label(end);
         break;
       }
-      case K::kForIn: ForIn(n); break;
+      case K::kForIn:
+        ForIn(n);
+        break;
       case K::kReturn:
         if (functions_ == 0) Fail(n, "return outside a function");
         for (const Loop& l : loops_)
@@ -734,7 +788,8 @@ private:
         if (loops_.empty()) Fail(n, "continue outside a loop");
         a_.Jump(loops_.back().continueLabel);
         break;
-      default: Fail(n, "not a statement");
+      default:
+        Fail(n, "not a statement");
     }
   }
 
@@ -784,11 +839,21 @@ private:
 
   void Expr(const Node& n, bool want) {
     switch (n.kind) {
-      case K::kNumber: a_.Push({Value::Number(n.number)}); break;
-      case K::kString: a_.Push({Value::String(n.text)}); break;
-      case K::kBool: a_.Push({Value::Bool(n.number != 0)}); break;
-      case K::kNull: a_.Push({Value::Null()}); break;
-      case K::kUndefined: a_.Push({Value::Undefined()}); break;
+      case K::kNumber:
+        a_.Push({Value::Number(n.number)});
+        break;
+      case K::kString:
+        a_.Push({Value::String(n.text)});
+        break;
+      case K::kBool:
+        a_.Push({Value::Bool(n.number != 0)});
+        break;
+      case K::kNull:
+        a_.Push({Value::Null()});
+        break;
+      case K::kUndefined:
+        a_.Push({Value::Undefined()});
+        break;
       case K::kName:
         a_.PushString(n.text);
         a_.Emit(kGetVariable);
@@ -807,9 +872,15 @@ private:
         Expr(*n.kids[1], true);
         a_.Emit(kGetMember);
         break;
-      case K::kCall: Call(n, want); return;
-      case K::kNew: New(n); break;
-      case K::kUnary: Unary(n); break;
+      case K::kCall:
+        Call(n, want);
+        return;
+      case K::kNew:
+        New(n);
+        break;
+      case K::kUnary:
+        Unary(n);
+        break;
       case K::kBinary:
         Expr(*n.kids[0], true);
         Expr(*n.kids[1], true);
@@ -837,8 +908,12 @@ private:
         a_.Label(end);
         break;
       }
-      case K::kAssign: Assign(n, want); return;
-      case K::kUpdate: Update(n, want); return;
+      case K::kAssign:
+        Assign(n, want);
+        return;
+      case K::kUpdate:
+        Update(n, want);
+        return;
       case K::kArray:
         for (size_t i = n.kids.size(); i-- > 0;) Expr(*n.kids[i], true);
         a_.PushNumber(double(n.kids.size()));
@@ -856,7 +931,8 @@ private:
         if (!n.text.empty()) Fail(n, "a function expression has no name");
         Function(n);
         break;
-      default: Fail(n, "not an expression");
+      default:
+        Fail(n, "not an expression");
     }
     Discard(want);
   }
@@ -867,14 +943,16 @@ private:
       Op code;
       bool negate;
     };
-    static const Row kRows[] = {
-        {"+", kAdd2, false},       {"-", kSubtract, false},     {"*", kMultiply, false},
-        {"/", kDivide, false},     {"%", kModulo, false},       {"==", kEquals2, false},
-        {"!=", kEquals2, true},    {"===", kStrictEquals, false}, {"!==", kStrictEquals, true},
-        {"<", kLess2, false},      {">", kGreater, false},      {"<=", kGreater, true},
-        {">=", kLess2, true},      {"&", kBitAnd, false},       {"|", kBitOr, false},
-        {"^", kBitXor, false},     {"<<", kBitLShift, false},   {">>", kBitRShift, false},
-        {">>>", kBitURShift, false}, {"instanceof", kInstanceOf, false}};
+    static const Row kRows[] = {{"+", kAdd2, false},          {"-", kSubtract, false},
+                                {"*", kMultiply, false},      {"/", kDivide, false},
+                                {"%", kModulo, false},        {"==", kEquals2, false},
+                                {"!=", kEquals2, true},       {"===", kStrictEquals, false},
+                                {"!==", kStrictEquals, true}, {"<", kLess2, false},
+                                {">", kGreater, false},       {"<=", kGreater, true},
+                                {">=", kLess2, true},         {"&", kBitAnd, false},
+                                {"|", kBitOr, false},         {"^", kBitXor, false},
+                                {"<<", kBitLShift, false},    {">>", kBitRShift, false},
+                                {">>>", kBitURShift, false},  {"instanceof", kInstanceOf, false}};
     for (const Row& r : kRows) {
       if (op == r.op) {
         a_.Emit(r.code);

@@ -86,8 +86,8 @@ private:
   }
   void CurveTo(std::pair<int, int> c, std::pair<int, int> p) {
     if ((c.first == x_ && c.second == y_) || (c == p)) return LineTo(p);
-    shape_.AddRecord(std::make_unique<SwfCurvedEdge>(c.first - x_, c.second - y_, p.first - c.first,
-                                                     p.second - c.second));
+    shape_.AddRecord(
+        std::make_unique<SwfCurvedEdge>(c.first - x_, c.second - y_, p.first - c.first, p.second - c.second));
     x_ = p.first, y_ = p.second;
   }
 
@@ -170,8 +170,9 @@ std::vector<std::uint32_t> EmbeddedCharacters() {
 void WriteLibraryMovie(const MovieSpec& spec, const std::string& path) {
   ResetCharacterIDState();
   SwfMovie movie;
-  movie.AddTag(std::make_unique<SwfSetBackgroundColor>(
-      SwfColor(std::uint8_t(spec.background >> 16), std::uint8_t(spec.background >> 8), std::uint8_t(spec.background))));
+  movie.AddTag(std::make_unique<SwfSetBackgroundColor>(SwfColor(std::uint8_t(spec.background >> 16),
+                                                                std::uint8_t(spec.background >> 8),
+                                                                std::uint8_t(spec.background))));
   if (spec.fonts) {
     movie.AddTag(MakeFont("FwSans", false));
     movie.AddTag(MakeFont("FwSansBold", true));

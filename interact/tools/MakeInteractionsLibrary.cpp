@@ -99,9 +99,10 @@ struct Entry {
 using Vars = std::vector<std::pair<std::string, std::string>>;
 
 Vars Builder(const std::string& title, const std::string& type, const std::string& play) {
-  return {{"xoData.xoSupportsNavUI", "true"}, {"xoData.xoTitleBarText", title}, {"xoData.xoSOType", type},
-          {"xoData.xoFramemodeSWFs.play", play}, {"xoData.xoPreferredWidth", "800"},
-          {"xoData.xoPreferredHeight", "600"}, {"xoCanBeRequired", "true"}, {"xoCanBeScored", type == "quiz" ? "true" : "false"},
+  return {{"xoData.xoSupportsNavUI", "true"}, {"xoData.xoTitleBarText", title},
+          {"xoData.xoSOType", type},          {"xoData.xoFramemodeSWFs.play", play},
+          {"xoData.xoPreferredWidth", "800"}, {"xoData.xoPreferredHeight", "600"},
+          {"xoCanBeRequired", "true"},        {"xoCanBeScored", type == "quiz" ? "true" : "false"},
           {"xoVisitReporting", "true"}};
 }
 
@@ -115,7 +116,8 @@ Vars Player(const std::string& type, bool scored) {
 constexpr const char* kMatchingPlay = "=fw.defaultMode = \"Play\"; function fwRun(m) { matchingPlayRun(m); }";
 constexpr const char* kMatchingBoth =
     "=fw.defaultMode = \"Play\";"
-    "function fwRun(m) { if (m == \"Config\" || m == \"PrepareConfig\") matchingConfigRun(m); else matchingPlayRun(m); }";
+    "function fwRun(m) { if (m == \"Config\" || m == \"PrepareConfig\") matchingConfigRun(m); else "
+    "matchingPlayRun(m); }";
 
 std::vector<Entry> Library() {
   Vars matching = Player("matching", true);
@@ -123,21 +125,41 @@ std::vector<Entry> Library() {
                                    {"xoData.xoFramemodeSWFs.play", "Matching Play.swf"},
                                    {"xoData.xoFramemodeSWFs.thumbnail", "Matching Thumbnail.swf"}});
   return {
-      {"quizzes", "Quiz Builder", 0x1D4E89, {"common.as", "=fw.kind = \"quiz\";", "builder.as"},
+      {"quizzes",
+       "Quiz Builder",
+       0x1D4E89,
+       {"common.as", "=fw.kind = \"quiz\";", "builder.as"},
        Builder("Quiz Builder", "quiz", "Quiz.swf")},
       {"quizzes", "Quiz", 0x1D4E89, {"common.as", "quiz.as"}, Player("quiz", true)},
-      {"surveys", "Survey Builder", 0x2E7D32, {"common.as", "=fw.kind = \"survey\";", "builder.as"},
+      {"surveys",
+       "Survey Builder",
+       0x2E7D32,
+       {"common.as", "=fw.kind = \"survey\";", "builder.as"},
        Builder("Survey Builder", "survey", "Survey.swf")},
       {"surveys", "Survey", 0x2E7D32, {"common.as", "survey.as"}, Player("survey", false)},
       // The library's entry configures (the wizard's configure page loads
       // the movie itself) and plays (the shape on the slide plays it).
-      {"Matching", "Matching", 0xA05020, {"common.as", "matching.as", "matchingconfig.as", kMatchingBoth}, matching},
-      {"Matching", "Matching Config", 0xA05020,
-       {"common.as", "matchingconfig.as", "=fw.defaultMode = \"Config\"; function fwRun(m) { matchingConfigRun(m); }"},
+      {"Matching",
+       "Matching",
+       0xA05020,
+       {"common.as", "matching.as", "matchingconfig.as", kMatchingBoth},
+       matching},
+      {"Matching",
+       "Matching Config",
+       0xA05020,
+       {"common.as", "matchingconfig.as",
+        "=fw.defaultMode = \"Config\"; function fwRun(m) { matchingConfigRun(m); }"},
        {{"xoData.xoSOType", "matching"}, {"xoCanBeScored", "true"}, {"xoCanBeRequired", "true"}}},
-      {"Matching", "Matching Play", 0xA05020, {"common.as", "matching.as", kMatchingPlay}, Player("matching", true)},
-      {"Matching", "Matching Thumbnail", 0xA05020,
-       {"common.as", "matching.as", "=fw.defaultMode = \"Thumbnail\"; function fwRun(m) { matchingPlayRun(m); }"},
+      {"Matching",
+       "Matching Play",
+       0xA05020,
+       {"common.as", "matching.as", kMatchingPlay},
+       Player("matching", true)},
+      {"Matching",
+       "Matching Thumbnail",
+       0xA05020,
+       {"common.as", "matching.as",
+        "=fw.defaultMode = \"Thumbnail\"; function fwRun(m) { matchingPlayRun(m); }"},
        {}},
       {"Other", "ODAssetViewer", 0x606060, {"common.as", "viewer.as"}, {{"xoData.xoSOType", "odcontent"}}},
   };

@@ -257,7 +257,8 @@ def build_quiz(page, library, deadline, shots):
 def quiz_data_failures(ok, saved, calls):
     bad = []
     asked = [c[0] for c in calls]
-    if "GetSlideCount" not in asked or asked.count("GetSlideInfo") != 3:
+    # Each start of the form asks (a host that sets the data starts it again).
+    if "GetSlideCount" not in asked or asked.count("GetSlideInfo") != 3 * asked.count("GetSlideCount"):
         bad.append("builder: it did not ask for the host's slides: %s" % asked)
     if saved["data"] != ok["data"]:
         bad.append("builder: Save and OK handed over different data")

@@ -177,16 +177,20 @@ function builderChanged() {
 
 function builderStart() {
   B.slides = [];
+  // Answers to the calls of an earlier start (the host gave new data) are
+  // not this form's.
+  B.generation = B.generation == undefined ? 1 : B.generation + 1;
+  var generation = B.generation;
   home.eventMgr = {names: "SaveAndClose", trigger: ""};
   builderChanged();
   builderForm();
   fw.tickers.push(builderEvents);
   fwHostCall("GetSlideCount", [], function (code, r) {
     var n = code == 0 ? parseInt(r[0], 10) : 0;
-    if (isNaN(n) || n <= 0) return;
+    if (isNaN(n) || n <= 0 || generation != B.generation) return;
     for (var i = 0; i < n && i < 500; i++) {
       fwHostCall("GetSlideInfo", [String(i)], function (code2, r2) {
-        if (code2 != 0) return;
+        if (code2 != 0 || generation != B.generation) return;
         var index = parseInt(r2[0], 10);
         if (!isNaN(index) && index > 0) B.slides.push({index: index, name: unescape(String(r2[1]))});
         builderShowSlides();
