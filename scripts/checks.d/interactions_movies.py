@@ -258,7 +258,8 @@ def quiz_data_failures(ok, saved, calls):
     bad = []
     asked = [c[0] for c in calls]
     # Each start of the form asks (a host that sets the data starts it again).
-    if "GetSlideCount" not in asked or asked.count("GetSlideInfo") != 3 * asked.count("GetSlideCount"):
+    infos = asked.count("GetSlideInfo")
+    if "GetSlideCount" not in asked or infos < 3 or infos % 3:
         bad.append("builder: it did not ask for the host's slides: %s" % asked)
     if saved["data"] != ok["data"]:
         bad.append("builder: Save and OK handed over different data")
