@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -83,8 +82,10 @@ pid_t FindConverter() {
   return -1;
 }
 
-std::vector<std::string> CommandLine(pid_t pid) {
-  std::string all = Bytes("/proc/" + std::to_string(pid) + "/cmdline");
+// The words of a file of NUL-ended words (a command line as kept by the
+// converter's starter script).
+std::vector<std::string> NulWords(const fs::path& file) {
+  std::string all = Bytes(file);
   std::vector<std::string> args;
   size_t start = 0;
   for (size_t i = 0; i < all.size(); ++i)
@@ -146,8 +147,8 @@ public:
   std::vector<std::u16string> folderStarts;
   std::vector<std::u16string> messages, asked, errors;
   std::optional<Closed> conversion;
-  std::vector<std::string> converterArgs;
-  pid_t converterPid = -1;
+  std::vector<std::string> converterArgs;  // read when the conversion dialog closes
+  fs::path converterArgsFile;             // where the converter's starter keeps them
   // Called with the Publish dialog when it first asks for a step.
   std::function<void(ui::Dialog&)> inspect;
 
@@ -155,6 +156,7 @@ public:
   void DialogClosed(ui::Dialog& d, intptr_t) override {
     fresh_.erase(&d);
     if (d.Name() != u"130") return;
+    if (!converterArgsFile.empty() && fs::exists(converterArgsFile)) converterArgs = NulWords(converterArgsFile);
     Closed c;
     c.step = d.Get<ui::RangeControl>(kIdcStepBar)->Pos();
     c.overall = d.Get<ui::RangeControl>(kIdcOverallBar)->Pos();
@@ -171,7 +173,6 @@ public:
       if (box) messages.push_back(d.GetItemText(kMessageText));
       if (d.Name() == u"133" && inspect) inspect(d);
     }
-    if (d.Name() == u"130") HoldConverter(d);
     if (!steps.empty() && steps.front().dialog == d.Name() &&
         (!steps.front().when || steps.front().when(d))) {
       ui::UiStep s = steps.front().step;
@@ -192,19 +193,7 @@ public:
   int ChooseMenuItem(const ui::PopupMenu&) override { return 0; }
 
 private:
-  // The converter is stopped as soon as it runs, its command line is read,
-  // and it runs on.
-  void HoldConverter(ui::Dialog&) {
-    if (converterPid >= 0 || seenConverter_) return;
-    seenConverter_ = true;
-    converterPid = FindConverter();
-    if (converterPid < 0) return;
-    kill(converterPid, SIGSTOP);
-    converterArgs = CommandLine(converterPid);
-    kill(converterPid, SIGCONT);
-  }
   std::set<ui::Dialog*> fresh_;  // opened, not asked for a step yet
-  bool seenConverter_ = false;
 };
 
 bool ShowsConverting(ui::Dialog& d) { return d.GetItemText(kIdcStatus) == u"Status: Converting..."; }
@@ -263,7 +252,17 @@ protected:
     fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
     if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
     if (withConverter && standInConverter.empty()) {
-      fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
+      // The real converter with its files, started through a script that
+      // keeps its command line for the test and runs it under the same name
+      // (however quickly it ends).
+      fs::create_directories(install / "pptconversion");
+      for (const auto& e : fs::directory_iterator(FW_CONVERTER_DIR))
+        if (e.path().filename() != "QvSwfMaker")
+          fs::create_symlink(e.path(), install / "pptconversion" / e.path().filename());
+      std::ofstream(install / "pptconversion/QvSwfMaker")
+          << "#!/bin/bash\nprintf '%s\\0' \"$0\" \"$@\" > '" << ConverterArgsFile().string() << "'\n"
+          << "exec -a \"$0\" '" FW_CONVERTER_DIR "/QvSwfMaker' \"$@\"\n";
+      fs::permissions(install / "pptconversion/QvSwfMaker", fs::perms::owner_all);
     } else {
       fs::create_directories(install / "pptconversion");
       if (!standInConverter.empty()) {
@@ -303,11 +302,14 @@ protected:
     return app_->Open(Utf8ToWide(author_.string()), false, true);
   }
 
+  // Where the converter's starter keeps the command line it was given.
+  fs::path ConverterArgsFile() const { return dir_ / "converter-args"; }
   // A fresh driver for the next publish; the previous one is put back at
   // the end of the test.
   PublishDriver& Driver() {
     auto d = std::make_unique<PublishDriver>();
     PublishDriver& ref = *d;
+    ref.converterArgsFile = ConverterArgsFile();
     auto old = ui::SetDriver(std::move(d));
     if (!previous_) previous_ = std::move(old);
     return ref;

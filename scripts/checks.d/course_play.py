@@ -205,13 +205,17 @@ AUDIO_LEVELS = """((hz) => hz.map(f => {
 }))(%s)"""
 
 
-def levels(tools, freqs, seconds=1.5):
-    """The loudest level of each frequency over a short while."""
+def levels(tools, freqs, seconds=1.5, enough=None):
+    """The loudest level of each frequency over a short while; with
+    `enough`, ends as soon as every frequency has reached it (a loaded
+    machine may start the sound late)."""
     best = [-200.0] * len(freqs)
     end = time.time() + seconds
     while time.time() < end:
         got = tools.evaluate(AUDIO_LEVELS % json.dumps(freqs)) or []
         best = [max(b, g if g is not None else -200) for b, g in zip(best, got)]
+        if enough is not None and all(b >= enough for b in best):
+            break
         time.sleep(0.1)
     return best
 
@@ -260,7 +264,7 @@ def listen(opts, url, label):
         tools.call("Page.navigate", url=url)
         wait_for(tools, 1, deadline)
         bad = []
-        n, b = levels(tools, [narration_hz, background_hz])
+        n, b = levels(tools, [narration_hz, background_hz], seconds=min(10, seconds), enough=loud)
         if n < loud:
             bad.append("%s: no narration at %d Hz on slide 1 (%.0f dB)" % (label, narration_hz, n))
         if b < loud:
