@@ -1313,6 +1313,8 @@
       interactionResult(text);
     } else if (kLinkMethods.includes(command) || command === "fwWeb") {
       followLink(command, text);
+    } else if (command === "xoAnswer" || command === "xoOpen" || command === "xoState") {
+      interactionRequest(command, text);
     }
   }
 
@@ -1382,6 +1384,57 @@
     reportResult();
     const target = passed ? object.pass : object.fail;
     if (Number.isFinite(target) && target > 0 && target <= state.count) showSlide(target);
+  }
+
+  // ---------------------------------------- answers and pages of interactions
+  // The Interactions Library's movies report each answer with
+  // "xoAnswer" <id>,<n>,<type>,<response>,<result>,<weight> (id and response
+  // escaped): it becomes one of the LMS's cmi.interactions. The on-demand
+  // viewer asks for a page with "xoOpen" <path or web address>: a web
+  // address, or a file inside the course folder, opens in a window of its
+  // own; anything else is refused. "xoState" tells what a movie shows (its
+  // facts and where its controls lie): it is kept as the player's
+  // "interaction"; while its fact "typing" is "1" the learner types into
+  // the movie and the keys are not the player's.
+  let answerCount = 0;
+  let interactionToken = -1;
+
+  function interactionRequest(command, text) {
+    if (command === "xoState") {
+      state.interaction = Object.fromEntries(new URLSearchParams(text));
+      interactionToken = playToken;
+      return;
+    }
+    if (command === "xoOpen") {
+      const web = /^https?:\/\//i.test(text);
+      if (!web && !safeName(text)) return note("refused to open " + text);
+      const url = web ? text : new URL(text, pageFolder).href;
+      state.opened = (state.opened || []).concat([url]);
+      window.open(url, "_blank", "noopener");
+      return;
+    }
+    const [id, n, type, response, result, weight] = text.split(",").map(t => decoded(t));
+    const object = current.smart.find(o => o.id === id) || current.smart[0] || {id: ""};
+    const name = ((object.id || "so") + "_s" + current.k + "_q" + (parseInt(n, 10) || 0)).replace(/[^A-Za-z0-9_-]/g, "_");
+    const answer = {id: name, type: type || "choice", response: String(response || "").slice(0, 255),
+                    result: result || "neutral", weight: weight || "0"};
+    state.answers = (state.answers || []).concat([answer]);
+    if (!lms.api) return;
+    try {
+      const at = "cmi.interactions." + answerCount++ + ".";
+      lms.api.LMSSetValue(at + "id", answer.id);
+      lms.api.LMSSetValue(at + "type", answer.type);
+      lms.api.LMSSetValue(at + "student_response", answer.response);
+      lms.api.LMSSetValue(at + "result", answer.result);
+      lms.api.LMSSetValue(at + "weighting", answer.weight);
+      lms.api.LMSCommit("");
+    } catch (e) {
+      note(e);
+    }
+  }
+
+  function typingInInteraction() {
+    return interactionToken === playToken && !!state.interaction && state.interaction.typing === "1";
   }
 
   function send(answer) {
@@ -1500,6 +1553,7 @@
     if (e.altKey || e.ctrlKey || e.metaKey || !course) return;
     const t = e.target;
     if (t && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.isContentEditable)) return;
+    if (typingInInteraction()) return;
     if (["ArrowRight", "ArrowDown", "PageDown", " ", "Spacebar", "Enter", "n", "N"].includes(e.key)) {
       if (t && t.tagName === "BUTTON" && (e.key === " " || e.key === "Enter")) return;
       e.preventDefault();
