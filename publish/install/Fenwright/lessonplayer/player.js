@@ -883,26 +883,24 @@
   }
 
   // A course is scored when it lists a scored interaction, or when an
-  // interaction it does not list reports a result.
+  // interaction reports a result.
   function scoredCourse() {
-    return [...results.values()].some(r => r.scored) ||
-           !!(course && course.slides.some(s => s.smart.some(o => o.scored)));
+    return results.size > 0 || !!(course && course.slides.some(s => s.smart.some(o => o.scored)));
   }
 
-  // What the course has reached: the score (the mean of the scored results,
-  // weighted by the interactions' weights) and the status. A scored course
-  // is decided once every scored interaction has a result: failed when the
-  // score is below the mastery score (when the rules make one count), or
-  // else when a result failed; passed once, besides, every required slide
-  // was shown. A course without scored interactions completes (as its
-  // rules' onComplete says) once every required slide was shown and every
-  // required interaction answered. Until then it is incomplete.
+  // What the course has reached: the score (the mean of the scores
+  // reported, weighted by the interactions' weights) and the status. A
+  // scored course fails as soon as a result failed or the score is below
+  // the mastery score (when the rules make one count), and passes once
+  // every scored interaction has a result and none of that holds. A course
+  // without scored interactions completes (as its rules' onComplete says)
+  // once every required slide was shown and every required interaction
+  // passed (or, reporting visits, was seen). Until then it is incomplete.
   function courseStatus() {
     const listed = [];
     course.slides.forEach((s, i) => s.smart.forEach((o, n) => listed.push({slide: i + 1, n, info: o})));
     const resultOf = o => results.get(o.slide + ":" + o.n);
-    const scored = listed.filter(o => o.info.scored);
-    const reported = [...results.values()].filter(r => r.scored);
+    const reported = [...results.values()];
     let sum = 0, weights = 0;
     for (const r of reported) {
       if (!Number.isFinite(r.score)) continue;
@@ -911,13 +909,14 @@
     }
     const score = weights > 0 ? sum / weights : NaN;
     const seen = new Set(state.history.map(h => h.slide));
-    const slidesDone = course.slides.every((s, i) => !s.required || seen.has(i + 1));
     if (scoredCourse()) {
-      if (!reported.length || scored.some(o => !resultOf(o))) return {score, status: "incomplete"};
       const mastery = course.rules.mastery;
-      const failed = Number.isFinite(mastery) ? !(score >= mastery) : reported.some(r => !r.passed);
-      return {score, status: failed ? "failed" : slidesDone ? "passed" : "incomplete"};
+      if (reported.some(r => !r.passed) || (Number.isFinite(mastery) && score < mastery))
+        return {score, status: "failed"};
+      const decided = reported.length && listed.every(o => !o.info.scored || resultOf(o));
+      return {score, status: decided ? "passed" : "incomplete"};
     }
+    const slidesDone = course.slides.every((s, i) => !s.required || seen.has(i + 1));
     const answered = listed.every(o => !o.info.required || (resultOf(o) && resultOf(o).passed) ||
                                        (o.info.visits && seen.has(o.slide)));
     return {score, status: slidesDone && answered ? course.rules.onComplete : "incomplete"};
@@ -1378,8 +1377,7 @@
     const object = current.smart[n] || {id: "", pass: -1, fail: -1};
     const listed = course.slides[current.k - 1].smart[n];
     const score = parseFloat(scoreText);
-    results.set(current.k + ":" + n,
-                {passed, score, weight: listed ? listed.weight : 1, scored: !listed || listed.scored});
+    results.set(current.k + ":" + n, {passed, score, weight: listed ? listed.weight : 1});
     state.results = [...results.entries()];
     reportResult();
     const target = passed ? object.pass : object.fail;
