@@ -142,6 +142,7 @@ int TouchHost(const std::string& host, uint16_t port, const std::string& path, D
       read += piece.size();
       return read < kTouchReadLimit;
     });
-    return r.Ok() && r.status > 0 ? 0 : 1;
+    if (r.Ok() && r.status > 0) return 0;
+    return cancelled() ? 2 : 1;
   });
 }

@@ -289,7 +289,9 @@ TEST_F(DownloadTest, TheHostCheckReadsAtMost64KBAndCancelInItsWindowEndsItAtOnce
 
   Ticker ticker;
   CancelOnceSending(u"8001");
-  EXPECT_EQ(TouchHostCall("127.0.0.1", server_.Port(), "/silent", 0), 1);
+  // 2: the author cancelled, so the caller says nothing of a host that
+  // did not answer.
+  EXPECT_EQ(TouchHostCall("127.0.0.1", server_.Port(), "/silent", 0), 2);
   ASSERT_TRUE(cancelledAt_) << "the window was never asked for a step";
   EXPECT_LT(SinceCancel(), 2000) << "the stall time-out is a minute, the deadline too";
   EXPECT_EQ(shown_.substr(shown_.rfind(u'|') + 1), u"Checking for host, please wait...");
