@@ -10,27 +10,34 @@ constexpr int kSoundStreamBlock = 19;  // always written with the long header
 SwfStream::SwfStream() { bytes_.reserve(1024); }
 
 void SwfStream::WriteBits(std::uint32_t value, int n) {
-  while (n > 0) {
-    int take = n < freeBits_ ? n : freeBits_;
-    // Bits above the value's 32 (a field wider than the value) are zeros.
-    const int shift = n - take;
-    std::uint32_t bits = shift >= 32 ? 0u : (value >> shift) & ((1u << take) - 1u);
-    current_ = static_cast<std::uint8_t>(current_ | (bits << (freeBits_ - take)));
-    freeBits_ -= take;
-    n -= take;
-    if (freeBits_ == 0) {
-      bytes_.push_back(current_);
-      current_ = 0;
-      freeBits_ = 8;
-    }
+  // Bits above the value's 32 (a field wider than the value) are zeros.
+  if (n > 32) {
+    for (int zeros = n - 32; zeros > 0; zeros -= 32) WriteBits(0, zeros < 32 ? zeros : 32);
+    n = 32;
   }
+  if (n <= 0) return;
+  // The partly filled byte's bits, then the field's, in one word: whole
+  // bytes go out from the top, what is left stays partly filled.
+  const int used = 8 - freeBits_;
+  int pending = used + n;  // at most 40
+  const std::uint64_t field = n == 32 ? value : value & ((1u << n) - 1u);
+  const std::uint64_t word = (std::uint64_t(current_ >> freeBits_) << n) | field;
+  for (; pending >= 8; pending -= 8) bytes_.push_back(static_cast<std::uint8_t>(word >> (pending - 8)));
+  freeBits_ = 8 - pending;
+  current_ = static_cast<std::uint8_t>((word & ((1u << pending) - 1u)) << freeBits_);
 }
 
 void SwfStream::FlushBits() {
   if (freeBits_ != 8) WriteBits(0, freeBits_);
 }
 
-void SwfStream::WriteUI8(std::uint32_t v) { WriteBits(v & 0xFF, 8); }
+void SwfStream::WriteUI8(std::uint32_t v) {
+  if (freeBits_ == 8) {
+    bytes_.push_back(static_cast<std::uint8_t>(v));
+    return;
+  }
+  WriteBits(v & 0xFF, 8);
+}
 
 void SwfStream::WriteUI16(std::uint32_t v) {
   WriteUI8(v);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -47,6 +48,32 @@ TEST(SwfStreamTest, BitsFillFromTheHighEndAndFlushWithZeros) {
               s.WriteUI32(0xA1B2C3D4);
             }),
             "34 12 D4 C3 B2 A1");
+}
+
+// Fields of every width from 0 to 40 at every offset inside a byte, against
+// a writer that sets one bit at a time.
+TEST(SwfStreamTest, FieldsOfAnyWidthAtAnyOffsetPackAsSingleBitsWould) {
+  std::vector<std::uint8_t> expected;
+  int bit = 0;
+  auto put = [&](bool on) {
+    if (bit % 8 == 0) expected.push_back(0);
+    if (on) expected.back() |= std::uint8_t(0x80 >> (bit % 8));
+    ++bit;
+  };
+  SwfStream s;
+  std::uint32_t value = 0x9E3779B9;
+  for (int round = 0; round < 3; ++round)
+    for (int n = 0; n <= 40; ++n) {
+      value = value * 1664525u + 1013904223u;
+      s.WriteBits(value, n);
+      for (int i = n - 1; i >= 0; --i) put(i < 32 && ((value >> i) & 1));
+      if (n % 7 == 3) {
+        s.WriteUI8(value >> 8);
+        for (int i = 7; i >= 0; --i) put((value >> (8 + i)) & 1);
+      }
+    }
+  s.FlushBits();
+  EXPECT_EQ(s.ToBytes(), expected);
 }
 
 TEST(SwfStreamTest, TagHeaderFormDependsOnLengthAndCode) {
