@@ -59,16 +59,14 @@ std::string LoadVariables(const std::string& url) {
 
 class CoursePlayTest : public PublishTest {
 protected:
-  // A deck of blank slides over the sample's masters that wait for the
-  // learner: each slide without a stop of its own moves on after ten
-  // minutes.
+  // A deck of blank slides over the sample's masters, each waiting for the
+  // learner.
   std::shared_ptr<pp::Presentation> NewDeck(const std::string& name, int slides) {
     auto deck = OpenAuthorDeck(kSample, name + ".ppt");
     const std::vector<std::shared_ptr<pp::Slide>> old = deck->Slides();
     for (int i = 0; i < slides; ++i) deck->AddSlide(int32_t(deck->Slides().size()) + 1, 12);
     for (const auto& s : old) deck->RemoveSlide(s.get());
     for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
-    PPTController(app_).SetPresentationTag(6, u"600");
     return deck;
   }
 
