@@ -158,6 +158,9 @@ void AddBuilds(pp::Slide& slide, const std::function<std::shared_ptr<pp::Shape>(
 //   buttons of a shape, a text range and a shape in a group going to their
 //   slides, a web link and a linked file opened by the page (an ftp address
 //   not), and a wipe showing its box from the left (from disk);
+// - links past a hidden slide going to the slides they name, counted as
+//   the course counts them, and a link to the hidden slide going nowhere
+//   (from disk);
 // - a scored interaction that fails going to its fail slide, the LMS
 //   hearing the score and the status;
 // - a sound's Play, Pause and Stop (from disk).
@@ -266,6 +269,31 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
            "{\"do\": \"click\", \"at\": [250, 350]},"
            "{\"do\": \"opened\", \"ends\": \"/Presentation_Files/handout.txt\"},"
            "{\"do\": \"click\", \"at\": [570, 350]}, {\"do\": \"slide\", \"is\": 1}");
+  }
+  {
+    // Slide 2 is hidden: the course shows slides 1, 3 and 4 (green and blue
+    // backgrounds) as its slides 1 to 3. Slide 1's boxes lead past the
+    // hidden slide to slides 3 and 4, and to the hidden slide itself, which
+    // the course does not hold.
+    auto deck = NewDeck("Hidden", 4);
+    auto s = deck->Slides();
+    s[1]->hidden = true;
+    s[2]->followMasterBackground = false, s[2]->backgroundColor = 0x00FF00;
+    s[3]->followMasterBackground = false, s[3]->backgroundColor = 0xFF0000;
+    Box(*s[0], 40, 40, 120, 80, 0x0000FF)->clickLink = SlideLink(*deck, 3);
+    Box(*s[0], 200, 40, 120, 80, 0x00FFFF)->clickLink = SlideLink(*deck, 4);
+    Box(*s[0], 360, 40, 120, 80, 0xFF00FF)->clickLink = SlideLink(*deck, 2);
+    Box(*s[3], 40, 300, 120, 80, 0x0000FF)->clickLink = SlideLink(*deck, 1);
+    course(PublishDeck(*deck, u"Hidden"), "disk",
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\"},"
+           "{\"do\": \"click\", \"at\": [420, 80]}, {\"do\": \"sleep\", \"seconds\": 1.5},"
+           "{\"do\": \"slide\", \"is\": 1},"
+           "{\"do\": \"click\", \"at\": [100, 80]}, {\"do\": \"slide\", \"is\": 2},"
+           "{\"do\": \"point\", \"at\": [600, 450], \"colour\": \"00ff00\"},"
+           "{\"do\": \"key\", \"name\": \"Home\", \"code\": 36}, {\"do\": \"slide\", \"is\": 1},"
+           "{\"do\": \"settle\"}, {\"do\": \"click\", \"at\": [260, 80]}, {\"do\": \"slide\", \"is\": 3},"
+           "{\"do\": \"point\", \"at\": [600, 450], \"colour\": \"0000ff\"},"
+           "{\"do\": \"settle\"}, {\"do\": \"click\", \"at\": [100, 340]}, {\"do\": \"slide\", \"is\": 1}");
   }
   {
     // The interaction's movie reports a failed result with score 40 a
