@@ -163,7 +163,8 @@ void AddBuilds(pp::Slide& slide, const std::function<std::shared_ptr<pp::Shape>(
 //   (from disk);
 // - a scored interaction that fails going to its fail slide, the LMS
 //   hearing the score and the status;
-// - a sound's Play, Pause and Stop (from disk).
+// - a sound whose icon has a border: the border shows, one row of media
+//   buttons, and the sound's Play, Pause and Stop (from disk).
 TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
   const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
   FW_NEED_TOOL(fw_test::Installed("chromium") && fw_test::Installed("sox") && fs::exists(player / "ruffle.js"),
@@ -331,7 +332,8 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
            " [\"LMSSetValue\", \"cmi.core.lesson_status\", \"failed\"]]}");
   }
   {
-    // A sound of the slide (a tone of 660 Hz) that waits for Play.
+    // A sound of the slide (a tone of 660 Hz) that waits for Play; its
+    // icon has a border.
     auto deck = NewDeck("Media", 2);
     const fs::path wave = dir_ / "tone.wav";
     ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + wave.string() + "' synth 30 sine 660").c_str()), 0);
@@ -342,14 +344,16 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     sound->embeddedSound = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
                                                                         std::istreambuf_iterator<char>());
     sound->madeHere = true;
-    sound->lineVisible = false, sound->fillVisible = false;
+    sound->lineVisible = true, sound->fillVisible = false;
     sound->left = 100, sound->top = 100, sound->width = 32, sound->height = 32;
     const std::string press = "{\"do\": \"press\", \"selector\": \"#media .media button:nth-child(";
     const std::string on = "{\"do\": \"sound\", \"hz\": 660, \"on\": true}",
                       off = "{\"do\": \"sound\", \"hz\": 660, \"on\": false}";
     course(PublishDeck(*deck, u"Media"), "disk",
-           "{\"do\": \"slide\", \"is\": 1}," + off + "," + press + "1)\"}," + on + "," + press + "2)\"}," + off +
-               "," + press + "1)\"}," + on + "," + press + "3)\"}," + off);
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"shows\", \"boxes\": [[96, 97, 136, 103]]},"
+           "{\"do\": \"count\", \"selector\": \"#media .media\", \"is\": 1}," +
+               off + "," + press + "1)\"}," + on + "," + press + "2)\"}," + off + "," + press + "1)\"}," + on + "," +
+               press + "3)\"}," + off);
   }
   plan << "\n]}\n";
   std::ofstream(dir_ / "plan.json") << plan.str();

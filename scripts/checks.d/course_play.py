@@ -497,6 +497,7 @@ def lms_failures(tools, scope, count, label):
 #             the address (one ending so); not PREFIX: it opened none
 #             starting so
 #   sound     hz F, on true|false: the page's audio sounds at F, or not
+#   count     selector, is N: the page holds N elements the selector matches
 #   lms       calls [[NAME, ARG...], ...]: the SCORM API heard these, in
 #             this order, among others (via lms only)
 #   sleep     seconds S
@@ -693,6 +694,17 @@ def plan_step(c, step, lms_calls):
             c.until(heard, "")
         except Failure:
             raise Failure("the LMS did not hear %s in this order (it heard %s)" % (want, lms_calls))
+    elif what == "count":
+        query = "%s.document.querySelectorAll(%s).length" % (c.scope, json.dumps(step["selector"]))
+        got = [None]
+
+        def counted():
+            got[0] = c.tools.evaluate(query)
+            return got[0] == step["is"]
+        try:
+            c.until(counted, "")
+        except Failure:
+            raise Failure("%d elements match %s, not %d" % (got[0], step["selector"], step["is"]))
     elif what == "sleep":
         time.sleep(step["seconds"])
 
