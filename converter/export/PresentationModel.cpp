@@ -20,6 +20,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfCharacterIds.h"
+#include "converter/media/MediaExport.h"
 #include "converter/media/SoundList.h"
 #include "converter/text/SharedFonts.h"
 #include "converter/timeline/SlideTimeline.h"
@@ -160,7 +161,7 @@ void PresentationModel::SetScale(const ModelScale& s) {
 void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
 void PresentationModel::ExportVideos() { presentation_->ExportVideos2SWF(); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
-void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
+void PresentationModel::ExportMultimedia() { Export2SWF(presentation_->multimedia, presentation_.get()); }
 void PresentationModel::WritePresentationData() {
   XMLFenwright writer(presentation_.get(), lesson_.get());
   writer.Create();

@@ -29,7 +29,6 @@ public:
   List* GetChildren() override { return &children_; }
   const List& Children() const { return children_; }
   bool IsGroup() const override { return true; }
-  using Shape::Export2SWF;
   void Export2SWF(Presentation* presentation, Slide* slide, List* elements) override;
   void Export2SWFSeparately(Presentation* presentation, Slide* slide, List* elements) override;
   void Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode) override;

@@ -127,7 +127,6 @@ public:
   // Slots 15 to 17: draw the shape into the element list of a slide or
   // master movie, write it as an element movie of its own, write its lesson
   // entries (mode 0 instances, other modes elements).
-  using Object::Export2SWF;
   virtual void Export2SWF(Presentation* presentation, Slide* slide, List* elements);
   virtual void Export2SWFSeparately(Presentation* presentation, Slide* slide, List* elements);
   virtual void Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode);
