@@ -13,6 +13,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
+#include "converter/shapes/ShapeExport.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
@@ -35,7 +36,7 @@ void PublishMasters(Presentation& p, List& masters, const char* backgroundFormat
 }
 
 void SetSlidePictureSizes(Presentation& p, Slide& slide) {
-  for (Shape* shape : slide.GetShapes().Items<Shape>()) shape->SetOptimumPicsWH(&p);
+  for (Shape* shape : slide.GetShapes().Items<Shape>()) SetOptimumPicsWH(*shape, &p);
 }
 
 // The folder the deck names for a linked file, as a place to look in: "\"

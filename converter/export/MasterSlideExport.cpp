@@ -51,7 +51,7 @@ void MasterSlide::ExportNewMasterBackground2SWF(Presentation* p, const std::stri
     for (Shape* shape : shapes_.Items<Shape>()) {
       if (!(shape->GetFlags() & Shape::kBackgroundFlag) || shape->IsHidden()) continue;
       shape->SetDepth(1);
-      shape->Export2SWF(p, this, &list);
+      Export2SWF(*shape, p, this, &list);
     }
     MoveRecords(list, movie);
     movie.AddTag(std::make_unique<SwfShowFrame>());
@@ -77,7 +77,7 @@ void MasterSlide::ExportMasterObjects2SWF(Presentation* p, const std::string& fi
         continue;
       try {
         shape->SetNestingDepth(shape->GetNestingDepth() + 2);
-        shape->Export2SWF(p, this, &list);
+        Export2SWF(*shape, p, this, &list);
         depth = shape->GetDepth();
       } catch (WException& e) {
         e.AddToStack(kObjectsLocation);

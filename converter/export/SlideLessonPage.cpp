@@ -7,6 +7,7 @@
 #include "converter/base/WException.h"
 #include "converter/export/LessonFormat.h"
 #include "converter/export/LessonRecords.h"
+#include "converter/export/ShapeLessonEntries.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -120,7 +121,7 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
       if (HasEntries(s, p, slide)) {
         if (p.GetLog()) p.GetLog()->Debug(LessonFormat("Exporting Shape %d to XML", s->GetId()), 1);
         s->SetDepth(uint16_t(slide.xmlEntryCounter++));
-        s->Export2XML(&w, &p, &slide, 0);
+        Export2XML(*s, &w, &p, &slide, 0);
       }
       WriteProgress("nextinstance");
     }
@@ -132,7 +133,7 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
 void ExportSlideElements(XMLFenwright& w, Presentation& p, Slide& slide) {
   Guarded("Slide::ExportElements2XML", [&] {
     for (Shape* s : slide.GetShapes().Items<Shape>()) {
-      if (HasEntries(s, p, slide)) s->Export2XML(&w, &p, &slide, 1);
+      if (HasEntries(s, p, slide)) Export2XML(*s, &w, &p, &slide, 1);
       WriteProgress("nextelement");
     }
   });

@@ -32,18 +32,17 @@ struct InteractiveObjectInfo;
 struct TimelineInputs;
 
 // The slide owns the records of its SWF instances, its interactive objects
-// and its timeline; the types live with the timeline (converter/timeline/),
-// which defines these deleters.
-struct InstanceInfoDelete {
-  void operator()(InstanceInfo* info) const;
-};
-struct InteractiveObjectInfoDelete {
-  void operator()(InteractiveObjectInfo* object) const;
-};
-struct TimelinePartDelete {
-  void operator()(TimelinePart* part) const;
-};
-using InstanceMap = std::multimap<std::string, std::unique_ptr<InstanceInfo, InstanceInfoDelete>>;
+// and its timeline; their types live with the timeline (converter/timeline/)
+// and the model never looks inside. Each record carries the function that
+// frees it, given where it is made (MakeExportOwned), so that the model
+// links without the export.
+template <class T>
+using ExportOwned = std::unique_ptr<T, void (*)(T*)>;
+template <class T>
+ExportOwned<T> MakeExportOwned(std::unique_ptr<T> record) {
+  return ExportOwned<T>(record.release(), [](T* r) { delete r; });
+}
+using InstanceMap = std::multimap<std::string, ExportOwned<InstanceInfo>>;
 
 // What the slide list says of a slide: the stream offset of its container,
 // the persist flags, the number of its outline texts and its id.
@@ -163,8 +162,8 @@ public:
   // Records of the lesson pass and the timeline, keyed by instance name
   // (see converter/timeline/InstanceInfo.h).
   InstanceMap instances;
-  std::vector<std::unique_ptr<InteractiveObjectInfo, InteractiveObjectInfoDelete>> media;
-  std::deque<std::unique_ptr<TimelinePart, TimelinePartDelete>> timeline;
+  std::vector<ExportOwned<InteractiveObjectInfo>> media;
+  std::deque<ExportOwned<TimelinePart>> timeline;
 
   // Counters and values of the export passes.
   uint32_t xmlEntryCounter = 0;

@@ -55,7 +55,7 @@ public:
 
   void Run() {
     slide_.timeline.clear();
-    slide_.timeline.emplace_back(new TimelinePart);
+    slide_.timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
     NamePieces();
     if (slide_.GetEffects().empty())
       EffectsFromBuilds();
@@ -197,7 +197,7 @@ private:
       return false;
     }
     if (Part().frames.size() >= TimelinePart::kMaxFrames) {
-      slide_.timeline.emplace_back(new TimelinePart);
+      slide_.timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
       part_ = slide_.timeline.size() - 1;
       Part().frames.push_back(PlacementFrameNow());
       frame_ = groupBase_ = 0;

@@ -69,12 +69,12 @@ std::unique_ptr<Shape> Rectangle(uint32_t id, uint32_t flags = 0) {
   return s;
 }
 
-// A shape whose drawing fails with the converter's error or with another.
+// A shape whose drawing fails with the converter's error or with another:
+// the shape export asks each shape first whether it is a group.
 class FailingShape : public Shape {
 public:
   FailingShape(uint32_t id, bool converterError) : Shape(id, 0, 1), converterError_(converterError) {}
-  using Shape::Export2SWF;
-  void Export2SWF(Presentation*, Slide*, List*) override {
+  bool IsGroup() const override {
     if (converterError_) throw WException("Cannot draw", "test", "Test::Draw", 1);
     throw std::runtime_error("not the converter's");
   }

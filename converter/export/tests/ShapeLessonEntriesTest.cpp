@@ -18,6 +18,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Sound.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
 
@@ -160,7 +161,7 @@ TEST(ShapeLessonEntries, PictureSmallerThanItsFrameIsScaledToIt) {
   s.SetProperty(kLineBooleans, 0x80000);
   s.SetProperty(kFillBooleans, 0x100000);
   d.p.SetOptimumPicsWH();
-  s.PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  PictureExport2SWF(s, &d.p, d.slide, nullptr, nullptr, 0);
   Parsed out(d.Write());
   ASSERT_EQ(out.instances.size(), 1u);
   EXPECT_EQ(Value(out.instances[0], "xscale"), "6.250000");

@@ -218,7 +218,7 @@ TEST(ShapeModel, ExtendBoundsForLineAndShadow) {
       s.SetPropertyTable(std::move(t));
     }
     const TwipsRect given{0, 1000, 0, 500};
-    s.ExtendBoundsForLineAndShadow(nullptr, nullptr, c.givenRect ? &given : nullptr);
+    s.ExtendBoundsForLineAndShadow(nullptr, c.givenRect ? &given : nullptr);
     const TwipsRect& b = s.GetSwfBounds();
     EXPECT_EQ(b, c.expected) << c.what << ": " << b.xmin << "," << b.xmax << "," << b.ymin << "," << b.ymax;
   }
@@ -232,7 +232,7 @@ TEST(ShapeModel, ExtendBoundsForLineAndShadow) {
     Shape s;
     s.SetBoundsFromChildAnchor(0, 0, 360, 180);
     s.SetPropertyTable(Table({{Shape::kRotationProperty, Degrees(90)}}));
-    s.ExtendBoundsForLineAndShadow(nullptr, &p, nullptr);
+    s.ExtendBoundsForLineAndShadow(&p, nullptr);
     EXPECT_EQ(s.GetSwfBounds(), (TwipsRect{-7, 1000, -7, 1007}));
   }
 }

@@ -90,8 +90,8 @@ TEST(PictureCheckMovie, ColourGreyAndBlackAndWhiteCopies) {
 
   auto grey = Frame(6, 0x4, 0), biLevel = Frame(7, 0x2, 0), colour = Frame(5, 0, 0x4000);
   for (Shape* s : {grey.get(), colour.get(), biLevel.get()}) {
-    s->SetOptimumPicsWH(&p);
-    s->PictureExport2SWF(&p, slide, nullptr, nullptr, 0);
+    SetOptimumPicsWH(*s, &p);
+    PictureExport2SWF(*s, &p, slide, nullptr, nullptr, 0);
   }
   // Pixels are stored premultiplied: full channels may come back as 254.
   struct Expect {

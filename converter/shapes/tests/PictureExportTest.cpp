@@ -122,7 +122,7 @@ TEST(PictureExport, BitmapInFrameWithCrop) {
     d.AddPicture(0x6E0, RedPng());
     auto shape = PictureShape(5, {0, 0, 576, 432}, {{258, uint32_t(c.cropLeft)}});
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     auto tags = ListTags(list);
     ASSERT_EQ(tags.size(), 3u) << c.name;
     ASSERT_TRUE(tags[0].first == kLossless || tags[0].first == kLossless2) << c.name;
@@ -162,14 +162,14 @@ TEST(PictureExport, PlacementCarriesColourFlipsTurnAndLine) {
   d.AddPicture(0x6E0, RedPng());
   auto bright = PictureShape(5, {0, 0, 576, 432}, {{265, 0x4000}});
   List list;
-  bright->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*bright, &d.p, d.slide, &list, nullptr, 0);
   auto tags = ListTags(list);
   ASSERT_EQ(tags.back().first, kPlaceObject2);
   EXPECT_TRUE(tags.back().second[0] & 0x08);  // has a colour transform
 
   auto flipped = PictureShape(6, {36, 0, 576, 432}, {}, Shape::kFlipHorizontalFlag);
   List flipList;
-  flipped->PictureExport2SWF(&d.p, d.slide, &flipList, nullptr, 0);
+  PictureExport2SWF(*flipped, &d.p, d.slide, &flipList, nullptr, 0);
   auto place = swfread::ReadPlace(ListTags(flipList).back().second);
   ASSERT_TRUE(place.hasMatrix);
   EXPECT_EQ(place.matrix.sx, -65536);
@@ -179,7 +179,7 @@ TEST(PictureExport, PlacementCarriesColourFlipsTurnAndLine) {
   d.p.slideMovieMode = true;
   auto turned = PictureShape(7, {0, 0, 576, 576}, {{4, 90u << 16}, {511, 0x80008}, {459, 25400}});
   List turnList;
-  turned->PictureExport2SWF(&d.p, d.slide, &turnList, nullptr, 0);
+  PictureExport2SWF(*turned, &d.p, d.slide, &turnList, nullptr, 0);
   auto turnTags = ListTags(turnList);
   place = swfread::ReadPlace(turnTags.back().second);
   ASSERT_TRUE(place.matrix.hasRotate);
@@ -203,7 +203,7 @@ TEST(PictureExport, PictureDefinedOnceInAGroup) {
   for (uint32_t id : {5u, 6u}) {
     shapes.push_back(PictureShape(id, {0, 0, 576, 432}));
     shapes.back()->SetParent(&group);
-    shapes.back()->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shapes.back(), &d.p, d.slide, &list, nullptr, 0);
   }
   auto tags = ListTags(list);
   EXPECT_EQ(OfCode(tags, kLossless).size() + OfCode(tags, kLossless2).size(), 1u);
@@ -220,7 +220,7 @@ TEST(PictureExport, GreyAndResizedPixels) {
   d.AddPicture(0x6E0, img::EncodePng(fixtures::Filled(80, 30, 0xFFFF0000)));
   auto shape = PictureShape(5, {0, 0, 288, 72}, {{319, 0x4}});  // 40 x 10 pixels
   List list;
-  shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   auto tags = ListTags(list);
   ASSERT_FALSE(tags.empty());
   const auto& [code, body] = tags[0];
@@ -243,7 +243,7 @@ TEST(PictureExport, BrokenPictureIsLoggedAndDrawnAsFrame) {
   d.AddPicture(0x6E0, RedPng());
   auto broken = PictureShape(5, {0, 0, 576, 432});
   List list;
-  broken->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*broken, &d.p, d.slide, &list, nullptr, 0);
   EXPECT_GE(d.log.GetErrorCount(), 1);
   auto tags = ListTags(list);
   EXPECT_EQ(OfCode(tags, kDefineSprite).size(), 1u);  // the frame's outline
@@ -251,7 +251,7 @@ TEST(PictureExport, BrokenPictureIsLoggedAndDrawnAsFrame) {
 
   auto good = PictureShape(6, {0, 0, 576, 432}, {{260, 2}});
   List next;
-  good->PictureExport2SWF(&d.p, d.slide, &next, nullptr, 0);
+  PictureExport2SWF(*good, &d.p, d.slide, &next, nullptr, 0);
   EXPECT_EQ(OfCode(ListTags(next), kDefineShape3).size(), 1u);
 }
 
@@ -264,7 +264,7 @@ TEST(PictureExport, PictPicturesAreLeftOutWithAWarningNamingTheSlide) {
     auto shape = PictureShape(id, {0, 0, 576, 432});
     for (int pass = 0; pass < 2; ++pass) {
       List list;
-      shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+      PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
       auto tags = ListTags(list);
       EXPECT_TRUE(OfCode(tags, kLossless).empty() && OfCode(tags, kJpeg2).empty());
     }
@@ -287,7 +287,7 @@ TEST(PictureExport, LosslessJpegFlagMakesJpegPicturesLossless) {
     d.AddPicture(0x46A, img::EncodeJpeg(fixtures::Filled(20, 15, 0xFF2040C0), 90));
     auto shape = PictureShape(5, {0, 0, 144, 108});  // 20 x 15 pixels
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     auto tags = ListTags(list);
     EXPECT_EQ(OfCode(tags, kLossless).size(), lossless ? 1u : 0u);
     EXPECT_EQ(OfCode(tags, kJpeg2).size(), lossless ? 0u : 1u);
@@ -300,7 +300,7 @@ TEST(PictureExport, LosslessJpegFlagMakesJpegPicturesLossless) {
     fill->SetBounds({0, 0, 144, 108});
     SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
     List definitions;
-    ASSERT_EQ(fill->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+    ASSERT_EQ(CreateFillStyle(*fill, &character, &d.p, d.slide, &definitions, nullptr), 2);
     auto fillTags = ListTags(definitions);
     ASSERT_EQ(fillTags.size(), 1u);
     EXPECT_EQ(fillTags[0].first, lossless ? kLossless : kJpeg2);
@@ -359,7 +359,7 @@ TEST(PictureExport, LinkedPicturesAreFoundByBareNameInTheDecksFolders) {
     for (int pass = 0; pass < 2; ++pass) {
       auto shape = PictureShape(5, {0, 0, 144, 108});
       List list;
-      shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+      PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
       EXPECT_EQ(OfCode(ListTags(list), kLossless).size(), c.shown ? 1u : 0u);
     }
     EXPECT_EQ(d.log.GetErrorCount(), 0);
@@ -375,13 +375,13 @@ TEST(PictureExport, PictureMovieWrittenOnce) {
   const std::filesystem::path file = fw_test::ScratchFolder() / "picture_00001.swf";
   std::filesystem::remove(file);
   auto first = PictureShape(5, {0, 0, 576, 432});
-  first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  PictureExport2SWF(*first, &d.p, d.slide, nullptr, nullptr, 0);
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_TRUE(d.p.FindPictureAt(1)->GetExportState().exported);
   EXPECT_EQ(d.p.FindPictureAt(1)->GetExportState().optimumWidth, 20);
   std::filesystem::remove(file);
   auto second = PictureShape(6, {0, 0, 576, 432});
-  second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  PictureExport2SWF(*second, &d.p, d.slide, nullptr, nullptr, 0);
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -406,12 +406,12 @@ TEST(PictureExport, PictureMovieWrittenOncePerFile) {
     for (const char* f : {c.firstFile, c.secondFile}) std::filesystem::remove(folder / f);
     auto first = PictureShape(5, {0, 0, 576, 432}, {{319, c.firstBooleans}});
     auto second = PictureShape(6, {0, 0, 576, 432}, {{319, c.secondBooleans}});
-    first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
-    second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*first, &d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*second, &d.p, d.slide, nullptr, nullptr, 0);
     EXPECT_TRUE(std::filesystem::exists(folder / c.firstFile));
     EXPECT_TRUE(std::filesystem::exists(folder / c.secondFile));
     std::filesystem::remove(folder / c.secondFile);
-    second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*second, &d.p, d.slide, nullptr, nullptr, 0);
     EXPECT_FALSE(std::filesystem::exists(folder / c.secondFile));
   }
 }
@@ -426,8 +426,7 @@ TEST(PictureExport, SharedColourMovieCarriesNoShapeSettings) {
     Deck d;
     d.AddPicture(0x6E0, RedPng());
     std::filesystem::remove(file);
-    PictureShape(5, {0, 0, 576, 432}, std::move(props))
-        ->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*(PictureShape(5, {0, 0, 576, 432}, std::move(props))), &d.p, d.slide, nullptr, nullptr, 0);
     const auto tags = MovieTags(file);
     EXPECT_FALSE(OfCode(tags, kPlaceObject2).empty());
     for (const auto& [code, body] : OfCode(tags, kPlaceObject2)) EXPECT_FALSE(body[0] & 0x08);
@@ -460,12 +459,12 @@ TEST(PictureExport, CropsLeavingNothingSkipThePicture) {
     d.AddPicture(0x6E0, RedPng());
     auto shape = PictureShape(5, {0, 0, 576, 432}, c.crops);
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     const auto tags = ListTags(list);
     EXPECT_TRUE(OfCode(tags, kLossless).empty() && OfCode(tags, kLossless2).empty());
     EXPECT_TRUE(OfCode(tags, kPlaceObject2).empty());
     std::filesystem::remove(file);
-    shape->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, nullptr, nullptr, 0);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(d.log.GetWarnings().size(), 2u);
     EXPECT_EQ(d.log.GetErrorCount(), 0);
@@ -486,7 +485,7 @@ TEST(PictureExport, TextureAndPictureFillsUseThePicture) {
     s->SetBounds({0, 0, 36, 36});  // 5 x 5 pixels
     SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
     List definitions;
-    ASSERT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2) << type;
+    ASSERT_EQ(CreateFillStyle(*s, &character, &d.p, d.slide, &definitions, nullptr), 2) << type;
     auto tags = ListTags(definitions);
     ASSERT_EQ(tags.size(), 1u) << type;
     const int code = tags[0].first;
@@ -515,7 +514,7 @@ TEST(PictureExport, BrokenFillPictureIsLoggedAndWhite) {
   s->SetBounds({0, 0, 360, 360});
   SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
   List definitions;
-  EXPECT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+  EXPECT_EQ(CreateFillStyle(*s, &character, &d.p, d.slide, &definitions, nullptr), 2);
   EXPECT_EQ(definitions.Count(), 0);
   EXPECT_NE(dynamic_cast<const SwfSolidFill*>(character.FillStyles()->Records()[1].get()), nullptr);
   EXPECT_GE(d.log.GetErrorCount(), 1);

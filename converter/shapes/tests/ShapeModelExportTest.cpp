@@ -5,11 +5,13 @@
 #include <string>
 
 #include "converter/base/WException.h"
+#include "converter/export/ShapeLessonEntries.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfRecords.h"
 
 namespace {
@@ -23,7 +25,7 @@ TEST(ShapeModelExport, ResolveColorTakesExplicitColoursAsTheyAre) {
   // Any flag byte but 8 gives the colour's own bytes; the alpha is opaque.
   for (const Case& c : {Case{0xFE332211, 0x11, 0x22, 0x33}, Case{0x00FF8000, 0x00, 0x80, 0xFF},
                         Case{0x10000001, 0x01, 0x00, 0x00}}) {
-    SwfColor color = s.ResolveColor(c.value, nullptr, nullptr);
+    SwfColor color = ResolveColor(s, c.value, nullptr, nullptr);
     EXPECT_EQ(color.red, c.r);
     EXPECT_EQ(color.green, c.g);
     EXPECT_EQ(color.blue, c.b);
@@ -51,7 +53,7 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE445566u);
   slide.SetSlideFlags(Slide::kFollowMasterScheme);
   EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE112233u);
-  const SwfColor c = s.ResolveColor(0x08000003, &p, &slide);
+  const SwfColor c = ResolveColor(s, 0x08000003, &p, &slide);
   EXPECT_EQ(c.red, 0x33);
   EXPECT_EQ(c.blue, 0x11);
   slide.SetMasterId(77);  // no such master
@@ -71,8 +73,8 @@ TEST(ShapeModelExport, LessonEntriesWithoutWriterNameThemselves) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"Shape::Export2XML", [&] { shape.Export2XML(nullptr, nullptr, nullptr, 0); }},
-      {"GroupShape::Export2XML", [&] { group.Export2XML(nullptr, nullptr, nullptr, 1); }},
+      {"Shape::Export2XML", [&] { Export2XML(shape, nullptr, nullptr, nullptr, 0); }},
+      {"GroupShape::Export2XML", [&] { Export2XML(group, nullptr, nullptr, nullptr, 1); }},
   };
   for (const Case& c : cases) {
     try {

@@ -159,7 +159,7 @@ TEST(FrameModel, SlideOwnsTimelineInstancesAndMedia) {
   part->frames.push_back(slide->BuildPlacementFrame(Presentation()));
   part->frames.back()->masks.push_back(std::make_unique<MaskEffect>());
   part->frames.back()->objects.push_back(media);
-  slide->timeline.emplace_back(part.release());
+  slide->timeline.push_back(MakeExportOwned(std::move(part)));
   EXPECT_EQ(slide->timeline.front()->frames.front()->placements.size(), 1u);
   slide.reset();
 }

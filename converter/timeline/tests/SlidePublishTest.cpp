@@ -62,7 +62,7 @@ struct Published {
   }
   void Parts(size_t parts, size_t frames) {
     for (size_t i = 0; i < parts; ++i) {
-      slide->timeline.emplace_back(new TimelinePart);
+      slide->timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
       for (size_t f = 0; f < frames; ++f)
         slide->timeline.back()->frames.push_back(std::make_unique<TimelineFrame>());
     }
@@ -109,7 +109,7 @@ TEST(SlideMovies, FramesBecomeTagsInOrder) {
   };
   add("0000000004", 16);
   add("sb_00000101", 1);
-  m.slide->timeline.emplace_back(new TimelinePart);
+  m.slide->timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
   auto& frames = m.slide->timeline.back()->frames;
   frames.push_back(m.slide->BuildPlacementFrame(m.p));
   frames.push_back(std::make_unique<TimelineFrame>());
