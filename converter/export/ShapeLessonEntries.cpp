@@ -539,7 +539,8 @@ void Export2XML(Shape& shape, XMLFenwright* writer, Presentation* presentation, 
   });
 }
 
-void Export2XML(GroupShape& group, XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode) {
+void Export2XML(GroupShape& group, XMLFenwright* writer, Presentation* presentation, Slide* slide,
+                int32_t mode) {
   XMLFenwright& w = Writer(writer, "GroupShape::Export2XML");
   Guarded("GroupShape::Export2XML", [&] {
     if (mode == 0)
@@ -550,7 +551,7 @@ void Export2XML(GroupShape& group, XMLFenwright* writer, Presentation* presentat
 }
 
 void ExportInstance2XML(Shape& shape, XMLFenwright* writer, Presentation* presentation, Slide* slide,
-                               const InstancePlacement* placement) {
+                        const InstancePlacement* placement) {
   XMLFenwright& w = Writer(writer, "Shape::ExportInstance2XML", presentation, slide);
   Guarded("Shape::ExportInstance2XML", [&] {
     Presentation& p = *presentation;
@@ -639,7 +640,8 @@ void ExportElement2XML(Shape& shape, XMLFenwright* writer, Presentation* present
         return;
       }
       name = LessonFormat("p%09lld", (long long)shape.GetShapeId());
-      file = ownCopy ? LessonFormat("picture_%05u_%010lld.swf", picture->GetNumber(), (long long)shape.GetShapeId())
+      file = ownCopy ? LessonFormat("picture_%05u_%010lld.swf", picture->GetNumber(),
+                                    (long long)shape.GetShapeId())
                      : LessonFormat("picture_%05u.swf", picture->GetNumber());
     } else if (shape.IsFlash(p)) {
       name = LessonFormat("e%09lld", (long long)shape.GetExternalObjectRef());

@@ -13,6 +13,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "shared/Encoding.h"
 #include "shared/TextConversion.h"
 
@@ -106,8 +107,8 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
     w.AddAttribute("int", "pagenum", LessonFormat("%d", position));
     // The timing tag's start times and the spread build orders go into the
     // shapes' build records before their instances copy them.
-    slide.SetShapesAnimations(p);
-    slide.SetDelayOrder(p);
+    SetShapesAnimations(slide, p);
+    SetDelayOrder(slide, p);
     WriteTransition(w, slide.GetTransition());
     w.WriteRaw("<thumbnail>");
     w.AddAttribute("String", "filename", LessonFormat("thumbnail_slide_%03d.swf", position));

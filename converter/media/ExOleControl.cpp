@@ -272,7 +272,8 @@ void ExportStorage(ExOleControl& control, std::span<const uint8_t> body, const M
   if (body.size() < 5 || body[4] != 0x78) return;
   const uint32_t stated = Le32(body.data());
   std::vector<uint8_t> storage;
-  if (InflateUpTo(body.subspan(4), std::min(stated, ExOleControl::kMaxStorageBytes), storage) == Z_MEM_ERROR) {
+  if (InflateUpTo(body.subspan(4), std::min(stated, ExOleControl::kMaxStorageBytes), storage) ==
+      Z_MEM_ERROR) {
     throw WException("Memory error while decompressing ExOleObjStg atom!", "", "Utils::unzipFile", 1);
   }
   if (log) {

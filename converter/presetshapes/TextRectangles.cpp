@@ -784,7 +784,7 @@ double AdjustValue(const Shape& shape, uint16_t id, double fallback) {
 }  // namespace
 
 void SetMargins(const Shape& shape, double& right, double& left, double& top, double& bottom, double rectTop,
-                       double rectBottom, double rectRight, double rectLeft, int32_t rotation) {
+                double rectBottom, double rectRight, double rectLeft, int32_t rotation) {
   try {
     Context c{};
     c.W = rectRight - rectLeft, c.H = rectBottom - rectTop;
@@ -797,7 +797,8 @@ void SetMargins(const Shape& shape, double& right, double& left, double& top, do
     c.a = Adjust{AdjustValue(shape, kAdjust1Property, d.a1), AdjustValue(shape, kAdjust2Property, d.a2),
                  AdjustValue(shape, kAdjust3Property, d.a3)};
     c.in = Insets{left, top, right, bottom};
-    c.fh = (shape.GetFlags() & Shape::kFlipHorizontalFlag) != 0, c.fv = (shape.GetFlags() & Shape::kFlipVerticalFlag) != 0;
+    c.fh = (shape.GetFlags() & Shape::kFlipHorizontalFlag) != 0,
+    c.fv = (shape.GetFlags() & Shape::kFlipVerticalFlag) != 0;
     c.oneFlip = c.fh != c.fv;
     c.rot = rotation == 90 ? 1 : rotation == 180 ? 2 : rotation == 270 ? 3 : 0;
     auto out = Compute(shape.GetShapeType(), c, shape);

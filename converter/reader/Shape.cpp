@@ -407,7 +407,8 @@ std::u16string Shape::GetGroupText() const { return GetXMLTextW() + u" "; }
 
 int32_t Shape::GetFillBackOpacity(const Shape* fallback) const {
   uint32_t v = 0;
-  if (GetProperty(kFillBackOpacityProperty, v) || (fallback && fallback->GetProperty(kFillBackOpacityProperty, v)))
+  if (GetProperty(kFillBackOpacityProperty, v) ||
+      (fallback && fallback->GetProperty(kFillBackOpacityProperty, v)))
     return int32_t(uint64_t(v) * 255 / 65536);
   return 255;
 }

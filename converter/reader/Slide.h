@@ -25,11 +25,9 @@
 
 class Storage;
 class Presentation;
-class TimelineFrame;
 class TimelinePart;
 struct InstanceInfo;
 struct InteractiveObjectInfo;
-struct TimelineInputs;
 
 // The slide owns the records of its SWF instances, its interactive objects
 // and its timeline; their types live with the timeline (converter/timeline/)
@@ -138,27 +136,6 @@ public:
   bool HasAnimations() const { return hasAnimations_; }
   void SetHasAnimations() { hasAnimations_ = true; }
 
-  // Animation preparation (converter/timeline/).
-  // The slide tag _QVSLPTMG_ (start times in seconds, "|" between them)
-  // turns on-click builds into timed ones, in build order.
-  void SetShapesAnimations(const Presentation& presentation);
-  // Spreads the build orders so that every step has one of its own: shared
-  // orders, the sound companions of a shape, paragraph builds.
-  void SetDelayOrder(const Presentation& presentation);
-  // Every visible build above the order moves up by the amount.
-  void ShiftOrders(uint16_t order, int32_t amount);
-  // Every effect on a text range finds the instance of its paragraph.
-  void BindEffectsToInstances(const Presentation& presentation);
-  // The frame that opens each timeline part: every instance placed at its
-  // depth in a holder sprite, the media that start by themselves.
-  std::unique_ptr<TimelineFrame> BuildPlacementFrame(const Presentation& presentation);
-  // The slide's effects as frames of its timeline, in parts of at most
-  // 16000 frames (converter/timeline/SlideTimeline.h).
-  void GenerateTimeline(const Presentation& presentation, const TimelineInputs& inputs);
-  // One movie per timeline part in the export folder; a movie that cannot
-  // be written throws a WException.
-  void PublishTimeline(const Presentation& presentation);
-
   // Records of the lesson pass and the timeline, keyed by instance name
   // (see converter/timeline/InstanceInfo.h).
   InstanceMap instances;
@@ -234,13 +211,6 @@ public:
   Shape* GetFooterPlaceholder() const { return footerPlaceholder_; }
   Shape* GetDatePlaceholder() const { return datePlaceholder_; }
   uint32_t backgroundExport[2] = {0, 0};
-
-  // The master's two movies behind the slides that follow it
-  // (converter/export/): its background shapes, and its other shapes that
-  // are neither hidden nor header/footer fields, in one sprite. Both are
-  // the master movie size, 16520 x 12400 twips divided by the page factors.
-  void ExportNewMasterBackground2SWF(Presentation* presentation, const std::string& fileName);
-  void ExportMasterObjects2SWF(Presentation* presentation, const std::string& fileName);
 
 private:
   friend class SlideImport;

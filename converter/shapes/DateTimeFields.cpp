@@ -473,7 +473,6 @@ std::u16string SetDateTimeText(int32_t index, uint32_t localeId) {
   });
 }
 
-
 std::u16string FieldText(const DateTimeInfo& field, const TextBox& box, int32_t slideNumber,
                          uint16_t defaultLanguage) {
   if (!field.GetText().empty()) return field.GetText();

@@ -70,7 +70,8 @@ void CalculateNewCoordinates(GroupShape& group, int32_t a, int32_t b, int32_t c,
       out.top = TruncToInt32Guarded((double(box.top) - g.top) * sy + b);
       out.bottom = TruncToInt32Guarded(d - sy * (double(g.bottom) - box.bottom));
       const int32_t r = std::abs(Degrees(Rotation(*child)));
-      if (childGroup ? InQuarterBand(r) : ((r % 360 > 45 && r % 360 < 135) || (r % 360 > 225 && r % 360 < 315)))
+      if (childGroup ? InQuarterBand(r)
+                     : ((r % 360 > 45 && r % 360 < 135) || (r % 360 > 225 && r % 360 < 315)))
         Turn(out);
       uint32_t rotation = 0;
       const bool rotated = child->GetProperty(Shape::kRotationProperty, rotation);
@@ -112,8 +113,10 @@ void ExportChildren(GroupShape& group, Presentation* presentation, Slide* slide,
 void Export2SWF(GroupShape& group, Presentation* presentation, Slide* slide, List* elements) {
   Guarded("GroupShape::Export2SWF", [&] {
     ConversionLog* log = presentation->GetLog();
-    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", group.GetShapeId(), group.GetShapeType());
-    CalculateNewCoordinates(group, group.GetAnchor().left, group.GetAnchor().top, group.GetAnchor().right, group.GetAnchor().bottom);
+    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", group.GetShapeId(),
+        group.GetShapeType());
+    CalculateNewCoordinates(group, group.GetAnchor().left, group.GetAnchor().top, group.GetAnchor().right,
+                            group.GetAnchor().bottom);
     List records;
     ExportChildren(group, presentation, slide, records);
     auto sprite = std::make_unique<SwfDefineSprite>();
@@ -148,7 +151,8 @@ void Export2SWF(GroupShape& group, Presentation* presentation, Slide* slide, Lis
 void Export2SWFSeparately(GroupShape& group, Presentation* presentation, Slide* slide, List*) {
   Guarded("GroupShape::Export2SWFSeparately", [&] {
     ConversionLog* log = presentation->GetLog();
-    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", group.GetShapeId(), group.GetShapeType());
+    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", group.GetShapeId(),
+        group.GetShapeType());
     group.SetBounds(group.GetAnchor());
     const ShapeRect anchor = group.GetAnchor();
     group.SetAnchor({0, 0, anchor.right - anchor.left, anchor.bottom - anchor.top});

@@ -604,11 +604,12 @@ void PictureExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, 
     PictureJob job{*p, s, elements, *picture, uint16_t(place), ReadLook(shape, placeholder, p, s), {}, {}};
     Picture::ExportState& state = picture->GetExportState();
     if (!elements) {
-      job.fileName =
-          ownName ? GenerateFileName(shape, p, s, 4) : PictureFileName(*p, job.number, job.look, shape.GetShapeId());
+      job.fileName = ownName ? GenerateFileName(shape, p, s, 4)
+                             : PictureFileName(*p, job.number, job.look, shape.GetShapeId());
       if (state.writtenFiles.count(BareName(job.fileName))) return;  // that movie exists
     }
-    if (!RaiseOptimumSize(state, shape.GetBounds(), job.look) || state.optimumWidth <= 0 || state.optimumHeight <= 0) {
+    if (!RaiseOptimumSize(state, shape.GetBounds(), job.look) || state.optimumWidth <= 0 ||
+        state.optimumHeight <= 0) {
       LogEmptyPicture(*p, shape.GetShapeId(), place);
       return;
     }
@@ -616,7 +617,8 @@ void PictureExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, 
     const uint16_t type = picture->GetBlipType();
     if (ConversionLog* log = p->GetLog(); log && log->IsLevelOn(3)) {
       char text[64];
-      std::snprintf(text, sizeof text, "picture [%u] format 0x%03x", unsigned(shape.GetShapeId()), unsigned(type));
+      std::snprintf(text, sizeof text, "picture [%u] format 0x%03x", unsigned(shape.GetShapeId()),
+                    unsigned(type));
       log->Debug(text, 3);
     }
     if (!IsMetafileType(type) && !IsBitmapType(type) && !IsPictType(type)) return;
@@ -646,7 +648,7 @@ void PictureExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, 
 }
 
 bool BackgroundPictureExport(Shape& shape, Presentation* p, Slide*, List* definitions, SwfMovie* movie,
-                                    uint16_t& characterId, int32_t& width, int32_t& height) {
+                             uint16_t& characterId, int32_t& width, int32_t& height) {
   return Guarded("Shape::BackgroundPictureExport", [&] {
     if (!p || (!definitions && !movie)) return false;
     int64_t place = shape.GetPictureIndex();
@@ -657,7 +659,8 @@ bool BackgroundPictureExport(Shape& shape, Presentation* p, Slide*, List* defini
     if (picture->IsLinked() && !LinkedPictureUsable(*p, *picture)) return false;
     if (IsMetafileType(picture->GetBlipType())) {
       // Metafiles are drawn as vectors only: a fill cannot repeat them.
-      LogBrokenPicture(*p, shape.GetShapeId(), place, "is a metafile, which a texture or picture fill cannot show");
+      LogBrokenPicture(*p, shape.GetShapeId(), place,
+                       "is a metafile, which a texture or picture fill cannot show");
       return false;
     }
     std::unique_ptr<BLIPData> image = LoadPicture(*p, *picture);
@@ -665,8 +668,10 @@ bool BackgroundPictureExport(Shape& shape, Presentation* p, Slide*, List* defini
       LogBrokenPicture(*p, shape.GetShapeId(), place, "cannot be decoded");
       return false;
     }
-    const auto w = int32_t(std::trunc(shape.GetBounds().right * kPixelsPerUnit - shape.GetBounds().left * kPixelsPerUnit));
-    const auto h = int32_t(std::trunc(shape.GetBounds().bottom * kPixelsPerUnit - shape.GetBounds().top * kPixelsPerUnit));
+    const auto w = int32_t(
+        std::trunc(shape.GetBounds().right * kPixelsPerUnit - shape.GetBounds().left * kPixelsPerUnit));
+    const auto h = int32_t(
+        std::trunc(shape.GetBounds().bottom * kPixelsPerUnit - shape.GetBounds().top * kPixelsPerUnit));
     bool indexed = false;
     if (w < image->GetWidth() || h < image->GetHeight() || image->GetWidth() < kMinPixels ||
         image->GetHeight() < kMinPixels)

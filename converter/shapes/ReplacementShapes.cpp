@@ -93,16 +93,16 @@ std::string GetReplacementPicture(Shape& shape, Presentation* presentation, Slid
 }
 
 bool ExportReplacementShape(Shape& shape, Presentation* presentation, Slide* slide, List* elements,
-                                   const char* fileName) {
+                            const char* fileName) {
   std::string bytes;
   if (!ReadPlaceable(fileName ? std::string(fileName) : shape.GetReplacementPath(), bytes)) return false;
-  ConvertReplacementShape(shape, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), presentation, slide,
-                          elements);
+  ConvertReplacementShape(shape, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), presentation,
+                          slide, elements);
   return true;
 }
 
 void ConvertReplacementShape(Shape& shape, const uint8_t* bytes, size_t count, Presentation* p, Slide* s,
-                                    List* elements) {
+                             List* elements) {
   Guarded("Shape::ConvertReplacementShape", [&] {
     const uint16_t d = shape.GetDepth();
     if (shape.HasEmptyBounds()) shape.SetBounds({0, 0, 826, 620});
@@ -128,7 +128,8 @@ void ConvertReplacementShape(Shape& shape, const uint8_t* bytes, size_t count, P
       shape.ExtendSwfBounds(TwipsRect{r.left, r.right, r.top, r.bottom});
     } else {
       movie.AddTag(std::move(drawing));
-      movie.AddTag(PlaceAt(uint16_t(d + 2), id, shape.GetBounds().left * 5.0 / 36.0, shape.GetBounds().top * 5.0 / 36.0));
+      movie.AddTag(PlaceAt(uint16_t(d + 2), id, shape.GetBounds().left * 5.0 / 36.0,
+                           shape.GetBounds().top * 5.0 / 36.0));
       const ShapeRect r = shape.GetDrawRect(p->slideMovieMode);
       int32_t x = TruncToInt32Guarded(r.left * 0.05), y = TruncToInt32Guarded(r.top * 0.05);
       int32_t w = TruncToInt32Guarded((double(r.right) - r.left) * 0.05),
@@ -157,8 +158,8 @@ void ConvertReplacementShape(Shape& shape, const uint8_t* bytes, size_t count, P
       ConversionLog* log = p->GetLog();
       if (log && log->IsLevelOn(2)) {
         char line[160];
-        std::snprintf(line, sizeof line, "Adding ReplacementShape %u _QVBounds := [%d, %d, %d, %d]", shape.GetShapeId(),
-                      offX, offY, offW, offH);
+        std::snprintf(line, sizeof line, "Adding ReplacementShape %u _QVBounds := [%d, %d, %d, %d]",
+                      shape.GetShapeId(), offX, offY, offW, offH);
         log->Debug(line, 2);
       }
       movie.AddTag(std::make_unique<SwfShowFrame>());

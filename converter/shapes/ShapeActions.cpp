@@ -262,8 +262,8 @@ std::unique_ptr<SwfDefineShape> MakeButtonShape(const SwfColor& color, int32_t l
 }  // namespace
 
 std::unique_ptr<SwfButtonCondAction> CreateActionCondition(Presentation* presentation,
-                                                                  const InteractiveInfo* action,
-                                                                  const Hyperlink* link, int32_t depth) {
+                                                           const InteractiveInfo* action,
+                                                           const Hyperlink* link, int32_t depth) {
   return Guarded("Shape::CreateActionCondition", [&] {
     auto c = std::make_unique<SwfButtonCondAction>();
     c->AddCondition(kOverDownToOverUp);
@@ -282,8 +282,8 @@ std::unique_ptr<SwfButtonCondAction> CreateActionCondition(Presentation* present
 }
 
 void CreateButton(Shape& shape, Presentation* presentation, SwfDefineSprite* sprite, uint16_t depth,
-                         const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y,
-                         int32_t width, int32_t height) {
+                  const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y, int32_t width,
+                  int32_t height) {
   if (!sprite) throw WException("No sprite to take the button", "", "Shape::CreateButton", 0);
   Guarded("Shape::CreateButton", [&] {
     auto stop = std::make_unique<SwfDoAction>();
@@ -323,7 +323,7 @@ void ExportHyperlink2SWF(Shape& shape, Presentation* presentation, List*, List* 
 }
 
 uint16_t CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color, int32_t left, int32_t right,
-                                  int32_t top, int32_t bottom) {
+                           int32_t top, int32_t bottom) {
   if (!sprite) throw WException("No sprite to take the hit area", "", "Shape::CreateButtonShape", 0);
   auto shape = MakeButtonShape(color, left, right, top, bottom);
   const uint16_t id = shape->GetCharacterID();
@@ -332,7 +332,7 @@ uint16_t CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color, int32
 }
 
 uint16_t CreateButtonShape(List* list, const SwfColor& color, int32_t left, int32_t right, int32_t top,
-                                  int32_t bottom) {
+                           int32_t bottom) {
   if (!list) throw WException("No list to take the hit area", "", "Shape::CreateButtonShape", 0);
   auto shape = MakeButtonShape(color, left, right, top, bottom);
   const uint16_t id = shape->GetCharacterID();

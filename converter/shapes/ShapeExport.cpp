@@ -240,7 +240,8 @@ std::string GenerateFileNameXML(const Shape& shape, const Presentation*, const S
   });
 }
 
-std::string GenerateFileName(const Shape& shape, const Presentation* presentation, const Slide* slide, int kind) {
+std::string GenerateFileName(const Shape& shape, const Presentation* presentation, const Slide* slide,
+                             int kind) {
   return Guarded("Shape::GenerateFileName", [&] {
     const long slideId = slide ? long(slide->GetId()) : 0;
     std::string name;
@@ -263,14 +264,16 @@ void Export2SWF(Shape& shape, Presentation* p, Slide* s, List* elements) {
   Guarded("Shape::Export2SWF", [&] {
     ConversionLog* log = p->GetLog();
     const bool debug = log && log->IsLevelOn(1);
-    const std::string line =
-        debug ? Format("Starting shape %ld {Export2SWF}: %ld", long(shape.GetShapeId()), long(shape.GetShapeType())) : "";
+    const std::string line = debug ? Format("Starting shape %ld {Export2SWF}: %ld", long(shape.GetShapeId()),
+                                            long(shape.GetShapeType()))
+                                   : "";
     p->slideMovieMode = true;
     const bool background = shape.GetFlags() & Shape::kBackgroundFlag;
     bool done = false;
     if (FindReplacementPicture(shape, p, s) && ExportReplacementShape(shape, p, s, elements, nullptr)) {
       if (log && log->IsLevelOn(2))
-        log->Debug(Format("Replacement shape used for %ld : %ld : ", long(shape.GetShapeId()), long(shape.GetShapeType())) +
+        log->Debug(Format("Replacement shape used for %ld : %ld : ", long(shape.GetShapeId()),
+                          long(shape.GetShapeType())) +
                        shape.GetReplacementPath(),
                    2);
       done = true;
@@ -313,11 +316,13 @@ void Export2SWFSeparately(Shape& shape, Presentation* p, Slide* s, List* element
   try {
     ConversionLog* log = p->GetLog();
     const bool debug = log && log->IsLevelOn(1);
-    std::string line =
-        debug ? Format("Starting shape %ld {Export2SWFSep}: %ld", long(shape.GetShapeId()), long(shape.GetShapeType())) : "";
+    std::string line = debug ? Format("Starting shape %ld {Export2SWFSep}: %ld", long(shape.GetShapeId()),
+                                      long(shape.GetShapeType()))
+                             : "";
     p->slideMovieMode = false;
     const bool background = shape.GetFlags() & Shape::kBackgroundFlag;
-    const bool replaced = FindReplacementPicture(shape, p, s) && ExportReplacementShape(shape, p, s, elements, nullptr);
+    const bool replaced =
+        FindReplacementPicture(shape, p, s) && ExportReplacementShape(shape, p, s, elements, nullptr);
     if (!replaced && !(shape.HasEmptyBounds() && !background)) {
       if (shape.IsOEShape() && p->showComments != 1) return;
       AnchorAtOrigin keep(shape);
@@ -349,8 +354,8 @@ void Export2SWFSeparately(Shape& shape, Presentation* p, Slide* s, List* element
           const TwipsRect bounds = shape.GetSwfBounds();
           shape.ExtendBoundsForLineAndShadow(p, &bounds);
           movie.AddTag(std::make_unique<SwfShowFrame>());
-          SaveElementMovie(movie, GenerateFileName(shape, p, s, shape.GetTextBox() ? 1 : 0), ToTwips(shape.GetBounds().right),
-                           ToTwips(shape.GetBounds().bottom), log);
+          SaveElementMovie(movie, GenerateFileName(shape, p, s, shape.GetTextBox() ? 1 : 0),
+                           ToTwips(shape.GetBounds().right), ToTwips(shape.GetBounds().bottom), log);
         }
       }
     }
@@ -382,7 +387,8 @@ void AutoShapeExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements
     PresetGeometry geometry;
     PresetResult lists = geometry.DrawPresetShape(int(shape.GetShapeType()), shape, p, s);
     if (!lists || (shape.IsActionButton() && lists.Count() != 3)) {
-      if (shape.GetShapeType() != kNamedShape && log) log->AddWarning("Unsupported shape", "Shape not supported yet.");
+      if (shape.GetShapeType() != kNamedShape && log)
+        log->AddWarning("Unsupported shape", "Shape not supported yet.");
       return;
     }
     if (shape.IsDrawable()) Export(shape, lists.get(), s, elements, p);
@@ -508,8 +514,8 @@ void Export(Shape& shape, PathList* lists, Slide* s, List* elements, Presentatio
       def->AddButtonRecord(ButtonRecord(false, false, true, true, stateIds[0]));
       def->AddButtonRecord(ButtonRecord(false, true, false, false, stateIds[1]));
       def->AddButtonRecord(ButtonRecord(true, false, false, false, hitId));
-      def->AddCondAction(
-          CreateActionCondition(p, shape.GetAction(), FindActionHyperlink(p, shape.GetAction()), shape.GetNestingDepth()));
+      def->AddCondAction(CreateActionCondition(
+          p, shape.GetAction(), FindActionHyperlink(p, shape.GetAction()), shape.GetNestingDepth()));
       const uint16_t id = def->GetCharacterID();
       EmitTag(elements, movie, std::move(def));
       std::optional<SwfMatrix> matrix;

@@ -56,13 +56,15 @@ void AutoShapeExport2SWF(Shape& shape, Presentation* presentation, Slide* slide,
 void Export(Shape& shape, PathList* lists, Slide* slide, List* elements, Presentation* presentation);
 // Full path of an element movie of the kind (0 shape, 1 its text, 2 toc,
 // 3 tip, 4 tn), and the same name without the folder for kinds 0 and 1.
-std::string GenerateFileName(const Shape& shape, const Presentation* presentation, const Slide* slide, int kind);
+std::string GenerateFileName(const Shape& shape, const Presentation* presentation, const Slide* slide,
+                             int kind);
 std::string GenerateFileNameXML(const Shape& shape, const Presentation* presentation, const Slide* slide,
                                 int kind);
 // An OfficeArt colour as an opaque SWF colour: flag byte 8 names a scheme
 // colour in its first byte, any other value gives its own red, green and
 // blue.
-SwfColor ResolveColor(const Shape& shape, uint32_t color, const Presentation* presentation, const Slide* slide);
+SwfColor ResolveColor(const Shape& shape, uint32_t color, const Presentation* presentation,
+                      const Slide* slide);
 
 // Fills, lines and placements. Style indexes are 1-based; 0 means none.
 // A bitmap the fill needs goes into the definition list when one is
@@ -90,8 +92,8 @@ void SetOptimumPicsWH(Shape& shape, Presentation* presentation);
 // Actions and buttons.
 // The release action of an action setting at a nesting depth.
 std::unique_ptr<SwfButtonCondAction> CreateActionCondition(Presentation* presentation,
-                                                           const InteractiveInfo* action, const Hyperlink* link,
-                                                           int32_t depth);
+                                                           const InteractiveInfo* action,
+                                                           const Hyperlink* link, int32_t depth);
 // An invisible button over a text range, added to the sprite at the depth.
 void CreateButton(Shape& shape, Presentation* presentation, SwfDefineSprite* sprite, uint16_t depth,
                   const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y, int32_t width,
@@ -116,8 +118,8 @@ bool ExportReplacementShape(Shape& shape, Presentation* presentation, Slide* sli
                             const char* fileName);
 void ConvertReplacementShape(Shape& shape, const uint8_t* bytes, size_t count, Presentation* presentation,
                              Slide* slide, List* elements);
-void PictureExport2SWF(Shape& shape, Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,
-                       int32_t mode);
+void PictureExport2SWF(Shape& shape, Presentation* presentation, Slide* slide, List* elements,
+                       SwfMovie* movie, int32_t mode);
 void StaticTextExport2SWF(Shape& shape, Presentation* presentation, Slide* slide, List* elements,
                           SwfMovie* movie, int32_t mode);
 void ExportWordArt2SWF(Shape& shape, Presentation* presentation, Slide* slide, List* elements);

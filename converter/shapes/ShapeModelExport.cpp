@@ -12,12 +12,11 @@
 #include "shared/TextConversion.h"
 #include "converter/swf/SwfRecords.h"
 
-SwfColor ResolveColor(const Shape& shape, uint32_t color, const Presentation* presentation, const Slide* slide) {
+SwfColor ResolveColor(const Shape& shape, uint32_t color, const Presentation* presentation,
+                      const Slide* slide) {
   const PPTColor value(color);
   if (!value.IsSchemeColor()) return SwfColor(value.Red(), value.Green(), value.Blue(), 255);
   const PPTColor* scheme = shape.GetColor(presentation, slide, value.Red());
   if (!scheme) return SwfColor(255, 255, 255, 255);
   return SwfColor(scheme->Red(), scheme->Green(), scheme->Blue(), 255);
 }
-
-

@@ -503,20 +503,28 @@ void SchemeIndexToRGB(double index, uint8_t& red, uint8_t& green, uint8_t& blue)
 }
 
 uint16_t CreateFillStyle(Shape& shape, SwfDefineShape3* character, Presentation* presentation, Slide* slide,
-                                List* definitions, SwfMovie* movie) {
+                         List* definitions, SwfMovie* movie) {
   const Shape* placeholder = MasterPlaceholder(shape, presentation, slide, true);
-  if (shape.GetBounds().right == shape.GetBounds().left || shape.GetBounds().bottom == shape.GetBounds().top) return 0;
+  if (shape.GetBounds().right == shape.GetBounds().left || shape.GetBounds().bottom == shape.GetBounds().top)
+    return 0;
   const Properties props(shape, placeholder);
   const bool background = (shape.GetFlags() & Shape::kBackgroundFlag) != 0;
-  const std::optional<uint32_t> fillBooleans = props.CountingBooleans(Shape::kFillBooleansProperty, kFillUseBit);
+  const std::optional<uint32_t> fillBooleans =
+      props.CountingBooleans(Shape::kFillBooleansProperty, kFillUseBit);
   const bool filled = background || (fillBooleans ? (*fillBooleans & kFilledBit) != 0
                                                   : !(presentation && shape.PictureIsListed(*presentation)));
   if (!filled || !character) return 0;
 
   const ShapeRect draw = shape.GetDrawRect(presentation && presentation->slideMovieMode);
-  FillInput in{
-      character, SwfRect(draw.left, draw.top, draw.right, draw.bottom), shape.GetBounds(), 0, 0, {}, {}, nullptr,
-      background};
+  FillInput in{character,
+               SwfRect(draw.left, draw.top, draw.right, draw.bottom),
+               shape.GetBounds(),
+               0,
+               0,
+               {},
+               {},
+               nullptr,
+               background};
   in.angle = props.Value(kFillAngle, 0u);
   const std::optional<uint32_t> masterFillType =
       ReadFillColors(shape, in, props, placeholder, presentation, slide);
@@ -551,13 +559,14 @@ uint16_t CreateFillStyle(Shape& shape, SwfDefineShape3* character, Presentation*
   }
 }
 
-uint16_t CreateLineStyle(Shape& shape, SwfDefineShape3* character, Presentation* presentation, Slide* slide, List*) {
+uint16_t CreateLineStyle(Shape& shape, SwfDefineShape3* character, Presentation* presentation, Slide* slide,
+                         List*) {
   const Shape* placeholder = MasterPlaceholder(shape, presentation, slide, true);
   const Properties props(shape, placeholder);
   const std::optional<uint32_t> counted = props.CountingBooleans(Shape::kLineBooleansProperty, kLineUseBit);
-  const uint32_t booleans = counted                                          ? *counted
+  const uint32_t booleans = counted                                                ? *counted
                             : presentation && shape.PictureIsListed(*presentation) ? 0
-                                                                             : kLineBit;
+                                                                                   : kLineBit;
   const bool hasLine = (booleans & kLineBit) || (shape.GetShapeType() == kStraightLineType && !counted);
   if (!hasLine || !character) return 0;
   const uint32_t color = Resolve(shape, props.Value(kLineColor, 0u), presentation, slide);
@@ -585,11 +594,9 @@ std::unique_ptr<SwfMatrix> CreateMatrix(const SwfRect& rect, int32_t rotation) {
   });
 }
 
-
 std::vector<std::unique_ptr<SwfPlaceObject2>> CreateShadowPlacements(Shape& shape, uint16_t characterId,
-                                                                            Presentation* presentation,
-                                                                            Slide* slide,
-                                                                            const SwfMatrix& placement) {
+                                                                     Presentation* presentation, Slide* slide,
+                                                                     const SwfMatrix& placement) {
   std::vector<std::unique_ptr<SwfPlaceObject2>> out;
   const Properties props(shape, MasterPlaceholder(shape, presentation, slide, false));
   if (!(props.Value(Shape::kShadowBooleansProperty, 0u) & kShadowOnBit)) return out;
@@ -649,8 +656,8 @@ std::vector<std::unique_ptr<SwfPlaceObject2>> CreateShadowPlacements(Shape& shap
     const SwfCxform tint(true, true, 0, 0, 0, alpha, rgb[0], rgb[1], rgb[2], 0);
     const uint16_t depth = shape.GetDepth();
     shape.SetDepth(uint16_t(depth + 1));
-    out.push_back(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, characterId, m, tint,
-                                                    0, std::nullopt, 0));
+    out.push_back(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, characterId, m, tint, 0,
+                                                    std::nullopt, 0));
   };
   if (type != 0) place(x2, y2, true);
   place(x1, y1, false);

@@ -699,7 +699,7 @@ private:
                                     ? p_.FindHyperlink(int32_t(piece.action->hyperlinkRef))
                                     : nullptr;
         CreateButton(shape_, &p_, sprite.get(), buttonDepth--, piece.action, link, x, y,
-                            TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height));
+                     TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height));
       }
     }
     for (const Bar& bar : bars)
@@ -799,7 +799,8 @@ private:
 void SetStaticTextServices(StaticTextServices services) { Services() = std::move(services); }
 const StaticTextServices& GetStaticTextServices() { return Services(); }
 
-void StaticTextExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, SwfMovie* movie, int32_t mode) {
+void StaticTextExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, SwfMovie* movie,
+                          int32_t mode) {
   Guarded("Shape::StaticTextExport2SWF", [&] {
     if (!shape.GetTextBox()) return;
     if (!p || !s)

@@ -114,8 +114,8 @@ PenPosition WriteStaticText(int32_t x, int32_t y, FontSpec& spec, const SwfColor
 
 void ExportWordArt2SWF(Shape& shape, Presentation* p, Slide* s, List* elements) {
   Guarded("Shape::ExportWordArt2SWF", [&] {
-    const SwfRect bounds(ToTwips(shape.GetBounds().left), ToTwips(shape.GetBounds().top), ToTwips(shape.GetBounds().right),
-                         ToTwips(shape.GetBounds().bottom));
+    const SwfRect bounds(ToTwips(shape.GetBounds().left), ToTwips(shape.GetBounds().top),
+                         ToTwips(shape.GetBounds().right), ToTwips(shape.GetBounds().bottom));
     const std::string text = WideToAnsi(WideProperty(shape, kWordArtTextProperty));
     const std::string fontName = WideToAnsi(WideProperty(shape, kWordArtFontProperty));
     const int size = SizeInPoints(shape);
@@ -140,8 +140,8 @@ void ExportWordArt2SWF(Shape& shape, Presentation* p, Slide* s, List* elements) 
                                               std::nullopt, std::nullopt, 0, std::nullopt, 0));
     if (!own) return;
     own->AddTag(std::make_unique<SwfShowFrame>());
-    SaveElementMovie(*own, GenerateFileName(shape, p, s, 1), ToTwips(shape.GetBounds().right), ToTwips(shape.GetBounds().bottom),
-                     p ? p->GetLog() : nullptr);
+    SaveElementMovie(*own, GenerateFileName(shape, p, s, 1), ToTwips(shape.GetBounds().right),
+                     ToTwips(shape.GetBounds().bottom), p ? p->GetLog() : nullptr);
   });
 }
 
@@ -181,7 +181,7 @@ void StaticExportWordArt2SWF(Shape& shape, Presentation* p, Slide* s, List* elem
     if (!own) return;
     shape.ExtendBoundsForLineAndShadow(p, nullptr);
     own->AddTag(std::make_unique<SwfShowFrame>());
-    SaveElementMovie(*own, GenerateFileName(shape, p, s, 1), ToTwips(shape.GetBounds().right), ToTwips(shape.GetBounds().bottom),
-                     p ? p->GetLog() : nullptr);
+    SaveElementMovie(*own, GenerateFileName(shape, p, s, 1), ToTwips(shape.GetBounds().right),
+                     ToTwips(shape.GetBounds().bottom), p ? p->GetLog() : nullptr);
   });
 }

@@ -49,7 +49,7 @@ std::unique_ptr<BLIPData> LoadPicture(std::span<const uint8_t> bytes) {
 }  // namespace
 
 uint16_t SetBulletPictureBits(BulletPicture& bullet, const uint8_t* bytes, size_t length,
-                                     Presentation* presentation, std::unique_ptr<SwfTag>& bitmap) {
+                              Presentation* presentation, std::unique_ptr<SwfTag>& bitmap) {
   return Guarded("Shape::SetBulletPictureBits", [&]() -> uint16_t {
     if (!bytes || length == 0) return kNotLoaded;
     auto picture = LoadPicture(std::span(bytes, length));

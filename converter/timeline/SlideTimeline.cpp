@@ -63,7 +63,7 @@ public:
       BindEffects();
     StartVisibility();
     LogEffects();
-    Part().frames.push_back(slide_.BuildPlacementFrame(p_));
+    Part().frames.push_back(BuildPlacementFrame(slide_, p_));
     total_ = 1;
     frame_ = groupBase_ = LastIndex();
     for (auto& effect : slide_.GetEffects()) {
@@ -218,7 +218,7 @@ private:
       saved.emplace_back(info, info->visibleAtStart);
       info->visibleAtStart = shown;
     }
-    auto frame = slide_.BuildPlacementFrame(p_);
+    auto frame = BuildPlacementFrame(slide_, p_);
     for (auto [info, flag] : saved) info->visibleAtStart = flag;
     return frame;
   }
@@ -421,6 +421,6 @@ std::string SlideMovieName(int32_t slideId, size_t part, size_t partCount) {
   return name;
 }
 
-void Slide::GenerateTimeline(const Presentation& presentation, const TimelineInputs& inputs) {
-  TimelineBuilder(*this, presentation, inputs).Run();
+void GenerateTimeline(Slide& slide, const Presentation& presentation, const TimelineInputs& inputs) {
+  TimelineBuilder(slide, presentation, inputs).Run();
 }

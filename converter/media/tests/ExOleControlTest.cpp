@@ -187,7 +187,7 @@ TEST_F(ExOleControlTest, XmlTextRules) {
   for (const Case& c : cases) {
     ExOleControl control(1, 2, 5, 0, 9, 0);
     ExportStorage(control, StorageBody(FlashControlContents(Movie(13, 200, 100, false), c.properties)),
-                          Context());
+                  Context());
     EXPECT_TRUE(control.IsExported());
     EXPECT_EQ(control.GetXmlText(), c.xml);
   }
@@ -202,7 +202,7 @@ TEST_F(ExOleControlTest, StageSizeForEveryFieldWidth) {
     for (bool compressed : {false, true}) {
       ExOleControl control(1, 2, 3, 0, 9, 0);
       ExportStorage(control, StorageBody(FlashControlContents(Movie(c.nbits, c.w, c.h, compressed), {})),
-                            Context());
+                    Context());
       EXPECT_EQ(control.GetWidth(), c.w) << c.nbits;
       EXPECT_EQ(control.GetHeight(), c.h) << c.nbits;
     }

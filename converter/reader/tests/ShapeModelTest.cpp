@@ -598,4 +598,21 @@ TEST(ShapeModel, PrintWritesAtLevelThree) {
   }
 }
 
+// The shape's text for the lesson file: XML-escaped in the active code page,
+// or as it stands; groups join their children's texts with blanks.
+TEST(ShapeModel, XmlTextsOfShapesAndGroups) {
+  Shape empty;
+  EXPECT_EQ(empty.GetXMLTextA(), "");
+  EXPECT_EQ(empty.GetGroupTextA(), " ");
+  auto child = std::make_unique<Shape>(3, 0, 1);
+  child->SetTextBox(std::make_unique<TextBox>(u"a<b & \u00e9=", 1, 0));
+  EXPECT_EQ(child->GetXMLTextA(), "a&lt;b &amp; &#xe9;&eq;");
+  EXPECT_EQ(child->GetXMLTextW(), u"a<b & \u00e9=");
+  GroupShape group(2, Shape::kGroupFlag, 0);
+  group.GetChildren()->Add(std::move(child));
+  group.GetChildren()->Add(std::make_unique<Shape>(4, 0, 1));
+  EXPECT_EQ(group.GetGroupTextA(), "a&lt;b &amp; &#xe9;&eq; ");
+}
+
+
 }  // namespace

@@ -426,7 +426,8 @@ TEST(PictureExport, SharedColourMovieCarriesNoShapeSettings) {
     Deck d;
     d.AddPicture(0x6E0, RedPng());
     std::filesystem::remove(file);
-    PictureExport2SWF(*(PictureShape(5, {0, 0, 576, 432}, std::move(props))), &d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*(PictureShape(5, {0, 0, 576, 432}, std::move(props))), &d.p, d.slide, nullptr, nullptr,
+                      0);
     const auto tags = MovieTags(file);
     EXPECT_FALSE(OfCode(tags, kPlaceObject2).empty());
     for (const auto& [code, body] : OfCode(tags, kPlaceObject2)) EXPECT_FALSE(body[0] & 0x08);

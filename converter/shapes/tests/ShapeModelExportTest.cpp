@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <string>
 
-#include "converter/base/WException.h"
-#include "converter/export/ShapeLessonEntries.h"
-#include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
-#include "converter/reader/TextModel.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfRecords.h"
 
@@ -61,46 +56,6 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   slide.SetSlideFlags(0);
   NormalSlide bare(ref, 1, nullptr);
   EXPECT_EQ(s.GetColor(&p, &bare, 3)->GetValue(), 0xFFFFFFFFu);
-}
-
-// The lesson entries need their writer: without one they fail loudly,
-// naming where, instead of writing nothing.
-TEST(ShapeModelExport, LessonEntriesWithoutWriterNameThemselves) {
-  Shape shape;
-  GroupShape group(2, Shape::kGroupFlag, 0);
-  struct Case {
-    const char* stack;
-    std::function<void()> call;
-  };
-  const Case cases[] = {
-      {"Shape::Export2XML", [&] { Export2XML(shape, nullptr, nullptr, nullptr, 0); }},
-      {"GroupShape::Export2XML", [&] { Export2XML(group, nullptr, nullptr, nullptr, 1); }},
-  };
-  for (const Case& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.stack << " returned";
-    } catch (WException& e) {
-      EXPECT_EQ(e.GetStack(), c.stack);
-      EXPECT_EQ(e.GetMessage(), "The lesson file has no writer");
-    }
-  }
-}
-
-// The shape's text for the lesson file: XML-escaped in the active code page,
-// or as it stands; groups join their children's texts with blanks.
-TEST(ShapeModelExport, XmlTextsOfShapesAndGroups) {
-  Shape empty;
-  EXPECT_EQ(empty.GetXMLTextA(), "");
-  EXPECT_EQ(empty.GetGroupTextA(), " ");
-  auto child = std::make_unique<Shape>(3, 0, 1);
-  child->SetTextBox(std::make_unique<TextBox>(u"a<b & \u00e9=", 1, 0));
-  EXPECT_EQ(child->GetXMLTextA(), "a&lt;b &amp; &#xe9;&eq;");
-  EXPECT_EQ(child->GetXMLTextW(), u"a<b & \u00e9=");
-  GroupShape group(2, Shape::kGroupFlag, 0);
-  group.GetChildren()->Add(std::move(child));
-  group.GetChildren()->Add(std::make_unique<Shape>(4, 0, 1));
-  EXPECT_EQ(group.GetGroupTextA(), "a&lt;b &amp; &#xe9;&eq; ");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "converter/swf/SwfMovie.h"
 #include "converter/timeline/FrameSequenceBuilder.h"
 #include "converter/timeline/InstanceInfo.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "converter/timeline/TimelineFrame.h"
 #include "platform/fs/tests/TestScratch.h"
 
@@ -156,7 +157,7 @@ TEST(FrameModel, SlideOwnsTimelineInstancesAndMedia) {
   EXPECT_EQ(holder->child, media);
   EXPECT_EQ(media->instance, holder);
   auto part = std::make_unique<TimelinePart>();
-  part->frames.push_back(slide->BuildPlacementFrame(Presentation()));
+  part->frames.push_back(BuildPlacementFrame(*slide, Presentation()));
   part->frames.back()->masks.push_back(std::make_unique<MaskEffect>());
   part->frames.back()->objects.push_back(media);
   slide->timeline.push_back(MakeExportOwned(std::move(part)));
