@@ -312,4 +312,9 @@ void LoadControl(Shape& shape, std::span<const uint8_t> document, uint64_t offse
   shape.oleClass = object->ClassName();
 }
 
+com::HRESULT DoubleClickShape(Shape& shape) {
+  com::OleControl* control = shape.Type() == kOleControl ? com::AsOleControl(shape.control) : nullptr;
+  return control ? control->DoVerb(com::kVerbPrimary) : com::S_FALSE;
+}
+
 }  // namespace platform::powerpoint

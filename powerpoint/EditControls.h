@@ -43,4 +43,8 @@ bool ReadControlStorageRecordBody(std::span<const uint8_t> body, std::u16string&
 // from the storage record at the offset of the document stream.
 void LoadControl(Shape& shape, std::span<const uint8_t> document, uint64_t offset, uint32_t persistId);
 
+// A double click on a shape in the editing view: a control runs its
+// primary verb (what the control answers); S_FALSE for any other shape.
+com::HRESULT DoubleClickShape(Shape& shape);
+
 }  // namespace platform::powerpoint

@@ -484,8 +484,11 @@ bool WriteHyperlinks(Node& document, Presentation& p) {
 }
 
 bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
+  // The items of groups carry links as the shapes on the slide do.
   bool any = false;
-  for (const auto& s : slide.Shapes()) any |= s->clickLink || s->overLink || !s->textLinks.empty();
+  ForEachShape(slide, [&](const std::shared_ptr<Shape>& s) {
+    any |= s->clickLink || s->overLink || !s->textLinks.empty();
+  });
   if (!any) return false;
   size_t used = 0;
   std::optional<Node> root = records::Parse(slideRecord.data(), slideRecord.size(), used, 0);
@@ -499,13 +502,13 @@ bool WriteShapeLinks(Bytes& slideRecord, Slide& slide) {
   bool changed = false;
   std::shared_ptr<Presentation> p = slide.GetPresentation();
   const KnownLinks known = p ? KnownLinksOf(*p) : KnownLinks();
-  for (const auto& s : slide.Shapes()) {
+  ForEachShape(slide, [&](const std::shared_ptr<Shape>& s) {
     auto it = s->fileShapeId > 0 ? byId.find(uint32_t(s->fileShapeId)) : byId.end();
-    if (it == byId.end()) continue;
+    if (it == byId.end()) return;
     if (s->clickLink && s->clickLink->id > 0) changed |= PutClickLink(*it->second, s->clickLink);
     if (s->overLink && s->overLink->id > 0) changed |= PutClickLink(*it->second, s->overLink, 1);
     changed |= PutTextLinks(*it->second, s->textLinks, known);
-  }
+  });
   if (changed) {
     slideRecord.clear();
     records::Write(*root, slideRecord);

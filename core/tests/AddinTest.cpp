@@ -296,6 +296,26 @@ TEST_F(AddinTest, ARefusedCommandBarCallEndsTheMenuBuildOnly) {
   EXPECT_EQ(AddinLauncherShutdown(), 0);
 }
 
+// An application object without PowerPoint's events: nothing to advise.
+class ApplicationWithoutEvents : public com::DispatchObject {
+public:
+  ApplicationWithoutEvents() : DispatchObject(u"Application") {}
+};
+
+TEST_F(AddinTest, AStartThatCannotAdviseTheEventsFailsAndLeavesNoHalfStartedCore) {
+  WriteConfig();
+  auto bare = std::make_shared<ApplicationWithoutEvents>();
+  EXPECT_EQ(AddinLauncherInit(bare.get()), com::E_NOINTERFACE);
+  EXPECT_EQ(TheAddin(), nullptr);
+  EXPECT_EQ(TheController(), nullptr);
+  EXPECT_EQ(ButtonTimerId(), 0);
+  // The loader's second call starts afresh, here on PowerPoint itself.
+  EXPECT_EQ(AddinLauncherInit(app_.get()), 0);
+  ASSERT_NE(TheAddin(), nullptr);
+  EXPECT_TRUE(TheAddin()->EventsAdvised());
+  EXPECT_EQ(AddinLauncherShutdown(), 0);
+}
+
 TEST(SaveLock, TheCounterNeverGoesBelowZero) {
   struct Case {
     std::vector<int> calls;

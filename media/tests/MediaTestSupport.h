@@ -44,6 +44,7 @@ inline std::u16string W(const fs::path& p) { return WidePathFromNative(p.string(
 class StepDriver : public uitest::ActDriver {
 public:
   std::vector<std::u16string> messages;  // the texts of the message boxes, in order
+  std::vector<std::u16string> captions;  // and their captions
 
 protected:
   void Observe(ui::Dialog& d) override {
@@ -52,6 +53,7 @@ protected:
     for (const auto& c : d.Controls())
       if (c->Kind() == ui::ControlKind::kStatic && c->Text().size() > text.size()) text = c->Text();
     messages.push_back(text);
+    captions.push_back(d.Text());
   }
 };
 

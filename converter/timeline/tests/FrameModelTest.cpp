@@ -10,6 +10,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
+#include "converter/swf/SwfStream.h"
 #include "converter/timeline/FrameSequenceBuilder.h"
 #include "converter/timeline/InstanceInfo.h"
 #include "converter/timeline/SlideAnimation.h"
@@ -63,6 +64,27 @@ TEST(FrameSequences, InterpolateKeepsAbsentTerms) {
   EXPECT_FALSE(t[1].hasMult);
   EXPECT_EQ(t[1].add[3], 20);
   EXPECT_EQ(t[1].mult[3], 256);
+}
+
+// The frames between the two ends are written as their values say: a
+// fade's middle frames, and the still frames of an appear, keep their
+// terms in the movie instead of losing all but one bit of each.
+TEST(FrameSequences, InterpolatedTransformsAreWrittenWithTheirValues) {
+  const FrameSequenceBuilder b(25.0);
+  auto bytes = [](const SwfCxform& c) {
+    SwfStream out;
+    c.Write(out);
+    return out.ToBytes();
+  };
+  for (const CxformSequence& s : {b.Interpolate(0.2, Alpha(0), Alpha(256), 3),
+                                  b.Interpolate(0.2, IdentityCxform(), IdentityCxform(), 1),
+                                  b.Interpolate(0.2, SwfCxform(), SwfCxform(true, false, 0, 0, 0, 0, 200, 0, 0, 0), 3)}) {
+    ASSERT_GE(s.Size(), 3u);
+    for (const SwfCxform& c : s)
+      if (c.hasAdd || c.hasMult)
+        EXPECT_EQ(bytes(c), bytes(SwfCxform(c.hasAdd, c.hasMult, c.mult[0], c.mult[1], c.mult[2], c.mult[3],
+                                            c.add[0], c.add[1], c.add[2], c.add[3])));
+  }
 }
 
 TEST(FrameSequences, WindowsAndHiding) {
