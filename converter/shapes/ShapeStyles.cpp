@@ -34,7 +34,6 @@ namespace {
 // OfficeArt properties of fills, lines and shadows.
 constexpr uint16_t kFillColor = 385;
 constexpr uint16_t kFillBackColor = 387;
-constexpr uint16_t kFillBackOpacity = 388;  // 16.16
 constexpr uint16_t kFillBlip = 390;
 constexpr uint16_t kFillAngle = 395;  // 16.16 degrees
 constexpr uint16_t kFillFocus = 396;  // percent, -100 to 100
