@@ -3,9 +3,10 @@
 # The build lays out a tree shaped like an installation in ${FW_TREE_DIR}:
 #   bin/            the libraries (<Name>.so, no "lib" prefix) and QvBrowse,
 #                   with the libraries every deliverable shares: QvPlatform.so
-#                   (the platform layers), QvShared.so (the foundation) and
-#                   QvPowerPoint.so (the PowerPoint stand-in and the reader
-#                   it opens files with)
+#                   (the platform layers), QvShared.so (the foundation),
+#                   QvModel.so (the converter's model and the .ppt file
+#                   library under it) and QvPowerPoint.so (the PowerPoint
+#                   stand-in, built on the model)
 #   pptconversion/  the converter QvSwfMaker
 # Tests point InstallPath at it. Modules and programs find the shared
 # libraries through a run path relative to their own folder, so the tree in
