@@ -156,9 +156,7 @@ std::string GetPathFileName(const std::string& path) {
 
 bool SamePath(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
-  auto fold = [](char16_t c) -> char16_t {
-    return c == u'\\' ? u'/' : platform::base::Latin1Lower(c);
-  };
+  auto fold = [](char16_t c) -> char16_t { return c == u'\\' ? u'/' : platform::base::Latin1Lower(c); };
   for (size_t i = 0; i < a.size(); ++i)
     if (fold(a[i]) != fold(b[i])) return false;
   return true;

@@ -103,7 +103,7 @@ Out EscapeXml(const Text& text, XmlEscapes rules = {}) {
 // does not know, and a tag left open, stay as they are and are cut off.
 inline std::string PlainTextOfHtml(std::string_view html) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},   {"&quot;", '"'},
+      {"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},  {"&quot;", '"'},
       {"&#39;", '\''}, {"&apos;", '\''}, {"&nbsp;", ' '}};
   std::string text;
   bool inTag = false;
