@@ -472,22 +472,29 @@ void InstanceWriter::Main(const std::string& name) {
 }
 
 // Runs the body with the shape drawn as the frame of its picture (a plain
-// rectangle without picture), and restores it.
+// rectangle without picture), and restores it. The frame is a drawing
+// only: the sound or video the shape holds stays with the shape's own
+// entry, so that it has one holder.
 template <class Body>
 void AsFrame(Shape& s, Body&& body) {
   const uint32_t keptType = s.GetShapeType();
   const int32_t keptPicture = s.GetPictureIndex();
+  const uint32_t keptObject = s.GetExternalObjectRef();
+  auto restore = [&] {
+    s.SetShapeType(keptType);
+    s.SetPictureIndex(keptPicture);
+    s.SetExternalObjectRef(keptObject);
+  };
   s.SetShapeType(1);
   s.SetPictureIndex(-1);
+  s.SetExternalObjectRef(Shape::kNoExternalObject);
   try {
     body();
   } catch (...) {
-    s.SetShapeType(keptType);
-    s.SetPictureIndex(keptPicture);
+    restore();
     throw;
   }
-  s.SetShapeType(keptType);
-  s.SetPictureIndex(keptPicture);
+  restore();
 }
 
 void NextIndex(Shape& s, Slide& slide) { s.SetDepth(uint16_t(slide.xmlEntryCounter++)); }
@@ -569,6 +576,8 @@ void ExportInstance2XML(Shape& shape, XMLFenwright* writer, Presentation* presen
       }
     }
     if (SkipsEntries(shape, p)) return;
+    // The shadow of a sound's icon is its frame's: the sound has one holder.
+    if (placement && shape.IsSound(p)) return;
     const std::string name = InstanceName(shape, p);
     const bool picture = shape.IsPicture(p);
     if (picture && !PictureOf(shape, p)) return;
