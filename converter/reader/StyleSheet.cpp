@@ -136,7 +136,11 @@ void PPTParaSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
     Debug(log, 3, "Bullet mask %08X set for level: %d", m, level);
     if (m & 0xF) {
       uint16_t flags = s.ReadUInt16();
-      store(&ParaLevel::bulletFlags, flags);
+      // Only the flag bits the mask gives; the others stay as the level
+      // below (or the defaults) has them.
+      const uint16_t given = uint16_t(m & 0xF);
+      for (int i = level; i < kStyleLevels; ++i)
+        levels_[i].bulletFlags = uint16_t((levels_[i].bulletFlags & ~given) | (flags & given));
       if (m & 0x1) {
         levels_[level].bulletOn = flags & 1;
         if (levels_[level].bulletOn == 0) store(&ParaLevel::bulletOn, 0u);

@@ -202,11 +202,12 @@ private:
     s.color = Color(color);
     const uint16_t levelFlags = lv ? lv->flags : 0, runFlags = run ? run->aCharUIBFlags : 0;
     // A run read from the file gives the flags its mask names and takes the
-    // level's others; a run made without a mask turns the level's over.
+    // level's others, whatever its style word holds beyond the mask; a run
+    // made without a record turns the level's over.
     const uint16_t given = run ? run->aCharUIBMask : 0;
-    const uint16_t flags = !run     ? levelFlags
-                           : given ? uint16_t((runFlags & given) | (levelFlags & ~given))
-                                   : uint16_t(runFlags ^ levelFlags);
+    const uint16_t flags = !run                 ? levelFlags
+                           : run->aCharUIBRead ? uint16_t((runFlags & given) | (levelFlags & ~given))
+                                               : uint16_t(runFlags ^ levelFlags);
     f.weight = (flags & 1) ? 700 : 400;
     f.italic = (flags >> 1) & 1;
     f.underline = (flags >> 2) & 1;
@@ -420,7 +421,11 @@ private:
       while (piece != pieces_.end() && piece->paragraph < int32_t(p) + 1) ++piece;
       const ParaRun* run = style_ ? style_->GetParaRun(int64_t(paraStart_[p])) : nullptr;
       const ParaLevel* lv = ParaLevelOf(para.level);
-      uint16_t flags = run && run->aBulletFlag != kUnset ? run->aBulletFlag : (lv ? lv->bulletFlags : 0);
+      // The run gives the flag bits its mask names, the level the others.
+      const uint16_t levelFlags = lv ? lv->bulletFlags : 0;
+      uint16_t flags = levelFlags;
+      if (run && run->aBulletFlag != kUnset)
+        flags = uint16_t((run->aBulletFlag & run->aBulletFlagMask) | (levelFlags & ~run->aBulletFlagMask));
       if (!style_ && !(lv && lv->bulletOn == 1)) flags = 0;
       if (in_.topicKind == 1 || in_.topicKind == 2) flags = 0;
       const bool bullet = (flags & 1) != 0 && piece != pieces_.end();

@@ -12,16 +12,18 @@
 
 namespace {
 
+// Made through the full constructor, so that the field width fits the
+// values (a multiplier of 256 written in one bit became 0: invisible).
 SwfCxform Blend(const SwfCxform& from, const SwfCxform& to, double t) {
   const double s = 1.0 - t;
-  SwfCxform c;
-  c.hasAdd = from.hasAdd || to.hasAdd;
-  c.hasMult = from.hasMult || to.hasMult;
+  const bool hasAdd = from.hasAdd || to.hasAdd;
+  const bool hasMult = from.hasMult || to.hasMult;
+  int32_t add[4], mult[4];
   for (int k = 0; k < 4; ++k) {
-    c.add[k] = c.hasAdd ? int32_t(std::floor(from.add[k] * s + to.add[k] * t + 0.5)) : 0;
-    c.mult[k] = c.hasMult ? int32_t(std::floor(from.mult[k] * s + to.mult[k] * t + 0.5)) : 256;
+    add[k] = hasAdd ? int32_t(std::floor(from.add[k] * s + to.add[k] * t + 0.5)) : 0;
+    mult[k] = hasMult ? int32_t(std::floor(from.mult[k] * s + to.mult[k] * t + 0.5)) : 256;
   }
-  return c;
+  return SwfCxform(hasAdd, hasMult, mult[0], mult[1], mult[2], mult[3], add[0], add[1], add[2], add[3]);
 }
 
 // The header bytes of a compressed movie inflated: its first eight bytes

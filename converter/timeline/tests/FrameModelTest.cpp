@@ -10,6 +10,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
+#include "converter/swf/SwfStream.h"
 #include "converter/timeline/FrameSequenceBuilder.h"
 #include "converter/timeline/InstanceInfo.h"
 #include "converter/timeline/TimelineFrame.h"
@@ -62,6 +63,22 @@ TEST(FrameSequences, InterpolateKeepsAbsentTerms) {
   EXPECT_FALSE(t[1].hasMult);
   EXPECT_EQ(t[1].add[3], 20);
   EXPECT_EQ(t[1].mult[3], 256);
+}
+
+// What a player reads back is what the frame holds: a blended frame between
+// two opaque ones written in too few bits read as a multiplier of 0.
+TEST(FrameSequences, InterpolatedFramesWriteTheirValues) {
+  const FrameSequenceBuilder b(25.0);
+  auto bytes = [](const SwfCxform& c) {
+    SwfStream out;
+    c.Write(out);
+    return out.ToBytes();
+  };
+  const CxformSequence same = b.Interpolate(0.16, IdentityCxform(), IdentityCxform(), 3);
+  ASSERT_EQ(same.Size(), 5u);
+  for (size_t i = 0; i < same.Size(); ++i) EXPECT_EQ(bytes(same[i]), bytes(IdentityCxform())) << i;
+  const CxformSequence fade = b.Interpolate(0.08, Alpha(0), Alpha(256), 3);
+  EXPECT_EQ(bytes(fade[1]), bytes(Alpha(128)));
 }
 
 TEST(FrameSequences, WindowsAndHiding) {
