@@ -170,10 +170,14 @@ one_deck() {
   dir=$work/$name
   export=$dir/export
   mkdir -p "$dir"
-  if ! "$qvconvert" "$deck" "$export" >"$dir/convert.log" 2>&1 || [ ! -f "$export/presentation.xml" ]; then
+  # A run that logs errors may still write the course: its slides count.
+  local converted=0
+  "$qvconvert" "$deck" "$export" >"$dir/convert.log" 2>&1 || converted=$?
+  if [ ! -f "$export/presentation.xml" ]; then
     echo "fidelity: $name: not converted ($(tail -2 "$dir/convert.log" | head -1))"
     return
   fi
+  [ "$converted" -eq 0 ] || echo "fidelity: $name: converted with errors (exit status $converted)"
   soffice -env:UserInstallation="file://$dir/lo-profile" --headless --convert-to pdf \
     --outdir "$dir/pdf" "$deck" >/dev/null 2>&1 || true
   if [ ! -f "$dir/pdf/$name.pdf" ]; then

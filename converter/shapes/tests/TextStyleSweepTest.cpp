@@ -1,8 +1,8 @@
 // Every text run of the corpus as the static text export draws it, next to
 // the style Apache POI resolves for the same run (data/poi_text_styles.txt,
 // written by converter/reader/tests/tools/PoiTextStyleDump.java): the font
-// file drawn with (POI's face through the same face choice), bold, italic
-// and size. The differences that remain are listed with their reasons in
+// file drawn with (POI's face through the same face choice), bold, italic,
+// underline, size and colour. The differences that remain are listed with their reasons in
 // data/text_style_differences.txt; a difference not listed there fails, and
 // so does a listed one that no longer occurs.
 #include <gtest/gtest.h>
@@ -36,8 +36,9 @@ namespace {
 
 struct PoiRun {
   size_t start = 0, count = 0;
-  int bold = 0, italic = 0, script = 0;
+  int bold = 0, italic = 0, underline = 0, script = 0;
   std::string size;                 // points, "-" for none
+  std::string color;                // rrggbb, "-" for none
   std::string latin, asian, symbol;  // "-" for none
 };
 
@@ -74,8 +75,8 @@ std::map<std::string, std::map<std::string, std::vector<PoiRun>>> ReadPoiRuns() 
     } else if (word == "slide") {
       std::string k, shape, path, run, faces;
       PoiRun r;
-      f >> k >> shape >> path >> run >> r.start >> r.count >> word >> r.bold >> r.italic >> r.size >> r.script >>
-          faces;
+      f >> k >> shape >> path >> run >> r.start >> r.count >> word >> r.bold >> r.italic >> r.underline >> r.size >>
+          r.script >> r.color >> faces;
       const size_t a = faces.find('|'), b = faces.find('|', a + 1);
       r.latin = Unescape(faces.substr(0, a));
       r.asian = Unescape(faces.substr(a + 1, b - a - 1));
@@ -87,8 +88,8 @@ std::map<std::string, std::map<std::string, std::vector<PoiRun>>> ReadPoiRuns() 
 }
 
 // A listed difference: "DECK SLIDE/PATH START WHAT" and its reason; WHAT is
-// face, bold, italic or size, or "- - refused" for a deck the reader
-// refuses.
+// face, bold, italic, underline, size or color, or "- - refused" for a deck
+// the reader refuses.
 std::map<std::string, std::string> ReadListedDifferences() {
   std::map<std::string, std::string> out;
   std::ifstream in(std::string(FW_TEST_DATA_DIR) + "/text_style_differences.txt");
@@ -189,6 +190,10 @@ void Compare(const std::string& deck, const std::string& where, const std::vecto
     values["face"] = {DrawnFile(theirs, c), DrawnFile(ours, c)};
     values["bold"] = {std::to_string(run->bold), std::to_string(ours.weight > 550 ? 1 : 0)};
     values["italic"] = {std::to_string(run->italic), std::to_string(int(ours.italic))};
+    values["underline"] = {std::to_string(run->underline), std::to_string(int(ours.underline))};
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", item->color.red, item->color.green, item->color.blue);
+    values["color"] = {run->color, rgb};
     // A super- or subscript is drawn at two thirds of its size.
     const int size = std::atoi(run->size.c_str());
     values["size"] = {run->size == "-" ? "-" : std::to_string(run->script ? size * 2 / 3 : size),

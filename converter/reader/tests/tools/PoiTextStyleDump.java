@@ -12,16 +12,19 @@
 // fails on the file. K and PATH as in PoiShapeDump.java (slide position from
 // 1; shape ids from the top-level shape down, joined by "/").
 //
-//   slide K shape PATH run START COUNT LEVEL BOLD ITALIC SIZE SCRIPT LATIN|ASIAN|SYMBOL
+//   slide K shape PATH run START COUNT LEVEL BOLD ITALIC UNDERLINE SIZE SCRIPT COLOR LATIN|ASIAN|SYMBOL
 //       one per text run of the shape's text, in text order: START the
 //       run's first character in the text as stored (paragraphs ended by
 //       carriage returns), COUNT its characters (the paragraph's carriage
-//       return not counted), LEVEL the paragraph's indent level, BOLD and
-//       ITALIC 0 or 1, SIZE in points ("-" when POI finds none), SCRIPT the
-//       superscript (above 0) or subscript (below 0) offset in percent, then the
+//       return not counted), LEVEL the paragraph's indent level, BOLD,
+//       ITALIC and UNDERLINE 0 or 1, SIZE in points ("-" when POI finds
+//       none), SCRIPT the superscript (above 0) or subscript (below 0)
+//       offset in percent, COLOR the colour as 6 lower-case hex digits of
+//       red, green and blue ("-" when POI finds none), then the
 //       face names POI gives the run for Latin, East Asian and symbol
 //       characters ("-" for none), escaped as PoiShapeDump.java escapes
 //       texts and joined by "|". Runs of no characters are left out.
+import java.awt.Color;
 import java.io.File;
 import java.io.FileDescriptor;
 import java.io.FileInputStream;
@@ -41,6 +44,8 @@ import org.apache.poi.hslf.usermodel.HSLFSlideShow;
 import org.apache.poi.hslf.usermodel.HSLFTextParagraph;
 import org.apache.poi.hslf.usermodel.HSLFTextRun;
 import org.apache.poi.hslf.usermodel.HSLFTextShape;
+import org.apache.poi.sl.draw.DrawPaint;
+import org.apache.poi.sl.usermodel.PaintStyle;
 
 public class PoiTextStyleDump {
   static final short SP = (short) 0xF00A, SP_CONTAINER = (short) 0xF004;
@@ -88,6 +93,16 @@ public class PoiTextStyleDump {
     }
   }
 
+  static String color(HSLFTextRun r) {
+    try {
+      PaintStyle.SolidPaint p = r.getFontColor();
+      Color c = p == null ? null : DrawPaint.applyColorTransform(p.getSolidColor());
+      return c == null ? "-" : String.format("%06x", c.getRGB() & 0xFFFFFF);
+    } catch (RuntimeException e) {
+      return "-";
+    }
+  }
+
   void runs(HSLFTextShape s, String path) {
     List<HSLFTextParagraph> paras = s.getTextParagraphs();
     if (paras == null) return;
@@ -105,8 +120,9 @@ public class PoiTextStyleDump {
           out.append("slide ").append(slideNo).append(" shape ").append(path).append(" run ").append(pos)
               .append(' ').append(count).append(' ').append(p.getIndentLevel()).append(' ')
               .append(r.isBold() ? 1 : 0).append(' ').append(r.isItalic() ? 1 : 0).append(' ')
+              .append(r.isUnderlined() ? 1 : 0).append(' ')
               .append(size == null ? "-" : size % 1 == 0 ? Long.toString(size.longValue()) : size.toString())
-              .append(' ').append(r.getSuperscript()).append(' ').append(face(r, FontGroup.LATIN)).append('|').append(face(r, FontGroup.EAST_ASIAN))
+              .append(' ').append(r.getSuperscript()).append(' ').append(color(r)).append(' ').append(face(r, FontGroup.LATIN)).append('|').append(face(r, FontGroup.EAST_ASIAN))
               .append('|').append(face(r, FontGroup.SYMBOL)).append('\n');
         }
         pos += n;
