@@ -55,7 +55,10 @@ PPTCharSheet::PPTCharSheet(int type) {
 
 void PPTCharSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWord, uint32_t levelCount) {
   Guarded("PPTCharSheet::Read", [&] {
-    int last = int(std::min<uint32_t>(levelCount, kStyleLevels)) - 1;
+    // A value holds for its level and every level above it that does not
+    // give its own, the levels the atom stores and those beyond them alike.
+    (void)levelCount;
+    const int last = kStyleLevels - 1;
     auto store = [&](auto member, auto value) {
       for (int i = level; i <= last; ++i) levels_[i].*member = value;
     };

@@ -67,6 +67,24 @@ TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
   EXPECT_FALSE(s.GetParaSheet(0)->IsRead());
 }
 
+// Levels beyond those an atom stores inherit its last one, characters as
+// paragraphs (an "other" style of one level sets indented text too).
+TEST(StyleSheet, LevelsBeyondTheAtomsCountInheritItsLastLevel) {
+  Bytes b;
+  Put16(b, 1);
+  Put32(b, 0x1000), Put16(b, 90);           // paragraphs: line spacing
+  Put32(b, 0x20000 | 0x1), Put16(b, 1), Put16(b, 18);  // characters: bold, size 18
+  StyleSheet s;
+  GStream g(b);
+  s.Read(g, uint32_t(b.size()), 4, nullptr);
+  for (int l = 0; l < kStyleLevels; ++l) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(s.GetCharSheet(4)->Level(l).size, 18);
+    EXPECT_EQ(s.GetCharSheet(4)->Level(l).flags, 1);
+    EXPECT_EQ(s.GetParaSheet(4)->Level(l).lineSpacing, 90);
+  }
+}
+
 // A level gives the bullet flag bits its mask names; the others stay as
 // the level below has them (a bullet face the master sets at its first
 // level holds at the next, which only turns the bullet off).
