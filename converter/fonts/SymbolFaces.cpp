@@ -70,6 +70,49 @@ constexpr std::array<std::pair<char16_t, char16_t>, 8> kWebdings = {{
     {0x6E, 0x25CF},  // black circle
 }};
 
+// The dingbat faces ("Monotype Sorts", "Zapf Dingbats"): Unicode's
+// Dingbats block follows their order, but for the characters that were in
+// Unicode before it.
+constexpr std::array<std::pair<char16_t, char16_t>, 14> kDingbatExceptions = {{
+    {0x25, 0x260E},  // black telephone
+    {0x2A, 0x261B},  // black right pointing index
+    {0x2B, 0x261E},  // white right pointing index
+    {0x48, 0x2605},  // black star
+    {0x6C, 0x25CF},  // black circle
+    {0x6E, 0x25A0},  // black square
+    {0x73, 0x25B2},  // black up-pointing triangle
+    {0x74, 0x25BC},  // black down-pointing triangle
+    {0x75, 0x25C6},  // black diamond
+    {0x77, 0x25D7},  // right half black circle
+    {0xD5, 0x2192},  // arrow right
+    {0xD6, 0x2194},  // left right arrow
+    {0xD7, 0x2195},  // up down arrow
+    {0xA8, 0x2663},  // club
+}};
+
+constexpr std::u16string_view kDingbatFaces[] = {u"Monotype Sorts", u"Zapf Dingbats", u"ZapfDingbats",
+                                                 u"ITC Zapf Dingbats"};
+
+bool IsDingbatFace(std::u16string_view face) {
+  for (std::u16string_view f : kDingbatFaces)
+    if (platform::base::EqualsNoCase(face, f)) return true;
+  return false;
+}
+
+std::optional<char16_t> Dingbat(char16_t code) {
+  for (auto [from, to] : kDingbatExceptions)
+    if (from == code) return to;
+  if (code >= 0x21 && code <= 0x7E) return char16_t(0x2700 + code - 0x20);
+  if (code >= 0x80 && code <= 0x8D) return char16_t(0x2768 + code - 0x80);  // ornamental brackets
+  if (code >= 0xA1 && code <= 0xA7) return char16_t(0x2761 + code - 0xA1);
+  if (code == 0xA9) return u'\u2666';  // diamond
+  if (code == 0xAA) return u'\u2665';  // heart
+  if (code == 0xAB) return u'\u2660';  // spade
+  if (code >= 0xAC && code <= 0xB5) return char16_t(0x2460 + code - 0xAC);  // circled digits
+  if (code >= 0xB6 && code <= 0xFE && code != 0xF0) return char16_t(0x2776 + code - 0xB6);
+  return std::nullopt;
+}
+
 template <size_t N>
 std::optional<char16_t> Find(const std::array<std::pair<char16_t, char16_t>, N>& table, char16_t code) {
   for (auto [from, to] : table)
@@ -84,10 +127,11 @@ std::optional<char16_t> MapSymbolBullet(std::u16string_view face, char16_t code)
   if (platform::base::EqualsNoCase(face, u"Symbol")) return Find(kSymbol, code);
   if (platform::base::EqualsNoCase(face, u"Wingdings")) return Find(kWingdings, code);
   if (platform::base::EqualsNoCase(face, u"Webdings")) return Find(kWebdings, code);
+  if (IsDingbatFace(face)) return Dingbat(code);
   return std::nullopt;
 }
 
 bool IsSymbolFace(std::u16string_view face) {
   return platform::base::EqualsNoCase(face, u"Symbol") || platform::base::EqualsNoCase(face, u"Wingdings") ||
-         platform::base::EqualsNoCase(face, u"Webdings");
+         platform::base::EqualsNoCase(face, u"Webdings") || IsDingbatFace(face);
 }

@@ -564,6 +564,20 @@ private:
     return nullptr;
   }
 
+  // The place a tab at tabEnd sends the next text to: its stop, or the
+  // line's text x where the line starts left of it (a first line without
+  // bullet) and no ruler stop lies between.
+  double StopTarget(const TabEntry& stop, double tabEnd, const StaticTextLine& line) const {
+    double target = left_ + stop.position;
+    if (line.startX < line.textX && tabEnd < line.textX && target > line.textX) {
+      bool rulerBetween = false;
+      for (size_t k = 1; k <= rulerStops_; ++k)
+        rulerBetween |= left_ + out_.tabs[k].position > tabEnd && left_ + out_.tabs[k].position < line.textX;
+      if (!rulerBetween) target = line.textX;
+    }
+    return target;
+  }
+
   // Step 9.
   void BreakLines() {
     if (pieces_.empty()) return;
@@ -589,7 +603,9 @@ private:
         if (!stop) {
           newLineNext = true;
         } else {
-          pen = std::max(pen, left_ + stop->position);
+          // Where the text after the tab will stand (step 11), so that the
+          // line breaks where it is drawn.
+          pen = std::max(pen, StopTarget(*stop, pen, out_.lines.back()));
         }
         ++it;
         continue;
@@ -728,14 +744,7 @@ private:
       const double tabEnd = it->item.x;
       const TabEntry* stop = NextStop(tabEnd);
       if (!stop) continue;
-      double target = left_ + stop->position;
-      if (line.startX < line.textX && tabEnd < line.textX && target > line.textX) {
-        bool rulerBetween = false;
-        for (size_t k = 1; k <= rulerStops_; ++k)
-          rulerBetween |=
-              left_ + out_.tabs[k].position > tabEnd && left_ + out_.tabs[k].position < line.textX;
-        if (!rulerBetween) target = line.textX;
-      }
+      const double target = StopTarget(*stop, tabEnd, line);
       // The text up to the next tab or the end of the line.
       double run = 0;
       auto stopAt = next;

@@ -173,6 +173,18 @@ TEST(StaticTextLayout, RightTabStopEndsTheFollowingText) {
   EXPECT_EQ(l.pieces.front().text, u" ");  // the tab is shown as a blank
 }
 
+// A first line without bullet that starts at the bullet offset: its tab
+// sends the text to the text offset, and the line breaks where the text
+// stands there, not where the tab stop beyond it would put it.
+TEST(StaticTextLayout, HangingTabBreaksTheLineWhereItsTextIsDrawn) {
+  Fixture f(u"\taaaa bbbb", 2000);
+  f.paras.Level(0).textOffset = 100;  // 277.8 twips; the first stop lies at 1600
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_NEAR(l.pieces.back().x, 100 * 25 / 9.0 + 500, 1e-6);
+  EXPECT_EQ(l.pieces.back().line, 1);
+}
+
 TEST(StaticTextLayout, LineSpacingInPercentAndInMasterUnits) {
   struct Row {
     uint16_t spacing;
@@ -264,6 +276,7 @@ TEST(StaticTextLayout, SymbolRunsBecomeUnicodeInAFaceThatHasThem) {
   fonts->Add(std::make_unique<Font>(u"Wingdings", 2, 0, 0, 0));
   fonts->Add(std::make_unique<Font>(u"webdings", 2, 0, 0, 0));
   fonts->Add(std::make_unique<Font>(u"Symbol", 2, 0, 0, 0));
+  fonts->Add(std::make_unique<Font>(u"Monotype Sorts", 2, 0, 0, 0));
   struct {
     uint16_t font, symbol;
     std::u16string text, shown;
@@ -272,6 +285,9 @@ TEST(StaticTextLayout, SymbolRunsBecomeUnicodeInAFaceThatHasThem) {
       {2, 0xFFFF, u"4", u"\u25B6"},
       {0, 3, u"\uF0B7", u"\u2022"},  // the run's symbol font
       {1, 0xFFFF, u"Z", u"Z"},         // a code the table lacks stays
+      // A dingbat face: the Dingbats block in its order, but for the
+      // characters Unicode had before it.
+      {4, 0xFFFF, u"!l\u00B6\u00D5", u"\u2701\u25CF\u2776\u2192"},
   };
   for (const auto& c : cases) {
     Fixture f(u"ab" + c.text, 50000);
