@@ -53,9 +53,6 @@ void DefaultSubstitutes(std::map<std::u16string, std::u16string>& m) {
        {u"lucida sans unicode", u"DejaVu Sans"},
        {u"lucida sans", u"DejaVu Sans"},
        {u"lucida grande", u"DejaVu Sans"},
-       {u"trebuchet ms", u"DejaVu Sans"},
-       {u"segoe ui", u"DejaVu Sans"},
-       {u"century gothic", u"DejaVu Sans"},
        {u"geneva", u"DejaVu Sans"},
        {u"georgia", u"DejaVu Serif"},
        {u"bitstream vera serif", u"DejaVu Serif"}};

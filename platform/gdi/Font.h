@@ -141,9 +141,9 @@ private:
 //   same), "Calibri" and "Cambria" become "Carlito" and "Caladea", and
 //   "Arial Unicode MS" the wide-coverage face ("DejaVu Sans" unless set, by
 //   SetFaceSubstitute or by the environment variable FENWRIGHT_WIDE_FONT);
-//   the wider sans faces ("Verdana", "Tahoma", "Trebuchet MS", "Segoe UI",
-//   "Century Gothic", "Geneva", "Lucida Sans (Unicode)", "Bitstream Vera
-//   Sans") become "DejaVu Sans", "Georgia" "DejaVu Serif";
+//   the wider sans faces ("Verdana", "Tahoma", "Geneva", "Lucida Sans
+//   (Unicode)", "Bitstream Vera Sans") become "DejaVu Sans", "Georgia"
+//   "DejaVu Serif";
 // - else the stand-in of the kind of face the description's pitch and
 //   family byte tells: Liberation Serif for a roman face, Liberation Mono
 //   for a modern or fixed-pitch one, Liberation Sans for a swiss one, and

@@ -120,7 +120,7 @@ TEST(GdiFont, MissingFacesTakeTheirSubstituteOrTheirKind) {
       {u"Times", kRoman, 0, 700, false, kLiberation + "LiberationSerif-Bold.ttf"},
       {u"Tahoma", kSwiss, 0, 400, false, kDejaVuSans},
       {u"VERDANA", kSwiss, 0, 400, false, kDejaVuSans},
-      {u"Trebuchet MS", kSwiss, 0, 700, false, kDejaVu + "DejaVuSans-Bold.ttf"},
+      {u"Geneva", kSwiss, 0, 700, false, kDejaVu + "DejaVuSans-Bold.ttf"},
       {u"Georgia", kRoman, 0, 400, false, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
       {u"Lucida Console 4711", kModern, 0, 400, false, kLiberation + "LiberationMono-Regular.ttf"},
       {u"Fixed 4711", kFixedSwiss, 0, 400, false, kLiberation + "LiberationMono-Regular.ttf"},
