@@ -5,7 +5,7 @@
 #include "core/EventSink.h"
 #include "core/JavaProbe.h"
 #include "core/Resources.h"
-#include "platform/powerpoint/CommandBars.h"
+#include "powerpoint/CommandBars.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
@@ -289,12 +289,15 @@ int CZRAddin::Connect(com::Dispatch* application) {
   BuildAddinMenu();
   // The core's own saves count on its own lock.
   SetSaveLockHandler(&Addin_LockSaveEvents);
+  // Without PowerPoint's save events a Save As would leave the assets
+  // folder behind: a start-up that cannot advise them has failed.
+  com::HRESULT events = com::S_OK;
   if (g_controller->GetApplication()) {
     eventSink_ = std::make_shared<AddinEventSink>(this);
-    eventSink_->Connect(application_);  // without events, Save As leaves the data behind
+    events = eventSink_->Connect(application_);
   }
   containmentReady_ = true;
-  return 0;
+  return events;
 }
 
 int CZRAddin::Disconnect() {
@@ -399,14 +402,25 @@ const std::u16string& SupportCaption() { return g_supportCaption; }
 
 #define CORE_EXPORT __attribute__((visibility("default")))
 
+// The result of the connection: 0 once the core runs. After a failure the
+// half-made application object is gone again, so that a later call starts
+// afresh instead of finding an object that never connected.
 extern "C" CORE_EXPORT int AddinLauncherInit(platform::com::Dispatch* application) {
   core::ModuleScope scope;
+  if (core::g_addin) return 0;
+  int result = int(platform::com::E_FAIL);
   try {
-    if (core::g_addin) return 0;
     core::g_addin = new core::CZRAddin();
-    core::g_addin->Connect(application);
+    result = core::g_addin->Connect(application);
   } catch (...) {}
-  return 0;
+  if (result != 0 && core::g_addin) {
+    try {
+      core::g_addin->Disconnect();
+    } catch (...) {}
+    delete core::g_addin;
+    core::g_addin = nullptr;
+  }
+  return result;
 }
 
 extern "C" CORE_EXPORT int AddinLauncherShutdown() {

@@ -214,7 +214,9 @@ void LoginToServer() {
     if (!AccountComplete(config)) return;
     port = config.serverPort == 0 ? 80 : config.serverPort;
   }
-  if (!CheckServerHost(config.serverAddress, port, LoadCoreString(kStringHostCheckPath))) {
+  const HostCheck check = CheckServerHost(config.serverAddress, port, LoadCoreString(kStringHostCheckPath));
+  if (check == HostCheck::kCancelled) return;
+  if (check != HostCheck::kAnswered) {
     int answer = ShowCoreMessage(u"Unable to find Server on host '" + config.serverAddress + u"'. " +
                                      u"Click OK to visit our site for more help.",
                                  ui::kMbOkCancel | ui::kMbIconExclamation);

@@ -76,9 +76,8 @@ bool SaveTextFile(const std::u16string& path, const std::u16string& text) {
     else
       bytes += c > 0xFF ? '?' : char(c);
   }
-  // The settings files hold the enciphered server password: the owner
-  // alone reads them, also when an older file was readable by others.
-  return platform::fs::WriteFileAtomic(NativePath(path), bytes, 0600);
+  // config.xml holds the enciphered server password.
+  return WriteSettingsFile(path, bytes);
 }
 
 std::u16string GetXmlValue(const std::u16string& text, const std::u16string& key) {

@@ -1,6 +1,6 @@
 #include "core/EventSink.h"
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 
 namespace core {
 

@@ -161,7 +161,8 @@ void PlayerFilePage::InitFile() {
   stored_ = ReadAddInSetting(setting_);
   // A value that is no bare name names no copy: the page shows none.
   if (!IsBareName(stored_)) stored_.clear();
-  if (!flash_.IsCreated()) flash_.Create();
+  // The preview's events reach the Options dialog through this page.
+  if (!flash_.IsCreated()) flash_.Create(*this, ids_.flash);
   Preview(stored_);
   SetItemText(ids_.nameEdit, stored_);
 }

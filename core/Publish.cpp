@@ -118,7 +118,10 @@ bool Fenwright::PrepareServer(const std::u16string& workFolder, const std::u16st
     OpenOptionsDialog(6);
     if (!AccountComplete(config)) return false;
   }
-  if (!CheckServerHost(config.serverAddress, config.serverPort, LoadCoreString(kStringHostCheckPath))) {
+  const HostCheck check =
+      CheckServerHost(config.serverAddress, config.serverPort, LoadCoreString(kStringHostCheckPath));
+  if (check == HostCheck::kCancelled) return false;
+  if (check != HostCheck::kAnswered) {
     ShowServerError(config.serverAddress + u":" + Decimal(config.serverPort), config.lendingSite);
     return false;
   }

@@ -43,10 +43,14 @@ bool AskQuestion(unsigned id) {
 
 // ---- server addresses ----
 
-bool CheckServerHost(const std::u16string& host, int port, const std::u16string& path) {
+HostCheck CheckServerHost(const std::u16string& host, int port, const std::u16string& path) {
   auto touch = reinterpret_cast<TouchHostFunction>(GetBinProcAddress(u"QvUpload.dll", "TouchHost"));
-  if (!touch) return false;
-  return touch(host.c_str(), port, path.c_str(), 1) == 0;
+  if (!touch) return HostCheck::kNoAnswer;
+  switch (touch(host.c_str(), port, path.c_str(), 1)) {
+    case 0: return HostCheck::kAnswered;
+    case 2: return HostCheck::kCancelled;
+    default: return HostCheck::kNoAnswer;
+  }
 }
 
 std::u16string StripUrlScheme(const std::u16string& text) {

@@ -21,9 +21,11 @@ void ShowErrorText(const std::u16string& text);
 // A question with Yes and No; true for Yes.
 bool AskQuestion(unsigned id);
 
-// The upload library's TouchHost on the host, port and path; false when the
-// host does not answer or the library or its export is missing.
-bool CheckServerHost(const std::u16string& host, int port, const std::u16string& path);
+// The upload library's TouchHost on the host, port and path: kNoAnswer when
+// the host does not answer or the library or its export is missing,
+// kCancelled when the author cancelled the check in its window.
+enum class HostCheck { kAnswered, kNoAnswer, kCancelled };
+HostCheck CheckServerHost(const std::u16string& host, int port, const std::u16string& path);
 // The address without the first scheme of ServerUrlPrefixes it begins with.
 std::u16string StripUrlScheme(const std::u16string& text);
 // "http://" (unless the host has a scheme already) + host, and ":" + port

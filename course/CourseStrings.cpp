@@ -44,4 +44,13 @@ std::u16string String(int id) {
   return it == Strings().end() ? std::u16string() : it->second;
 }
 
+DWinApp& CourseApp() {
+  static DWinApp app(u"QvCourse");
+  return app;
+}
+
+uint32_t CourseMessage(platform::ui::Window* owner, const std::u16string& text, uint32_t style) {
+  return CourseApp().MessageBoxFor(owner, text, style);
+}
+
 }  // namespace course

@@ -11,7 +11,6 @@
 #include "shared/AppHelpers.h"
 #include "shared/DButton.h"
 #include "shared/PresentationTagTable.h"
-#include "shared/XMessageBox.h"
 
 using platform::ui::TreeControl;
 namespace ui = platform::ui;
@@ -210,7 +209,7 @@ bool DOrganizeTocDialog::OnInitDialog() {
     count = 0;
   }
   if (count == 0) {
-    XMessageBox(this, XText(String(25)), XText(u""), ui::kMbOk | ui::kMbIconAsterisk);
+    CourseMessage(this, String(25), ui::kMbOk | ui::kMbIconAsterisk);
     EndDialog(ui::kIdCancel);
     return true;
   }
@@ -318,7 +317,7 @@ void DOrganizeTocDialog::FillUnassignedList() {
 }
 
 int DOrganizeTocDialog::Ask(int stringId, uint32_t style) {
-  return int(XMessageBox(this, XText(String(stringId)), XText(u""), style) & 0xFFFF);
+  return int(CourseMessage(this, String(stringId), style) & 0xFFFF);
 }
 
 bool DOrganizeTocDialog::ValidateTableOfContents() {
@@ -327,7 +326,7 @@ bool DOrganizeTocDialog::ValidateTableOfContents() {
     std::u16string text = u"Section '" + tree_->Get(child)->text +
                           u"' doesn't have any slides assigned to it. Please add at least one slide to this "
                           u"section or remove it.";
-    XMessageBox(this, XText(text), XText(u""), ui::kMbOk | ui::kMbIconAsterisk);
+    CourseMessage(this, text, ui::kMbOk | ui::kMbIconAsterisk);
     return false;
   }
   return ConfirmUnassignedSlides();
@@ -341,8 +340,7 @@ bool DOrganizeTocDialog::ConfirmUnassignedSlides() {
                                : u"There are " + Num(u) +
                                      u" unassigned slides. They will not appear in the published "
                                      u"presentation.\n\nContinue anyway?";
-  return (XMessageBox(this, XText(text), XText(u""), ui::kMbYesNo | ui::kMbIconAsterisk) & 0xFFFF) ==
-         ui::kIdYes;
+  return (CourseMessage(this, text, ui::kMbYesNo | ui::kMbIconAsterisk) & 0xFFFF) == ui::kIdYes;
 }
 
 void DOrganizeTocDialog::OnOK() {
@@ -461,7 +459,7 @@ bool DOrganizeTocDialog::EndLabelEdit(std::optional<std::u16string> text) {
   if (KindOf(item) == TocItemKind::kSection) {
     for (int other : tree_->Children(Root()))
       if (other != item && KindOf(other) == TocItemKind::kSection && tree_->Get(other)->text == *text) {
-        XMessageBox(this, XText(String(5)), XText(u""), ui::kMbOk | ui::kMbIconAsterisk);
+        CourseMessage(this, String(5), ui::kMbOk | ui::kMbIconAsterisk);
         return false;
       }
     tree_->Get(item)->text = *text;
@@ -539,7 +537,7 @@ void DOrganizeTocDialog::MoveTocItemBySibling(int item, bool up) {
 void DOrganizeTocDialog::AddSelectedSlidesToToc() {
   std::vector<int> rows = list_->Selections();
   if (rows.empty()) {
-    XMessageBox(this, XText(String(2)), XText(u""), ui::kMbOk | ui::kMbIconAsterisk);
+    CourseMessage(this, String(2), ui::kMbOk | ui::kMbIconAsterisk);
     return;
   }
   int c = tree_->Selection();

@@ -11,7 +11,6 @@
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
-#include "shared/XMessageBox.h"
 #include "shared/StringUtil.h"
 
 namespace ui = platform::ui;
@@ -477,9 +476,7 @@ void DPresentationPropertiesSheet::OnOK() {
     std::u16string text = u"The duration for all slides without audio will be changed to " +
                           Num(seconds / 60) + u":" + Num(seconds % 60) +
                           u" (min:sec) long.  Do you wish to continue?";
-    if ((XMessageBox(this, XText(text), XText(u""), ui::kMbOkCancel | ui::kMbIconQuestion) & 0xFFFF) !=
-        ui::kIdOk)
-      return;
+    if ((CourseMessage(this, text, ui::kMbOkCancel | ui::kMbIconQuestion) & 0xFFFF) != ui::kIdOk) return;
   }
   presentation_->OnPageOk();
   slides_->OnPageOk();

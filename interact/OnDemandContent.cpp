@@ -213,6 +213,7 @@ void OnDemandContent::ReloadLocal() {
 void OnDemandContent::ReloadRemote() {
   ResetOnDemandSequence();
   root_.reset();
+  cancelled_ = false;
   if (!IsWebAddress(webBase_)) {
     errors_.push_back(Format(u"Only http and https addresses can be read: %s", webBase_));
   } else if (!topicFileName_.empty()) {
@@ -224,7 +225,13 @@ void OnDemandContent::ReloadRemote() {
         topicFileName_ = name;
         break;
       }
+      if (cancelled_) break;
     }
+  }
+  // A load the user cancelled loads nothing and says nothing.
+  if (cancelled_) {
+    root_.reset();
+    errors_.clear();
   }
   EndLoad();
 }
@@ -243,6 +250,7 @@ std::unique_ptr<OnDemandRoot> OnDemandContent::LoadRemoteFile(const std::u16stri
 }
 
 std::u16string OnDemandContent::Download(const std::u16string& url) {
+  if (cancelled_) return {};
   if (!IsWebAddress(url)) {
     errors_.push_back(Format(u"Only http and https addresses can be read: %s", url));
     return {};
@@ -257,6 +265,10 @@ std::u16string OnDemandContent::Download(const std::u16string& url) {
   char16_t error[1024] = {};
   int result = download(url.c_str(), local.c_str(), error, 1024, 1);
   if (result == 0 && FileExists(local)) return local;
+  if (result == kHttpDownloadCancelled) {
+    cancelled_ = true;
+    return {};
+  }
   error[1023] = 0;
   if (error[0]) errors_.push_back(error);
   return {};

@@ -148,8 +148,10 @@ public:
   const std::u16string& TopicFileName() const { return topicFileName_; }
 
   // Downloads into the work folder of the running command; the local path,
-  // or empty (the reason goes to the errors of the load).
+  // or empty (the reason goes to the errors of the load). Once the user has
+  // cancelled a download, the load downloads nothing more and ends empty.
   std::u16string Download(const std::u16string& url);
+  bool Cancelled() const { return cancelled_; }
 
 private:
   std::unique_ptr<OnDemandRoot> LoadRemoteFile(const std::u16string& base, const std::u16string& name);
@@ -172,4 +174,5 @@ private:
   std::u16string contentId_;
   std::vector<std::unique_ptr<tinyxml2::XMLDocument>> documents_;
   std::vector<std::u16string> errors_;
+  bool cancelled_ = false;  // a download of this load was cancelled
 };

@@ -1,6 +1,7 @@
 // The exports of QvInteract.so, found by name. Each is one modal command:
 // COM set up, the controller on the running PowerPoint, the command's work
-// folder, the command context, the Flash player check, the flow; then the
+// folder, the command context, the Flash player check, the flow, with the
+// library's application object as the current one; then the
 // context, the work folder and the controller are released again, also
 // when the flow throws.
 #include <ctime>
@@ -28,7 +29,7 @@ DFeatureApp& App() {
 template <typename Flow>
 void RunCommand(const char16_t* workFolder, const std::u16string& smartObjectsFolder, bool smartObjects,
                 Flow&& flow) {
-  App();
+  platform::ui::AppScope scope(App());
   PPTController controller;
   CreateWorkFolder(std::u16string(workFolder));
   if (smartObjects) ClearSlideOrderCache();
@@ -66,7 +67,7 @@ QV_EXPORT void EditSmartObjects(const void* folder, const void* reference, int i
 QV_EXPORT void InsertFlashMovie(const void* folder, int isWide) {
   Seed();
   const std::u16string f = NativeMovieReference(ExportText(folder, isWide));
-  App();
+  platform::ui::AppScope scope(App());
   const std::u16string movie =
       OpenFileDialogWithFilter(u"Select the Flash movie you would like to insert", u"", u"",
                                u"Flash Movie (*.swf)", u"*.swf", false, platform::ui::MainWindow());

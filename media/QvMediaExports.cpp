@@ -1,5 +1,6 @@
 // The exports of QvMedia.so, found by name: each runs the import wizard
-// modally in its mode and keeps nothing afterwards.
+// modally in its mode, with the library's application object as the current
+// one, and keeps nothing afterwards.
 #include "media/DImportWizard.h"
 #include "media/MediaApp.h"
 #include "media/MediaResources.h"
@@ -9,7 +10,7 @@
 namespace {
 
 void RunWizard(int mode) {
-  MediaApp();
+  platform::ui::AppScope scope(MediaApp());
   try {
     DImportWizard wizard(nullptr);
     wizard.SetMode(mode);

@@ -169,11 +169,11 @@ bool DAudioEditorDialog::CreateEditor() {
   if (settings_->IsModeEnabled(1)) {
     XMessageBoxParams params;
     params.helpContextId = 21;
-    const uint32_t answer = XMessageBox(
+    const uint32_t answer = NarrationMessage(
         this,
-        XText(u"Using Edit Audio will turn off the Presentation Properties setting that controls the length "
-              u"of non-audio slides.\r\n\r\nDo you wish to continue?"),
-        XText(kNarrationCaption), ui::kMbOkCancel | ui::kMbHelp | ui::kMbIconQuestion, &params);
+        u"Using Edit Audio will turn off the Presentation Properties setting that controls the length "
+        u"of non-audio slides.\r\n\r\nDo you wish to continue?",
+        ui::kMbOkCancel | ui::kMbHelp | ui::kMbIconQuestion, &params);
     if (answer == ui::kIdOk) {
       settings_->SetModeEnabled(1, false);
     } else if (answer == ui::kIdCancel) {
@@ -186,7 +186,7 @@ bool DAudioEditorDialog::CreateEditor() {
   // 2. Caption and icon.
   const long n = controller_->GetSlideCount();
   SetCaption(u"Edit Audio");
-  smallIcon = 1222;
+  smallIcon = kNarrationIconId;
   // 3. Menu bar, the frame of the bars, toolbar.
   menuBar_ = &Add(std::make_unique<ui::MenuBar>(kMenuBarId));
   FillMenu(menuBar_->Menu());

@@ -357,7 +357,7 @@ void DAudioOptionsSheet::SetConfiguration(WConfiguration* configuration) {
 
 bool DAudioOptionsSheet::OnInitDialog() {
   DDialog::OnInitDialog();
-  smallIcon = 1222;
+  smallIcon = kNarrationIconId;
   auto* tabs = Get<ui::TabControl>(kTabs);
   shown_ = {&sound_, &volume_};
   if (showColor_) shown_.push_back(&color_);

@@ -206,7 +206,7 @@ long DRecorderDialog::Position() { return controller_ ? controller_->GetShowPosi
 
 bool DRecorderDialog::OnInitDialog() {
   DDialog::OnInitDialog();
-  smallIcon = 1222;
+  smallIcon = kNarrationIconId;
   try {
     if (!controller_) throw std::runtime_error("no presentation");
     return Initialise();

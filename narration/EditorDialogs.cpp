@@ -43,7 +43,7 @@ void DStatisticsDialog::SetSoundInfo(int channels, unsigned rate, unsigned bits,
 
 bool DStatisticsDialog::OnInitDialog() {
   DDialog::OnInitDialog();
-  smallIcon = 1222;
+  smallIcon = kNarrationIconId;
   for (int id = kName; id <= kSize; ++id) SetItemText(id, TextOf(id));
   return true;
 }

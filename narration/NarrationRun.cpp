@@ -172,6 +172,8 @@ int RunTimingRecorder(NarrationFileTable& table) { return RunRecorderDialog(tabl
 void CleanUpNarrationRun() { DeleteWorkFolder(); }
 
 int RunNarrationWindow(int mode) {
+  // The work folder is the process's: the caller's comes back at the end.
+  WorkFolderScope callers;
   PPTController controller;
   CurrentControllerScope scope(&controller);
   long start = controller.GetCurrentSlideIndex();
@@ -197,7 +199,8 @@ int RunNarrationWindow(int mode) {
     SaveWithoutAlerts(controller);
     if (result) controller.PurgeUnusedAssets();
   }
-  CleanUpNarrationRun();
+  // Only a scratch folder this run chose goes, never the caller's.
+  if (callers.Changed()) CleanUpNarrationRun();
   {
     std::lock_guard<std::recursive_mutex> hold(ClipRegistryLock());
     CClipFileRegistry::DestroyRegistry();
@@ -485,12 +488,24 @@ int NarrationExport(int mode) {
 }
 
 int ExportNarrationsAsMp3Call(const void* workFolder, const void* mp3Path, int isWide) {
+  // The caller (a publish run) goes on in its own work folder afterwards:
+  // its setting comes back, and the scratch folder that the preparation
+  // chose for the narration goes with the export.
+  WorkFolderScope callers;
+  int result = 0;
   try {
     const std::u16string folder = ToWString(workFolder, isWide);
     const std::u16string mp3 = ToWString(mp3Path, isWide);
     SetWorkFolder(folder);
-    return CreatePodcastMp3(mp3) ? 1 : 0;
+    WorkFolderScope given;
+    try {
+      result = CreatePodcastMp3(mp3) ? 1 : 0;
+    } catch (...) {
+      result = 0;
+    }
+    if (given.Changed()) DeleteWorkFolder();
   } catch (...) {
-    return 0;
+    result = 0;
   }
+  return result;
 }

@@ -4,9 +4,9 @@
 Usage: check-layers.py [PROJECT-ROOT]
 
 Two rules are checked over every .h and .cpp file:
-- platform/ includes nothing of the project but platform/ (platform/powerpoint
-  also reads presentations through converter/reader/ and the file formats
-  of formats/); formats/ includes only formats/ and platform/; shared/
+- platform/ includes nothing of the project but platform/; the stand-in
+  powerpoint/ includes only itself, platform/, formats/ and the reader
+  converter/reader/; formats/ includes only formats/ and platform/; shared/
   includes only shared/ and platform/; nothing else is included by them.
 - Inside converter/, a file of a folder includes only its own folder and
   the folders its DEPS list in converter/CMakeLists.txt names (and what
@@ -89,12 +89,14 @@ def top_rule(path, target):
     upward."""
     top = path.split("/")[0]
     want = target.split("/")[0]
-    if path.startswith("platform/powerpoint/") and (target.startswith("converter/reader/") or want == "formats"):
-        return None
+    if top == "powerpoint" and not (want in ("powerpoint", "platform", "formats") or target.startswith("converter/reader/")):
+        return "powerpoint/ includes only powerpoint/, platform/, formats/ and converter/reader/"
     if top == "platform" and want != "platform":
         return "platform/ includes only platform/"
     if top == "formats" and want not in ("formats", "platform"):
         return "formats/ includes only formats/ and platform/"
+    if path.startswith("shared/tests/") and want == "powerpoint":
+        return None  # the controller's tests drive the stand-in
     if top == "shared" and want not in ("shared", "platform"):
         return "shared/ includes only shared/ and platform/"
     return None
@@ -116,7 +118,7 @@ def check(root):
     folders, libs = read_folders(root)
     allowed = closure(folders)
     problems = []
-    for top in ("platform", "formats", "shared", "converter"):
+    for top in ("platform", "formats", "shared", "converter", "powerpoint"):
         base = os.path.join(root, top)
         for dirpath, dirnames, filenames in os.walk(base):
             dirnames[:] = sorted(d for d in dirnames if not d.startswith("."))

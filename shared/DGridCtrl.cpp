@@ -56,3 +56,23 @@ bool DGridCtrl::UserSetCell(int row, int column, std::u16string text) {
   if (parent_) parent_->OnGridItemChanged(CellAt(row, column), row, column);
   return true;
 }
+
+bool DGridCtrl::StartsGroup(int row) const {
+  if (!RowAt(row)) return false;
+  return row == 0 || CompareGroups(RowAt(row - 1)->data, RowAt(row)->data) != 0;
+}
+
+void DGridCtrl::OnPointerMove(ui::Point p) {
+  if (Tracking()) return;
+  int row = -1, column = -1;
+  ui::Rect cell;
+  if (HitTest(p, row, column) && CellRect(row, column, cell) && ValueArea(cell).Contains(p)) {
+    std::u16string text = ValueText(row, column);
+    if (!text.empty()) {
+      if (!Tip().shown || Tip().row != row || Tip().column != column)
+        ShowTip(row, column, std::move(text), cell);
+      return;
+    }
+  }
+  HideTip();
+}

@@ -86,6 +86,14 @@ public:
 
   // The toolkit handles the edit first; then the parent hears of it.
   bool UserSetCell(int row, int column, std::u16string text) override;
+  // The toolkit's line height and 4 pixels more.
+  int RowHeight() const override { return GridControl::RowHeight() + 4; }
+  // A caption line stands above the first row of each window mode.
+  bool StartsGroup(int row) const override;
+  // The cell tooltip: while no button is down on the grid, the pointer
+  // over the value of a cell that shows text shows that text over the
+  // cell; it moves only to another cell, and goes over anything else.
+  void OnPointerMove(platform::ui::Point p) override;
   int Notify2(int first, int second) { return parent_ ? parent_->OnGridNotify(first, second) : 0; }
 
 private:

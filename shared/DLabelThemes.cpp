@@ -357,7 +357,9 @@ bool DLabelThemes::SaveThemeFile() {
         e->SetAttribute(("label" + std::to_string(i + 1)).c_str(), Encoded(labels[i]).c_str());
     }
   }
-  return doc.SaveFile(NativePath(target).c_str()) == tinyxml2::XML_SUCCESS;
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  return WriteSettingsFile(target, std::string(printer.CStr(), size_t(printer.CStrSize() - 1)));
 }
 
 std::u16string XmlElementToText(const tinyxml2::XMLElement& element) {

@@ -13,3 +13,9 @@ bool DTabPage::OnCommand(const ui::Notification& n) {
   if (auto* host = dynamic_cast<ui::Dialog*>(Parent())) return host->OnCommand(n) || handled;
   return handled;
 }
+
+bool DTabPage::OnCmdMsg(int id, int code, ui::ControlEvent* event) {
+  if (code == ui::kCodeControlEvent)
+    if (auto* host = dynamic_cast<ui::Dialog*>(Parent())) return host->OnCmdMsg(id, code, event);
+  return DDialog::OnCmdMsg(id, code, event);
+}

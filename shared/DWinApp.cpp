@@ -5,10 +5,16 @@
 DWinApp::DWinApp(std::u16string appName) : platform::ui::Application(std::move(appName)) {}
 
 int DWinApp::DoMessageBox(const std::u16string& text, uint32_t style, unsigned) {
-  platform::ui::Window* owner = MainWnd();
-  if (captionIconId == 0) return static_cast<int>(XMessageBox(owner, text, Name(), style));
-  XMessageBoxParams params;
-  params.windowIconInstance = Instance();
-  params.windowIconId = captionIconId;
-  return static_cast<int>(XMessageBox(owner, text, Name(), style, &params));
+  return static_cast<int>(MessageBoxFor(nullptr, text, style));
+}
+
+uint32_t DWinApp::MessageBoxFor(platform::ui::Window* owner, const std::u16string& text, uint32_t style,
+                                const XMessageBoxParams* given) {
+  if (!owner) owner = MainWnd();
+  XMessageBoxParams params = given ? *given : XMessageBoxParams{};
+  if (captionIconId != 0) {
+    params.windowIconInstance = Instance();
+    params.windowIconId = captionIconId;
+  }
+  return XMessageBox(owner, XText(text), XText(Name()), style, &params);
 }

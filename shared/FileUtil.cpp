@@ -149,6 +149,11 @@ bool ReplaceInNative(const std::string& native, const std::string& search, const
 
 }  // namespace
 
+bool WriteSettingsFile(const std::u16string& path, const std::string& bytes) {
+  const std::string native = NativePath(path);
+  return !native.empty() && fs::WriteFileAtomic(native, bytes, 0600);
+}
+
 bool WriteTextFile(const std::u16string& path, const std::u16string& text, bool append) {
   return WriteTextNative(NativePath(path), Ansi(text), append);
 }
@@ -260,6 +265,10 @@ std::u16string GetWorkFolder() {
 std::u16string GetWorkFolderParent() { return GetContainingFolder(GetWorkFolder()); }
 
 bool DeleteWorkFolder() { return RemoveFolder(WidePathFromNative(WorkFolder()), true); }
+
+WorkFolderScope::WorkFolderScope() : saved_(WorkFolder()) {}
+WorkFolderScope::~WorkFolderScope() { WorkFolder() = saved_; }
+bool WorkFolderScope::Changed() const { return !WorkFolder().empty() && WorkFolder() != saved_; }
 
 bool FindFileInFolders(const std::u16string& name, const std::vector<std::u16string>& folders,
                        std::u16string& foundPath) {

@@ -73,6 +73,10 @@ std::string GetTempFolderA();
 // file could be opened.
 bool WriteTextFile(const std::u16string& path, const std::u16string& text, bool append);
 bool WriteTextFile(const std::string& path, const std::string& text, bool append);
+// A settings file (the configuration, label themes, the player's trust
+// list): its bytes written whole and atomically, readable by the owner
+// only, also when the file it replaces was readable by others.
+bool WriteSettingsFile(const std::u16string& path, const std::string& bytes);
 // Reads the file's bytes up to the first zero byte.
 bool LoadFileToString(const std::u16string& path, std::u16string* text);
 bool LoadFileToString(const std::string& path, std::string* text);
@@ -118,6 +122,21 @@ std::u16string GetWorkFolder();
 std::u16string GetWorkFolderParent();
 // Removes the work folder with its contents; the setting stays.
 bool DeleteWorkFolder();
+// The work folder is one setting of the whole process: a library that
+// chooses a work folder of its own while a caller's run goes on keeps the
+// caller's setting with this scope, which puts it back when it ends.
+class WorkFolderScope {
+public:
+  WorkFolderScope();
+  ~WorkFolderScope();
+  WorkFolderScope(const WorkFolderScope&) = delete;
+  WorkFolderScope& operator=(const WorkFolderScope&) = delete;
+  // Whether a work folder other than the caller's is set now.
+  bool Changed() const;
+
+private:
+  std::string saved_;
+};
 
 // The first folder, in list order, that holds a regular file of the name
 // (a folder, pipe or device of that name does not count) gives the path and true;

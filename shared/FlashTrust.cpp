@@ -118,11 +118,11 @@ bool AddFlashTrustPath(const std::u16string& folder) {
     std::string data;
     if (!fs::ReadFile(path, &data, 16u << 20)) return false;
     if (!data.empty() && data.back() != '\n') data += "\r\n";
-    return fs::WriteFileAtomic(path, data + line);
+    return WriteSettingsFile(WidePathFromNative(path), data + line);
   }
   std::string header = "# " + platform::codepage::FromUtf16(GetFlashTrustFileName()) +
                        "\r\n# \r\n# This file was automatically created by Vandrelite Fenwright\r\n"
                        "# This file directs Macromedia Flash Player to provide local\r\n"
                        "# security rules for local .SWF files.\r\n# \r\n\r\n";
-  return fs::WriteFileAtomic(path, header + line);
+  return WriteSettingsFile(WidePathFromNative(path), header + line);
 }

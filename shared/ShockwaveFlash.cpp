@@ -3,8 +3,59 @@
 #include <string>
 
 #include "platform/com/Classes.h"
+#include "platform/com/OleControl.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::com;
+
+namespace {
+
+// Every event the player fires, whatever its identifier, as an event notice
+// of the control in its dialog.
+class EventNoticeSink : public Dispatch {
+public:
+  EventNoticeSink(platform::ui::Dialog* dialog, int id) : dialog_(dialog), id_(id) {}
+  HRESULT GetIDOfName(const std::u16string&, DISPID& id) override {
+    id = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID id, CallKind, Args& args, Variant* result, ErrorInfo*) override {
+    std::vector<std::u16string> texts;
+    for (const Variant& a : args) texts.push_back(a.ToText().value_or(u""));
+    if (dialog_) dialog_->NotifyControlEvent(id_, id, std::move(texts));
+    if (result) *result = Variant();
+    return S_OK;
+  }
+  void Detach() { dialog_ = nullptr; }
+
+private:
+  platform::ui::Dialog* dialog_;
+  int id_;
+};
+
+}  // namespace
+
+CShockwaveFlash::~CShockwaveFlash() { DestroyWindow(); }
+
+void CShockwaveFlash::DestroyWindow() {
+  if (sink_) {
+    static_cast<EventNoticeSink&>(*sink_).Detach();
+    if (EventSource* source = AsEventSource(player_)) source->EventPoint().Unadvise(cookie_);
+  }
+  sink_.reset();
+  cookie_ = 0;
+  player_.reset();
+}
+
+bool CShockwaveFlash::Create(platform::ui::Dialog& parent, int id) {
+  DestroyWindow();
+  if (!Create()) return false;
+  if (EventSource* source = AsEventSource(player_)) {
+    sink_ = std::make_shared<EventNoticeSink>(&parent, id);
+    cookie_ = source->EventPoint().Advise(sink_);
+  }
+  return true;
+}
 
 const char16_t kShockwaveFlashClsid[] = u"{D27CDB6E-AE6D-11CF-96B8-444553540000}";
 const char16_t kShockwaveFlashProgId[] = u"ShockwaveFlash.ShockwaveFlash";
@@ -61,7 +112,8 @@ std::u16string CShockwaveFlash::TGetProperty(const std::u16string& target, int32
       .value_or(u"");
 }
 
-void CShockwaveFlash::TSetProperty(const std::u16string& target, int32_t property, const std::u16string& value) {
+void CShockwaveFlash::TSetProperty(const std::u16string& target, int32_t property,
+                                   const std::u16string& value) {
   InvokeOrThrow(153, CallKind::Method, {Variant::Text(target), Variant::I4(property), Variant::Text(value)});
 }
 

@@ -8,6 +8,10 @@
 
 #include "platform/com/Dispatch.h"
 
+namespace platform::ui {
+class Dialog;
+}
+
 // The player's class and its ProgID.
 extern const char16_t kShockwaveFlashClsid[];
 extern const char16_t kShockwaveFlashProgId[];
@@ -16,12 +20,19 @@ class CShockwaveFlash {
 public:
   CShockwaveFlash() = default;
   explicit CShockwaveFlash(platform::com::DispatchPtr player) : player_(std::move(player)) {}
-  virtual ~CShockwaveFlash() = default;
+  virtual ~CShockwaveFlash();
+  CShockwaveFlash(const CShockwaveFlash&) = delete;
+  CShockwaveFlash& operator=(const CShockwaveFlash&) = delete;
 
   // Creates a player through the class registry; false when the player is
   // not installed (its class not registered) or does not start.
   bool Create();
-  void DestroyWindow() { player_.reset(); }
+  // The same as the control of that id in a dialog: every event of the
+  // player (FSCommand, ready state, progress) becomes an event notice of
+  // the dialog from that control, with its arguments as text, until the
+  // player goes.
+  bool Create(platform::ui::Dialog& parent, int id);
+  void DestroyWindow();
   bool IsCreated() const { return player_ != nullptr; }
   const platform::com::DispatchPtr& Object() const { return player_; }
 
@@ -45,6 +56,8 @@ private:
   platform::com::Variant InvokeOrThrow(platform::com::DISPID id, platform::com::CallKind kind,
                                        platform::com::Args args);
   platform::com::DispatchPtr player_;
+  platform::com::DispatchPtr sink_;
+  uint32_t cookie_ = 0;
 };
 
 // Whether the player is installed: its class's module is registered.

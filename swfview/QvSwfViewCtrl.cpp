@@ -9,8 +9,11 @@
 #include <iterator>
 
 #include "platform/flash/FlashPlayer.h"
+#include "platform/flash/SwfMovie.h"
 #include "platform/imaging/Codecs.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
@@ -23,6 +26,7 @@
 
 using namespace platform::com;
 namespace imaging = platform::imaging;
+using platform::ui::Edit;
 
 const char16_t kSwfViewProgId[] = u"Vandrelite.QvSwfViewCtrl.1";
 const char16_t kSwfViewClsid[] = u"{5B0C6F3A-2D71-4E8B-9A41-7C2E1F0B9D11}";
@@ -146,6 +150,20 @@ public:
 };
 
 }  // namespace
+
+std::u16string SwfViewString(unsigned id) {
+  static platform::ui::Module& module = []() -> platform::ui::Module& {
+    platform::ui::Module& m = platform::ui::NamedModule(u"QvSwfView");
+    m.AddString(kStringControlName, u"QvSwfView Control");
+    m.AddString(kStringPageName, u"QvSwfView Property Page");
+    m.AddString(kStringPageCaption, u"General");
+    m.AddString(kStringConfigure, u"Configure");
+    return m;
+  }();
+  std::u16string text;
+  module.LoadString(id, text);
+  return text;
+}
 
 ClassFactory& SwfViewFactory() {
   static Factory factory;
@@ -534,11 +552,123 @@ void CQvSwfViewCtrl::Snapshot() {
 }
 
 HRESULT CQvSwfViewCtrl::DoVerb(int32_t verb) {
-  if (verb == 0) {
+  if (verb == kVerbPrimary) {
+    // Handled also when the editor is missing: the container must not
+    // fall back to activating the control in place.
     RunSmartObjectEditor();
     return S_OK;
   }
+  if (verb == kVerbProperties) {
+    ShowPropertyPages();
+    return S_OK;
+  }
   return verb < 0 ? S_OK : E_NOTIMPL;
+}
+
+std::vector<OleVerb> SwfViewVerbs() { return {{kVerbPrimary, SwfViewString(kStringConfigure)}}; }
+
+void CQvSwfViewCtrl::ShowPropertyPages() {
+  CQvSwfViewPropFrame frame(*this);
+  frame.DoModal();
+}
+
+// ---- the property page and its frame
+
+namespace {
+
+platform::ui::Rect Du(int x, int y, int w, int h) {
+  using platform::ui::DialogUnitsToPixelsX;
+  using platform::ui::DialogUnitsToPixelsY;
+  return {DialogUnitsToPixelsX(x), DialogUnitsToPixelsY(y), DialogUnitsToPixelsX(x + w),
+          DialogUnitsToPixelsY(y + h)};
+}
+
+std::u16string Number(long long n) { return Utf8ToWide(std::to_string(n)); }
+std::u16string Flag(bool b) { return b ? u"true" : u"false"; }
+
+// The frame size of the movie the control shows ("240 x 120"), empty when
+// it cannot be read: the embedded copy, else the file the Movie names.
+std::u16string MovieSize(const CQvSwfViewCtrl& control) {
+  std::vector<uint8_t> bytes;
+  if (control.EmbeddedMovie())
+    bytes = *control.EmbeddedMovie();
+  else if (std::u16string file = MovieFile(control.Properties().movie);
+           file.empty() || !ReadFileBytes(file, bytes))
+    return u"";
+  platform::flash::SwfMovie movie;
+  if (!platform::flash::ReadSwfMovie(bytes, movie, size_t(64) << 20)) return u"";
+  return Number(movie.width) + u" x " + Number(movie.height);
+}
+
+}  // namespace
+
+CQvSwfViewPropPage::CQvSwfViewPropPage(const CQvSwfViewCtrl& control, platform::ui::Window* parent)
+    : DDialog(kDialogId, parent), control_(control) {
+  SetStyle(platform::ui::kWsChild);
+  SetText(SwfViewString(kStringPageCaption));
+  SetWindowRect(Du(0, 0, 193, 66));
+}
+
+bool CQvSwfViewPropPage::OnInitDialog() {
+  DDialog::OnInitDialog();
+  if (Find(kWrapperTextId)) return true;
+  const StoredFlashProperties& p = control_.Properties();
+  AddStatic(kMovieLabelId, u"Movie:").SetBounds(Du(7, 3, 28, 9));
+  Edit& movie = AddEdit(kMovieId, p.movie);
+  movie.readOnly = true;
+  movie.SetBounds(Du(36, 2, 150, 11));
+  AddStatic(kWrapperTextId, u"Vandrelite Flash Wrapper").SetBounds(Du(21, 17, 115, 11));
+  AddStatic(kSizeId, MovieSize(control_)).SetBounds(Du(138, 17, 48, 11));
+  platform::ui::ListControl& list = AddListBox(kPropertiesId);
+  list.SetBounds(Du(7, 30, 179, 33));
+  const std::pair<const char16_t*, std::u16string> rows[] = {{u"AlignMode", Number(p.alignMode)},
+                                                             {u"BackgroundColor", Number(p.backgroundColor)},
+                                                             {u"Base", p.base},
+                                                             {u"BGColor", p.bgColor},
+                                                             {u"DeviceFont", Flag(p.deviceFont)},
+                                                             {u"EmbedMovie", Flag(p.embedMovie)},
+                                                             {u"FrameNum", Number(p.frameNum)},
+                                                             {u"Loop", Flag(p.loop)},
+                                                             {u"Menu", Flag(p.menu)},
+                                                             {u"Movie", p.movie},
+                                                             {u"Playing", Flag(p.playing)},
+                                                             {u"Quality", Number(p.quality)},
+                                                             {u"Quality2", p.quality2},
+                                                             {u"SAlign", p.sAlign},
+                                                             {u"Scale", p.scale},
+                                                             {u"ScaleMode", Number(p.scaleMode)},
+                                                             {u"SWRemote", p.swRemote},
+                                                             {u"WMode", p.wMode},
+                                                             {u"FlashVars", p.flashVars}};
+  for (const auto& [name, value] : rows) list.AddItem(std::u16string(name) + u": " + value);
+  return true;
+}
+
+CQvSwfViewPropFrame::CQvSwfViewPropFrame(const CQvSwfViewCtrl& control) : page_(control, this) {
+  SetName(u"Properties");
+  SetText(SwfViewString(kStringControlName) + u" Properties");
+  SetWindowRect(Du(0, 0, 215, 110));
+}
+
+CQvSwfViewPropFrame::~CQvSwfViewPropFrame() {
+  RemoveChild(&page_);
+  if (page_.IsCreated()) page_.Destroy();
+}
+
+bool CQvSwfViewPropFrame::OnInitDialog() {
+  DDialog::OnInitDialog();
+  if (Find(kTabsId)) return true;
+  platform::ui::TabControl& tabs = AddTab(kTabsId);
+  tabs.SetBounds(Du(4, 4, 207, 80));
+  tabs.AddTab(page_.Text());
+  tabs.SetSelection(0);
+  AddButton(platform::ui::kIdOk, u"OK", true).SetBounds(Du(48, 90, 50, 14));
+  AddButton(platform::ui::kIdCancel, u"Cancel").SetBounds(Du(102, 90, 50, 14));
+  AddButton(kApplyId, u"&Apply").SetBounds(Du(156, 90, 50, 14));
+  EnableItem(kApplyId, false);  // the page binds nothing
+  AddChild(&page_);
+  page_.Create();
+  return true;
 }
 
 void CQvSwfViewCtrl::RunSmartObjectEditor() {

@@ -15,6 +15,7 @@
 #include "platform/com/Classes.h"
 #include "platform/com/OleControl.h"
 #include "platform/imaging/Image.h"
+#include "shared/DDialog.h"
 #include "shared/ShockwaveFlash.h"
 
 // The display properties the control keeps for the player; only Movie is
@@ -42,6 +43,17 @@ struct StoredFlashProperties {
   std::u16string flashVars;
 };
 
+// The control's content: set the client site first, activate when
+// visible, inside-out, cannot link inside, recompose on resize.
+constexpr uint32_t kSwfViewMiscStatus = 0x20000 | 0x100 | 0x80 | 0x10 | 0x1;
+// The library's string table (module "QvSwfView"): the names of the
+// control and of its page, the page's caption and the verb.
+constexpr unsigned kStringControlName = 1, kStringPageName = 2, kStringPageCaption = 200,
+                   kStringConfigure = 258;
+std::u16string SwfViewString(unsigned id);
+// The control's verbs: "Configure", numbered 0.
+std::vector<platform::com::OleVerb> SwfViewVerbs();
+
 extern const char16_t kSwfViewProgId[];
 extern const char16_t kSwfViewClsid[];
 extern const char16_t kSwfViewPropPageProgId[];
@@ -63,7 +75,11 @@ public:
   platform::com::HRESULT CreateControlWindow() override;
   void DestroyControlWindow() override;
   void Draw(platform::imaging::Image& target, int left, int top, int width, int height) override;
+  // Verb 0 ("Configure", also the primary verb a double click runs) opens
+  // the interaction editor; the properties verb shows the property page.
   platform::com::HRESULT DoVerb(int32_t verb) override;
+  std::vector<platform::com::OleVerb> Verbs() const override { return SwfViewVerbs(); }
+  uint32_t MiscStatus() const override { return kSwfViewMiscStatus; }
   bool IsModified() const override { return modified_; }
   platform::com::ConnectionPoint& EventPoint() override { return events_; }
 
@@ -81,6 +97,8 @@ public:
   void OnTimer(int id);
   // Verb 0: the add-in core's interaction editor, when it is there.
   void RunSmartObjectEditor();
+  // The property frame with the control's one page, modal.
+  void ShowPropertyPages();
 
   const StoredFlashProperties& Properties() const { return props_; }
   const platform::imaging::Image* Picture() const { return picture_.get(); }
@@ -116,12 +134,34 @@ private:
   int timer_ = 0;
 };
 
-// The control's property page: one static text.
-class CQvSwfViewPropPage {
+// The control's property page (dialog 200, caption "General", 193 by 66
+// dialog units): the wrapper's name, and to look at, the movie the control
+// shows with the movie's size and the display properties the control keeps.
+// It binds no property.
+class CQvSwfViewPropPage : public DDialog {
 public:
   static constexpr int kDialogId = 200;
-  std::u16string Caption() const { return u"General"; }
-  std::u16string Text() const { return u"Vandrelite Flash Wrapper"; }
+  static constexpr int kWrapperTextId = 1000, kMovieLabelId = 1001, kMovieId = 1002, kSizeId = 1003,
+                       kPropertiesId = 1004;
+  CQvSwfViewPropPage(const CQvSwfViewCtrl& control, platform::ui::Window* parent);
+  bool OnInitDialog() override;
+
+private:
+  const CQvSwfViewCtrl& control_;
+};
+
+// The frame the container shows the control's pages in: "General" on its
+// one tab, with OK, Cancel and Apply (nothing to apply).
+class CQvSwfViewPropFrame : public DDialog {
+public:
+  static constexpr int kTabsId = 1100, kApplyId = 1101;
+  explicit CQvSwfViewPropFrame(const CQvSwfViewCtrl& control);
+  ~CQvSwfViewPropFrame() override;
+  bool OnInitDialog() override;
+  CQvSwfViewPropPage& Page() { return page_; }
+
+private:
+  CQvSwfViewPropPage page_;
 };
 
 // The class factory of the control (the module hands it out).

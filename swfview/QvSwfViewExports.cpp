@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/registry/Registry.h"
 #include "swfview/QvSwfViewCtrl.h"
 #include "shared/TextConversion.h"
 
@@ -24,11 +25,30 @@ std::u16string ModulePath() {
 
 constexpr HRESULT kSelfRegClass = int32_t(0x80040201u);
 
+// What a container reads of the control before it makes one: that it can
+// be inserted and is a control, the miscellaneous status of its content
+// and its verb for the container's menu.
+bool RegisterControlData() {
+  namespace reg = platform::registry;
+  const reg::Hive lm = reg::Hive::LocalMachine;
+  const std::u16string cls = std::u16string(u"Software\\Classes\\CLSID\\") + kSwfViewClsid;
+  const std::u16string status = Utf8ToWide(std::to_string(kSwfViewMiscStatus));
+  for (const OleVerb& v : SwfViewVerbs())
+    if (!reg::WriteValue(lm, cls + u"\\Verb\\" + Utf8ToWide(std::to_string(v.number)), u"",
+                         reg::Value::String(v.name + u",0,2")))
+      return false;
+  return reg::WriteValue(lm, cls + u"\\Insertable", u"", reg::Value::String(u"")) &&
+         reg::WriteValue(lm, cls + u"\\Control", u"", reg::Value::String(u"")) &&
+         reg::WriteValue(lm, cls + u"\\MiscStatus", u"", reg::Value::String(u"0")) &&
+         reg::WriteValue(lm, cls + u"\\MiscStatus\\1", u"", reg::Value::String(status));
+}
+
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(const char16_t* clsid, ClassFactory** factory) {
+__attribute__((visibility("default"))) HRESULT DllGetClassObject(const char16_t* clsid,
+                                                                 ClassFactory** factory) {
   static PropPageFactory page;
   if (!clsid || !factory) return E_POINTER;
   std::u16string id(clsid);
@@ -53,8 +73,9 @@ __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
   std::u16string module = ModulePath();
   if (module.empty()) return kSelfRegClass;
-  if (!RegisterClass(kSwfViewProgId, kSwfViewClsid, module, u"QvSwfView Control") ||
-      !RegisterClass(kSwfViewPropPageProgId, kSwfViewPropPageClsid, module, u"QvSwfView Property Page"))
+  if (!RegisterClass(kSwfViewProgId, kSwfViewClsid, module, SwfViewString(kStringControlName)) ||
+      !RegisterControlData() ||
+      !RegisterClass(kSwfViewPropPageProgId, kSwfViewPropPageClsid, module, SwfViewString(kStringPageName)))
     return kSelfRegClass;
   return S_OK;
 }

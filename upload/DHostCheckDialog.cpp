@@ -5,7 +5,7 @@
 
 using platform::ui::RangeControl;
 
-DHostCheckDialog::DHostCheckDialog() : DDialog(kHostCheckDialogId, nullptr) {
+DHostCheckDialog::DHostCheckDialog() : DTransferDialog(kHostCheckDialogId, nullptr) {
   frameLookEnabled = 0;  // no caption to draw
   SetStyle(platform::ui::kWsPopup);
   const platform::ui::Metrics& m = platform::ui::GetMetrics();
@@ -15,6 +15,7 @@ DHostCheckDialog::DHostCheckDialog() : DDialog(kHostCheckDialogId, nullptr) {
   CenterOver({0, 0, m.screenWidth, m.screenHeight});
   AddStatic(kHostCheckTextId, u"Checking for host, please wait...");
   AddProgress(kHostCheckAnimationId, 0, 100).SetData(kHostCheckAviId);
+  AddButton(platform::ui::kIdCancel, u"Cancel");
 }
 
 bool DHostCheckDialog::OnInitDialog() {
@@ -22,6 +23,7 @@ bool DHostCheckDialog::OnInitDialog() {
   auto* indicator = Get<RangeControl>(kHostCheckAnimationId);
   indicator->SetStyle(indicator->Style() |
                       kPbsMarquee);  // plays from the first frame to the last, again and again
+  StartTransfer();
   return true;
 }
 
@@ -33,4 +35,9 @@ void DHostCheckDialog::OnDestroy() {
 bool DHostCheckDialog::IsAnimating() const {
   const auto* indicator = Get<RangeControl>(kHostCheckAnimationId);
   return IsVisible() && indicator && (indicator->Style() & kPbsMarquee) != 0;
+}
+
+void DHostCheckDialog::OnCancelRequested() {
+  EnableItem(platform::ui::kIdCancel, false);
+  SetItemText(kHostCheckTextId, u"Cancelling...");
 }

@@ -1,15 +1,18 @@
-// The small window of the host check (template 8001, no caption, no
-// buttons): "Checking for host, please wait..." over a looping indicator
-// that stands for the library's animation. It is modeless and lives for
-// one check.
+// The window of the host check (template 8001, no caption): "Checking for
+// host, please wait..." over a looping indicator that stands for the
+// library's animation, and a Cancel button. It runs modally for one check,
+// which runs on its worker thread (DTransferDialog).
 #pragma once
 
-#include "shared/DDialog.h"
+#include "upload/DTransferDialog.h"
 
-class DHostCheckDialog : public DDialog {
+class DHostCheckDialog : public DTransferDialog {
 public:
   DHostCheckDialog();
-  bool OnInitDialog() override;  // starts the indicator
-  void OnDestroy() override;     // stops it
+  bool OnInitDialog() override;  // starts the indicator, then the check
+  void OnDestroy() override;     // stops the indicator
   bool IsAnimating() const;
+
+protected:
+  void OnCancelRequested() override;
 };

@@ -16,7 +16,8 @@ namespace http = platform::http;
 namespace {
 
 constexpr char kAgent[] = "Vandrelite Fenwright";
-// The host check reads this much of an answer at most: any answer will do.
+// The host check reads this much of an answer at most: any answer will do,
+// and an endless one ends the check as soon as this much has come.
 constexpr size_t kTouchReadLimit = 64 * 1024;
 
 // The file a download writes: made beside the target on the first byte,
@@ -79,65 +80,69 @@ http::Options ServiceOptions() {
 
 }  // namespace
 
-int DownloadToFile(const std::string& url, const std::string& path, std::string* error) {
+int DownloadToFile(const std::string& url, const std::string& path, std::string* error,
+                   const std::function<bool()>& cancelled, const std::function<void(uint64_t)>& received) {
   if (!http::IsHttpUrl(url)) {
     *error = "Only http and https addresses can be downloaded.";
-    return 1;
+    return kDownloadFailed;
   }
   http::Options options = ServiceOptions();
   options.followRedirects = true;
+  options.cancelled = cancelled;
   http::Request request;
   request.url = http::EncodeUrlBytes(url);
   PartFile file(path);
   bool written = true;
   const uint64_t limit = DownloadLimitBytes();
-  uint64_t received = 0;
+  uint64_t count = 0;
   const http::Response r = http::Send(options, request, [&](std::string_view piece) {
-    received += piece.size();
-    if (received > limit) return false;
+    count += piece.size();
+    if (count > limit) return false;
     written = file.Write(piece);
+    if (received) received(count);
     return written;
   });
-  if (received > limit) {
+  if (r.failure == http::Failure::kCancelled) {
+    *error = "The download was cancelled.";
+    return kDownloadCancelled;
+  }
+  if (count > limit) {
     *error = "The download is larger than " + std::to_string(limit >> 20) + " MB: " + url;
-    return 1;
+    return kDownloadFailed;
   }
   if (!written) {
     *error = "The file could not be written: " + path;
-    return 1;
+    return kDownloadFailed;
   }
   if (!r.Ok()) {
     *error = r.error;
-    return 1;
+    return kDownloadFailed;
   }
   if (r.status >= 400) {
     *error = "HTTP status " + std::to_string(r.status);
-    return 1;
+    return kDownloadFailed;
   }
   if (!file.Commit()) {
     *error = "The file could not be written: " + path;
-    return 1;
+    return kDownloadFailed;
   }
-  return 0;
+  return kDownloadOk;
 }
 
 int TouchHost(const std::string& host, uint16_t port, const std::string& path, DHostCheckDialog& window) {
-  window.Create();
-  int result = 1;
-  try {
-    if (std::optional<std::string> url = http::ServerUrl(host, port, path)) {
-      http::Request request;
-      request.url = *url;
-      size_t read = 0;
-      const http::Response r = http::Send(ServiceOptions(), request, [&read](std::string_view piece) {
-        read += piece.size();
-        return read < kTouchReadLimit;
-      });
-      result = r.Ok() && r.status > 0 ? 0 : 1;
-    }
-  } catch (...) {
-    result = 1;
-  }
-  window.Destroy();
-  return result;
+  const std::optional<std::string> url = http::ServerUrl(host, port, path);
+  if (!url) return 1;
+  return window.Run([&url](const std::function<bool()>& cancelled) {
+    http::Options options = ServiceOptions();
+    options.cancelled = cancelled;
+    http::Request request;
+    request.url = *url;
+    size_t read = 0;
+    const http::Response r = http::Send(options, request, [&read](std::string_view piece) {
+      read += piece.size();
+      return read < kTouchReadLimit;
+    });
+    if (r.Ok() && r.status > 0) return 0;
+    return cancelled() ? 2 : 1;
+  });
 }

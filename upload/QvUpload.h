@@ -14,13 +14,17 @@ int startUpload(const void* proxy, const void* server, const void* path, const v
                 const void* localFile, const void* reserved, int soundQuality, int flashVersion, int priority,
                 int retrying, int port, int isWide, void* reply);
 
-// Downloads an http or https address into a file: 0 when the whole body is
-// in it, 1 on any failure, with the reason in the error buffer (errorLength
-// characters, UTF-16 when isWide) or, without one, in a message box.
+// Downloads an http or https address into a file, showing a window with
+// Cancel meanwhile (the transfer runs on a thread of its own): 0 when the
+// whole body is in it, 1 on any failure, 2 when the user cancelled; the
+// reason goes into the error buffer (errorLength characters, UTF-16 when
+// isWide) or, without one and unless cancelled, into a message box. The
+// file is written only when the whole body has come.
 int httpDownload2(const void* url, const void* localPath, void* errorBuffer, int errorLength, int isWide);
 int httpDownload(const void* url, const void* localPath, int isWide);
 
-// 0 when the server answers a GET of the path, 1 when it does not.
+// 0 when the server answers a GET of the path, 1 when it does not or the
+// user cancelled the check in its window.
 int TouchHost(const void* host, int port, const void* path, int isWide);
 }
 
@@ -28,5 +32,7 @@ using StartUploadFunction = int (*)(const void*, const void*, const void*, const
                                     const void*, const void*, const void*, const void*, const void*, int, int,
                                     int, int, int, int, void*);
 using HttpDownload2Function = int (*)(const void*, const void*, void*, int, int);
+// httpDownload2's result when the user cancelled the download.
+inline constexpr int kHttpDownloadCancelled = 2;
 using HttpDownloadFunction = int (*)(const void*, const void*, int);
 using TouchHostFunction = int (*)(const void*, int, const void*, int);

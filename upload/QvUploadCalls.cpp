@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shared/TextConversion.h"
 #include "upload/CStatViewDlg.h"
+#include "upload/DDownloadDialog.h"
 #include "upload/DHostCheckDialog.h"
 #include "upload/HttpDownload.h"
 #include "upload/QvUploadApp.h"
@@ -73,16 +74,25 @@ int HttpDownload2Call(const void* url, const void* localPath, void* errorBuffer,
                       int isWide) {
   try {
     UploadApp();
+    const std::string address = NativePath(url, isWide);
+    const std::string path = NativePath(localPath, isWide);
     std::string error;
-    if (DownloadToFile(NativePath(url, isWide), NativePath(localPath, isWide), &error) == 0) return 0;
+    DDownloadDialog window(Utf8ToWide(address));
+    const int result = window.Run([&](const std::function<bool()>& cancelled) {
+      return DownloadToFile(address, path, &error, cancelled,
+                            [&window](uint64_t bytes) { window.ShowReceived(bytes); });
+    });
+    if (result == kDownloadOk) return kDownloadOk;
     const std::u16string text = Utf8ToWide(error);
     if (errorBuffer && errorLength > 0) {
       CopyOut(text, errorBuffer, static_cast<size_t>(errorLength), isWide);
-    } else if (!text.empty()) {
+    } else if (result != kDownloadCancelled && !text.empty()) {
+      // The user who cancelled knows why nothing came.
       UploadMessageBox(text.substr(0, kMessageBoxChars), platform::ui::kMbOk | platform::ui::kMbIconHand);
     }
+    return result == kDownloadCancelled ? kDownloadCancelled : kDownloadFailed;
   } catch (...) {}
-  return 1;
+  return kDownloadFailed;
 }
 
 int TouchHostCall(const void* host, int port, const void* path, int isWide) {

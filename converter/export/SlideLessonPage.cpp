@@ -104,7 +104,13 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
     w.AddAttribute("String", "description", "This is a normal slide");
     w.AddAttribute("int", "pagenum", LessonFormat("%d", position));
     // The timing tag's start times and the spread build orders go into the
-    // shapes' build records before their instances copy them.
+    // shapes' build records before their instances copy them. Builds that
+    // share an order are spread by the shapes' stacking, which their
+    // placement-depth counters tell only once the shapes are numbered in
+    // list order: until then they hold what the element movies left.
+    int32_t place = 0;
+    for (Shape* s : slide.GetShapes().Items<Shape>())
+      if (s) s->SetDepth(uint16_t(place++));
     slide.SetShapesAnimations(p);
     slide.SetDelayOrder(p);
     WriteTransition(w, slide.GetTransition());

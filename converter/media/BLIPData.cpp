@@ -55,7 +55,10 @@ std::unique_ptr<BLIPData> BLIPData::FromRecordBody(std::span<const std::uint8_t>
 
 BLIPData::BLIPData(const std::u16string& fileName, std::uint16_t blipType)
     : fileName_(fileName), blipType_(blipType) {
-  if (IsMetafile(blipType)) return;
+  if (IsMetafile(blipType)) {
+    LoadMetafileFile();
+    return;
+  }
   try {
     bytes_ = img::ReadFileBytes(WideToUtf8(fileName));
   } catch (const img::ImagingError& e) {
@@ -179,6 +182,10 @@ void BLIPData::ConvertToGrayscale(bool blackAndWhite, int brightness, int contra
 }
 
 void BLIPData::ResizeImage(int width, int height, bool useThumbnail) {
+  if (!metafile_.empty()) {
+    DrawMetafile(width, height);
+    return;
+  }
   if (!image_) return;
   try {
     image_ = useThumbnail ? img::Thumbnail(*image_, width, height) : img::ResizeBox(*image_, width, height);

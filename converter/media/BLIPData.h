@@ -6,8 +6,9 @@
 // PowerPoint keeps inside some PNG pictures. A picture made from bytes is
 // held in memory only: nothing is written to disk.
 //
-// Metafile pictures (WMF, EMF) are not rasterised here; the metafile
-// interpreter takes their bytes (WMF2vSWF, EMF2vSWF).
+// Metafile pictures (WMF, EMF) are drawn as vectors by the metafile
+// interpreter (WMF2vSWF, EMF2vSWF); where a bitmap is wanted, a metafile
+// picture holds the metafile and ResizeImage draws it at the size asked.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,13 +72,21 @@ public:
   // From the body of a BLIP record whose record instance is the type.
   static std::unique_ptr<BLIPData> FromRecordBody(std::span<const std::uint8_t> body,
                                                   std::uint16_t recInstance);
+  // A metafile picture to draw as a bitmap, from the BLIP's 34-byte
+  // metafile header and zlib stream (BLIPDataRaster.cpp). A picture file of
+  // a metafile type (a WMF, placeable or not, or an EMF) is one as well.
+  // It has no pixels until ResizeImage draws it.
+  static std::unique_ptr<BLIPData> FromMetafileBlip(std::span<const std::uint8_t> headerAndStream,
+                                                    std::uint16_t blipType);
   virtual ~BLIPData() = default;
   BLIPData(const BLIPData&) = delete;
   BLIPData& operator=(const BLIPData&) = delete;
 
   // Whether a raster picture could be decoded; a picture that could not is
   // logged once and every operation on it does nothing.
-  bool IsLoaded() const { return image_ != nullptr; }
+  bool IsLoaded() const { return image_ != nullptr || !metafile_.empty(); }
+  // A metafile picture, drawn by ResizeImage (whatever useThumbnail says).
+  bool IsDrawnMetafile() const { return !metafile_.empty(); }
   const platform::imaging::Image* GetImage() const { return image_.get(); }
   std::uint16_t GetBlipType() const { return blipType_; }
   // The picture file's name; empty for a picture made from bytes.
@@ -151,11 +160,15 @@ private:
   bool IsTransparent(std::uint32_t pixel) const { return transparent_ && MatchesColor(pixel, *transparent_); }
   bool WantsAlpha() const { return image_->HasAlpha() || transparent_.has_value(); }
   void LogUndecodable(const std::string& reason) const;
+  void LoadMetafileFile();
+  void DrawMetafile(int width, int height);
   void LogDamaged(const std::string& reason) const;
   LosslessBitmapData MakeColourMapped(ColourMapPlan& plan) const;
   LosslessBitmapData Make32Bit() const;
 
   std::unique_ptr<platform::imaging::Image> image_;
+  std::vector<std::uint8_t> metafile_;  // a metafile to draw as a bitmap
+  std::size_t metafileHeader_ = 0;      // where a WMF's standard header starts
   std::vector<std::uint8_t> bytes_;  // the picture file as loaded
   std::optional<std::uint32_t> transparent_;
   std::u16string fileName_;

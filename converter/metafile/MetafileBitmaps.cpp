@@ -142,10 +142,15 @@ MfObject MetafilePainter::MakePatternBrush(std::span<const std::uint8_t> dib) {
   } else {
     return brush;  // other depths have no bitmap
   }
-  auto tag = MakeBitmapTag(bmp, false);
-  brush.bitmapId = tag->GetCharacterID();
-  Emit(std::move(tag));
+  brush.bitmapId = OutputBitmap(bmp, false);
   return brush;
+}
+
+std::uint16_t MetafilePainter::OutputBitmap(const MfBitmap& bmp, bool lossless2) {
+  auto tag = MakeBitmapTag(bmp, lossless2);
+  std::uint16_t id = tag->GetCharacterID();
+  Emit(std::move(tag));
+  return id;
 }
 
 std::unique_ptr<SwfDefineTag> MetafilePainter::MakeBitmapTag(const MfBitmap& bmp, bool lossless2) {
@@ -260,13 +265,11 @@ void MetafilePainter::StretchBitmap(std::span<const std::uint8_t> dib, std::span
     Warn("stretched bitmap whose pixels do not fit its record skipped");
     return;
   }
-  auto tag = MakeBitmapTag(bmp, stretchDib);
-  std::uint16_t bitmapId = tag->GetCharacterID();
-  Emit(std::move(tag));
-  DrawBitmapRect(bitmapId, X0, Y0, Wt, Ht, srcW, srcH);
+  std::uint16_t bitmapId = OutputBitmap(bmp, stretchDib);
+  OutputBitmapRect(bitmapId, X0, Y0, Wt, Ht, srcW, srcH);
 }
 
-void MetafilePainter::DrawBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW,
+void MetafilePainter::OutputBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW,
                                      long long srcH) {
   auto shape = std::make_unique<SwfDefineShape>(SwfRect(0, 0, w, h));
   shape->AddFillStyle(

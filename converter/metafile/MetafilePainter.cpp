@@ -42,7 +42,7 @@ MfObject StockPen(std::uint8_t v, bool null) {
 
 }  // namespace
 
-MetafilePainter::MetafilePainter(const MetafileParams& params) : params_(params) {
+MetafilePainter::MetafilePainter(const MetafileParams& params, bool movieClip) : params_(params) {
   double frameW = (static_cast<double>(params.x1) - params.x0) * 20.0;
   double frameH = (static_cast<double>(params.y1) - params.y0) * 20.0;
   W_ = frameW / SafeDenominator(1.0 - params.cropLeft - params.cropRight);
@@ -52,8 +52,9 @@ MetafilePainter::MetafilePainter(const MetafileParams& params) : params_(params)
   offX_ = ClampTwips(-params.cropLeft * W_);
   offY_ = ClampTwips(-params.cropTop * H_);
   adjust_ = params.brightness != 0 || params.contrast != 65536 || params.greyScale || params.blackAndWhite;
-  sprite_ = params.hasClipId ? std::make_unique<SwfDefineSprite>(params.clipId)
-                             : std::make_unique<SwfDefineSprite>();
+  if (movieClip)
+    sprite_ = params.hasClipId ? std::make_unique<SwfDefineSprite>(params.clipId)
+                               : std::make_unique<SwfDefineSprite>();
   // Stock objects of enhanced metafiles (index | 0x80000000).
   stock_.resize(20);
   stock_[0] = StockBrush(true, 255);
@@ -222,6 +223,7 @@ void MetafilePainter::Emit(std::unique_ptr<SwfTag> tag) {
 
 void MetafilePainter::PlaceAt(int depth, std::uint16_t id, bool clipFlag, std::uint16_t clipDepth,
                               std::optional<SwfMatrix> matrix) {
+  if (!sprite_) return;
   sprite_->AddTag(std::make_unique<SwfPlaceObject2>(clipFlag, false, true, false,
                                                     static_cast<std::uint16_t>(depth), id, std::move(matrix),
                                                     std::nullopt, 0, std::nullopt, clipDepth));
@@ -242,7 +244,11 @@ void MetafilePainter::Warn(const std::string& text) const {
 }
 
 std::unique_ptr<SwfDefineSprite> MetafilePainter::Finish() {
-  if (mask_) DropMask();  // a mask never completed clips nothing
+  if (maskStarted_) DropMask();  // a mask never completed clips nothing
+  return OutputFinish();
+}
+
+std::unique_ptr<SwfDefineSprite> MetafilePainter::OutputFinish() {
   int w = static_cast<int>(
       std::clamp((static_cast<double>(params_.x1) - params_.x0) * 20.0, -kMaxTwips, kMaxTwips));
   int h = static_cast<int>(
@@ -272,6 +278,6 @@ std::unique_ptr<SwfDefineSprite> MetafilePainter::Finish() {
     Emit(std::move(frame));
     PlaceAt(depth_, id, false, 0, std::nullopt);
   }
-  sprite_->AddTag(std::make_unique<SwfShowFrame>());
+  if (sprite_) sprite_->AddTag(std::make_unique<SwfShowFrame>());
   return std::move(sprite_);
 }

@@ -18,7 +18,10 @@
 #include "converter/fonts/FontSpec.h"
 #include "converter/swf/SwfRecords.h"
 
+class CCodeTable;
 class List;
+class SwfShape;
+struct StaticTextItem;
 class SwfMovie;
 class SwfTag;
 class SwfDefineTag;
@@ -114,14 +117,19 @@ inline int ClampTwips(double v) {
   return static_cast<int>(v < -kMaxTwips ? -kMaxTwips : v > kMaxTwips ? kMaxTwips : v);
 }
 
+// Drawing records become SWF characters placed in one movie clip here; a
+// painter that draws onto a bitmap instead (MetafileRaster.h) takes over the
+// Output operations, so both draw the same figures.
 class MetafilePainter {
 public:
   static constexpr std::uint32_t kSrcInvert = 0x00660046, kPatInvert = 0x005A0049, kLeaveDest = 0x00AA0029;
   static constexpr int kXorPen = 7, kNop = 11;
   static constexpr std::uint32_t kStockBase = 0x80000000u;
 
-  explicit MetafilePainter(const MetafileParams& params);
-  ~MetafilePainter();
+  // Without movieClip the painter makes no movie clip (a painter that draws
+  // elsewhere takes every Output operation over).
+  explicit MetafilePainter(const MetafileParams& params, bool movieClip = true);
+  virtual ~MetafilePainter();
   MetafilePainter(const MetafilePainter&) = delete;
   MetafilePainter& operator=(const MetafilePainter&) = delete;
 
@@ -217,6 +225,46 @@ public:
   void Warn(const std::string& text) const;
   int Depth() const { return depth_; }
 
+protected:
+  // What a drawing record fills and strokes with.
+  struct Paint {
+    std::optional<MfColor> solid;          // a solid brush
+    std::optional<std::uint16_t> pattern;  // a pattern brush's bitmap
+    bool line = false;                     // the pen draws
+    int lineWidth = 0;                     // twips
+    MfColor lineColor;
+  };
+  // One text in the selected font: its glyph shapes (em 1024, owned in
+  // glyphs, in the table's order) with their advances in the table, its
+  // height in twips, colour in item, and its placement.
+  struct TextRun {
+    const StaticTextItem& item;
+    int height;
+    const CCodeTable& table;
+    std::vector<std::unique_ptr<SwfShape>>& glyphs;
+    const SwfMatrix& matrix;
+  };
+
+  // Where drawn things go, in the order they are drawn.
+  virtual void OutputFigures(const std::vector<MfFigure>& figures, const Paint& paint, bool clipFlag);
+  // A bitmap for later use; the id it returns names it.
+  virtual std::uint16_t OutputBitmap(const MfBitmap& bmp, bool lossless2);
+  // The bitmap's srcW x srcH pixels stretched over the rectangle (twips).
+  virtual void OutputBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW,
+                                long long srcH);
+  virtual void OutputText(TextRun& run);
+  // The mask of the XOR-AND-XOR idiom: started, given its figures; then the
+  // drawings it clips begin; at last it is applied to them, or dropped.
+  virtual void OutputMaskStart();
+  virtual void OutputMaskFigures(const std::vector<MfFigure>& figures);
+  virtual void OutputMaskedBegin();
+  virtual void OutputMaskApply();
+  virtual void OutputMaskDrop();
+  // The end of the picture: the frame clip, the frame outline and the
+  // movie clip (null when the painter makes none).
+  virtual std::unique_ptr<SwfDefineSprite> OutputFinish();
+  const MetafileParams& Params() const { return params_; }
+
 private:
   enum class LineRule { None, NoZero, KeepZero };
   struct Saved {
@@ -238,10 +286,10 @@ private:
   // shapes
   std::vector<std::pair<int, int>> Twips(const MfPolygon& points) const;
   std::unique_ptr<SwfDefineShape> NewShape() const;
-  void Styles(SwfDefineShape& shape, bool filled, LineRule rule, std::uint32_t& fill,
-              std::uint32_t& line) const;
+  static void Styles(SwfDefineShape& shape, const Paint& paint, std::uint32_t& fill, std::uint32_t& line);
   static void AddFigureRecords(SwfDefineShape& shape, const MfFigure& f, bool withStyles, std::uint32_t fill,
                                std::uint32_t line);
+  Paint PaintFor(bool filled, LineRule rule) const;
   void DrawFigures(const std::vector<MfFigure>& figures, bool filled, LineRule rule, bool plain);
   // masks
   bool BrushIsSolidBlack() const;
@@ -262,7 +310,6 @@ private:
                        std::span<const std::uint8_t> rows, std::span<const std::uint8_t> rle, long long srcW,
                        long long srcH, bool stretchDib, bool allowBitfields, MfBitmap& bmp);
   std::unique_ptr<SwfDefineTag> MakeBitmapTag(const MfBitmap& bmp, bool lossless2);
-  void DrawBitmapRect(std::uint16_t bitmapId, int x, int y, int w, int h, long long srcW, long long srcH);
 
   MetafileParams params_;
   double W_ = 0, H_ = 0;
@@ -281,7 +328,7 @@ private:
   int depth_ = 2;  // depth 1 is the frame clip's
   bool adjust_ = false;
   std::unique_ptr<SwfDefineSprite> sprite_;
-  bool maskMode_ = false, maskPending_ = false, maskCollecting_ = false;
+  bool maskMode_ = false, maskPending_ = false, maskCollecting_ = false, maskStarted_ = false;
   std::unique_ptr<SwfDefineShape> mask_;
   int maskDepth_ = 0;
   bool bitmapMask_ = false, finishMaskAfter_ = false;

@@ -78,37 +78,52 @@ std::unique_ptr<SwfDefineShape> MetafilePainter::NewShape() const {
   return std::make_unique<SwfDefineShape>(SwfRect(0, 0, ClampTwips(W_), ClampTwips(H_)));
 }
 
-void MetafilePainter::Styles(SwfDefineShape& shape, bool filled, LineRule rule, std::uint32_t& fill,
-                             std::uint32_t& line) const {
-  fill = line = 0;
+MetafilePainter::Paint MetafilePainter::PaintFor(bool filled, LineRule rule) const {
+  Paint paint;
   const MfObject* brush = SelectedBrush();
   if (filled && brush) {
-    if (brush->kind == MfKind::Brush && brush->hasColor) {
-      fill = shape.AddSolidFill(SwfColor(brush->color.r, brush->color.g, brush->color.b));
-    } else if (brush->kind == MfKind::PatternBrush && brush->bitmapId) {
-      shape.AddFillStyle(std::make_unique<SwfBitmapFill>(
-          false, 0xFFFF, SwfMatrix(true, 0xA0000, 0xA0000, false, 0, 0, 0, 0)));
-      fill = shape.AddFillStyle(std::make_unique<SwfBitmapFill>(
-          true, *brush->bitmapId, SwfMatrix(true, 0x140000, 0x140000, false, 0, 0, 0, 0)));
-    }
+    if (brush->kind == MfKind::Brush && brush->hasColor)
+      paint.solid = brush->color;
+    else if (brush->kind == MfKind::PatternBrush && brush->bitmapId)
+      paint.pattern = brush->bitmapId;
   }
   const MfObject* pen = SelectedPen();
   if (rule != LineRule::None && pen && !pen->nullPen && (pen->penWidth > 0 || rule == LineRule::KeepZero))
-    line = shape.AddLineStyle(static_cast<std::uint16_t>(pen->penWidth),
-                              SwfColor(pen->color.r, pen->color.g, pen->color.b));
+    paint.line = true, paint.lineWidth = pen->penWidth, paint.lineColor = pen->color;
+  return paint;
+}
+
+void MetafilePainter::Styles(SwfDefineShape& shape, const Paint& paint, std::uint32_t& fill,
+                             std::uint32_t& line) {
+  fill = line = 0;
+  if (paint.solid) {
+    fill = shape.AddSolidFill(SwfColor(paint.solid->r, paint.solid->g, paint.solid->b));
+  } else if (paint.pattern) {
+    shape.AddFillStyle(
+        std::make_unique<SwfBitmapFill>(false, 0xFFFF, SwfMatrix(true, 0xA0000, 0xA0000, false, 0, 0, 0, 0)));
+    fill = shape.AddFillStyle(std::make_unique<SwfBitmapFill>(
+        true, *paint.pattern, SwfMatrix(true, 0x140000, 0x140000, false, 0, 0, 0, 0)));
+  }
+  if (paint.line)
+    line = shape.AddLineStyle(static_cast<std::uint16_t>(paint.lineWidth),
+                              SwfColor(paint.lineColor.r, paint.lineColor.g, paint.lineColor.b));
   shape.FinishStyles();
 }
 
 void MetafilePainter::DrawFigures(const std::vector<MfFigure>& figures, bool filled, LineRule rule,
                                   bool plain) {
+  OutputFigures(figures, PaintFor(filled, rule), !plain);
+}
+
+void MetafilePainter::OutputFigures(const std::vector<MfFigure>& figures, const Paint& paint, bool clipFlag) {
   auto shape = NewShape();
   std::uint32_t fill, line;
-  Styles(*shape, filled, rule, fill, line);
+  Styles(*shape, paint, fill, line);
   for (const MfFigure& f : figures) AddFigureRecords(*shape, f, true, fill, line);
   shape->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
   std::uint16_t id = shape->GetCharacterID();
   Emit(std::move(shape));
-  Place(id, !plain, 0, std::nullopt);
+  Place(id, clipFlag, 0, std::nullopt);
 }
 
 // ---- masks
@@ -119,37 +134,54 @@ bool MetafilePainter::BrushIsSolidBlack() const {
 }
 
 bool MetafilePainter::MaskTakes(const std::vector<MfFigure>& figures, bool polygonRecord) {
-  if (!maskCollecting_ || !mask_) return false;
+  if (!maskCollecting_ || !maskStarted_) return false;
   if (!BrushIsSolidBlack() && !(bitmapMask_ && polygonRecord)) return false;
-  for (const MfFigure& f : figures) AddFigureRecords(*mask_, f, false, 0, 0);
+  OutputMaskFigures(figures);
   return true;
 }
 
 void MetafilePainter::StartMaskShape() {
+  OutputMaskStart();
+  maskStarted_ = true;
+  maskPending_ = false;
+  maskCollecting_ = true;
+}
+
+void MetafilePainter::EndMask() {
+  if (maskStarted_) OutputMaskApply();
+  DropMask();
+}
+
+void MetafilePainter::DropMask() {
+  OutputMaskDrop();
+  maskMode_ = maskPending_ = maskCollecting_ = maskStarted_ = bitmapMask_ = finishMaskAfter_ = false;
+}
+
+void MetafilePainter::OutputMaskStart() {
   mask_ = NewShape();
   std::uint32_t fill = mask_->AddSolidFill(SwfColor(0, 0, 0));
   std::uint32_t line = mask_->AddLineStyle(20, SwfColor(0, 0, 0));
   mask_->FinishStyles();
   mask_->AddShapeRecord(
       std::make_unique<SwfStyleChangeRecord>(true, true, false, false, 0, 0, 0, fill, line));
-  maskPending_ = false;
-  maskCollecting_ = true;
 }
 
-void MetafilePainter::EndMask() {
-  if (mask_) {
-    mask_->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
-    std::uint16_t id = mask_->GetCharacterID();
-    Emit(std::move(mask_));
-    PlaceAt(maskDepth_, id, true, static_cast<std::uint16_t>(depth_ - 1), std::nullopt);
-  }
-  DropMask();
+void MetafilePainter::OutputMaskFigures(const std::vector<MfFigure>& figures) {
+  if (!mask_) return;
+  for (const MfFigure& f : figures) AddFigureRecords(*mask_, f, false, 0, 0);
 }
 
-void MetafilePainter::DropMask() {
-  mask_.reset();
-  maskMode_ = maskPending_ = maskCollecting_ = bitmapMask_ = finishMaskAfter_ = false;
+void MetafilePainter::OutputMaskedBegin() { maskDepth_ = TakeDepth(); }
+
+void MetafilePainter::OutputMaskApply() {
+  if (!mask_) return;
+  mask_->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
+  std::uint16_t id = mask_->GetCharacterID();
+  Emit(std::move(mask_));
+  PlaceAt(maskDepth_, id, true, static_cast<std::uint16_t>(depth_ - 1), std::nullopt);
 }
+
+void MetafilePainter::OutputMaskDrop() { mask_.reset(); }
 
 void MetafilePainter::FinishMaskIfMarked() {
   if (finishMaskAfter_) EndMask();
@@ -162,7 +194,7 @@ void MetafilePainter::SetRop2(int mode) {
     if (!maskMode_) {
       maskMode_ = maskPending_ = true;
     } else if (maskCollecting_) {
-      maskDepth_ = TakeDepth();
+      OutputMaskedBegin();
       maskCollecting_ = false;
     }
   } else if (mode != kNop && maskMode_) {
@@ -184,7 +216,7 @@ bool MetafilePainter::BitmapMaskSkips(std::uint32_t rop, bool stretch) {
     return true;
   }
   if (bitmapMask_ && maskCollecting_) {
-    maskDepth_ = TakeDepth();
+    OutputMaskedBegin();
     maskCollecting_ = bitmapMask_ = false;
     finishMaskAfter_ = true;
   }
@@ -317,17 +349,12 @@ void MetafilePainter::ArcShape(ArcKind kind, double l, double t, double r, doubl
 }
 
 void MetafilePainter::SetPixel(double x, double y, MfColor colour) {
-  auto shape = NewShape();
-  std::uint32_t fill = shape->AddSolidFill(SwfColor(colour.r, colour.g, colour.b));
-  shape->FinishStyles();
   MfFigure f;
   f.startX = X(x) - 10, f.startY = Y(y) - 10;
   f.pieces = {Straight(20, 0), Straight(0, 20), Straight(-20, 0), Straight(0, -20)};
-  AddFigureRecords(*shape, f, true, fill, 0);
-  shape->AddShapeRecord(std::make_unique<SwfEndShapeRecord>());
-  std::uint16_t id = shape->GetCharacterID();
-  Emit(std::move(shape));
-  Place(id, true, 0, std::nullopt);
+  Paint paint;
+  paint.solid = colour;
+  OutputFigures({f}, paint, true);
 }
 
 void MetafilePainter::PatBlt(double x, double y, double w, double h, std::uint32_t rop, bool dibBitBlt) {

@@ -193,29 +193,39 @@ void MetafilePainter::Text(const std::u16string& wide, double x, double y, bool 
     xi -= item.width;
 
   CCodeTable table;
-  auto font = std::make_unique<SwfDefineFont2>();
-  auto info = std::make_unique<SwfDefineFontInfo2>("Lue - " + item.font->faceName, font->GetCharacterID(),
-                                                   SwfFontEncoding::Unicode, item.font->italic != 0,
-                                                   item.font->weight > 400);
-  CFlashFontObj glyphs;
+  std::vector<std::unique_ptr<SwfShape>> glyphs;
+  CFlashFontObj glyphMaker;
   for (char16_t ch : item.text) {
     if (table.HasCode(ch)) continue;
     auto glyph = std::make_unique<SwfShape>();
-    std::int16_t advance = glyphs.GetGlyphData(*item.font, ch, true, glyph.get());
+    std::int16_t advance = glyphMaker.GetGlyphData(*item.font, ch, true, glyph.get());
     table.put_gdata(ch, advance, glyph.get());
-    font->AddGlyph(std::move(glyph), ch, advance, std::nullopt);
-    info->AddCode(ch);
+    glyphs.push_back(std::move(glyph));
   }
-  std::uint16_t fontId = font->GetCharacterID();
-  Emit(std::move(font));
-  Emit(std::move(info));
-  auto text = MakeText(item, height, fontId, table);
-  std::uint16_t textId = text->GetCharacterID();
-  Emit(std::move(text));
   SwfMatrix m = RotationAbout(theta, xi, yi, x0, y0);
   if (extended) {
     double k = std::fabs(sx_ / (sy_ == 0 ? 1 : sy_));
     m = ConcatMatrix(SwfMatrix::Scale(static_cast<float>(k), 1.0f), m);
   }
-  Place(textId, false, 0, m);
+  TextRun run{item, height, table, glyphs, m};
+  OutputText(run);
+}
+
+void MetafilePainter::OutputText(TextRun& run) {
+  auto font = std::make_unique<SwfDefineFont2>();
+  auto info = std::make_unique<SwfDefineFontInfo2>("Lue - " + run.item.font->faceName, font->GetCharacterID(),
+                                                   SwfFontEncoding::Unicode, run.item.font->italic != 0,
+                                                   run.item.font->weight > 400);
+  const std::vector<CCodeTable::Entry>& entries = run.table.Entries();
+  for (std::size_t i = 0; i < entries.size() && i < run.glyphs.size(); ++i) {
+    font->AddGlyph(std::move(run.glyphs[i]), entries[i].code, entries[i].advance, std::nullopt);
+    info->AddCode(entries[i].code);
+  }
+  std::uint16_t fontId = font->GetCharacterID();
+  Emit(std::move(font));
+  Emit(std::move(info));
+  auto text = MakeText(run.item, run.height, fontId, run.table);
+  std::uint16_t textId = text->GetCharacterID();
+  Emit(std::move(text));
+  Place(textId, false, 0, run.matrix);
 }

@@ -54,9 +54,11 @@ const std::set<uint16_t> kTracedOnly = {rt::kGuideAtom,
                                         rt::kOfficeArtColorMRUContainer,
                                         rt::kOfficeArtSplitMenuColorContainer,
                                         rt::kOfficeArtTertiaryFOPT};
+// 0x0428 holds PowerPoint 2007's custom table styles: a zip of XML that
+// some of its files mark as a container.
 const std::set<uint16_t> kSkippedContainers = {rt::kGridSpacing10Atom, rt::kSlideFlags10Atom,
                                                rt::kSlideTime10Atom, rt::kSmartTagStore11Container,
-                                               rt::kOutlineTextProps11Container_3715};
+                                               rt::kOutlineTextProps11Container_3715, 0x0428};
 
 struct OpenContainer {
   RecordHeader header;

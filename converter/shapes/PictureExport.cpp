@@ -80,6 +80,26 @@ bool IsBitmapType(uint16_t t) {
 }
 bool IsPictType(uint16_t t) { return t == 0x542 || t == 0x543; }
 
+// With the run's VectorToRaster setting, metafile pictures become bitmaps
+// drawn larger than shown by this factor: 1 + (q - 10) / 30 in whole steps,
+// q being the run's JPEG quality held to 10 .. 100 (so 1 to 4).
+int RasterFactor(const Presentation& p) {
+  if (!p.GetVectorToRaster()) return 1;
+  return 1 + (std::clamp(p.GetJPGQuality(), 10, 100) - 10) / 30;
+}
+
+// Metafile pictures are drawn as bitmaps when the run asks for raster
+// pictures, and when linked: only the file holds the records, and the
+// drawing of a file is a bitmap.
+bool MetafileAsBitmap(const Presentation& p, const Picture& picture) {
+  return p.GetVectorToRaster() || picture.IsLinked();
+}
+
+// A size scaled by the factor, at least the smallest picture size.
+int32_t ScaledSize(int32_t size, int factor) {
+  return int32_t(std::clamp<int64_t>(int64_t(size) * factor, kMinPixels, INT32_MAX));
+}
+
 // The bitmap kind of a picture: lossless for a JPEG picture when the run
 // asks for lossless JPEGs, else JPEG for a resized indexed picture, else
 // the picture's own kind.
@@ -198,31 +218,37 @@ std::u16string FindLinkedPicture(const Presentation& p, const Picture& picture) 
   return {};
 }
 
-// Whether a linked picture can be shown: its file is found, and it is no
-// metafile (a metafile is drawn from the bytes the store holds; a linked
-// one is left out with a warning).
+// Whether a linked picture can be shown: its file is found.
 bool LinkedPictureUsable(const Presentation& p, const Picture& picture) {
-  if (IsMetafileType(picture.GetBlipType())) {
-    Picture::ExportState& state = picture.GetExportState();
-    if (ConversionLog* log = p.GetLog(); log && !state.linkMissingLogged) {
-      state.linkMissingLogged = true;
-      const std::string text = "Linked metafile " + WideToUtf8(picture.GetLinkedFileName()) +
-                               " is not drawn; embed the picture to show it";
-      log->Debug("Warning: " + HtmlEscape(text), 0);
-      log->AddWarning("Picture", text);
-    }
-    return false;
-  }
   return !FindLinkedPicture(p, picture).empty();
 }
 
-// The picture's image: its bytes in the store, or the file it links to.
+// The picture's image: its bytes in the store, or the file it links to. A
+// metafile holds its metafile, to be drawn at the size it is resized to.
 std::unique_ptr<BLIPData> LoadPicture(const Presentation& p, const Picture& picture) {
-  if (!picture.GetData().empty()) return BLIPData::FromRecordBody(picture.GetData(), picture.GetBlipType());
+  const std::vector<uint8_t>& data = picture.GetData();
+  if (!data.empty()) {
+    if (!IsMetafileType(picture.GetBlipType()))
+      return BLIPData::FromRecordBody(data, picture.GetBlipType());
+    const size_t ids = (picture.GetBlipType() & 1) ? 32 : 16;
+    if (data.size() <= ids) return nullptr;
+    return BLIPData::FromMetafileBlip(std::span(data).subspan(ids), picture.GetBlipType());
+  }
   if (!picture.IsLinked()) return nullptr;
   const std::u16string file = FindLinkedPicture(p, picture);
   if (file.empty()) return nullptr;
   return std::make_unique<BLIPData>(file, picture.GetBlipType());
+}
+
+// Draws a metafile picture at w x h pixels (at least 3 each way); false
+// when it cannot be drawn.
+bool DrawMetafile(BLIPData& blip, int32_t w, int32_t h) {
+  try {
+    blip.ResizeImage(std::max(kMinPixels, w), std::max(kMinPixels, h), true);
+  } catch (const WException&) {
+    return false;
+  }
+  return blip.GetImage() != nullptr;
 }
 
 // Resizes to at most (w, h) and never below 3 pixels; true when the
@@ -437,6 +463,32 @@ static bool MakePictureBitmap(PictureJob& job, List* defined, bool& animated) {
   return true;
 }
 
+// The raster path for metafiles: the metafile drawn as a bitmap once per
+// movie, at the picture's optimum size times the run's raster factor (a
+// size a picture movie settled has the factor in it already).
+static bool MakeMetafileBitmap(PictureJob& job, List* defined) {
+  Picture::ExportState& state = job.picture.GetExportState();
+  if (job.elements && defined && defined->FindObject(job.number)) return true;
+  std::unique_ptr<BLIPData> blip = LoadPicture(job.p, job.picture);
+  if (!blip || !blip->IsLoaded()) return false;
+  const Look& l = job.look;
+  if (l.transparent) blip->SetTransparentColor(l.transparent->red, l.transparent->green, l.transparent->blue);
+  const int f = state.exported ? 1 : RasterFactor(job.p);
+  if (!DrawMetafile(*blip, ScaledSize(state.optimumWidth, f), ScaledSize(state.optimumHeight, f))) return false;
+  if (!l.ColourMode()) blip->ConvertToGrayscale(l.biLevel, l.brightness, l.contrast);
+  std::unique_ptr<SwfDefineTag> bitmap = blip->CreateSwfBitmap(job.number, kLosslessKind, job.p.GetJPGQuality());
+  if (!bitmap) return false;
+  state.characterId = job.number;
+  state.exportedWidth = blip->GetWidth(), state.exportedHeight = blip->GetHeight();
+  job.Emit(std::move(bitmap));
+  if (job.elements && defined) {
+    auto mark = std::make_unique<Object>();
+    mark->SetId(job.number);
+    defined->Add(std::move(mark));
+  }
+  return true;
+}
+
 // The vector path: the metafile drawn once per movie at the picture's
 // optimum size, placed scaled to the frame and cut to it by a mask.
 static bool MakeMetafileDrawing(PictureJob& job, List* defined) {
@@ -627,9 +679,13 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
     }
 
     List* defined = GetDefinedPictures();
+    const bool vectors = IsMetafileType(type) && !MetafileAsBitmap(*p, *picture);
+    const bool drawn = IsMetafileType(type) && !vectors;
     bool animated = false, made = true;
-    if (IsMetafileType(type))
+    if (vectors)
       made = MakeMetafileDrawing(job, defined);
+    else if (drawn)
+      made = MakeMetafileBitmap(job, defined);
     else if (IsBitmapType(type))
       made = MakePictureBitmap(job, defined, animated);
     if (!made) {
@@ -637,9 +693,9 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
       if (!framed) drawFrame();
       return;
     }
-    if (IsMetafileType(type))
+    if (vectors)
       PlaceMetafilePicture(*this, job);
-    else if (IsBitmapType(type) && !animated)
+    else if (drawn || (IsBitmapType(type) && !animated))
       PlacePictureBitmap(*this, job);
     if (!elements) SavePictureMovie(*this, job, animated);
   });
@@ -655,22 +711,25 @@ bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, 
     const Picture* picture = p->FindPictureAt(place);
     if (!picture || (picture->GetData().empty() && !picture->IsLinked())) return false;
     if (picture->IsLinked() && !LinkedPictureUsable(*p, *picture)) return false;
-    if (IsMetafileType(picture->GetBlipType())) {
-      // Metafiles are drawn as vectors only: a fill cannot repeat them.
-      LogBrokenPicture(*p, shapeId_, place, "is a metafile, which a texture or picture fill cannot show");
-      return false;
-    }
     std::unique_ptr<BLIPData> image = LoadPicture(*p, *picture);
     if (!image || !image->IsLoaded()) {
       LogBrokenPicture(*p, shapeId_, place, "cannot be decoded");
       return false;
     }
-    const auto w = int32_t(std::trunc(anchor_.right * kPixelsPerUnit - anchor_.left * kPixelsPerUnit));
-    const auto h = int32_t(std::trunc(anchor_.bottom * kPixelsPerUnit - anchor_.top * kPixelsPerUnit));
+    const auto w = TruncToInt32Guarded(anchor_.right * kPixelsPerUnit - anchor_.left * kPixelsPerUnit);
+    const auto h = TruncToInt32Guarded(anchor_.bottom * kPixelsPerUnit - anchor_.top * kPixelsPerUnit);
     bool indexed = false;
-    if (w < image->GetWidth() || h < image->GetHeight() || image->GetWidth() < kMinPixels ||
-        image->GetHeight() < kMinPixels)
+    if (image->IsDrawnMetafile()) {
+      // Always as a bitmap here, at the anchor's size times the raster factor.
+      const int f = RasterFactor(*p);
+      if (!DrawMetafile(*image, ScaledSize(w, f), ScaledSize(h, f))) {
+        LogBrokenPicture(*p, shapeId_, place, "cannot be drawn");
+        return false;
+      }
+    } else if (w < image->GetWidth() || h < image->GetHeight() || image->GetWidth() < kMinPixels ||
+               image->GetHeight() < kMinPixels) {
       indexed = FitImage(*image, w, h, false);
+    }
     std::unique_ptr<SwfDefineTag> bitmap =
         image->CreateSwfBitmap(0, BitmapKind(*p, picture->GetBlipType(), indexed), p->GetJPGQuality());
     if (!bitmap) {

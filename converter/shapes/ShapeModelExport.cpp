@@ -29,19 +29,18 @@ std::u16string Shape::GetXMLTextW() const {
 
 // The colour of the scheme that applies to the slide: its master's when the
 // slide follows the master's scheme, else its own; white where there is no
-// scheme or no such colour.
+// scheme or no such colour. A slide that says it follows a master it does
+// not have (main masters often say so: they have none) takes its own.
 const PPTColor* Shape::GetColor(const Presentation* presentation, const Slide* slide, int index) const {
   return Guarded("Shape::GetColor", [&]() -> const PPTColor* {
     static const PPTColor kDefault(0xFFFFFFFF);
     if (!slide || index < 0 || index > 7) return &kDefault;
     const Slide* source = slide;
-    if (slide->GetSlideFlags() & Slide::kFollowMasterScheme) {
-      if (!presentation) return &kDefault;
+    if ((slide->GetSlideFlags() & Slide::kFollowMasterScheme) && presentation) {
       const int32_t masterId = int32_t(slide->GetMasterId());
       const Slide* master = presentation->FindMasterSlide(masterId);
       if (!master) master = presentation->FindTitleMasterSlide(masterId);
-      if (!master) return &kDefault;
-      source = master;
+      if (master && master != slide) source = master;
     }
     for (const ColorScheme* scheme : source->GetColorSchemes().Items<ColorScheme>())
       return &scheme->GetColor(size_t(index));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -414,6 +415,84 @@ TEST_F(ConverterProcessTest, PathsTheRunCannotUseAreLoggedErrors) {
     EXPECT_EQ(std::system(("xmllint --noout '" + stats + "'").c_str()), 0);
   }
   EXPECT_FALSE(fs::exists(root_ + "/missing"));
+}
+
+// qvconvert with its standard output on a terminal (a pseudo-terminal):
+// what a user watching it sees.
+Result RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd) {
+  std::string program = std::string(FW_TEST_TREE) + "/pptconversion/qvconvert";
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, slave, 1);
+  posix_spawn_file_actions_addclose(&actions, master);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  Result r;
+  if (rc == 0) {
+    char buf[4096];
+    // The terminal's end reads EIO once the last writer has gone.
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) r.out.append(buf, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(master);
+  return r;
+}
+
+// On a terminal a bar stands for the progress lines, which go only to a
+// pipe; either way the end tells the log's errors. The configuration read
+// is the user's, else the machine's, else the installation's own, and no
+// warning names a file that is not there.
+TEST_F(ConverterProcessTest, QvconvertShowsABarOnATerminalTheReasonsOfTheLogAndReadsTheConfigurationThatIsThere) {
+  const std::string input = root_ + "/Not a deck.ppt";
+  WriteAll(input, "this is no presentation");
+  const std::string reason =
+      "qvconvert:   ERROR (major):[0] Stack=Converter::normalMode->Presentation::Import->Presentation::Import:File "
+      "is not a PPT presentation!";
+  Result piped = RunProgram("qvconvert", {input, root_ + "/piped"}, root_ + "/cwd");
+  EXPECT_EQ(piped.status, 3) << piped.out;
+  EXPECT_EQ(piped.out.rfind(kStart + kDone, 0), 0u) << "the protocol lines pass to a pipe as they are\n"
+                                                    << piped.out;
+  EXPECT_NE(piped.out.find("qvconvert: Conversion finished with errors! Number of errors=1.\n" + reason),
+            std::string::npos)
+      << piped.out;
+  EXPECT_NE(piped.out.find("qvconvert: log " + root_ + "/piped/convertLog.html\n"), std::string::npos);
+  EXPECT_EQ(piped.out.find("Could not load configuration file"), std::string::npos) << piped.out;
+
+  Result shown = RunOnTerminal({input, root_ + "/shown"}, root_ + "/cwd");
+  EXPECT_EQ(shown.status, 3) << shown.out;
+  EXPECT_EQ(shown.out.find(":wstart:"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\r\033[K[..............................]   1%  reading"), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("\r\033[K[##############################] 100%  done"), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("qvconvert: Conversion finished with errors! Number of errors=1.\r\n" + reason),
+            std::string::npos)
+      << shown.out;
+  EXPECT_EQ(shown.out.find("Could not load configuration file"), std::string::npos) << shown.out;
+
+  // A configuration in batch mode converts nothing: the run ends without
+  // an error, which shows which file it read.
+  for (const char* folder : {"/user-data", "/common-data"}) {
+    SCOPED_TRACE(folder);
+    const std::string config = root_ + folder + "/Vandrelite/Fenwright/4.0/pptconversion_config.xml";
+    fs::create_directories(fs::path(config).parent_path());
+    WriteAll(config, "<xml><mode>batch</mode></xml>");
+    Result batch = RunProgram("qvconvert", {input, root_ + "/batch"}, root_ + "/cwd");
+    EXPECT_EQ(batch.status, 0) << batch.out;
+    fs::remove(config);
+  }
 }
 
 TEST(ConverterParametersTest, PathsTravelAsUtf8OrAreRefused) {

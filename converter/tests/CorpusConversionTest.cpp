@@ -1,8 +1,10 @@
 // Sweep of whole conversions over the corpus of real presentations: every
-// file converts, or stops at the import with the reader's clear error (the
-// files the reader's own sweep expects to fail). None may crash, hang, or
-// write outside its export folder. Each run is QvSwfMaker as the publishing
-// library starts it, in a folder tree of its own; a few run at a time.
+// file converts with "Conversion successfully done.", or stops at the
+// import with the reader's clear error (the files the reader's own sweep
+// expects to fail), or is one of the few damaged files below whose log
+// names the damage. None may crash, hang, or write outside its export
+// folder. Each run is QvSwfMaker as the publishing library starts it, in a
+// folder tree of its own; a few run at a time.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -46,6 +48,18 @@ const std::map<std::string, std::string> kReaderRefuses = {
      "no \"PowerPoint Document\" stream"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6614960949821440.ppt", "mini stream cutoff"},
     {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6710128412590080.ppt", "no \"Current User\" stream"},
+};
+
+// Files that convert but end with errors, and the damage their log names
+// (a reason the author can act on: the file needs saving again, whole).
+// Pictures, their checksums and persist entries that the directory lacks
+// are none of them: those decks convert cleanly.
+const std::map<std::string, std::string> kDamagedFiles = {
+    {"57272_corrupted_usereditatom.ppt", "the chain of user edits loops back"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt", "runs past its parent"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-5306877435838464.ppt", "exceeds the file"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-5962760801091584.ppt", "outside the allocation table"},
+    {"clusterfuzz-testcase-minimized-POIHSLFFuzzer-6032591399288832.ppt", "The Master slide with bad rh.Type"},
 };
 
 constexpr auto kTimeLimit = std::chrono::minutes(5);  // per file, generous
@@ -118,8 +132,14 @@ std::string Judge(const DeckRun& run, int status) {
   if (message.empty()) return "the log has no final message";
   if (rest.find("ERROR") != std::string::npos || rest.find("ASSERT") != std::string::npos)
     return "the export logs errors (ends \"" + message + "\")";
-  if (message != "Conversion successfully done." && import.find("ERROR") == std::string::npos)
-    return "ends \"" + message + "\" without an error of the reader";
+  auto damaged = kDamagedFiles.find(run.deck.filename().string());
+  if (damaged != kDamagedFiles.end()) {
+    if (message == "Conversion successfully done.") return "converts cleanly: it is no longer a damaged file";
+    if (import.find(damaged->second) == std::string::npos)
+      return "ends \"" + message + "\" without naming its damage \"" + damaged->second + "\"";
+  } else if (message != "Conversion successfully done.") {
+    return "ends \"" + message + "\"";
+  }
   if (WEXITSTATUS(status) != 0) return "exit status " + std::to_string(WEXITSTATUS(status));
   return "";
 }

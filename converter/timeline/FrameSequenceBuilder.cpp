@@ -12,12 +12,12 @@
 
 namespace {
 
-// Made through the full constructor, so that the field width fits the
-// values (a multiplier of 256 written in one bit became 0: invisible).
+// Made through the full constructor, which sizes the terms' bit fields to
+// their values: a transform put together field by field would be written
+// with one bit a term.
 SwfCxform Blend(const SwfCxform& from, const SwfCxform& to, double t) {
   const double s = 1.0 - t;
-  const bool hasAdd = from.hasAdd || to.hasAdd;
-  const bool hasMult = from.hasMult || to.hasMult;
+  const bool hasAdd = from.hasAdd || to.hasAdd, hasMult = from.hasMult || to.hasMult;
   int32_t add[4], mult[4];
   for (int k = 0; k < 4; ++k) {
     add[k] = hasAdd ? int32_t(std::floor(from.add[k] * s + to.add[k] * t + 0.5)) : 0;

@@ -111,10 +111,16 @@ private:
   }
 
   // A slide without effects of its own plays the old-style builds that the
-  // lesson pass bound to its instances.
+  // lesson pass bound to its instances, by their orders: the records come
+  // by shape id, and a build that came after one of a higher order would
+  // join that one's click.
   void EffectsFromBuilds() {
-    for (const Animation* build : in_.exportedBuilds) {
-      if (!build) continue;
+    std::vector<const Animation*> builds;
+    for (const Animation* build : in_.exportedBuilds)
+      if (build) builds.push_back(build);
+    std::stable_sort(builds.begin(), builds.end(),
+                     [](const Animation* a, const Animation* b) { return a->order < b->order; });
+    for (const Animation* build : builds) {
       auto effect = std::make_unique<XPAnimation>(*build);
       effect->SetDuration(GetEffectDurationMs(build->effect, build->direction));
       if (build->tagTimed) effect->SetStartType(XPAnimation::kWithPrevious);

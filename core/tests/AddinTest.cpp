@@ -12,8 +12,8 @@
 
 #include "core/Configuration.h"
 #include "core/Resources.h"
-#include "platform/powerpoint/CommandBars.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/CommandBars.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/PPTController.h"
 #include "shared/XMessageBox.h"
@@ -293,6 +293,26 @@ TEST_F(AddinTest, ARefusedCommandBarCallEndsTheMenuBuildOnly) {
   EXPECT_EQ(Popup(), nullptr);
   EXPECT_EQ(TheCommandButtonTable().Count(), 0u);
   EXPECT_EQ(ButtonTimerId(), 0);
+  EXPECT_EQ(AddinLauncherShutdown(), 0);
+}
+
+// An application object without PowerPoint's events: nothing to advise.
+class ApplicationWithoutEvents : public com::DispatchObject {
+public:
+  ApplicationWithoutEvents() : DispatchObject(u"Application") {}
+};
+
+TEST_F(AddinTest, AStartThatCannotAdviseTheEventsFailsAndLeavesNoHalfStartedCore) {
+  WriteConfig();
+  auto bare = std::make_shared<ApplicationWithoutEvents>();
+  EXPECT_EQ(AddinLauncherInit(bare.get()), com::E_NOINTERFACE);
+  EXPECT_EQ(TheAddin(), nullptr);
+  EXPECT_EQ(TheController(), nullptr);
+  EXPECT_EQ(ButtonTimerId(), 0);
+  // The loader's second call starts afresh, here on PowerPoint itself.
+  EXPECT_EQ(AddinLauncherInit(app_.get()), 0);
+  ASSERT_NE(TheAddin(), nullptr);
+  EXPECT_TRUE(TheAddin()->EventsAdvised());
   EXPECT_EQ(AddinLauncherShutdown(), 0);
 }
 

@@ -13,7 +13,7 @@
 #include "core/Configuration.h"
 #include "core/EventSink.h"
 #include "core/SavePrompt.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Pickers.h"
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"
@@ -219,7 +219,7 @@ TEST_F(AssetsCarryTest, ACorpusDeckSavedAsElsewhereTakesItsDataAndStillReads) {
   setenv("PATH", savedPath_.c_str(), 1);  // Apache POI's java, from the machine
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   const fw_test::JavaRun poi =
-      fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java"},
+      fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/powerpoint/tests/tools/PptTagCheck.java"},
                       "PptTagCheck", {saved.string()});
   const std::string& text = poi.output;
   ASSERT_EQ(poi.rc, 0) << text;

@@ -15,7 +15,7 @@
 #include "core/Addin.h"
 #include "core/Configuration.h"
 #include "core/Resources.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"

@@ -1,5 +1,6 @@
 // The whole start-up as PowerPoint runs it: the host program loads the
 // add-in loader, which loads the core by file name from the installation.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "platform/com/Dispatch.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
+#include "shared/PPTController.h"
 #include "shared/Settings.h"
 #include "platform/testing/TestSupport.h"
 
@@ -381,6 +384,50 @@ TEST_F(HostCommandsTest, MissingLibrariesOverACorpusDeck) {
       << output_;
   EXPECT_TRUE(Calls().empty());
   ExpectNoWorkFolder();
+}
+
+// A double click on an interaction in the editing view runs the display
+// control's Configure verb, which opens the core's editor for it: the
+// interaction library's EditSmartObjects is called once, for the control
+// that was double-clicked. A double click on a text shape runs nothing.
+TEST_F(HostCommandsTest, DoubleClickingAnInteractionOpensItsEditor) {
+  InstallTestLibraries();
+  // The control's class, registered in the settings the host reads.
+  void* module = dlopen(FW_TEST_TREE "/bin/QvSwfView.so", RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto reg = reinterpret_cast<platform::com::HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  ASSERT_EQ(reg(), platform::com::S_OK);
+  const fs::path deck = home_ / "Quiz.ppt";
+  fs::copy_file(SampleCopy(), deck);
+  std::string quiz;  // the control's number on the slide
+  {
+    namespace com = platform::com;
+    auto app = std::make_shared<platform::powerpoint::Application>();
+    auto p = app->Open(platform::ui::FromUtf8(deck.string()), false, true);
+    app->currentSlide = 1;
+    PPTController c(app);
+    com::DispatchPtr shape = c.AddOLEObjectToCurrentSlide(20, 40, 240, 120, u"Vandrelite.QvSwfViewCtrl.1");
+    ASSERT_NE(shape, nullptr);
+    com::DispatchPtr control = com::Get(com::Get(shape, u"OLEFormat").ToObject(), u"Object").ToObject();
+    com::Put(control, u"Movie", com::Variant::Text(u"quiz.swf?testdata=%3Cq%2F%3E"));
+    c.SetObjectTagByName(shape, u"_QVSOTYPE_", u"quiz");
+    ASSERT_TRUE(c.IsSmartObjectShape(shape));
+    com::ErrorInfo error;
+    ASSERT_TRUE(c.SavePresentation(&error)) << platform::ui::ToUtf8(error.description);
+    quiz = std::to_string(p->Slides()[0]->Shapes().size());
+    app->Close(p.get());
+  }
+  std::vector<std::string> lines =
+      Run("open " + deck.string() + "\nslide 1\ndblclick 1\ndblclick " + quiz + "\n");
+  EXPECT_EQ(CountPrefix(lines, "dblclick: "), 2u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "dblclick: Shape"), 2u) << output_;
+  EXPECT_EQ(CountPrefix(lines, "dblclick: failed"), 0u) << output_;
+  std::vector<std::string> edits;
+  for (const std::string& call : Calls())
+    if (call.rfind("EditSmartObjects", 0) == 0) edits.push_back(call);
+  ASSERT_EQ(edits.size(), 1u) << output_;
+  EXPECT_NE(edits[0].find("testdata=%3Cq%2F%3E"), std::string::npos) << edits[0];
+  dlclose(module);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // code, the converter's two keys, the password, the label themes of the
 // Labels tab and the logo, headshot and colour of the player.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/flash/FlashPlayer.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/DLabelThemes.h"
+#include "shared/FlashTrust.h"
 #include "shared/Settings.h"
 
 namespace {
@@ -416,6 +418,44 @@ TEST_F(LabelsTabTest, PublishOptionsOpenOnTheLabelsTab) {
                  UiStep::Escape().For(u"Options")});
   StartPublishOptions();
   EXPECT_EQ(DialogsOpened(), (std::vector<std::u16string>{u"Options", u"Label Theme"}));
+  ExpectScriptUsedUp();
+}
+
+// Everything the options write where the user's settings live, and the
+// player's trust list, is for the owner's eyes only: config.xml holds the
+// enciphered server password, and older files readable by all are
+// tightened when they are rewritten.
+TEST_F(LabelsTabTest, EverySettingsFileIsReadableByItsOwnerOnly) {
+  const mode_t savedMask = umask(022);
+  WriteConfig("\t<serverPort>80</serverPort>\n");
+  WriteFile(user_ / "pptconversion_config.xml", "<xml>\n</xml>\n");
+  for (const char* f : {"config.xml", "pptconversion_config.xml"})
+    fs::permissions(user_ / f, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read);
+  auto d = Open(3);
+  auto& p = d->LabelsPage();
+  ASSERT_TRUE(p.Grid().UserSetCell(Row(p, 0, 0), 2, u"Go"));
+  driver_->Then(UiStep::Click(core::ThemePromptDlg::kYesId).For(u"Label Theme"));
+  d->OnOK();
+  const fs::path trusted = data_ / "published";
+  fs::create_directories(trusted);
+  ASSERT_TRUE(AddFlashTrustPath(Utf8ToWide(trusted.string())));
+  ASSERT_TRUE(AddFlashTrustPath(Utf8ToWide((trusted / "second").string())));  // the list rewritten
+  umask(savedMask);
+
+  std::vector<fs::path> files = {
+      user_ / "config.xml", user_ / "pptconversion_config.xml",
+      user_ / "label_themes" / "Copy of English.xml",
+      fs::path(WideToUtf8(GetFlashTrustFileFolder())) / WideToUtf8(GetFlashTrustFileName())};
+  // The settings store's own files.
+  for (const auto& e : fs::recursive_directory_iterator(home_))
+    if (e.is_regular_file() && e.path().string().rfind(data_.string(), 0) != 0) files.push_back(e.path());
+  ASSERT_GT(files.size(), 4u) << "the store wrote its values";
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
+    ASSERT_TRUE(fs::exists(f));
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
   ExpectScriptUsedUp();
 }
 

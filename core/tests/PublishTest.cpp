@@ -361,4 +361,22 @@ TEST_F(PublishTest, LoginOpensTheServersLoginPage) {
   EXPECT_EQ(driver_->Remaining(), 0u);
 }
 
+// A host check the author cancelled in its window ends either command
+// without a word of a host that did not answer.
+TEST_F(PublishTest, ACancelledHostCheckEndsTheCommandSilently) {
+  Account("alice", password_, "127.0.0.1");
+  setenv("FW_FAKE_TOUCH_ANSWER", "2", 1);
+  Start();
+  OpenSample();
+  for (int command : {1, 26}) {
+    SCOPED_TRACE(command);
+    Run(command);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(driver_->snapshots.empty());
+    EXPECT_TRUE(Opened().empty());
+    EXPECT_TRUE(CallsOf("StartPublish").empty());
+    EXPECT_FALSE(fs::exists(WorkFolder()));
+  }
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/TOCItem.h"

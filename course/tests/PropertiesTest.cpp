@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "course/DPresentationProperties.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"
 

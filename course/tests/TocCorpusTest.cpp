@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "course/DOrganizeTocDialog.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"

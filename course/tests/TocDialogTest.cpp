@@ -9,7 +9,7 @@
 
 #include "course/CourseStrings.h"
 #include "course/DOrganizeTocDialog.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/TOCItem.h"
 #include "shared/TextConversion.h"
 #include "shared/tests/UiTestSupport.h"

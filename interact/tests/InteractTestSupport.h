@@ -19,7 +19,7 @@
 
 #include "platform/com/Classes.h"
 #include "platform/flash/FlashPlayer.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UiDriver.h"
@@ -41,7 +41,17 @@ using ui::UiStep;
 inline std::u16string W(const fs::path& p) { return WidePathFromNative(p.string()); }
 inline std::u16string N(long v) { return Utf8ToWide(std::to_string(v)); }
 
-using MovieDriver = uitest::ActDriver;
+// Steps as uitest::ActDriver takes them; the window of a download (the
+// upload library's template 8002) runs by itself and takes none, unless
+// the test has the user cancel every download.
+class MovieDriver : public uitest::ActDriver {
+public:
+  UiStep NextStep(ui::Dialog& d) override {
+    if (d.Name() == u"8002") return cancelDownloads ? UiStep::Click(ui::kIdCancel) : UiStep::Wait();
+    return ActDriver::NextStep(d);
+  }
+  bool cancelDownloads = false;
+};
 
 // The movie's side of one movie file.
 class MovieSide {

@@ -408,9 +408,17 @@ TEST_F(InteractionCommandsTest, WithoutAPlayerTheWarningOffersTheDownloadPage) {
   EXPECT_EQ(driver->names.size(), 1u) << "and no other window";
 
   WriteAddInSetting(u"FlashPlayerDownloadPage", u"https://example.com/player");
-  driver->Step(UiStep::Click(ui::kIdYes));
+  // Another library of the process has made its application object since:
+  // the box is still the library's own.
+  ui::Application other(u"Other");
+  std::u16string caption;
+  driver->Do([&](ui::Dialog& d) {
+    caption = d.Text();
+    return UiStep::Click(ui::kIdYes);
+  });
   RunFolderOnly("BrowseOnDemandLinkLoad");
   ExpectDriverDone();
+  EXPECT_EQ(caption, u"Vandrelite Fenwright");
   EXPECT_EQ(ReadText(opened), "https://example.com/player\n");
   EXPECT_EQ(PPTController().CountFlashShapes(1), 0);
 }

@@ -3,6 +3,7 @@
 // presentation's assets folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "interact/FlashBridge.h"
@@ -340,6 +341,25 @@ TEST_F(OnDemandWebTest, TopicFileNamesAndBases) {
   EXPECT_EQ(messages.size(), 3u);
   for (const auto& entry : fs::directory_iterator(dir / "work"))
     EXPECT_NE(entry.path().filename().string().find("od_tmp_jw_toc"), std::string::npos);
+  ExpectDriverDone();
+}
+
+// The user cancels the download in its window: the load stops there, with
+// nothing loaded and no message (a message box would find no step).
+TEST_F(OnDemandWebTest, ACancelledDownloadEndsTheLoadWithNothingLoadedAndNoMessage) {
+  files["/two/jw.xml"] = R"(<APPLICATION name="Two"/>)";
+  driver->cancelDownloads = true;
+  OnDemandContent c;
+  c.LoadUrl(Url("/two"));  // a base: jw_toc.xml, and then jw.xml
+  EXPECT_TRUE(c.Cancelled());
+  EXPECT_EQ(c.Root(), nullptr);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/two/jw.xml"), 0);
+  for (const auto& entry : fs::directory_iterator(dir / "work")) ADD_FAILURE() << entry.path();
+  // The next load starts afresh.
+  driver->cancelDownloads = false;
+  c.LoadUrl(Url("/two/jw.xml"));
+  EXPECT_FALSE(c.Cancelled());
+  ASSERT_NE(c.Root(), nullptr);
   ExpectDriverDone();
 }
 

@@ -1,90 +1,202 @@
-// Writes the installation's Interactions Library into the folder given:
-// the quiz and survey builders, one interaction with its configuration,
-// play and thumbnail movies, and the on-demand viewer, each movie with a
-// picture of the same name. The movies are small: frame labels (Play,
-// Config, PrepareConfig, Thumbnail) and the first frame's variables that
-// tell the add-in what they are.
+// Writes the installation's Interactions Library into the folder given,
+// from the scripts in the scripts folder given:
+//
+//   make_interactions_library LIBRARY-FOLDER SCRIPTS-FOLDER
+//
+// quizzes/    Quiz Builder (runs in its own window), Quiz (plays)
+// surveys/    Survey Builder, Survey
+// Matching/   Matching (the library's entry, naming the three below),
+//             Matching Config (the wizard's configure page), Matching Play,
+//             Matching Thumbnail
+// Other/      ODAssetViewer (the on-demand viewer)
+//
+// Each movie gets a picture of the same name (.png) that stands for it on
+// a slide. Or one movie of the library's kind from scripts named on the
+// command line (for the tests of the scripts and the assembler):
+//
+//   make_interactions_library --movie OUT.swf [--var NAME=VALUE]... SCRIPT.as...
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/flash/SwfMovie.h"
+#include "interact/tools/LibraryMovie.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Image.h"
 
 namespace fs = std::filesystem;
-using Vars = std::vector<std::pair<std::u16string, std::u16string>>;
+using interact_tools::MovieSpec;
 
 namespace {
 
-bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+std::string ReadSource(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int OneMovie(int argc, char** argv) {
+  MovieSpec spec;
+  std::string out;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (out.empty()) {
+      out = arg;
+    } else if (arg == "--var" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      const size_t eq = v.find('=');
+      spec.variables.emplace_back(v.substr(0, eq), eq == std::string::npos ? "" : v.substr(eq + 1));
+    } else {
+      spec.scripts.emplace_back(fs::path(arg).filename().string(), ReadSource(arg));
+    }
+  }
+  interact_tools::WriteLibraryMovie(spec, out);
+  return 0;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out.flush());
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-// A movie and its picture (a plain swatch of the colour).
-bool Movie(const fs::path& folder, const std::string& name, uint32_t colour, const Vars& variables) {
-  platform::flash::SwfMovie movie;
-  movie.version = 8;
-  movie.width = 640;
-  movie.height = 480;
-  movie.frameRate = 12;
-  movie.background = colour;
-  movie.labels = {{"Config", 1}, {"PrepareConfig", 2}, {"Play", 3}, {"Thumbnail", 4}};
-  movie.frameCount = 4;
-  movie.variables = variables;
-  platform::imaging::Image picture(80, 60, platform::imaging::PixelFormat::Rgb32);
-  for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x) picture.SetPixel(x, y, 0xFF000000u | colour);
-  return WriteFile(folder / (name + ".swf"), platform::flash::WriteSwfMovie(movie)) &&
-         WriteFile(folder / (name + ".png"), platform::imaging::EncodePng(picture));
+// The picture of a movie: a card with a band of its colour and three
+// answer rows, the second one chosen.
+void Picture(const fs::path& path, uint32_t colour) {
+  namespace img = platform::imaging;
+  img::Image p(160, 120, img::PixelFormat::Rgb32);
+  auto fill = [&](int x0, int y0, int x1, int y1, uint32_t c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) p.SetPixel(x, y, 0xFF000000u | c);
+  };
+  fill(0, 0, 160, 120, 0xFFFFFF);
+  fill(0, 0, 160, 28, colour);
+  fill(12, 10, 80, 18, 0xFFFFFF);
+  for (int i = 0; i < 3; ++i) {
+    const int y = 38 + i * 26;
+    fill(10, y, 150, y + 20, i == 1 ? 0xDCE8F5 : 0xF2F5F8);
+    fill(16, y + 5, 26, y + 15, i == 1 ? colour : 0xB8C4CE);
+    fill(34, y + 8, 120 - 20 * i, y + 12, 0xB8C4CE);
+  }
+  WriteBytes(path, img::EncodePng(p));
 }
 
-Vars Builder(const std::u16string& title, const std::u16string& type, const std::u16string& play) {
-  return {{u"xoData.xoSupportsNavUI", u"true"}, {u"xoData.xoTitleBarText", title},
-          {u"xoData.xoSOType", type},           {u"xoData.xoFramemodeSWFs.play", play},
-          {u"xoData.xoPreferredWidth", u"800"}, {u"xoData.xoPreferredHeight", u"600"}};
+struct Entry {
+  const char* folder;
+  const char* name;
+  uint32_t colour;
+  std::vector<const char*> scripts;  // files of the scripts folder; "=..." is a line of source
+  std::vector<std::pair<std::string, std::string>> variables;
+};
+
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+Vars Builder(const std::string& title, const std::string& type, const std::string& play) {
+  return {{"xoData.xoSupportsNavUI", "true"}, {"xoData.xoTitleBarText", title},
+          {"xoData.xoSOType", type},          {"xoData.xoFramemodeSWFs.play", play},
+          {"xoData.xoPreferredWidth", "800"}, {"xoData.xoPreferredHeight", "600"},
+          {"xoCanBeRequired", "true"},        {"xoCanBeScored", type == "quiz" ? "true" : "false"},
+          {"xoVisitReporting", "true"}};
 }
 
-Vars Player(const std::u16string& type) {
-  return {{u"xoCanBeRequired", u"true"},
-          {u"xoCanBeScored", u"true"},
-          {u"xoVisitReporting", u"true"},
-          {u"xoData.xoSOType", type}};
+Vars Player(const std::string& type, bool scored) {
+  return {{"xoCanBeRequired", "true"},
+          {"xoCanBeScored", scored ? "true" : "false"},
+          {"xoVisitReporting", "true"},
+          {"xoData.xoSOType", type}};
+}
+
+constexpr const char* kMatchingPlay = "=fw.defaultMode = \"Play\"; function fwRun(m) { matchingPlayRun(m); }";
+constexpr const char* kMatchingBoth =
+    "=fw.defaultMode = \"Play\";"
+    "function fwRun(m) { if (m == \"Config\" || m == \"PrepareConfig\") matchingConfigRun(m); else "
+    "matchingPlayRun(m); }";
+
+std::vector<Entry> Library() {
+  Vars matching = Player("matching", true);
+  matching.insert(matching.end(), {{"xoData.xoFramemodeSWFs.config", "Matching Config.swf"},
+                                   {"xoData.xoFramemodeSWFs.play", "Matching Play.swf"},
+                                   {"xoData.xoFramemodeSWFs.thumbnail", "Matching Thumbnail.swf"}});
+  return {
+      {"quizzes",
+       "Quiz Builder",
+       0x1D4E89,
+       {"common.as", "=fw.kind = \"quiz\";", "builder.as"},
+       Builder("Quiz Builder", "quiz", "Quiz.swf")},
+      {"quizzes", "Quiz", 0x1D4E89, {"common.as", "quiz.as"}, Player("quiz", true)},
+      {"surveys",
+       "Survey Builder",
+       0x2E7D32,
+       {"common.as", "=fw.kind = \"survey\";", "builder.as"},
+       Builder("Survey Builder", "survey", "Survey.swf")},
+      {"surveys", "Survey", 0x2E7D32, {"common.as", "survey.as"}, Player("survey", false)},
+      // The library's entry configures (the wizard's configure page loads
+      // the movie itself) and plays (the shape on the slide plays it).
+      {"Matching",
+       "Matching",
+       0xA05020,
+       {"common.as", "matching.as", "matchingconfig.as", kMatchingBoth},
+       matching},
+      {"Matching",
+       "Matching Config",
+       0xA05020,
+       {"common.as", "matchingconfig.as",
+        "=fw.defaultMode = \"Config\"; function fwRun(m) { matchingConfigRun(m); }"},
+       {{"xoData.xoSOType", "matching"}, {"xoCanBeScored", "true"}, {"xoCanBeRequired", "true"}}},
+      {"Matching",
+       "Matching Play",
+       0xA05020,
+       {"common.as", "matching.as", kMatchingPlay},
+       Player("matching", true)},
+      {"Matching",
+       "Matching Thumbnail",
+       0xA05020,
+       {"common.as", "matching.as",
+        "=fw.defaultMode = \"Thumbnail\"; function fwRun(m) { matchingPlayRun(m); }"},
+       {}},
+      {"Other", "ODAssetViewer", 0x606060, {"common.as", "viewer.as"}, {{"xoData.xoSOType", "odcontent"}}},
+  };
+}
+
+int WholeLibrary(const fs::path& root, const fs::path& scripts) {
+  for (const Entry& e : Library()) {
+    MovieSpec spec;
+    spec.variables = e.variables;
+    for (const char* s : e.scripts) {
+      if (s[0] == '=')
+        spec.scripts.emplace_back(std::string(e.name) + " (kind)", s + 1);
+      else
+        spec.scripts.emplace_back(s, ReadSource(scripts / s));
+    }
+    const fs::path folder = root / e.folder;
+    fs::create_directories(folder);
+    interact_tools::WriteLibraryMovie(spec, (folder / (std::string(e.name) + ".swf")).string());
+    Picture(folder / (std::string(e.name) + ".png"), e.colour);
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_interactions_library FOLDER\n");
-    return 2;
-  }
-  const fs::path root(argv[1]);
-  std::error_code ec;
-  for (const char* sub : {"quizzes", "surveys", "Matching", "Other"}) fs::create_directories(root / sub, ec);
-  bool ok =
-      Movie(root / "quizzes", "Quiz Builder", 0x2050A0, Builder(u"Quiz Builder", u"quiz", u"Quiz.swf")) &&
-      Movie(root / "quizzes", "Quiz", 0x3060B0, Player(u"quiz")) &&
-      Movie(root / "surveys", "Survey Builder", 0x20A050,
-            Builder(u"Survey Builder", u"survey", u"Survey.swf")) &&
-      Movie(root / "surveys", "Survey", 0x30B060, Player(u"survey")) &&
-      Movie(root / "Matching", "Matching", 0xA05020,
-            {{u"xoData.xoSOType", u"matching"},
-             {u"xoData.xoFramemodeSWFs.config", u"Matching Config.swf"},
-             {u"xoData.xoFramemodeSWFs.play", u"Matching Play.swf"},
-             {u"xoData.xoFramemodeSWFs.thumbnail", u"Matching Thumbnail.swf"}}) &&
-      Movie(root / "Matching", "Matching Config", 0xA06030, {{u"xoData.xoSOType", u"matching"}}) &&
-      Movie(root / "Matching", "Matching Play", 0xB07040, Player(u"matching")) &&
-      Movie(root / "Matching", "Matching Thumbnail", 0xC08050, {}) &&
-      Movie(root / "Other", "ODAssetViewer", 0x808080, {{u"xoData.xoSOType", u"odcontent"}});
-  if (!ok) {
-    std::fprintf(stderr, "make_interactions_library: cannot write into %s\n", argv[1]);
+  try {
+    if (argc >= 3 && std::strcmp(argv[1], "--movie") == 0) return OneMovie(argc, argv);
+    if (argc != 3) {
+      std::fprintf(stderr,
+                   "usage: make_interactions_library LIBRARY-FOLDER SCRIPTS-FOLDER\n"
+                   "       make_interactions_library --movie OUT.swf [--var NAME=VALUE]... SCRIPT.as...\n");
+      return 2;
+    }
+    return WholeLibrary(argv[1], argv[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_interactions_library: %s\n", e.what());
     return 1;
   }
-  return 0;
 }

@@ -5,13 +5,16 @@
 
 #include "platform/base/AsciiCase.h"
 #include "platform/fs/Fs.h"
-#include "platform/powerpoint/CommandBars.h"
+#include "powerpoint/CommandBars.h"
+#include "powerpoint/EditControls.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
+#include "shared/MessageBoxLayout.h"
 #include "shared/PublishReport.h"
 #include "shared/Settings.h"
+#include "shared/XMessageBox.h"
 
 namespace loader::host {
 
@@ -39,6 +42,15 @@ size_t ShapeNumber(const std::u16string& text) {
   return n;
 }
 
+// True for the menu path of a command that publishes ("Publish..." and
+// "Publish to Server..." as the last caption, "&" marks and case aside).
+bool IsPublishCommand(const std::u16string& path) {
+  std::u16string last = path.substr(path.rfind(u'/') == std::u16string::npos ? 0 : path.rfind(u'/') + 1);
+  std::erase(last, u'&');
+  const std::string caption = platform::base::AsciiLower(U8(last));
+  return caption == "publish..." || caption == "publish to server...";
+}
+
 }  // namespace
 
 // ---- ReportingDriver
@@ -49,13 +61,24 @@ void ReportingDriver::DialogOpened(ui::Dialog& d) {
   out_ << "shown: " << U8(d.Text());
   if (ui::Control* text = d.FindDeep(ui::kMessageBoxTextId))
     out_ << ": " << U8(text->Text());
+  else if (ui::Control* suiteText = d.Name() == u"XMessageBox" ? d.FindDeep(kIdXmbText) : nullptr)
+    out_ << ": " << U8(suiteText->Text());
   else if (!d.Name().empty())
     out_ << " (" << U8(d.Name()) << ")";
   out_ << "\n";
   answers_.DialogOpened(d);
 }
 
-void ReportingDriver::DialogClosed(ui::Dialog& d, intptr_t result) { answers_.DialogClosed(d, result); }
+void ReportingDriver::DialogClosed(ui::Dialog& d, intptr_t result) {
+  // The box has its icon once it has been laid out.
+  auto* icon = d.Get<ui::StaticControl>(kIdXmbIcon);
+  if (d.Name() == u"XMessageBox" && icon && icon->icon == int(kIconHand)) {
+    ++errorBoxes_;
+    ui::Control* text = d.FindDeep(kIdXmbText);
+    lastError_ = text ? text->Text() : d.Text();
+  }
+  answers_.DialogClosed(d, result);
+}
 ui::UiStep ReportingDriver::NextStep(ui::Dialog& d) { return answers_.NextStep(d); }
 ui::PickerAnswer ReportingDriver::AnswerFilePicker(const ui::FilePickerRequest& r) {
   return answers_.AnswerFilePicker(r);
@@ -193,30 +216,25 @@ bool AddInHost::Run(const Action& action) {
       out_ << "slide: " << action.number << "\n";
       return true;
     }
-    case Kind::kShape: {
-      std::shared_ptr<ppt::Presentation> p = Active("shape");
-      if (!p) return false;
-      if (app_->currentSlide < 1 || size_t(app_->currentSlide) > p->Slides().size()) {
-        out_ << "shape: failed: no slide is shown\n";
-        return false;
-      }
-      const auto& shapes = p->Slides()[size_t(app_->currentSlide - 1)]->Shapes();
-      std::shared_ptr<ppt::Shape> chosen;
-      for (const auto& s : shapes)
-        if (!chosen && s->Name() == action.text) chosen = s;
-      size_t n = ShapeNumber(action.text);
-      if (!chosen && n >= 1 && n <= shapes.size()) chosen = shapes[n - 1];
-      if (!chosen) {
-        out_ << "shape: failed: no shape " << U8(action.text) << " on slide " << app_->currentSlide << "\n";
-        return false;
-      }
-      com::ErrorInfo error;
-      com::HRESULT hr = com::InvokeName(chosen, u"Select", com::CallKind::Method, {}, nullptr, &error);
+    case Kind::kShape:
+      return SelectShape("shape", action.text) != nullptr;
+    case Kind::kDoubleClick: {
+      std::shared_ptr<ppt::Shape> chosen = SelectShape("dblclick", action.text);
+      if (!chosen) return false;
+      auto* reporting = dynamic_cast<ReportingDriver*>(&ui::CurrentDriver());
+      const int errorsBefore = reporting ? reporting->ErrorBoxes() : 0;
+      com::HRESULT hr = ppt::DoubleClickShape(*chosen);
       if (com::Failed(hr)) {
-        out_ << "shape: failed (" << com::HResultText(hr) << "): " << U8(error.description) << "\n";
+        out_ << "dblclick: failed (" << com::HResultText(hr) << "): " << U8(chosen->Name()) << "\n";
         return false;
       }
-      out_ << "shape: " << U8(chosen->Name()) << "\n";
+      out_ << "dblclick: " << U8(chosen->Name()) << (hr == com::S_FALSE ? " (no control: no verb)" : "")
+           << "\n";
+      // As with a click: a verb whose command shows an error has failed.
+      if (reporting && reporting->ErrorBoxes() > errorsBefore) {
+        out_ << "dblclick: failed: the command showed an error: " << U8(reporting->LastError()) << "\n";
+        return false;
+      }
       return true;
     }
     case Kind::kSave:
@@ -239,13 +257,20 @@ bool AddInHost::Run(const Action& action) {
       return true;
     case Kind::kClick: {
       ResetLastPublishReport();
+      auto* reporting = dynamic_cast<ReportingDriver*>(&ui::CurrentDriver());
+      const int errorsBefore = reporting ? reporting->ErrorBoxes() : 0;
       ppt::ClickResult r = ppt::ClickMenuPath(*app_->GetCommandBars(), action.text);
       if (r != ppt::ClickResult::kClicked) {
         out_ << "click: failed: " << ppt::ClickResultText(r) << ": " << U8(action.text) << "\n";
         return false;
       }
       out_ << "click: " << U8(action.text) << "\n";
-      return ReportPublish();
+      bool ok = ReportPublish(action.text);
+      if (reporting && reporting->ErrorBoxes() > errorsBefore) {
+        out_ << "click: failed: the command showed an error: " << U8(reporting->LastError()) << "\n";
+        ok = false;
+      }
+      return ok;
     }
     case Kind::kMenu: {
       std::istringstream lines(ppt::MenuText(*app_->GetCommandBars()));
@@ -273,11 +298,42 @@ bool AddInHost::Run(const Action& action) {
   return false;
 }
 
-bool AddInHost::ReportPublish() {
+std::shared_ptr<ppt::Shape> AddInHost::SelectShape(const char* verb, const std::u16string& text) {
+  std::shared_ptr<ppt::Presentation> p = Active(verb);
+  if (!p) return nullptr;
+  if (app_->currentSlide < 1 || size_t(app_->currentSlide) > p->Slides().size()) {
+    out_ << verb << ": failed: no slide is shown\n";
+    return nullptr;
+  }
+  const auto& shapes = p->Slides()[size_t(app_->currentSlide - 1)]->Shapes();
+  std::shared_ptr<ppt::Shape> chosen;
+  for (const auto& s : shapes)
+    if (!chosen && s->Name() == text) chosen = s;
+  size_t n = ShapeNumber(text);
+  if (!chosen && n >= 1 && n <= shapes.size()) chosen = shapes[n - 1];
+  if (!chosen) {
+    out_ << verb << ": failed: no shape " << U8(text) << " on slide " << app_->currentSlide << "\n";
+    return nullptr;
+  }
+  com::ErrorInfo error;
+  com::HRESULT hr = com::InvokeName(chosen, u"Select", com::CallKind::Method, {}, nullptr, &error);
+  if (com::Failed(hr)) {
+    out_ << verb << ": failed (" << com::HResultText(hr) << "): " << U8(error.description) << "\n";
+    return nullptr;
+  }
+  if (std::string(verb) == "shape") out_ << "shape: " << U8(chosen->Name()) << "\n";
+  return chosen;
+}
+
+bool AddInHost::ReportPublish(const std::u16string& path) {
   const PublishReport r = LastPublishReport();
   switch (r.end) {
     case PublishReport::End::kNone:
-      return true;
+      if (!IsPublishCommand(path)) return true;
+      // The command stopped before the Publish dialog, with the reason in
+      // the boxes shown above.
+      out_ << "publish: failed: nothing was published (the messages shown above tell why)\n";
+      return false;
     case PublishReport::End::kCancelled:
       out_ << "publish: cancelled\n";
       return false;

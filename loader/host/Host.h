@@ -15,17 +15,20 @@
 #include "loader/host/Script.h"
 #include "platform/com/AddIn.h"
 #include "platform/com/Classes.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/UiDriver.h"
 
 namespace loader::host {
 
 // Answers like the command-line driver and writes each dialog that opens:
-// "shown: <caption>: <text>" for a message box.
+// "shown: <caption>: <text>" for a message box. It counts the boxes that
+// tell of an error (the suite's box with the stop icon).
 class ReportingDriver : public platform::ui::UiDriver {
 public:
   explicit ReportingDriver(std::ostream& out);
   platform::ui::CommandLineDriver& Answers() { return answers_; }
+  int ErrorBoxes() const { return errorBoxes_; }
+  const std::u16string& LastError() const { return lastError_; }
 
   void DialogOpened(platform::ui::Dialog& d) override;
   void DialogClosed(platform::ui::Dialog& d, intptr_t result) override;
@@ -37,6 +40,8 @@ public:
 private:
   std::ostream& out_;
   platform::ui::CommandLineDriver answers_;
+  int errorBoxes_ = 0;
+  std::u16string lastError_;
 };
 
 class AddInHost {
@@ -62,7 +67,9 @@ public:
   // the add-ins are released. A second call does nothing.
   void Shutdown();
 
-  // One action; false (reported) when it failed. Quit only reports.
+  // One action; false (reported) when it failed. Quit only reports. A
+  // click fails when the command shows an error box, and a click on a
+  // publishing command also when nothing was published.
   bool Run(const Action& action);
   // Every action up to quit; false when one failed.
   bool RunAll(const std::vector<Action>& actions);
@@ -81,6 +88,9 @@ private:
   };
   std::shared_ptr<platform::powerpoint::Presentation> Active(const char* verb);
   bool CallCoreExport(const std::u16string& name);
+  // The shape of the shown slide by name, else by number, selected; null
+  // (reported under the verb) when there is none.
+  std::shared_ptr<platform::powerpoint::Shape> SelectShape(const char* verb, const std::u16string& text);
   bool CallPresentation(const char* verb, const std::u16string& member, platform::com::Args args);
   void Report(const std::u16string& progId, const char* call, platform::com::HRESULT hr);
 
@@ -89,8 +99,9 @@ private:
   std::vector<Loaded> addIns_;
   bool shutDown_ = false;
   bool publishedWithErrors_ = false;
-  // After a click: what a publish it started did; false when it failed.
-  bool ReportPublish();
+  // After a click on the menu path: what a publish it started did; false
+  // when it failed, or when a publishing command published nothing.
+  bool ReportPublish(const std::u16string& path);
 };
 
 }  // namespace loader::host

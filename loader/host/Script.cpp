@@ -17,13 +17,21 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {u"open", Kind::kOpen, Verb::kText},           {u"slide", Kind::kSlide, Verb::kNumber},
-    {u"shape", Kind::kShape, Verb::kText},         {u"save", Kind::kSave, Verb::kNone},
-    {u"saveas", Kind::kSaveAs, Verb::kText},       {u"wait", Kind::kWait, Verb::kNumber},
-    {u"close", Kind::kClose, Verb::kNone},         {u"quit", Kind::kQuit, Verb::kNone},
-    {u"click", Kind::kClick, Verb::kText},         {u"menu", Kind::kMenu, Verb::kNone},
-    {u"openro", Kind::kOpenReadOnly, Verb::kText}, {u"new", Kind::kNew, Verb::kNone},
-    {u"change", Kind::kChange, Verb::kNone},       {u"call", Kind::kCall, Verb::kText},
+    {u"open", Kind::kOpen, Verb::kText},
+    {u"slide", Kind::kSlide, Verb::kNumber},
+    {u"shape", Kind::kShape, Verb::kText},
+    {u"save", Kind::kSave, Verb::kNone},
+    {u"saveas", Kind::kSaveAs, Verb::kText},
+    {u"wait", Kind::kWait, Verb::kNumber},
+    {u"close", Kind::kClose, Verb::kNone},
+    {u"quit", Kind::kQuit, Verb::kNone},
+    {u"click", Kind::kClick, Verb::kText},
+    {u"menu", Kind::kMenu, Verb::kNone},
+    {u"openro", Kind::kOpenReadOnly, Verb::kText},
+    {u"new", Kind::kNew, Verb::kNone},
+    {u"change", Kind::kChange, Verb::kNone},
+    {u"call", Kind::kCall, Verb::kText},
+    {u"dblclick", Kind::kDoubleClick, Verb::kText},
 };
 
 // Slides and waits fit in 31 bits; a day of waiting is plenty.

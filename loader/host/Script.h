@@ -2,6 +2,8 @@
 //   open <path>        open a presentation with a window and make it active
 //   slide <n>          show slide n (1-based) of the active presentation
 //   shape <name|n>     select a shape of the shown slide by name, else by number
+//   dblclick <name|n>  double-click that shape: it is selected and a control
+//                      runs its primary verb
 //   save               save the active presentation
 //   saveas <path>      save it under another name
 //   wait <ms>          let the clock run on
@@ -40,7 +42,8 @@ struct Action {
     kOpenReadOnly,
     kNew,
     kChange,
-    kCall
+    kCall,
+    kDoubleClick
   };
   Kind kind = Kind::kQuit;
   std::u16string text;  // path, shape name or menu path

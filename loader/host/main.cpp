@@ -12,7 +12,8 @@
 // argument, e.g. "open deck.ppt" "slide 2" quit). The ui clock is the manual
 // one: "wait" moves it on and fires the timers that fall due.
 // A click that publishes prints where the course went and how to open it;
-// a publish that fails is a failed action.
+// a publish that fails, is cancelled or stops before its dialog is a failed
+// action, and so is any click whose command shows an error box.
 // Exit status: 0 when every action succeeded, 1 when one failed, 2 for a
 // wrong command line or script, 3 when a course was published but its
 // conversion reported errors (the reasons are printed).
@@ -61,6 +62,7 @@ int Help() {
          "  new                   add a presentation without slides that was never saved\n"
          "  slide N               show slide N (1-based)\n"
          "  shape NAME|N          select a shape of the shown slide\n"
+         "  dblclick NAME|N       double-click a shape of the shown slide (a control runs its verb)\n"
          "  change                give the active presentation unsaved changes\n"
          "  save | saveas PATH    save the active presentation\n"
          "  click MENU-PATH       click a menu command: captions separated by \"/\", \"&\" marks optional\n"
@@ -78,9 +80,9 @@ int Help() {
     std::cout << "  Vandrelite/" << item << "\n";
   std::cout << "\nPublish a deck into a course (in the documents folder, or the folder --ui-answer names):\n"
                "  QvHost \"open deck.ppt\" \"click Vandrelite/Publish...\" quit\n"
-               "\nExit status: 0 every action succeeded; 1 an action failed (a publish that did not write\n"
-               "its course among them); 2 a wrong command line or script; 3 a course was published but its\n"
-               "conversion reported errors (their reasons are printed).\n";
+               "\nExit status: 0 every action succeeded; 1 an action failed (a command that showed an error,\n"
+               "a publish that did not write its course among them); 2 a wrong command line or script; 3 a\n"
+               "course was published but its conversion reported errors (their reasons are printed).\n";
   return 0;
 }
 

@@ -36,6 +36,8 @@ TEST(HostScript, ParsesEachActionAndRefusesWhatIsNone) {
       {u"open /tmp/a deck.ppt", true, Kind::kOpen, u"/tmp/a deck.ppt", 0},
       {u"  slide 12 \r", true, Kind::kSlide, u"", 12},
       {u"shape Title 1", true, Kind::kShape, u"Title 1", 0},
+      {u"dblclick Quiz 2", true, Kind::kDoubleClick, u"Quiz 2", 0},
+      {u"dblclick", false, Kind::kQuit, u"", 0},
       {u"save", true, Kind::kSave, u"", 0},
       {u"saveas /tmp/b.ppt", true, Kind::kSaveAs, u"/tmp/b.ppt", 0},
       {u"wait 0", true, Kind::kWait, u"", 0},
@@ -139,6 +141,14 @@ TEST_F(HostTest, ActionsChangeTheApplicationAndFailuresAreReported) {
   EXPECT_EQ(app_->selectedShapes[0], shapes.back());
   EXPECT_FALSE(Run(u"shape no such shape"));
   EXPECT_FALSE(Run(u"shape 0"));
+  // A double click selects the shape; one that is no control runs nothing.
+  ASSERT_TRUE(Run(u"dblclick 1"));
+  EXPECT_EQ(app_->selectedShapes[0], shapes[0]);
+  EXPECT_NE(
+      out_.str().find("dblclick: " + platform::ui::ToUtf8(shapes[0]->Name()) + " (no control: no verb)"),
+      std::string::npos)
+      << out_.str();
+  EXPECT_FALSE(Run(u"dblclick no such shape"));
 
   // A save that fails is told, with the presentation's reason.
   p->FailMember(u"Save", com::E_ACCESSDENIED, u"The file is locked");
@@ -249,7 +259,7 @@ TEST(HostProgram, HelpListsOptionsActionsAndTheAddInsCommandsAndAWrongOptionIsRe
   ASSERT_TRUE(r.started) << r.error;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* expected : {"--register MODULE", "--ui-answer=NAME=ANSWER", "click MENU-PATH", "saveas PATH",
-                               "Vandrelite/Publish...", "Vandrelite/Options...", "Exit status", "3 a course"})
+                               "Vandrelite/Publish...", "Vandrelite/Options...", "Exit status", "3 a\ncourse was published"})
     EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
   r = platform::process::Run({FW_TEST_TREE "/bin/QvHost", "--no-such-option"}, {}, 30000);
   EXPECT_EQ(r.exitCode, 2) << r.output;
@@ -305,6 +315,133 @@ TEST(HostProgram, OneCommandPublishesTheSampleDeckIntoACourseThatPlaysFromDisk) 
   }
   EXPECT_EQ(cores, 1);
   EXPECT_EQ(wasm, 1);
+
+  FW_NEED_TOOL(fw_test::Installed("chromium"), "plays the course in Chromium");
+  platform::process::RunResult play = platform::process::Run(
+      {"python3", FW_SOURCE_DIR "/scripts/checks.d/course_play.py", course.string(), "--size", "720x540",
+       "--slides", "1", "--only", "disk", "--point", "1:5,5,ffffff,255"},
+      {}, 300000);
+  ASSERT_TRUE(play.started) << play.error;
+  EXPECT_EQ(play.exitCode, 0) << play.output;
+}
+
+namespace {
+
+// The environment of a host run of its own: settings, data and documents
+// inside the folder.
+platform::process::Options OwnEnvironment(const fs::path& dir) {
+  platform::process::Options options;
+  options.environment = {"FENWRIGHT_HOME=" + (dir / "home").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+                         "XDG_DATA_DIRS=" + (dir / "common").string(),
+                         "XDG_DOCUMENTS_DIR=" + (dir / "Documents").string(), "DESTDIR="};
+  return options;
+}
+
+// The text after "prefix" up to the end of its line, or empty.
+std::string LineAfter(const std::string& output, const std::string& prefix) {
+  const size_t at = output.find(prefix);
+  if (at == std::string::npos) return "";
+  const size_t start = at + prefix.size();
+  return output.substr(start, output.find('\n', start) - start);
+}
+
+}  // namespace
+
+// A publish that stops before its dialog (here: a presentation without
+// slides), or whose dialog is cancelled, and any command that shows an
+// error are failed actions: the host exits with 1 and says so.
+TEST(HostProgram, APublishThatStopsBeforeOrInItsDialogOrACommandThatShowsAnErrorFailsTheRun) {
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "HostRefusal";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Documents");
+  fs::copy_file(fs::path(FW_SOURCE_DIR) / "samples" / "sample.ppt", dir / "sample.ppt");
+  const platform::process::Options options = OwnEnvironment(dir);
+  const std::string host = FW_TEST_TREE "/bin/QvHost";
+  platform::process::RunResult r = platform::process::Run(
+      {host, "--register", FW_TEST_TREE "/bin/QvShim.so", "new", "click Vandrelite/Publish...", "quit"}, options,
+      120000);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("publish: failed: nothing was published"), std::string::npos) << r.output;
+
+  r = platform::process::Run({host, "--ui-answer=Publish Presentation=Cancel", "open " + (dir / "sample.ppt").string(),
+                              "click Vandrelite/Publish...", "quit"},
+                             options, 120000);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("publish: cancelled\n"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_empty(dir / "Documents")) << "nothing was published";
+
+  // Any command that shows an error fails: here the user's installation
+  // lacks the library of the interactions.
+  fs::create_directories(dir / "tree" / "bin");
+  for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin"))
+    if (e.path().filename() != "QvInteract.so") fs::create_symlink(e.path(), dir / "tree" / "bin" / e.path().filename());
+  setenv("FENWRIGHT_HOME", (dir / "home").c_str(), 1);
+  ResetSettingsCaches();
+  WriteAddInSetting(u"InstallPath", platform::ui::FromUtf8((dir / "tree").string()));
+  unsetenv("FENWRIGHT_HOME");
+  ResetSettingsCaches();
+  r = platform::process::Run({host, "open " + (dir / "sample.ppt").string(), "click Vandrelite/Insert Flash Movie...",
+                              "quit"},
+                             options, 120000);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("click: failed: the command showed an error: "), std::string::npos) << r.output;
+}
+
+// On a fresh prefix: the installation registers itself, the README's one
+// command publishes a corpus deck no other test publishes (one slide) into
+// a course under 20 MB that plays from disk, and a deck whose conversion
+// reports errors is still published, with exit status 3 and the reasons.
+TEST(HostProgram, AFreshInstallationPublishesAHeldBackDeckThatPlaysAndTellsTheErrorsOfAnother) {
+  FW_NEED_CORPUS();
+  const fs::path clean = fw_test::CorpusFolder() / "Single_Coloured_Page_With_Fonts_and_Alignments.ppt";
+  const fs::path faulty = fw_test::CorpusFolder() / "clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt";
+  ASSERT_TRUE(fs::exists(clean) && fs::exists(faulty)) << "the corpus lacks a deck";
+  const fs::path dir = fs::path(FW_TEST_BINARY_DIR) / "FreshInstall";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "decks");
+  const fs::path prefix = dir / "prefix";
+  const platform::process::Options options = OwnEnvironment(dir);
+
+  platform::process::RunResult install = platform::process::Run(
+      {FW_CMAKE_COMMAND, "--install", FW_BUILD_DIR, "--prefix", prefix.string()}, options, 300000);
+  ASSERT_TRUE(install.started) << install.error;
+  ASSERT_EQ(install.exitCode, 0) << install.output;
+  EXPECT_NE(install.output.find("Registered the add-in and InstallPath=" + prefix.string()), std::string::npos)
+      << install.output;
+
+  // The README's command, with a copy of the deck.
+  fs::copy_file(clean, dir / "decks" / "Fonts.ppt");
+  const std::string host = (prefix / "bin" / "QvHost").string();
+  platform::process::RunResult r = platform::process::Run(
+      {host, "open " + (dir / "decks" / "Fonts.ppt").string(), "click Vandrelite/Publish...", "quit"}, options,
+      600000);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const fs::path course = LineAfter(r.output, "publish: done: the course is in ");
+  EXPECT_EQ(course.parent_path(), dir / "Documents") << r.output;
+  EXPECT_EQ(LineAfter(r.output, "publish: start page "), (course / "start.html").string()) << r.output;
+  EXPECT_EQ(r.output.find("publish: the conversion reported"), std::string::npos) << r.output;
+  ASSERT_TRUE(fs::exists(course / "start.html")) << r.output;
+  EXPECT_TRUE(fs::exists(course / "Presentation_Files" / "slide_1.xml"));
+  EXPECT_FALSE(fs::exists(course / "Presentation_Files" / "slide_2.xml")) << "a course of one slide";
+  EXPECT_LT(FolderBytes(course), 20u * 1000 * 1000);
+
+  fs::copy_file(faulty, dir / "decks" / "Damaged.ppt");
+  platform::process::RunResult errors = platform::process::Run(
+      {host, "open " + (dir / "decks" / "Damaged.ppt").string(), "click Vandrelite/Publish...", "quit"}, options,
+      600000);
+  EXPECT_EQ(errors.exitCode, 3) << errors.output;
+  const fs::path second = LineAfter(errors.output, "publish: done: the course is in ");
+  EXPECT_TRUE(fs::exists(second / "start.html")) << errors.output;
+  EXPECT_NE(errors.output.find("publish: the conversion reported 5 errors; the course is written, parts may be "
+                               "missing:\npublish:   ERROR (minor):[0] Stack=Presentation::ImportDocument:record "
+                               "0x0000 at offset 1161: length 65536 runs past its parent"),
+            std::string::npos)
+      << errors.output;
+  EXPECT_NE(errors.output.find("publish: the whole log: " + second.string() + "_convertLog.html\n"),
+            std::string::npos)
+      << errors.output;
 
   FW_NEED_TOOL(fw_test::Installed("chromium"), "plays the course in Chromium");
   platform::process::RunResult play = platform::process::Run(

@@ -164,7 +164,7 @@ TEST_F(AudioImportTest, ApachePoiReadsTheTagsAfterASave) {
   platform::com::ErrorInfo e;
   ASSERT_EQ(deck->Save(&e), platform::com::S_OK) << WideToUtf8(e.description);
   const fw_test::JavaRun poi =
-      fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java"},
+      fw_test::PoiRun({std::string(FW_SOURCE_DIR) + "/powerpoint/tests/tools/PptTagCheck.java"},
                       "PptTagCheck", {(dir / "Deck.ppt").string()});
   const std::string& s = poi.output;
   ASSERT_EQ(poi.rc, 0) << s;

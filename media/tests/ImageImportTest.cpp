@@ -212,7 +212,7 @@ TEST_F(ImageImportTest, OnACorpusDeckTheSavedFileOpensElsewhereWithTheNewSlidesA
   const std::string path = (dir / "Deck.ppt").string();
 
   {
-    const std::string tools = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/";
+    const std::string tools = std::string(FW_SOURCE_DIR) + "/powerpoint/tests/tools/";
     const std::vector<std::string> sources{tools + "PptMediaCheck.java", tools + "PptEditCheck.java"};
     const fw_test::JavaRun edits = fw_test::PoiRun(sources, "PptEditCheck", {path});
     ASSERT_EQ(edits.rc, 0) << edits.output;

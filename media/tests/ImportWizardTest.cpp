@@ -203,5 +203,23 @@ TEST_F(ImportWizardTest, DoubleClickOpensTheRowsDocumentThroughTheCheckedOpener)
   EXPECT_NE(line.find("talk.wav"), std::string::npos) << line;
 }
 
+TEST_F(ImportWizardTest, TheLibrarysBoxesKeepItsCaptionWhateverObjectAnotherLibraryMakes) {
+  NewDeck(1);
+  WriteWave(File("talk.wav"), 88200, 88200);
+  // Another library of the process makes its application object while the
+  // wizard runs, as the staging and narration libraries do under a publish.
+  std::unique_ptr<ui::Application> other;
+  driver->Step(UiStep::Click(kBrowseId)).Pick({W(File("talk.wav"))});
+  driver->Do([&](ui::Dialog&) {
+    other = std::make_unique<ui::Application>(u"Other");
+    return UiStep::Click(kWizardNextId);
+  });
+  driver->Step(UiStep::Enter());  // the count
+  RunAudio();
+  ExpectDriverDone();
+  EXPECT_EQ(driver->messages, std::vector<std::u16string>{u"Imported 1 audio file(s)."});
+  EXPECT_EQ(driver->captions, std::vector<std::u16string>{u"Vandrelite Fenwright"});
+}
+
 }  // namespace
 }  // namespace mtest

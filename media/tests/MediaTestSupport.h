@@ -22,7 +22,7 @@
 #include "platform/base/ByteOrder.h"
 #include "platform/imaging/Codecs.h"
 #include "platform/imaging/Image.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UiDriver.h"
@@ -44,6 +44,7 @@ inline std::u16string W(const fs::path& p) { return WidePathFromNative(p.string(
 class StepDriver : public uitest::ActDriver {
 public:
   std::vector<std::u16string> messages;  // the texts of the message boxes, in order
+  std::vector<std::u16string> captions;  // and their captions
 
 protected:
   void Observe(ui::Dialog& d) override {
@@ -52,6 +53,7 @@ protected:
     for (const auto& c : d.Controls())
       if (c->Kind() == ui::ControlKind::kStatic && c->Text().size() > text.size()) text = c->Text();
     messages.push_back(text);
+    captions.push_back(d.Text());
   }
 };
 
@@ -160,7 +162,7 @@ protected:
     };
     // POI is asked of eight decks at a time, each eight in one Java start:
     // the first deck it reads is nearly always among the first eight.
-    const std::string tool = std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/tools/PptTagCheck.java";
+    const std::string tool = std::string(FW_SOURCE_DIR) + "/powerpoint/tests/tools/PptTagCheck.java";
     for (size_t from = 0; from < decks.size(); from += 8) {
       std::vector<std::vector<std::string>> runs;
       for (size_t i = from; i < decks.size() && i < from + 8; ++i) runs.push_back({decks[i].string()});

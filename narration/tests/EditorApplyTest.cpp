@@ -13,7 +13,7 @@
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
 #include "platform/com/Dispatch.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/AppHelpers.h"

@@ -20,7 +20,7 @@
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
 #include "platform/com/Dispatch.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ScreenImage.h"

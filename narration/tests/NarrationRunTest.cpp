@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "narration/CMarkerCollection.h"
 #include "narration/CWave.h"
@@ -13,8 +14,8 @@
 #include "narration/NarrationRun.h"
 #include "narration/tests/NarrationTestSupport.h"
 #include "platform/com/Dispatch.h"
-#include "platform/powerpoint/Animations.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/Animations.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/AppHelpers.h"
@@ -22,6 +23,8 @@
 #include "shared/PPTController.h"
 #include "shared/Settings.h"
 #include "shared/SlideTimingSettings.h"
+#include "shared/XMessageBox.h"
+#include "shared/tests/UiTestSupport.h"
 
 namespace pp = platform::powerpoint;
 namespace com = platform::com;
@@ -243,6 +246,40 @@ TEST_F(NarrationRunTest, RunRestoresTheShowAndSavesWhateverTheWindowGives) {
     EXPECT_EQ(CurrentController(), nullptr);
   }
   app->Events().Unadvise(cookie);
+}
+
+// The library loaded by file name as the core loads it: its message boxes
+// go through its application object, with the suite's caption and the
+// library's icon. An MP3 narration that cannot be decoded gives two.
+TEST_F(NarrationRunTest, TheLibrarysMessageBoxesCarryItsCaptionAndIcon) {
+  Deck(2);
+  std::ofstream(dir / "Deck_assets" / "old.mp3") << "not a sound";
+  Narrate(1, "old.mp3", nullptr, nullptr);
+  auto owned = std::make_unique<uitest::RecordingDriver>();
+  uitest::RecordingDriver& driver = *owned;
+  platform::ui::ScopedDriver scope(std::move(owned));
+  driver.Then(platform::ui::UiStep::Click(platform::ui::kIdOk))
+      .Then(platform::ui::UiStep::Click(platform::ui::kIdOk));
+
+  void* module = dlopen(FW_TEST_TREE "/bin/QvVoice.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto record = reinterpret_cast<int (*)()>(dlsym(module, "RecordNarration"));
+  ASSERT_NE(record, nullptr);
+  record();
+  ASSERT_EQ(driver.snapshots.size(), 2u);
+  EXPECT_EQ(driver.snapshots[0].texts.at(kIdXmbText),
+            u"This presentation contains 1 or more .mp3 audio files.  These will need to be decompressed.");
+  EXPECT_EQ(driver.snapshots[1].texts.at(kIdXmbText), u"There was an error decompressing the file " +
+                                                          W(dir / "Deck_assets" / "old.mp3") +
+                                                          u". The narrator will now close.");
+  for (const auto& box : driver.snapshots) {
+    EXPECT_EQ(box.name, u"XMessageBox");
+    EXPECT_EQ(box.caption, u"Vandrelite Fenwright");
+    EXPECT_EQ(box.smallIcon, 1222);
+  }
+  EXPECT_EQ(driver.Remaining(), 0u);
+  EXPECT_TRUE(driver.Errors().empty()) << platform::ui::ToUtf8(driver.Errors().at(0));
+  dlclose(module);
 }
 
 TEST_F(NarrationRunTest, PodcastThroughTheExport) {

@@ -15,8 +15,8 @@
 
 #include "narration/CClipFile.h"
 #include "narration/CWave.h"
-#include "platform/powerpoint/Animations.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/Animations.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/Window.h"

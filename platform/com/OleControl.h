@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -16,6 +17,17 @@ class Image;
 }
 
 namespace platform::com {
+
+// A verb of a control as the container's menu shows it.
+struct OleVerb {
+  int32_t number = 0;
+  std::u16string name;
+  bool operator==(const OleVerb&) const = default;
+};
+
+// Standard verbs a container may run on any control.
+constexpr int32_t kVerbPrimary = 0;
+constexpr int32_t kVerbProperties = -7;
 
 class OleControl {
 public:
@@ -34,6 +46,10 @@ public:
   virtual void Draw(imaging::Image& target, int left, int top, int width, int height) = 0;
   // Runs a verb (0 the primary verb, the container's double click).
   virtual HRESULT DoVerb(int32_t verb) = 0;
+  // The control's own verbs, in the order of the container's menu.
+  virtual std::vector<OleVerb> Verbs() const { return {}; }
+  // The OLE miscellaneous-status flags of the control's content.
+  virtual uint32_t MiscStatus() const { return 0; }
   // Changed since it was last saved or loaded.
   virtual bool IsModified() const = 0;
 };

@@ -16,6 +16,8 @@ namespace platform::http {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// How long a transfer waits at most before it asks the cancel check again.
+constexpr int kCancelCheckMs = 20;
 
 using base::StartsWithNoCase;
 
@@ -204,6 +206,9 @@ bool SetUp(CURL* c, const Options& o, const Request& r, curl_slist* headers, Tra
   set(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https"));
   set(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
   set(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
+  // A cancel while a name is being looked up does not wait for the lookup
+  // to end; its thread ends by itself.
+  set(curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L));
   set(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L));
   set(curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects));
   set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
@@ -243,6 +248,45 @@ bool SetUp(CURL* c, const Options& o, const Request& r, curl_slist* headers, Tra
   return ok;
 }
 
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
+// Runs the transfer, asking the cancel check between short waits, so that
+// a cancel ends it at once however long the server stays silent (libcurl's
+// own progress calls come only once a second then). *cancelled is set when
+// the check ended it.
+CURLcode Perform(CURL* c, const std::function<bool()>& check, bool* cancelled) {
+  MultiHandle multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode code = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int queued = 0;
+      code = CURLE_RECV_ERROR;
+      while (CURLMsg* m = curl_multi_info_read(multi.get(), &queued))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == c) code = m->data.result;
+      break;
+    }
+    if (check && check()) {
+      *cancelled = true;
+      break;
+    }
+    if (curl_multi_poll(multi.get(), nullptr, 0, kCancelCheckMs, nullptr) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), c);
+  return code;
+}
+
 }  // namespace
 
 Response Send(const Options& options, const Request& request, const BodySink& sink) {
@@ -270,7 +314,9 @@ Response Send(const Options& options, const Request& request, const BodySink& si
       return Fail(Failure::kSetup, "The request could not be made.");
     if (TraceWanted())
       std::fprintf(stderr, "http: %s %s\n", request.method.c_str(), TraceUrl(request.url).c_str());
-    const CURLcode code = curl_easy_perform(c.get());
+    bool cancelled = false;
+    const CURLcode code = Perform(c.get(), options.cancelled, &cancelled);
+    if (cancelled) return Fail(Failure::kCancelled, "Cancelled.");
     Response r;
     long status = 0, connected = 0;
     curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -10,7 +10,8 @@
 // Every exchange is bounded: the connection must be made within the connect
 // time-out, an exchange in which no byte moves for the stall time-out ends,
 // and so does one that runs past its deadline, however its bytes trickle.
-// The cancel check is asked while the exchange runs and ends it.
+// The cancel check is asked while the exchange runs, every few hundredths
+// of a second also while the server is silent, and ends it at once.
 //
 // With FENWRIGHT_HTTP_TRACE=1 in the environment every exchange is traced
 // on standard error: libcurl's notes and the header lines, never a body,
@@ -42,7 +43,8 @@ struct Options {
   int deadlineMs = 0;          // the whole exchange; 0: only the time-outs above
   std::string caFile;          // empty: the system's CA set
   bool followRedirects = false;
-  // Asked while an exchange runs (at least once a second); true ends it.
+  // Asked while an exchange runs (every 20 ms or sooner, from the calling
+  // thread); true ends it.
   std::function<bool()> cancelled;
 };
 

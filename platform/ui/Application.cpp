@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PopupMenu.h"
@@ -14,6 +15,7 @@ namespace platform::ui {
 
 namespace {
 std::vector<Application*> g_apps;
+std::vector<Application*> g_scoped;  // AppScope, innermost last
 Window* g_mainWindow = nullptr;
 std::u16string g_programPathOverride;
 std::vector<RuntimeClass> g_classes;
@@ -65,13 +67,28 @@ Application::Application(std::u16string name) : name_(std::move(name)), instance
   g_apps.push_back(this);
 }
 
-Application::~Application() { g_apps.erase(std::remove(g_apps.begin(), g_apps.end(), this), g_apps.end()); }
+Application::~Application() {
+  g_apps.erase(std::remove(g_apps.begin(), g_apps.end(), this), g_apps.end());
+  g_scoped.erase(std::remove(g_scoped.begin(), g_scoped.end(), this), g_scoped.end());
+}
 
 int Application::DoMessageBox(const std::u16string& text, uint32_t style, unsigned) {
   return SystemMessageBox(mainWnd_, text, name_, style);
 }
 
-Application* CurrentApp() { return g_apps.empty() ? nullptr : g_apps.back(); }
+Application* CurrentApp() {
+  if (!g_scoped.empty()) return g_scoped.back();
+  return g_apps.empty() ? nullptr : g_apps.back();
+}
+
+AppScope::AppScope(Application& app) : app_(&app) { g_scoped.push_back(app_); }
+
+AppScope::~AppScope() {
+  // The innermost entry of this object (an application destroyed while
+  // scoped has left the list already).
+  auto it = std::find(g_scoped.rbegin(), g_scoped.rend(), app_);
+  if (it != g_scoped.rend()) g_scoped.erase(std::next(it).base());
+}
 
 int AppMessageBox(const std::u16string& text, uint32_t style, unsigned helpId) {
   if (Application* app = CurrentApp()) return app->DoMessageBox(text, style, helpId);

@@ -70,9 +70,22 @@ private:
   Window* mainWnd_ = nullptr;
 };
 
-// The application object of the process (the last constructed one that
-// still lives), or null.
+// The application object of the process: the one an AppScope made current,
+// else the last constructed one that still lives; null without one.
 Application* CurrentApp();
+// Makes a library's application object the current one for the length of
+// one of its calls, whatever objects other libraries it calls construct
+// meanwhile: the library's message boxes then carry its own caption and icon.
+class AppScope {
+public:
+  explicit AppScope(Application& app);
+  ~AppScope();
+  AppScope(const AppScope&) = delete;
+  AppScope& operator=(const AppScope&) = delete;
+
+private:
+  Application* app_;
+};
 // A message box through the application's hook (the plain box without one).
 int AppMessageBox(const std::u16string& text, uint32_t style = 0, unsigned helpId = 0);
 

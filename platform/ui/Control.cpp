@@ -541,6 +541,69 @@ bool GridControl::UserSetCell(int row, int col, std::u16string text) {
   return true;
 }
 
+int GridControl::RowHeight() const { return MessageFont().LineHeight() + 4; }
+
+int GridControl::LineOfRow(int row) const {
+  int line = 1 + row;  // below the header
+  for (int r = 0; r <= row; ++r)
+    if (StartsGroup(r)) ++line;
+  return line;
+}
+
+bool GridControl::CellRect(int row, int col, Rect& out) const {
+  if (!CellAt(row, col)) return false;
+  const int width = Bounds().Width();
+  const int n = static_cast<int>(columns.size());
+  int fixed = 0, open = 0;
+  for (int c = 0; c < n; ++c) {
+    if (c < static_cast<int>(columnWidths.size()) && columnWidths[size_t(c)] > 0)
+      fixed += columnWidths[size_t(c)];
+    else
+      ++open;
+  }
+  const int share = open ? std::max(0, width - fixed) / open : 0;
+  int left = 0, right = 0;
+  for (int c = 0; c <= col; ++c) {
+    const int w = c < static_cast<int>(columnWidths.size()) && columnWidths[size_t(c)] > 0
+                      ? columnWidths[size_t(c)]
+                      : share;
+    left = right;
+    right = left + w;
+  }
+  const int top = LineOfRow(row) * RowHeight();
+  out = {left, top, right, top + RowHeight()};
+  return true;
+}
+
+bool GridControl::HitTest(Point p, int& row, int& col) const {
+  for (int r = 0; r < RowCount(); ++r) {
+    const Row* rr = RowAt(r);
+    for (int c = 0; c < static_cast<int>(rr->cells.size()); ++c) {
+      Rect cell;
+      if (CellRect(r, c, cell) && cell.Contains(p)) {
+        row = r;
+        col = c;
+        return true;
+      }
+    }
+  }
+  row = col = -1;
+  return false;
+}
+
+std::u16string GridControl::ValueText(int row, int col) const {
+  const Cell* cell = CellAt(row, col);
+  return cell && !cell->isCheck ? cell->text : std::u16string();
+}
+
+void GridControl::ShowTip(int row, int column, std::u16string text, Rect rect) {
+  tip_.shown = true;
+  tip_.text = std::move(text);
+  tip_.rect = rect;
+  tip_.row = row;
+  tip_.column = column;
+}
+
 // --- RangeControl ---
 
 void RangeControl::SetRange(int lo, int hi) {

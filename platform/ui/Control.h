@@ -73,6 +73,8 @@ public:
   virtual void OnPointerDown(Point p) {}
   virtual void OnPointerMove(Point p) {}
   virtual void OnPointerUp(Point p) {}
+  // The pointer has moved on to another place of the dialog.
+  virtual void OnPointerLeave() {}
 
   // Client rectangle: the bounds' size at origin 0,0.
   Rect ClientRect() const { return {0, 0, bounds_.Width(), bounds_.Height()}; }
@@ -302,8 +304,48 @@ public:
   // disabled cells refuse.
   virtual bool UserSetCell(int row, int col, std::u16string text);
 
+  // Geometry, in client coordinates: a header line, then one line a row,
+  // with a caption line above each row that starts a group; every line is
+  // RowHeight() pixels high. Columns are columnWidths[c] pixels wide (the
+  // width left shared by the columns without one).
+  std::vector<int> columnWidths;
+  // The height of a line: the grid font's line height with room above and
+  // below.
+  virtual int RowHeight() const;
+  // Whether a caption line of a group stands above the row.
+  virtual bool StartsGroup(int row) const { return false; }
+  bool CellRect(int row, int col, Rect& out) const;
+  // The cell under a client point; false over the header, a group caption
+  // or outside the cells.
+  bool HitTest(Point p, int& row, int& col) const;
+  // The part of a cell that shows its value (inside the grid lines).
+  static Rect ValueArea(const Rect& cell) {
+    return {cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
+  }
+  // The text a cell shows: a check cell shows none.
+  std::u16string ValueText(int row, int col) const;
+
+  // The grid's tooltip: hidden, or a text over a cell's rectangle.
+  struct Tooltip {
+    bool shown = false;
+    std::u16string text;
+    Rect rect;
+    int row = -1, column = -1;
+  };
+  const Tooltip& Tip() const { return tip_; }
+  void ShowTip(int row, int column, std::u16string text, Rect rect);
+  void HideTip() { tip_ = Tooltip{}; }
+  // A button is down on the grid (the mouse is tracked).
+  bool Tracking() const { return tracking_; }
+  void OnPointerDown(Point p) override { tracking_ = true; }
+  void OnPointerUp(Point p) override { tracking_ = false; }
+  void OnPointerLeave() override { HideTip(); }
+
 private:
+  int LineOfRow(int row) const;
   std::vector<Row> rows_;
+  Tooltip tip_;
+  bool tracking_ = false;
 };
 
 // Slider or progress bar.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -80,6 +81,16 @@ struct Notification {
   Code code = Code::kClicked;
   int item = -1;
   int subItem = -1;
+};
+
+// An event of a contained control (an embedded object such as the Flash
+// player): routed through the dialogs like a command, with the code
+// kCodeControlEvent. The arguments come as text.
+inline constexpr int kCodeControlEvent = -2;
+struct ControlEvent {
+  int id = 0;       // the control's id in its dialog
+  int eventId = 0;  // the event, by the object's own identifier
+  std::vector<std::u16string> args;
 };
 
 // System commands.

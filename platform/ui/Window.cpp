@@ -149,17 +149,33 @@ void Window::OnSysCommand(int command) {
       if (closeEnabled_) OnClose();
       break;
     case kScMinimize:
+      if (IsMinimized()) break;
+      if (!IsMaximized()) restoreRect_ = rect_;
       style_ = (style_ | kWsMinimize) & ~kWsMaximize;
+      SizeChanged();
       break;
     case kScMaximize:
+      if (IsMaximized()) break;
+      if (!IsMinimized()) restoreRect_ = rect_;
+      // A maximised window fills the screen.
       style_ = (style_ | kWsMaximize) & ~kWsMinimize;
+      rect_ = {0, 0, GetMetrics().screenWidth, GetMetrics().screenHeight};
+      SizeChanged();
       break;
     case kScRestore:
+      if (!IsMinimized() && !IsMaximized()) break;
       style_ &= ~(kWsMinimize | kWsMaximize);
+      rect_ = restoreRect_;
+      SizeChanged();
       break;
     default:
       break;
   }
+}
+
+void Window::SizeChanged() {
+  Rect c = ClientRect();
+  OnSize(c.Width(), c.Height());
 }
 
 // --- Dialog ---
@@ -317,6 +333,26 @@ bool Dialog::OnCommand(const Notification& n) {
 
 bool Dialog::SendCommand(int id, Code code, int item, int subItem) {
   return OnCommand(Notification{id, code, item, subItem});
+}
+
+bool Dialog::OnCmdMsg(int id, int code, ControlEvent* event) {
+  if (code != kCodeControlEvent) return OnCommand(Notification{id, static_cast<Code>(code)});
+  if (!event) return false;
+  auto range = eventHandlers_.equal_range({id, event->eventId});
+  if (range.first == range.second) return false;
+  std::vector<EventHandler> hs;
+  for (auto it = range.first; it != range.second; ++it) hs.push_back(it->second);
+  for (auto& h : hs) h(*event);
+  return true;
+}
+
+void Dialog::OnEvent(int id, int eventId, EventHandler handler) {
+  eventHandlers_.emplace(std::make_pair(id, eventId), std::move(handler));
+}
+
+bool Dialog::NotifyControlEvent(int id, int eventId, std::vector<std::u16string> args) {
+  ControlEvent event{id, eventId, std::move(args)};
+  return OnCmdMsg(id, kCodeControlEvent, &event);
 }
 
 void Dialog::OnClose() { SendCommand(kIdCancel); }
@@ -572,6 +608,10 @@ Point InControl(const Control& c, Point client) {
 
 void Dialog::OnMouseMove(Point client) {
   Control* c = pressedId_ ? Find(pressedId_) : ControlAt(client);
+  const int over = c ? c->Id() : 0;
+  if (hoverId_ && hoverId_ != over)
+    if (Control* left = Find(hoverId_)) left->OnPointerLeave();
+  hoverId_ = over;
   if (c) c->OnPointerMove(InControl(*c, client));
 }
 

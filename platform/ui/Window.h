@@ -99,16 +99,21 @@ public:
   // size within its limits, its top-left corner staying; false when the
   // size stays as it was.
   bool SizeByUser(int width, int height);
+  // Close, and minimise, maximise (the window fills the screen) and restore
+  // (the place and size it had before); each change of state is told to
+  // OnSize, as a change of size is.
   virtual void OnSysCommand(int command);
   virtual void OnClose() {}
 
 private:
+  void SizeChanged();
   std::u16string className_;
   std::u16string text_;
   uint32_t style_ = 0;
   uint32_t exStyle_ = 0;
   Window* parent_ = nullptr;
   Rect rect_;
+  Rect restoreRect_;  // the normal place of a minimised or maximised window
   bool closeEnabled_ = true;
   int frameRedraws_ = 0;
   std::mutex postMutex_;
@@ -179,6 +184,16 @@ public:
   void On(int id, Code code, Handler handler);
   virtual bool OnCommand(const Notification& n);
   bool SendCommand(int id, Code code = Code::kClicked, int item = -1, int subItem = -1);
+  // The routing of a command by id and code with its extra data: the code
+  // kCodeControlEvent carries an event of a contained control, which goes
+  // to the handlers registered for it with OnEvent; any other code is a
+  // notification for OnCommand. True when something handled it.
+  virtual bool OnCmdMsg(int id, int code, ControlEvent* event);
+  using EventHandler = std::function<void(const ControlEvent&)>;
+  void OnEvent(int id, int eventId, EventHandler handler);
+  // The event notice of a contained control: its event enters this
+  // dialog's routing.
+  bool NotifyControlEvent(int id, int eventId, std::vector<std::u16string> args);
 
   virtual bool OnInitDialog() { return true; }
   // A key pressed while the dialog runs, before any control sees it; true
@@ -230,6 +245,8 @@ private:
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Dialog*> children_;
   std::multimap<std::pair<int, int>, Handler> handlers_;
+  std::multimap<std::pair<int, int>, EventHandler> eventHandlers_;
+  int hoverId_ = 0;  // the control the pointer was last over
   int focusId_ = 0;
   bool created_ = false;
   bool ended_ = false;

@@ -3,97 +3,21 @@
 // real converter, the Publish dialog answered by a script, and the
 // conversion run watched from outside (the converter's command line, its
 // process, the bars and the messages).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <optional>
-#include <set>
-#include <thread>
-#include <tuple>
-
-#include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
-#include "platform/powerpoint/SlideExport.h"
-#include "platform/process/Process.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Pickers.h"
-#include "platform/ui/UiDriver.h"
-#include "platform/ui/Window.h"
-#include "publish/DConversionDialog.h"
-#include "publish/PublishResources.h"
-#include "shared/AppHelpers.h"
-#include "shared/BlowfishCipher.h"
-#include "shared/ConverterParameters.h"
-#include "shared/FileUtil.h"
-#include "shared/FolderBrowser.h"
-#include "shared/PPTController.h"
-#include "shared/PathUtil.h"
-#include "shared/PresentationTagTable.h"
-#include "shared/Settings.h"
-#include "shared/TextConversion.h"
-#include "shared/TOCItem.h"
-#include "platform/testing/TestSupport.h"
-
-namespace pp = platform::powerpoint;
-namespace com = platform::com;
-namespace ui = platform::ui;
-namespace fs = std::filesystem;
+#include "publish/tests/PublishFixture.h"
 
 namespace {
 
-using StartPublishFn = int (*)(const void*, const void*, const void*, const void*, const void*, const void*,
-                               const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t,
-                               int32_t);
-
-const fs::path kSample = fs::path(FW_SOURCE_DIR) / "samples/sample.ppt";
-constexpr int kMessageText = 1001;  // the text of the suite's message box
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The converter started by this process, or -1.
-pid_t FindConverter() {
-  std::error_code ec;
-  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = Bytes(it->path() / "stat");
-    size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (stat.substr(open + 1, close - open - 1) != "QvSwfMaker") continue;
-    int ppid = 0;
-    char state = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid() &&
-        state != 'Z')
-      return pid_t(std::stoi(name));
-  }
-  return -1;
-}
-
-std::vector<std::string> CommandLine(pid_t pid) {
-  std::string all = Bytes("/proc/" + std::to_string(pid) + "/cmdline");
-  std::vector<std::string> args;
-  size_t start = 0;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == '\0') {
-      args.push_back(all.substr(start, i - start));
-      start = i + 1;
-    }
-  return args;
-}
+using publishtest::Bytes;
+using publishtest::FindConverter;
+using publishtest::kMessageText;
+using publishtest::kSample;
+using publishtest::PublishDriver;
+using publishtest::PublishTest;
+using publishtest::ShowsConverting;
 
 // Deciphers with OpenSSL's Blowfish (legacy provider), ECB, a 20-byte key.
 std::string OpenSslDecipher(const std::string& hex, const std::string& key) {
@@ -118,225 +42,6 @@ std::string OpenSslDecipher(const std::string& hex, const std::string& key) {
   EVP_CIPHER_free(bf);
   return ok ? out.substr(0, size_t(n1 + n2)) : "openssl failed";
 }
-
-// Answers the dialogs of a publish: scripted steps per dialog; the
-// conversion dialog runs by itself unless a step is due; message boxes
-// without a step take their default. It keeps the messages shown and what
-// the conversion dialog showed when it closed, and can hold the converter
-// until it has written its first line.
-class PublishDriver : public ui::UiDriver {
-public:
-  struct Step {
-    std::u16string dialog;
-    ui::UiStep step;
-    std::function<bool(ui::Dialog&)> when;
-  };
-  enum class Converter { kRun, kKillAfterStart, kHoldAfterStart };
-  struct Closed {
-    int step = -1, overall = -1;
-    std::u16string status, cancelText;
-    bool viewEnabled = false, viewVisible = false;
-  };
-
-  PublishDriver& Then(std::u16string dialog, ui::UiStep step, std::function<bool(ui::Dialog&)> when = {}) {
-    steps.push_back({std::move(dialog), std::move(step), std::move(when)});
-    return *this;
-  }
-
-  std::deque<Step> steps;
-  std::deque<std::u16string> folderAnswers;
-  std::vector<std::u16string> folderStarts;
-  std::vector<std::u16string> messages, asked, errors;
-  std::optional<Closed> conversion;
-  std::vector<std::string> converterArgs;
-  Converter converter = Converter::kRun;
-  pid_t converterPid = -1;
-  // Called with the Publish dialog when it first asks for a step.
-  std::function<void(ui::Dialog&)> inspect;
-
-  void DialogOpened(ui::Dialog& d) override { fresh_.insert(&d); }
-  void DialogClosed(ui::Dialog& d, intptr_t) override {
-    fresh_.erase(&d);
-    if (d.Name() != u"130") return;
-    Closed c;
-    c.step = d.Get<ui::RangeControl>(kIdcStepBar)->Pos();
-    c.overall = d.Get<ui::RangeControl>(kIdcOverallBar)->Pos();
-    c.status = d.GetItemText(kIdcStatus);
-    c.cancelText = d.GetItemText(kIdcConversionCancel);
-    c.viewEnabled = d.Find(kIdcView)->IsEnabled();
-    c.viewVisible = d.Find(kIdcView)->IsVisible();
-    conversion = c;
-  }
-  ui::UiStep NextStep(ui::Dialog& d) override {
-    const bool box = d.Name() == u"XMessageBox";
-    if (fresh_.erase(&d)) {
-      asked.push_back(d.Name());
-      if (box) messages.push_back(d.GetItemText(kMessageText));
-      if (d.Name() == u"133" && inspect) inspect(d);
-    }
-    if (d.Name() == u"130") HoldConverter(d);
-    if (!steps.empty() && steps.front().dialog == d.Name() &&
-        (!steps.front().when || steps.front().when(d))) {
-      ui::UiStep s = steps.front().step;
-      steps.pop_front();
-      return s;
-    }
-    if (d.Name() != u"130" && !box) errors.push_back(u"no step for " + d.Describe());
-    return d.DefaultStep();
-  }
-  ui::PickerAnswer AnswerFilePicker(const ui::FilePickerRequest&) override { return {}; }
-  ui::PickerAnswer AnswerFolderPicker(const ui::FolderPickerRequest& r) override {
-    folderStarts.push_back(r.startFolder);
-    if (folderAnswers.empty()) return {};
-    ui::PickerAnswer a{true, {folderAnswers.front()}};
-    folderAnswers.pop_front();
-    return a;
-  }
-  int ChooseMenuItem(const ui::PopupMenu&) override { return 0; }
-
-private:
-  // The converter is stopped as soon as it runs; its command line is read;
-  // then it runs on, or only in short slices until its first line has been
-  // shown (then it is killed, or kept stopped for a cancel).
-  void HoldConverter(ui::Dialog& d) {
-    if (converterPid < 0 && !seenConverter_) {
-      seenConverter_ = true;
-      converterPid = FindConverter();
-      if (converterPid < 0) return;
-      kill(converterPid, SIGSTOP);
-      converterArgs = CommandLine(converterPid);
-      if (converter == Converter::kRun) kill(converterPid, SIGCONT);
-      return;
-    }
-    if (converterPid < 0 || converter == Converter::kRun || acted_) return;
-    if (d.GetItemText(kIdcStatus) != u"Status: Converting...") {
-      kill(converterPid, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      kill(converterPid, SIGSTOP);
-      return;
-    }
-    acted_ = true;
-    if (converter == Converter::kKillAfterStart) kill(converterPid, SIGKILL);
-  }
-  std::set<ui::Dialog*> fresh_;  // opened, not asked for a step yet
-  bool seenConverter_ = false, acted_ = false;
-};
-
-bool ShowsConverting(ui::Dialog& d) { return d.GetItemText(kIdcStatus) == u"Status: Converting..."; }
-
-class PublishTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    dir_ = fs::path(FW_TEST_BINARY_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "author");
-    fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "published");
-    setenv("FENWRIGHT_HOME", (dir_ / "settings").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (dir_ / "common").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (dir_ / "documents").c_str(), 1);
-    ResetSettingsCaches();
-    FolderBrowser::ResetForTesting();
-    // What would open a page for the user is written down instead.
-    const fs::path opener = dir_ / "opener.sh";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (dir_ / "opened.txt").string()
-                          << "\"\n";
-    fs::permissions(opener, fs::perms::owner_all);
-    platform::process::SetShellOpenProgram(opener.string());
-    // Slide pictures take LibreOffice a while: only the test of the portal
-    // data makes them.
-    pp::SetOfficeProgramForTests((dir_ / "no-office").string());
-    pp::RegisterApplicationClass();
-    app_ = pp::TheApplication();
-  }
-  void TearDown() override {
-    while (!app_->Presentations().empty()) app_->Close(app_->Presentations().back().get());
-    for (const char* v : {"FENWRIGHT_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_DOCUMENTS_DIR",
-                          "FW_TEST_PRECONVERT_RESULT"})
-      unsetenv(v);
-    ResetSettingsCaches();
-    platform::process::SetShellOpenProgram("");
-    pp::SetOfficeProgramForTests("");
-    if (previous_) ui::SetDriver(std::move(previous_));
-  }
-
-  // The installation: the build's libraries (with the counting test hub,
-  // and the stand-in pre-conversion when asked), the converter's folder
-  // (empty when asked) and three player skins.
-  void MakeInstall(bool standInStaging = false, bool withConverter = true, bool realPlayer = false) {
-    const fs::path install = dir_ / "install";
-    fs::create_directories(install / "bin");
-    for (const auto& e : fs::directory_iterator(FW_TEST_TREE "/bin")) {
-      const std::string name = e.path().filename().string();
-      if (name == "QvHub.so" || (standInStaging && name == "QvStaging.so")) continue;
-      fs::create_symlink(e.path(), install / "bin" / name);
-    }
-    fs::create_symlink(FW_HUB_TREE "/bin/QvHub.so", install / "bin/QvHub.so");
-    if (standInStaging) fs::create_symlink(FW_PUBLISH_STANDIN "/QvStaging.so", install / "bin/QvStaging.so");
-    if (withConverter)
-      fs::create_directory_symlink(FW_CONVERTER_DIR, install / "pptconversion");
-    else
-      fs::create_directories(install / "pptconversion");
-    if (realPlayer) {
-      fs::create_directories(install / "Fenwright");
-      fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/lessonplayer",
-                                   install / "Fenwright/lessonplayer");
-    } else {
-      for (const char* skin : {"Ocean", "Brushed Steel", "Brushed Steel Blue"})
-        fs::create_directories(install / "Fenwright/lessonplayer/skins" / skin);
-      // A player of two files; the skin "Ocean" replaces one of them.
-      std::ofstream(install / "Fenwright/lessonplayer/application.xml")
-          << "<application>\r\n<!-- customizations -->\r\n</application>\r\n";
-      std::ofstream(install / "Fenwright/lessonplayer/look.css") << "player";
-      // Publishing refuses an installation without the player's page and emulator.
-      for (const char* stub : {"index.html", "player.js", "ruffle.js", "core.ruffle.0.js", "0.wasm.js"})
-        std::ofstream(install / "Fenwright/lessonplayer" / stub) << "stub";
-      std::ofstream(install / "Fenwright/lessonplayer/skins/Ocean/look.css") << "ocean";
-    }
-    fs::create_directory_symlink(FW_TEST_TREE "/Fenwright/res", install / "Fenwright/res");
-    WriteAddInSetting(u"InstallPath", Utf8ToWide(install.string()));
-    ResetSettingsCaches();
-    library_ = dlopen((install / "bin/QvOutput.so").c_str(), RTLD_NOW);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    start_ = reinterpret_cast<StartPublishFn>(dlsym(library_, "StartPublish"));
-    ASSERT_NE(start_, nullptr);
-  }
-
-  std::shared_ptr<pp::Presentation> OpenAuthorDeck(const fs::path& source,
-                                                   const std::string& name = "Lesson.ppt") {
-    author_ = dir_ / "author" / name;
-    fs::copy_file(source, author_);
-    return app_->Open(Utf8ToWide(author_.string()), false, true);
-  }
-
-  // A fresh driver for the next publish; the previous one is put back at
-  // the end of the test.
-  PublishDriver& Driver() {
-    auto d = std::make_unique<PublishDriver>();
-    PublishDriver& ref = *d;
-    auto old = ui::SetDriver(std::move(d));
-    if (!previous_) previous_ = std::move(old);
-    return ref;
-  }
-
-  // StartPublish as the core calls it.
-  int Publish(const std::u16string& server = u"", int unattended = 0,
-              const std::u16string& unattendedFolder = u"", const std::u16string& workCopy = u"") {
-    const std::u16string copy =
-        workCopy.empty() ? Utf8ToWide((dir_ / "work" / author_.filename()).string()) : workCopy;
-    const std::u16string author = Utf8ToWide(author_.string());
-    return start_(u"0", u"0", copy.c_str(), author.c_str(), authorName_.c_str(), u"Notes",
-                  u"Vandrelite Fenwright", server.c_str(), unattendedFolder.c_str(), 1, 0, 1, unattended, 1);
-  }
-
-  std::unique_ptr<ui::UiDriver> previous_;
-  std::u16string authorName_ = u"Ann Author";
-  fs::path dir_, author_;
-  std::shared_ptr<pp::Application> app_;
-  void* library_ = nullptr;
-  StartPublishFn start_ = nullptr;
-};
 
 }  // namespace
 
@@ -500,34 +205,35 @@ TEST_F(PublishTest, CroppedPicturesShowOnlyTheirCropInTheCourse) {
   EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
 }
 
+// The runs that fail use a stand-in converter, which ends (or waits) at a
+// fixed point of its output whatever the machine's speed.
 TEST_F(PublishTest, AFailedOrCancelledRunSaysSoAndRemovesOnlyACancelledOutput) {
+  const std::string startLine = "printf ':wstart:converter:start:wend:\\n:wstart:converter:numofshapes:3:wend:\\n'\n";
   struct Case {
     const char* name;
     bool withConverter;
-    PublishDriver::Converter converter;
+    std::string converter;  // the stand-in's script; empty: the real one
     bool cancel;
     std::u16string message;
     bool outputKept;
   } cases[] = {
-      {"killed after its first line", true, PublishDriver::Converter::kKillAfterStart, false,
-       u"Conversion error!", true},
-      {"missing converter", false, PublishDriver::Converter::kRun, false, u"Error starting conversion!",
-       true},
-      {"cancelled mid-run", true, PublishDriver::Converter::kHoldAfterStart, true, u"Conversion aborted!",
-       false},
+      {"killed after its first lines", true, startLine + "kill -KILL $$\n", false, u"Conversion error!", true},
+      {"missing converter", false, "", false, u"Error starting conversion!", true},
+      {"cancelled mid-run", true, startLine + "while :; do sleep 1; done\n", true, u"Conversion aborted!", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    MakeInstall(false, c.withConverter);
+    MakeInstall(false, c.withConverter, false, c.converter);
     OpenAuthorDeck(kSample);
     WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));
     PublishDriver& d = Driver();
-    d.converter = c.converter;
     d.Then(u"133", UiStep::Click(kIdcPublishOk));
     if (c.cancel) d.Then(u"130", UiStep::Click(kIdcConversionCancel), ShowsConverting);
-    ASSERT_EQ(Publish(), 1);
+    // A run stopped by an error that escapes the dialogs gives 0 and says
+    // why in a message.
+    ASSERT_EQ(Publish(), 1) << WideToUtf8(d.messages.empty() ? u"no message" : d.messages.back());
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], c.message);
     EXPECT_EQ(fs::exists(dir_ / "published/Lesson"), c.outputKept);
@@ -1161,14 +867,22 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   FW_NEED_TOOL(fw_test::Installed("xmllint"), "needs xmllint");
   MakeInstall();
   auto deck = OpenAuthorDeck(kSample);
-  // A control character and markup in a course property of the deck.
+  // A control character and markup in a course property of the deck; its
+  // title, author and comments with accents, Chinese, markup and control
+  // characters, as the core hands the author and the comments on.
   PPTController controller(app_);
   ASSERT_TRUE(controller.SetPresentationTagByName(u"_QVCREQSCORE_", u"75\x01<"));
+  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
+  comments_ = u"Re\u00e7u \u8bfe\u7a0b\t<i>&amp;</i>\x02\x1f\r\n]]>&#1; \"end\"";
+  for (pp::DocumentProperty& p : deck->BuiltInProperties()) {
+    if (p.name == u"Title") p.value = com::Variant::Text(u"T\u00eftle \u6807\u9898 <t>\x03");
+    if (p.name == u"Author") p.value = com::Variant::Text(authorName_);
+    if (p.name == u"Comments") p.value = com::Variant::Text(comments_);
+  }
   ASSERT_EQ(deck->Save(nullptr), 0);
   const fs::path published = dir_ / "published";
   WriteAddInSetting(u"DefaultFolder", W(published));
   WriteAddInSetting(u"IsLMSCompliant", u"true");
-  authorName_ = u"Ann Auth\u00f6r \u4e2d\x01]]> <b>";
   PublishDriver& d = Driver();
   d.Then(u"133", UiStep::Type(kIdcTitle, u"Caf\u00e9 & Co"))
       .Then(u"133", UiStep::Click(kIdcPublishOk));
@@ -1187,6 +901,10 @@ TEST_F(PublishTest, TextFromTheAuthorKeepsEveryXmlFileOfTheCourseWellFormedUtf8A
   EXPECT_GE(checked, 4);
   const std::string statistics = Bytes(out / "Statistics.xml");
   EXPECT_NE(statistics.find("<authorName><![CDATA[Ann Auth\xc3\xb6r \xe4\xb8\xad]]]]><![CDATA[> <b>]]></authorName>"),
+            std::string::npos)
+      << statistics;
+  EXPECT_NE(statistics.find("<description><![CDATA[Re\xc3\xa7u \xe8\xaf\xbe\xe7\xa8\x8b\t<i>&amp;</i>\r\n]]]]><![CDATA[>&#1; "
+                            "\"end\"]]></description>"),
             std::string::npos)
       << statistics;
   // The property reached the course as text, without its control character.

@@ -18,7 +18,8 @@ With --window-mode the player must start in that mode and its toggle must
 switch to the other one and back (the slide indicator shows only in the normal mode).
 With --lms the course (published with the SCORM package) is also played in
 a frame of a page that offers a SCORM 1.2 API, and must report its start,
-every slide's location and, for three slides, completion on the last;
+every slide's location and, for three slides, on the last the status its
+rules give a course seen to its end (completed, or passed);
 with --result (for example failed,40) an interaction's result then reaches
 the LMS as the raw score and the lesson status.
 With --slides 1 only slide 1 is checked. With --keys the player moves from slide 1 to 2 by the Right arrow key.
@@ -31,7 +32,13 @@ tap on the page's audio: on slide 1 its narration (a tone of NHZ) and the
 background audio (BHZ) sound; after "Mute Narration" the narration is
 silent and the background still sounds; slide 1 moves on to slide 2 by
 itself S seconds (within one) after it began, and the setting holds there.
-Screenshots go to --screenshots (a folder) when given.
+Screenshots go to --screenshots (a folder) when given. One Chromium serves
+all the ways a course is opened.
+
+    course_play.py --plan plan.json [--screenshots DIR]
+
+With --plan several courses are played in one Chromium, each through the
+steps its plan gives, as a learner would (see "plans" below).
 """
 
 import argparse
@@ -50,9 +57,23 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from swf_play import (Failure, DevTools, box_failures, mismatches, page_socket, parse_box,  # noqa: E402
                       parse_point, read_png, serve, start_chromium)
 
+
+def marked(rows, box):
+    """Pixels inside the box (clipped to the rows) that are not near white:
+    text, lines and coloured fills on a white slide."""
+    x0, y0, x1, y1 = box
+    n = 0
+    for y in range(max(0, y0), min(len(rows), y1 + 1)):
+        row = rows[y]
+        for x in range(max(0, x0), min(len(row), x1 + 1)):
+            if min(row[x]) < 128:
+                n += 1
+    return n
+
 WINDOW = (1024, 768)
 opts_timeout = 90
 opts_result = ""
+opts_on_complete = "completed"  # the status the course's rules give a course seen to its end
 
 
 def slide_arg(text, parse):
@@ -62,10 +83,21 @@ def slide_arg(text, parse):
     return int(slide), parse(rest)
 
 
+def ask(tools, expression):
+    """The expression's value; None while the page is between documents
+    (start.html hands over to the player's page)."""
+    try:
+        return tools.evaluate(expression)
+    except Failure as e:
+        if "navigated or closed" in str(e) or "context" in str(e):
+            return None
+        raise
+
+
 def wait_for(tools, slide, deadline, scope="window"):
     st = None
     while time.time() < deadline:
-        st = tools.evaluate("JSON.stringify(%s.fwPlayer || null)" % scope)
+        st = ask(tools, "JSON.stringify(%s.fwPlayer || null)" % scope)
         st = json.loads(st) if st else None
         if st and st.get("phase") == "error":
             raise Failure("the player says: %s" % st.get("error"))
@@ -205,13 +237,17 @@ AUDIO_LEVELS = """((hz) => hz.map(f => {
 }))(%s)"""
 
 
-def levels(tools, freqs, seconds=1.5):
-    """The loudest level of each frequency over a short while."""
+def levels(tools, freqs, seconds=1.5, enough=None):
+    """The loudest level of each frequency over a short while; with
+    `enough`, ends as soon as every frequency has reached it (a loaded
+    machine may start the sound late)."""
     best = [-200.0] * len(freqs)
     end = time.time() + seconds
     while time.time() < end:
         got = tools.evaluate(AUDIO_LEVELS % json.dumps(freqs)) or []
         best = [max(b, g if g is not None else -200) for b, g in zip(best, got)]
+        if enough is not None and all(b >= enough for b in best):
+            break
         time.sleep(0.1)
     return best
 
@@ -241,6 +277,21 @@ def browser(opts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def navigate(tools, url):
+    """Opens the address in the page (which shows about:blank between
+    courses) and waits until the new document is there: a question asked
+    while the old one goes is not answered."""
+    blank = url == "about:blank"
+    tools.call("Page.navigate", url=url)
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        here = ask(tools, "document.readyState !== 'loading' && location.href")
+        if here and (here == "about:blank") == blank:
+            return
+        time.sleep(0.1)
+    raise Failure("the page did not open %s" % url)
+
+
 def player_log(tools, scope, label, bad):
     """The player's own log lines, to explain failures (none when all held)."""
     if not bad:
@@ -249,39 +300,37 @@ def player_log(tools, scope, label, bad):
             for line in json.loads(tools.evaluate("JSON.stringify(%s.fwPlayer.log)" % scope) or "[]")]
 
 
-def listen(opts, url, label):
+def listen(tools, opts, url, label):
     """Narration and background audio of slide 1, Mute Narration, and slide
     1 moving on to slide 2 after its narration."""
     narration_hz, background_hz, seconds = opts.narration
     loud = -70
-    with browser(opts) as tools:
-        deadline = time.time() + opts.timeout
-        tools.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_TAP)
-        tools.call("Page.navigate", url=url)
-        wait_for(tools, 1, deadline)
-        bad = []
-        n, b = levels(tools, [narration_hz, background_hz])
-        if n < loud:
-            bad.append("%s: no narration at %d Hz on slide 1 (%.0f dB)" % (label, narration_hz, n))
-        if b < loud:
-            bad.append("%s: no background audio at %d Hz on slide 1 (%.0f dB)" % (label, background_hz, b))
-        click(tools, "audioButton", "window")
-        time.sleep(0.3)
-        click(tools, "muteNarrationLabel", "window")
-        time.sleep(1)  # what the emulator had already sent to the speakers
-        if not tools.evaluate("document.getElementById('muteNarration').checked"):
-            bad.append("%s: clicking Mute Narration did not tick it" % label)
-        n, b = levels(tools, [narration_hz, background_hz])
-        if n >= loud:
-            bad.append("%s: the narration still sounds after Mute Narration (%.0f dB)" % (label, n))
-        if b < loud:
-            bad.append("%s: Mute Narration silenced the background audio too (%.0f dB)" % (label, b))
-        bad += advance_failures(tools, "window", 1, seconds, label)
-        wait_for(tools, 2, time.time() + opts.timeout)
-        still = tools.evaluate("document.getElementById('muteNarration').checked && fwPlayer.audio.narration")
-        if not still:
-            bad.append("%s: slide 2 forgot Mute Narration" % label)
-        return bad + player_log(tools, "window", label, bad)
+    deadline = time.time() + opts.timeout
+    navigate(tools, url)
+    wait_for(tools, 1, deadline)
+    bad = []
+    n, b = levels(tools, [narration_hz, background_hz], seconds=min(10, seconds), enough=loud)
+    if n < loud:
+        bad.append("%s: no narration at %d Hz on slide 1 (%.0f dB)" % (label, narration_hz, n))
+    if b < loud:
+        bad.append("%s: no background audio at %d Hz on slide 1 (%.0f dB)" % (label, background_hz, b))
+    click(tools, "audioButton", "window")
+    time.sleep(0.3)
+    click(tools, "muteNarrationLabel", "window")
+    time.sleep(1)  # what the emulator had already sent to the speakers
+    if not tools.evaluate("document.getElementById('muteNarration').checked"):
+        bad.append("%s: clicking Mute Narration did not tick it" % label)
+    n, b = levels(tools, [narration_hz, background_hz])
+    if n >= loud:
+        bad.append("%s: the narration still sounds after Mute Narration (%.0f dB)" % (label, n))
+    if b < loud:
+        bad.append("%s: Mute Narration silenced the background audio too (%.0f dB)" % (label, b))
+    bad += advance_failures(tools, "window", 1, seconds, label)
+    wait_for(tools, 2, time.time() + opts.timeout)
+    still = tools.evaluate("document.getElementById('muteNarration').checked && fwPlayer.audio.narration")
+    if not still:
+        bad.append("%s: slide 2 forgot Mute Narration" % label)
+    return bad + player_log(tools, "window", label, bad)
 
 
 def click(tools, element_id, scope):
@@ -292,42 +341,41 @@ def click(tools, element_id, scope):
         tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
 
-def play(opts, url, label, size, scope="window"):
+def play(tools, opts, url, label, size, scope="window"):
     """Slide 1, Next, slide 2 in the player of `scope` (a window expression)."""
-    with browser(opts) as tools:
-        deadline = time.time() + opts.timeout
-        tools.call("Page.navigate", url=url)
-        wait_for(tools, 1, deadline, scope)
-        first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
-        bad += outside_host_failures(tools, scope, label)
-        if opts.progress_title is not None:
-            title = tools.evaluate("%s.document.querySelector('#progressList li').textContent" % scope)
-            if title != opts.progress_title:
-                bad.append("%s: the progress list reads %r, not %r" % (label, title, opts.progress_title))
-        if opts.slides == 1:
-            return bad + player_log(tools, scope, label, bad)
-        deadline = time.time() + opts.timeout
-        if opts.keys:
-            key(tools, "ArrowRight", 39)
-        else:
-            click(tools, "next", scope)
-        wait_for(tools, 2, deadline, scope)
-        second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots, scope)
-        bad += bad2
-        n, total = differing(crop(first, rect), crop(second, rect2))
-        if total == 0 or n < total // 100:
-            bad.append("%s: slide 2 looks like slide 1 (%d of %d pixels differ)" % (label, n, total))
-        text = tools.evaluate("%s.document.getElementById('indicator').textContent" % scope)
-        count = tools.evaluate("%s.fwPlayer.count" % scope)
-        if text != "Slide 2 of %s" % count and 2 not in [k for k, _ in opts.advance]:
-            bad.append("%s: the indicator says %r" % (label, text))
-        if opts.window_mode:
-            bad += mode_failures(tools, scope, opts.window_mode, label)
-        for slide, seconds in opts.advance:
-            bad += advance_failures(tools, scope, slide, seconds, label)
-        if scope != "window":
-            bad += lms_failures(tools, scope, count, label)
+    deadline = time.time() + opts.timeout
+    navigate(tools, url)
+    wait_for(tools, 1, deadline, scope)
+    first, rect, bad = check_slide(tools, opts, size, 1, deadline, label, opts.screenshots, scope)
+    bad += outside_host_failures(tools, scope, label)
+    if opts.progress_title is not None:
+        title = tools.evaluate("%s.document.querySelector('#progressList li').textContent" % scope)
+        if title != opts.progress_title:
+            bad.append("%s: the progress list reads %r, not %r" % (label, title, opts.progress_title))
+    if opts.slides == 1:
         return bad + player_log(tools, scope, label, bad)
+    deadline = time.time() + opts.timeout
+    if opts.keys:
+        key(tools, "ArrowRight", 39)
+    else:
+        click(tools, "next", scope)
+    wait_for(tools, 2, deadline, scope)
+    second, rect2, bad2 = check_slide(tools, opts, size, 2, deadline, label, opts.screenshots, scope)
+    bad += bad2
+    n, total = differing(crop(first, rect), crop(second, rect2))
+    if total == 0 or n < total // 100:
+        bad.append("%s: slide 2 looks like slide 1 (%d of %d pixels differ)" % (label, n, total))
+    text = tools.evaluate("%s.document.getElementById('indicator').textContent" % scope)
+    count = tools.evaluate("%s.fwPlayer.count" % scope)
+    if text != "Slide 2 of %s" % count and 2 not in [k for k, _ in opts.advance]:
+        bad.append("%s: the indicator says %r" % (label, text))
+    if opts.window_mode:
+        bad += mode_failures(tools, scope, opts.window_mode, label)
+    for slide, seconds in opts.advance:
+        bad += advance_failures(tools, scope, slide, seconds, label)
+    if scope != "window":
+        bad += lms_failures(tools, scope, count, label)
+    return bad + player_log(tools, scope, label, bad)
 
 
 def outside_host_failures(tools, scope, label):
@@ -396,7 +444,7 @@ def lms_failures(tools, scope, count, label):
         click(tools, "next", scope)
         wait_for(tools, 3, time.time() + opts_timeout, scope)
         expected += [("LMSSetValue", "cmi.core.lesson_location", "3"),
-                     ("LMSSetValue", "cmi.core.lesson_status", "completed")]
+                     ("LMSSetValue", "cmi.core.lesson_status", opts_on_complete)]
     if opts_result:
         # What an interaction movie's loadVariables call asks of the page.
         tools.evaluate("%s.fetch('fwcall?c=xoResult&a=%s').then(r => r.text())" % (scope, opts_result))
@@ -418,36 +466,343 @@ def lms_failures(tools, scope, count, label):
     return bad
 
 
+# ------------------------------------------------------------------ plans
+#
+# A plan (--plan FILE, JSON) plays several courses in one browser, each
+# through a list of steps that act as a learner does and check what the
+# course shows, says and reports:
+#
+#   {"courses": [{"folder": F, "via": "http"|"disk"|"lms", "label": L,
+#                 "size": [W, H], "steps": [STEP, ...]}, ...]}
+#
+# Places and boxes are in the slide's own pixels (size), scaled to where
+# the player shows its stage. Steps ({"do": NAME, ...}):
+#   slide     is K: slide K plays (the player's counter says so)
+#   settle    the slide has stopped at a stop or at its end
+#   next      Next is clicked; the slide stops again or another one plays
+#   key       name, code: a key is pressed
+#   click     at [X, Y]: the mouse clicks there on the stage
+#   press     selector: the mouse clicks the page's element
+#   point     at [X, Y], colour RRGGBB, tol: the pixel has the colour
+#   shows     boxes [[X0, Y0, X1, Y1], ...]: something shows in each (a
+#             pixel far from white: text, a line, a coloured fill)
+#   clear     boxes: nothing shows in any (checked once)
+#   appears   box, at S, within T, clear [boxes]: something first shows in
+#             the box S seconds (within T) after the slide began to play
+#             (with since "previous": after the box of the step before
+#             showed), while nothing shows in the clear boxes
+#   advance   seconds S: the slide moves on to the next by itself S seconds
+#             (within one) after it began to play
+#   opened    is ADDRESS, or ends TEXT: the page asked the browser to open
+#             the address (one ending so); not PREFIX: it opened none
+#             starting so
+#   sound     hz F, on true|false: the page's audio sounds at F, or not
+#   lms       calls [[NAME, ARG...], ...]: the SCORM API heard these, in
+#             this order, among others (via lms only)
+#   sleep     seconds S
+# A step that does not hold within the course's timeout fails the course;
+# the next course is still played.
+
+# Before the page's own scripts: window.open only notes what it is asked
+# to open (a check needs no second window).
+OPEN_NOTE = """(() => {
+  window.__opened = [];
+  window.open = (url) => { window.__opened.push(String(url)); return null; };
+})();"""
+
+
+class Course:
+    """One course of a plan in the browser: where its stage is and what its
+    player says."""
+
+    def __init__(self, tools, entry, timeout):
+        self.tools = tools
+        self.label = entry.get("label") or os.path.basename(entry["folder"])
+        self.size = tuple(entry.get("size", (800, 600)))
+        self.scope = FRAME if entry.get("via") == "lms" else "window"
+        self.timeout = timeout
+        self.stop_frame = None
+        self.appeared = None  # when the last "appears" step saw its box show
+
+    def state(self):
+        st = ask(self.tools, "JSON.stringify(%s.fwPlayer || null)" % self.scope)
+        st = json.loads(st) if st else None
+        if st and st.get("phase") == "error":
+            raise Failure("the player says: %s" % st.get("error"))
+        return st
+
+    def until(self, test, what):
+        deadline = time.time() + self.timeout
+        last = None
+        while time.time() < deadline:
+            last = test()
+            if last:
+                return last
+            time.sleep(0.2)
+        raise Failure(what)
+
+    def page_point(self, x, y):
+        left, top, w, h = stage_rect(self.tools, self.scope)
+        return left + x * w / self.size[0], top + y * h / self.size[1]
+
+    def page_box(self, box):
+        x0, y0 = self.page_point(box[0], box[1])
+        x1, y1 = self.page_point(box[2], box[3])
+        return int(x0), int(y0), int(x1 + 0.999), int(y1 + 0.999)
+
+    def region(self, box):
+        """The screen's pixels inside a box of page pixels, as rows."""
+        x0, y0, x1, y1 = box
+        shot = self.tools.call("Page.captureScreenshot", format="png",
+                               clip={"x": x0, "y": y0, "width": max(1, x1 - x0 + 1),
+                                     "height": max(1, y1 - y0 + 1), "scale": 1})
+        return read_png(base64.b64decode(shot["data"]))[2]
+
+    def marked(self, box):
+        return marked(self.region(self.page_box(box)), (0, 0, 1 << 20, 1 << 20))
+
+    def began(self):
+        """When the current slide began to play (milliseconds)."""
+        st = self.state()
+        history = [h for h in st["history"] if h["slide"] == st["slide"] and h["playing"]]
+        return history[-1]["playing"] / 1000.0 if history else None
+
+    def now(self):
+        return self.tools.evaluate("Date.now()") / 1000.0
+
+
+def plan_step(c, step, lms_calls):
+    what = step["do"]
+    if what == "slide":
+        k = step["is"]
+        st = c.until(lambda: (lambda s: s if s and s["slide"] == k and s["phase"] == "playing" else None)(c.state()),
+                     "slide %d did not play" % k)
+        c.stop_frame = (st.get("stopped") or {}).get("frame")
+    elif what == "settle":
+        k = c.state()["slide"]
+        st = c.until(lambda: (lambda s: s if s and s.get("stopped") and s["slide"] == k else None)(c.state()),
+                     "slide %d did not stop" % k)
+        c.stop_frame = st["stopped"]["frame"]
+    elif what == "next":
+        before = c.state()
+        click(c.tools, "next", c.scope)
+
+        def moved():
+            s = c.state()
+            if not s or s["phase"] != "playing":
+                return None
+            if s["slide"] != before["slide"]:
+                return s
+            stopped = s.get("stopped")
+            return s if stopped and stopped["frame"] > (c.stop_frame or 0) else None
+        st = c.until(moved, "Next did not lead to another stop or slide")
+        c.stop_frame = (st.get("stopped") or {}).get("frame")
+    elif what == "key":
+        key(c.tools, step["name"], step["code"])
+    elif what == "click":
+        x, y = c.page_point(*step["at"])
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            c.tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            time.sleep(0.1)
+    elif what == "press":
+        x, y = c.tools.evaluate("(() => { const r = %s.document.querySelector(%s).getBoundingClientRect();"
+                                " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                                % (c.scope, json.dumps(step["selector"])))
+        for kind in ("mousePressed", "mouseReleased"):
+            c.tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+    elif what == "point":
+        x, y = c.page_point(*step["at"])
+        want = tuple(int(step["colour"][i:i + 2], 16) for i in (0, 2, 4))
+        tol = step.get("tol", 24)
+        got = [None]
+
+        def matches():
+            got[0] = c.region((int(x), int(y), int(x), int(y)))[0][0]
+            return all(abs(g - w) <= tol for g, w in zip(got[0], want))
+        try:
+            c.until(matches, "")
+        except Failure:
+            raise Failure("(%d,%d) of the slide shows %s, not %s" % (step["at"][0], step["at"][1], got[0], want))
+    elif what == "shows":
+        for box in step["boxes"]:
+            c.until(lambda: c.marked(box) > 0, "nothing shows inside %s" % (box,))
+    elif what == "clear":
+        for box in step["boxes"]:
+            n = c.marked(box)
+            if n:
+                raise Failure("%d pixels show inside %s, which should be clear" % (n, box))
+    elif what == "appears":
+        start = c.until(c.began, "the slide did not begin to play")
+        since = "the slide began"
+        if step.get("since") == "previous" and c.appeared:
+            start, since = c.appeared, "the one before showed"
+        box = c.page_box(step["box"])
+        clear = [c.page_box(b) for b in step.get("clear", [])]
+        everything = (min([box[0]] + [b[0] for b in clear]), min([box[1]] + [b[1] for b in clear]),
+                      max([box[2]] + [b[2] for b in clear]), max([box[3]] + [b[3] for b in clear]))
+        deadline = time.time() + step["at"] + step["within"] + c.timeout
+        while time.time() < deadline:
+            taken = c.now()
+            rows = c.region(everything)
+            shift = lambda b: (b[0] - everything[0], b[1] - everything[1], b[2] - everything[0], b[3] - everything[1])
+            if marked(rows, shift(box)):
+                took = taken - start
+                c.appeared = taken
+                if abs(took - step["at"]) > step["within"]:
+                    raise Failure("%s showed %.2f s after %s, not %.2f s" % (step["box"], took, since, step["at"]))
+                for b, page in zip(step.get("clear", []), clear):
+                    if marked(rows, shift(page)):
+                        raise Failure("%s showed together with %s" % (b, step["box"]))
+                return
+            time.sleep(0.05)
+        raise Failure("%s never showed" % (step["box"],))
+    elif what == "advance":
+        bad = advance_failures(c.tools, c.scope, c.state()["slide"], step["seconds"], c.label)
+        if bad:
+            raise Failure(bad[0].split(": ", 1)[1])
+    elif what == "opened":
+        opened = lambda: ask(c.tools, "%s.__opened" % c.scope) or []
+        if "is" in step:
+            c.until(lambda: step["is"] in opened(), "the page did not open %s (it opened %s)" % (step["is"], opened()))
+        if "ends" in step:
+            c.until(lambda: any(a.endswith(step["ends"]) for a in opened()),
+                    "the page opened no address ending in %s (it opened %s)" % (step["ends"], opened()))
+        if "not" in step:
+            time.sleep(1.5)  # what a click sets off has been told by then
+            if any(a.startswith(step["not"]) for a in opened()):
+                raise Failure("the page opened %s (it opened %s)" % (step["not"], opened()))
+    elif what == "sound":
+        hz, on = step["hz"], step["on"]
+        if on:
+            c.until(lambda: levels(c.tools, [hz], 1.0)[0] >= -70, "no sound at %d Hz" % hz)
+        else:
+            time.sleep(1)  # what the emulator had already sent to the speakers
+            c.until(lambda: levels(c.tools, [hz], 1.0)[0] < -70, "the sound at %d Hz goes on" % hz)
+    elif what == "lms":
+        want = [tuple(call) for call in step["calls"]]
+
+        def heard():
+            calls = [tuple(x) for x in json.loads(c.tools.evaluate("JSON.stringify(window.__calls || [])"))]
+            at = 0
+            for call in calls:
+                if at < len(want) and call == want[at]:
+                    at += 1
+            lms_calls[:] = calls
+            return at == len(want)
+        try:
+            c.until(heard, "")
+        except Failure:
+            raise Failure("the LMS did not hear %s in this order (it heard %s)" % (want, lms_calls))
+    elif what == "sleep":
+        time.sleep(step["seconds"])
+
+    else:
+        raise Failure("a plan step %r is not known" % what)
+
+
+def run_plan(opts):
+    with open(opts.plan) as f:
+        plan = json.load(f)
+    bad = []
+    with browser(opts) as tools:
+        tools.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_TAP)
+        tools.call("Page.addScriptToEvaluateOnNewDocument", source=OPEN_NOTE)
+        for entry in plan["courses"]:
+            folder = os.path.realpath(entry["folder"])
+            c = Course(tools, entry, opts.timeout)
+            via = entry.get("via", "http")
+            site = server = None
+            try:
+                if via == "disk":
+                    url = "file://" + urllib.parse.quote(os.path.join(folder, "start.html"))
+                elif via == "lms":
+                    site = tempfile.mkdtemp(prefix="courselms-")
+                    os.symlink(folder, os.path.join(site, "course"))
+                    with open(os.path.join(site, "lms.html"), "w") as f:
+                        f.write(LMS_PAGE)
+                    server = serve(site)
+                    url = "http://127.0.0.1:%d/lms.html" % server.server_address[1]
+                else:
+                    server = serve(folder)
+                    url = "http://127.0.0.1:%d/start.html" % server.server_address[1]
+                navigate(tools, url)
+                lms_calls = []
+                for n, step in enumerate(entry["steps"], 1):
+                    try:
+                        plan_step(c, step, lms_calls)
+                    except Failure as e:
+                        bad.append("%s, step %d (%s): %s" % (c.label, n, step["do"], e))
+                        if opts.screenshots:
+                            os.makedirs(opts.screenshots, exist_ok=True)
+                            shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
+                            with open(os.path.join(opts.screenshots, "%s-step%d.png" % (c.label, n)), "wb") as f:
+                                f.write(shot)
+                        bad += player_log(tools, c.scope, c.label, [e])
+                        break
+            finally:
+                if server:
+                    server.shutdown()
+                if site:
+                    shutil.rmtree(site, ignore_errors=True)
+            navigate(tools, "about:blank")
+    for line in bad:
+        print("course_play: %s" % line)
+    return 1 if bad else 0
+
+
+def on_complete(folder):
+    """What presentation.xml's rules report for a course seen to its end."""
+    try:
+        text = open(os.path.join(folder, "Presentation_Files", "presentation.xml"), encoding="utf-8").read()
+    except OSError:
+        return "completed"
+    return "passed" if "<onComplete>passed</onComplete>" in text else "completed"
+
+
 def run(opts):
+    global opts_on_complete
+    if opts.plan:
+        return run_plan(opts)
+    if not opts.course:
+        raise Failure("name a course folder, or a plan with --plan")
     size = tuple(int(v) for v in opts.size.lower().split("x"))
     folder = os.path.realpath(opts.course)
     if not os.path.isfile(os.path.join(folder, "start.html")):
         raise Failure("%s holds no start.html" % opts.course)
+    opts_on_complete = on_complete(folder)
     if opts.screenshots:
         os.makedirs(opts.screenshots, exist_ok=True)
     bad = []
-    run_one = listen if opts.narration else (lambda o, u, l: play(o, u, l, size))
-    if opts.only in (None, "http"):
-        server = serve(folder)
-        try:
-            bad += run_one(opts, "http://127.0.0.1:%d/start.html" % server.server_address[1], "http")
-        finally:
-            server.shutdown()
-    if opts.lms and opts.only in (None, "lms"):
-        site = tempfile.mkdtemp(prefix="courselms-")
-        try:
-            os.symlink(folder, os.path.join(site, "course"))
-            with open(os.path.join(site, "lms.html"), "w") as f:
-                f.write(LMS_PAGE)
-            server = serve(site)
+    # One browser for every way the course is opened: each opening is a
+    # fresh page in it.
+    with browser(opts) as tools:
+        tools.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_TAP)
+        run_one = ((lambda u, l: listen(tools, opts, u, l)) if opts.narration else
+                   (lambda u, l: play(tools, opts, u, l, size)))
+        if opts.only in (None, "http"):
+            server = serve(folder)
             try:
-                bad += play(opts, "http://127.0.0.1:%d/lms.html" % server.server_address[1], "lms", size, FRAME)
+                bad += run_one("http://127.0.0.1:%d/start.html" % server.server_address[1], "http")
             finally:
                 server.shutdown()
-        finally:
-            shutil.rmtree(site, ignore_errors=True)
-    if opts.only in (None, "disk"):
-        bad += run_one(opts, "file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk")
+            navigate(tools, "about:blank")
+        if opts.lms and opts.only in (None, "lms"):
+            site = tempfile.mkdtemp(prefix="courselms-")
+            try:
+                os.symlink(folder, os.path.join(site, "course"))
+                with open(os.path.join(site, "lms.html"), "w") as f:
+                    f.write(LMS_PAGE)
+                server = serve(site)
+                try:
+                    bad += play(tools, opts, "http://127.0.0.1:%d/lms.html" % server.server_address[1], "lms", size,
+                                FRAME)
+                finally:
+                    server.shutdown()
+            finally:
+                shutil.rmtree(site, ignore_errors=True)
+            navigate(tools, "about:blank")
+        if opts.only in (None, "disk"):
+            bad += run_one("file://" + urllib.parse.quote(os.path.join(folder, "start.html")), "disk")
     for line in bad:
         print("course_play: %s" % line)
     return 1 if bad else 0
@@ -455,7 +810,8 @@ def run(opts):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("course")
+    parser.add_argument("course", nargs="?")
+    parser.add_argument("--plan", help="a JSON file of courses and the steps to play them through")
     parser.add_argument("--size", default="800x600", help="the slides' size in pixels, WxH")
     parser.add_argument("--dark-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))
     parser.add_argument("--clear-box", action="append", default=[], type=lambda t: slide_arg(t, parse_box))

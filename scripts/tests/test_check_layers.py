@@ -18,7 +18,7 @@ def run(root):
 class CheckLayersTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp()
-        for top in ("converter", "shared", "platform", "formats"):
+        for top in ("converter", "shared", "platform", "formats", "powerpoint"):
             shutil.copytree(os.path.join(ROOT, top), os.path.join(self.tmp, top),
                             ignore=shutil.ignore_patterns("data", "corpus"))
 
@@ -44,8 +44,8 @@ class CheckLayersTest(unittest.TestCase):
             ("shared/Encoding.h", '#include "converter/base/LogText.h"', "shared/ includes only"),
             ("platform/fs/Fs.h", '#include "shared/Encoding.h"', "platform/ includes only"),
             ("platform/fs/Fs.h", '#include "converter/reader/Storage.h"', "platform/ includes only"),
-            ("platform/powerpoint/Open.cpp", '#include "converter/swf/SwfMovie.h"', "platform/ includes only"),
-            ("platform/powerpoint/Open.cpp", '#include "shared/Encoding.h"', "platform/ includes only"),
+            ("powerpoint/Open.cpp", '#include "converter/swf/SwfMovie.h"', "powerpoint/ includes only"),
+            ("powerpoint/Open.cpp", '#include "shared/Encoding.h"', "powerpoint/ includes only"),
             ("platform/fs/Fs.h", '#include "formats/ppt/File.h"', "platform/ includes only"),
             ("shared/Encoding.h", '#include "formats/ppt/File.h"', "shared/ includes only"),
             ("formats/ppt/File.cpp", '#include "converter/reader/Storage.h"', "formats/ includes only"),

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/TOCItem.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/DButton.h"
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"

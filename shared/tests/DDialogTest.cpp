@@ -246,6 +246,54 @@ TEST_F(FrameTest, CloseButtonClosesOnlyWhenReleasedOnIt) {
   EXPECT_EQ(CaptureWindow(), nullptr);
 }
 
+// Close, maximise and minimise from the right. Maximise fills the screen
+// and becomes restore, which brings back the place the dialog had; so does
+// minimise. A press released beside its button does nothing.
+TEST_F(FrameTest, MaximiseAndMinimiseButtonsSwitchTheWindowAndRestoreIt) {
+  UseStyleLibrary(true);
+  PlainDialog d(kWsMaximizeBox | kWsMinimizeBox);
+  const Rect normal{100, 50, 400, 250};
+  d.SetWindowRect(normal);
+  d.Create();
+  const auto& buttons = d.FrameImpl()->CaptionButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(buttons[0].hit, kHitCaptionClose);
+  EXPECT_EQ(buttons[1].hit, kHitCaptionMaximize);
+  EXPECT_EQ(buttons[2].hit, kHitCaptionMinimize);
+  EXPECT_EQ(buttons[2].rect, (Rect{221, 5, 246, 22}));
+  auto press = [&](int hit, Point release) {
+    const Point p = d.FrameImpl()->ButtonCenter(hit);
+    EXPECT_EQ(d.OnNcHitTest(p), hit);
+    for (auto [kind, at] : {std::pair{UiStep::Kind::kMouseMove, p},
+                            {UiStep::Kind::kMouseDown, p},
+                            {UiStep::Kind::kMouseMove, release},
+                            {UiStep::Kind::kMouseUp, release}})
+      EXPECT_TRUE(d.Apply(UiStep::Mouse(kind, at)));
+    d.RunPosted();
+  };
+  auto click = [&](int hit) { press(hit, d.FrameImpl()->ButtonCenter(hit)); };
+
+  click(kHitCaptionMaximize);
+  EXPECT_TRUE(d.IsMaximized());
+  EXPECT_EQ(d.WindowRect(), (Rect{0, 0, GetMetrics().screenWidth, GetMetrics().screenHeight}));
+  EXPECT_EQ(buttons[0].rect.right, GetMetrics().screenWidth) << "no border when maximised";
+  click(kHitCaptionMaximize);
+  EXPECT_FALSE(d.IsMaximized());
+  EXPECT_EQ(d.WindowRect(), normal);
+  EXPECT_EQ(buttons[0].rect, (Rect{271, 5, 296, 22}));
+
+  click(kHitCaptionMinimize);
+  EXPECT_TRUE(d.IsMinimized());
+  EXPECT_FALSE(d.IsMaximized());
+  click(kHitCaptionMinimize);
+  EXPECT_FALSE(d.IsMinimized());
+  EXPECT_EQ(d.WindowRect(), normal);
+
+  press(kHitCaptionMaximize, {normal.left + 150, normal.top + 100});
+  EXPECT_FALSE(d.IsMaximized());
+  EXPECT_EQ(CaptureWindow(), nullptr);
+}
+
 TEST_F(FrameTest, WithoutTheStyleLibraryDialogsKeepTheOrdinaryFrame) {
   UseStyleLibrary(false);
   PlainDialog a;

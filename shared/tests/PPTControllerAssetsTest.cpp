@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/PptDispatch.h"
 #include "shared/TextConversion.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/CmdBarDispatch.h"
 #include "shared/PPTController.h"
 #include "shared/SmartObjects.h"

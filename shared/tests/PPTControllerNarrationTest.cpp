@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/TextConversion.h"
 #include "platform/testing/TestSupport.h"

@@ -9,13 +9,16 @@
 #include <fstream>
 #include <map>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "platform/com/Classes.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/PptDispatch.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"
 #include "shared/TOCItem.h"
+#include "shared/XMessageBox.h"
+#include "shared/tests/UiTestSupport.h"
 #include "platform/testing/TestSupport.h"
 
 namespace pp = platform::powerpoint;
@@ -146,6 +149,39 @@ TEST_F(ControllerTest, TagsAndCourseValues) {
 
   p->BuiltInProperties()[0].value = Variant::Text(u"A title");
   EXPECT_EQ(c.GetTitleProperty(), u"A title");
+}
+
+// Without a PowerPoint to attach to, a controller that shows errors says
+// so once, with an OK button; one that does not stays quiet.
+class ControllerConnectTest : public uitest::UiTest {
+protected:
+  void TearDown() override {
+    pp::RegisterApplicationClass();
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(ControllerConnectTest, AFailedConnectionIsShownOnlyWhenAsked) {
+  com::RegisterProcessFactory(u"PowerPoint.Application", nullptr);
+  PPTController quiet;  // connects at once, without showing errors
+  EXPECT_EQ(quiet.GetApplication(), nullptr);
+  EXPECT_TRUE(Script().snapshots.empty());
+
+  Script().Then(platform::ui::UiStep::Click(platform::ui::kIdOk));
+  quiet.showErrors = true;
+  EXPECT_FALSE(quiet.Connect());
+  ASSERT_EQ(Script().snapshots.size(), 1u);
+  const auto& shot = Script().snapshots[0];
+  EXPECT_EQ(shot.name, u"XMessageBox");
+  EXPECT_EQ(shot.texts.at(kIdXmbText), u"Couldn't connect to PowerPoint.");
+  EXPECT_EQ(shot.PushButtonIds(), (std::vector<int>{platform::ui::kIdOk}));
+  ExpectScriptUsedUp();
+
+  // With PowerPoint there again, the same controller attaches.
+  pp::RegisterApplicationClass();
+  EXPECT_TRUE(quiet.Connect());
+  EXPECT_NE(quiet.GetApplication(), nullptr);
+  EXPECT_EQ(Script().snapshots.size(), 1u);
 }
 
 TEST(PptDispatch, InvokeByNameReportsUnknownMembersAndRaisedErrorsAsFailures) {
@@ -356,7 +392,7 @@ TEST(ControllerCorpus, SlideCountsIdsTitlesAndTagsAgreeWithPoiAndTheStandIn) {
 // custom properties whose values are texts or whole numbers.
 std::map<std::string, std::map<std::string, std::string>> ReadPoiProperties() {
   std::map<std::string, std::map<std::string, std::string>> decks;
-  std::ifstream in(std::string(FW_SOURCE_DIR) + "/platform/powerpoint/tests/data/poi_properties.txt");
+  std::ifstream in(std::string(FW_SOURCE_DIR) + "/powerpoint/tests/data/poi_properties.txt");
   std::string line, current;
   while (std::getline(in, line)) {
     if (line.rfind("file ", 0) == 0) {

@@ -2,7 +2,7 @@
 // one with narration and one holding a smart object.
 #include <gtest/gtest.h>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/SlideTimingSettings.h"
 #include "shared/TextConversion.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Window.h"
 #include "shared/Settings.h"
 #include "shared/PPTController.h"

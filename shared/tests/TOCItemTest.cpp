@@ -2,7 +2,7 @@
 // the stand-in.
 #include <gtest/gtest.h>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/PPTController.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/TOCItem.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"
 #include "shared/PresentationTagTable.h"

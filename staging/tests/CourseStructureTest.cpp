@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/PresentationTagTable.h"
 #include "shared/Settings.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "shared/PPTController.h"
 #include "shared/WavInfo.h"

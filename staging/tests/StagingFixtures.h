@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"
 #include "shared/TextConversion.h"

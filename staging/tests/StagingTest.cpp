@@ -16,7 +16,7 @@
 #include <set>
 
 #include "platform/base/ByteOrder.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/FileUtil.h"

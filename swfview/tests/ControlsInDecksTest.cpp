@@ -16,7 +16,7 @@
 #include "converter/reader/Storage.h"
 #include "platform/flash/FlashPlayer.h"
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "shared/Encoding.h"
 #include "shared/FileUtil.h"
 #include "shared/PPTController.h"

@@ -12,7 +12,9 @@
 
 #include "platform/flash/FlashPlayer.h"
 #include "platform/imaging/Codecs.h"
-#include "platform/powerpoint/PowerPoint.h"
+#include "platform/registry/Registry.h"
+#include "powerpoint/EditControls.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageBox.h"
 #include "shared/FileUtil.h"
@@ -420,6 +422,81 @@ TEST_F(SwfViewTest, ConfigureOpensTheCoresEditorWhenItIsThere) {
   dlclose(hub);
 }
 
+// The verb list names "Configure" as verb 0; the container's double click
+// on a control shape runs it (an ordinary shape has no verb), and the
+// properties verb shows the one page.
+TEST_F(SwfViewTest, ConfigureIsTheVerbADoubleClickOnTheShapeRuns) {
+  auto c = Make();
+  EXPECT_EQ(c->Verbs(), (std::vector<com::OleVerb>{{0, u"Configure"}}));
+  EXPECT_EQ(c->MiscStatus(), 0x20191u);
+  WriteAddInSetting(u"InstallPath", u"" FW_SWFVIEW_TEST_TREE);
+  ResetSettingsCaches();
+  void* hub = dlopen(FW_SWFVIEW_TEST_TREE "/bin/QvHub.so", RTLD_NOW);
+  ASSERT_NE(hub, nullptr) << dlerror();
+  auto starts = reinterpret_cast<int (*)()>(dlsym(hub, "TestHubStarts"));
+  const int before = starts();
+
+  auto app = std::make_shared<pp::Application>();
+  auto deck = app->Add(true);
+  auto slide = deck->AddSlide(1, 12);
+  auto text = slide->AddShape(pp::kAutoShape, u"box");
+  auto control = slide->AddShape(pp::kOleControl, u"quiz");
+  control->control = c;
+  EXPECT_EQ(pp::DoubleClickShape(*text), com::S_FALSE);
+  EXPECT_EQ(starts(), before);
+  EXPECT_EQ(pp::DoubleClickShape(*control), com::S_OK);
+  EXPECT_EQ(starts(), before + 1) << "the core's editor was asked for";
+  EXPECT_EQ(c->DoVerb(1), com::E_NOTIMPL);
+  dlclose(hub);
+}
+
+// Dialog 200 in its frame: the wrapper's name, the movie with its size and
+// every display property the control keeps, as they stand.
+TEST_F(SwfViewTest, ThePropertyPageShowsTheMovieItsSizeAndTheStoredProperties) {
+  auto c = Make();
+  Put(c, u"Movie", Variant::Text(W(movie_) + u"?testdata=1"));
+  Put(c, u"Loop", Variant::Bool(true));
+  Put(c, u"Quality2", Variant::Text(u"Low"));
+  std::vector<std::u16string> items;
+  std::u16string movie, size, wrapper, tab, apply;
+  auto driver = std::make_unique<uitest::ActDriver>();
+  uitest::ActDriver& acts = *driver;
+  platform::ui::ScopedDriver scope(std::move(driver));
+  acts.Do([&](platform::ui::Dialog& d) {
+    EXPECT_EQ(d.Text(), u"QvSwfView Control Properties");
+    tab = d.Get<platform::ui::TabControl>(CQvSwfViewPropFrame::kTabsId)->tabs.at(0);
+    apply = d.Find(CQvSwfViewPropFrame::kApplyId)->IsEnabled() ? u"enabled" : u"disabled";
+    movie = d.FindDeep(CQvSwfViewPropPage::kMovieId)->Text();
+    size = d.FindDeep(CQvSwfViewPropPage::kSizeId)->Text();
+    wrapper = d.FindDeep(CQvSwfViewPropPage::kWrapperTextId)->Text();
+    auto* list = dynamic_cast<platform::ui::ListControl*>(d.FindDeep(CQvSwfViewPropPage::kPropertiesId));
+    for (int i = 0; list && i < list->Count(); ++i) items.push_back(list->ItemAt(i)->text);
+    return platform::ui::UiStep::Click(platform::ui::kIdOk);
+  });
+  EXPECT_EQ(c->DoVerb(com::kVerbProperties), com::S_OK);
+  EXPECT_EQ(acts.names, (std::vector<std::u16string>{u"Properties"}));
+  EXPECT_EQ(tab, u"General");
+  EXPECT_EQ(apply, u"disabled");
+  EXPECT_EQ(wrapper, u"Vandrelite Flash Wrapper");
+  EXPECT_EQ(movie, W(movie_) + u"?testdata=1");
+  EXPECT_EQ(size, u"200 x 100");
+  ASSERT_EQ(items.size(), 19u);
+  EXPECT_EQ(items[0], u"AlignMode: 0");
+  EXPECT_EQ(items[1], u"BackgroundColor: -1");
+  EXPECT_EQ(items[5], u"EmbedMovie: true");
+  EXPECT_EQ(items[7], u"Loop: true");
+  EXPECT_EQ(items[12], u"Quality2: Low");
+  EXPECT_EQ(items[18], u"FlashVars: ");
+
+  // A movie that cannot be read has no size.
+  Put(c, u"Movie", Variant::Text(W(dir_ / "gone.swf")));
+  CQvSwfViewPropPage page(*c, nullptr);
+  page.Create();
+  EXPECT_EQ(page.Text(), u"General");
+  EXPECT_EQ(page.GetItemText(CQvSwfViewPropPage::kSizeId), u"");
+  EXPECT_EQ(page.GetItemText(CQvSwfViewPropPage::kMovieId), W(dir_ / "gone.swf"));
+}
+
 TEST_F(SwfViewTest, TheModuleRegistersTheControlAndHandsItOut) {
   void* module = dlopen(FW_SWFVIEW_MODULE, RTLD_NOW);
   ASSERT_NE(module, nullptr) << dlerror();
@@ -429,6 +506,16 @@ TEST_F(SwfViewTest, TheModuleRegistersTheControlAndHandsItOut) {
   ASSERT_TRUE(reg && unreg && canUnload);
   ASSERT_EQ(reg(), com::S_OK);
   EXPECT_EQ(com::ModuleOfClassId(com::ClassIdOfProgId(kSwfViewProgId)), Utf8ToWide(FW_SWFVIEW_MODULE));
+  // What a container reads before it makes one: the content's
+  // miscellaneous status and the verb for its menu.
+  const std::u16string cls = std::u16string(u"Software\\Classes\\CLSID\\") + kSwfViewClsid;
+  auto value = [&](const std::u16string& key) {
+    auto v = platform::registry::ReadValue(platform::registry::Hive::LocalMachine, cls + key, u"");
+    return v ? v->text : u"(none)";
+  };
+  EXPECT_EQ(value(u"\\MiscStatus\\1"), u"131473");
+  EXPECT_EQ(value(u"\\Verb\\0"), u"Configure,0,2");
+  EXPECT_EQ(value(u"\\Insertable"), u"");
   {
     com::DispatchPtr control;
     ASSERT_EQ(com::CreateObject(kSwfViewProgId, control), com::S_OK);

@@ -324,12 +324,15 @@ TEST(LessonWriter, TimedTransitionAndTitleMasterBackground) {
 }
 
 // Writing a page prepares its builds first: builds that share an order get
-// orders of their own (the one lowest in the display list first), a build
-// after a paragraph build moves past its paragraphs, and the slide's timing
-// tag makes on-click builds timed. The instances' build copies carry it.
+// orders of their own (the one lowest in the display list first, whatever
+// the depth counters its element movie left), a build after a paragraph
+// build moves past its paragraphs, and the slide's timing tag makes
+// on-click builds timed. The instances' build copies carry it.
 TEST(LessonWriter, PageSpreadsSharedOrdersAndAppliesTheTimingTag) {
   Deck d;
   Slide& s = d.AddSlide(300);
+  // Depth counters as element movies leave them: all alike, or the other
+  // way round from the stacking.
   auto build = [&](uint32_t id, uint16_t order, uint16_t depth) {
     auto shape = MakeShape(id, 1, {100, 100, 400, 300});
     auto a = std::make_unique<Animation>();
@@ -338,12 +341,12 @@ TEST(LessonWriter, PageSpreadsSharedOrdersAndAppliesTheTimingTag) {
     shape->SetDepth(depth);
     return s.GetShapes().Add(std::move(shape));
   };
-  Shape* upper = build(10, 1, 9);
-  Shape* lower = build(11, 1, 5);
-  Shape* after = build(12, 2, 7);
+  Shape* back = build(10, 1, 9);
+  Shape* front = build(11, 1, 5);
+  Shape* after = build(12, 2, 2);
   d.Create();
-  EXPECT_EQ(lower->GetAnimation()->order, 1);
-  EXPECT_EQ(upper->GetAnimation()->order, 2);
+  EXPECT_EQ(back->GetAnimation()->order, 1);
+  EXPECT_EQ(front->GetAnimation()->order, 2);
   EXPECT_EQ(after->GetAnimation()->order, 3);
   std::vector<uint16_t> orders;
   for (const auto& copy : d.records.Of(s).Animations()) orders.push_back(copy->order);

@@ -1,7 +1,9 @@
-// Any bytes as the body of a BLIP record of each picture kind, and as a
-// font's cmap table: no crash, no overrun, bounded memory.
+// Any bytes as the body of a BLIP record of each picture kind, as a
+// metafile BLIP drawn as a bitmap, and as a font's cmap table: no crash, no
+// overrun, bounded memory.
 #include <cstdint>
 
+#include "converter/base/WException.h"
 #include "converter/media/BLIPData.h"
 #include "converter/fonts/CFlashFontObj.h"
 #include "platform/base/ByteOrder.h"
@@ -18,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       blip->SetTransparentColor(255, 255, 255);
       blip->MakeLosslessData();
     }
+  }
+  for (std::uint16_t type : {kBlipWmf, kBlipEmf}) {
+    auto metafile = BLIPData::FromMetafileBlip(bytes, type);
+    if (!metafile->IsLoaded()) continue;
+    try {
+      metafile->ResizeImage(64, 48, true);
+    } catch (const WException&) {}
+    metafile->MakeLosslessData();
   }
   std::uint16_t code = size > 1 ? platform::base::Le16(data) : 0x41;
   CmapTableCovers(bytes, code);

@@ -1,5 +1,6 @@
 // What the metafile fuzz targets share: a movie and drawing settings around
-// one conversion of the bytes; a conversion that refuses them is fine.
+// one conversion of the bytes, then the same bytes drawn as a bitmap; a
+// conversion that refuses them is fine.
 #pragma once
 
 #include <cstddef>
@@ -7,12 +8,13 @@
 #include <span>
 
 #include "converter/base/WException.h"
+#include "converter/metafile/MetafileRaster.h"
 #include "converter/metafile/MetafileVector.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
 
-template <class Convert>
-int DrawFuzzedMetafile(const std::uint8_t* data, std::size_t size, Convert convert) {
+template <class Convert, class Rasterise>
+int DrawFuzzedMetafile(const std::uint8_t* data, std::size_t size, Convert convert, Rasterise rasterise) {
   SwfMovie movie;
   MetafileParams params;
   params.x1 = 400, params.y1 = 300, params.drawFrame = true, params.frameWidth = 1;
@@ -22,6 +24,11 @@ int DrawFuzzedMetafile(const std::uint8_t* data, std::size_t size, Convert conve
   try {
     auto clip = convert(bytes, params);
     (void)movie.ToBytes();
+  } catch (const WException&) {}
+  platform::imaging::Limits limits;
+  limits.maxPixels = 1 << 16;
+  try {
+    (void)rasterise(bytes, 96, 72, limits);
   } catch (const WException&) {}
   return 0;
 }

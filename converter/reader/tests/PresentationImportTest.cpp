@@ -101,6 +101,20 @@ TEST(PresentationImport, RecordLongerThanItsParentIsLoggedAndTheRestGoesOn) {
   EXPECT_EQ(TitleOf(*p, 0), u"Title");
 }
 
+// PowerPoint 2007 writes its table styles as a zip that claims to be a
+// container: its body is no records, and is passed over without an error.
+TEST(PresentationImport, ZippedTableStylesMarkedAsAContainerArePassedOver) {
+  Bytes zip = {'P', 'K', 3, 4, 0x14, 0, 6, 0, 8, 0, 0, 0, 0x21, 0, 0x56, 0xAE, 7, 0xC3, 0xF7, 0, 0, 0};
+  Edit e = OneDocument({Rec(0x0428, zip, 0, 0xF), FontEntity(u"Verdana")}, {SlideWithText(0, u"Title")});
+  TestLog log("zipped_styles");
+  auto p = ImportBytes(BuildFile(BuildDocument({e})), log.get());
+  EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+  std::vector<Font*> fonts = Items<Font>(p->fonts);
+  ASSERT_EQ(fonts.size(), 1u);
+  EXPECT_EQ(fonts[0]->GetName(), u"Verdana");
+  EXPECT_EQ(TitleOf(*p, 0), u"Title");
+}
+
 TEST(PresentationImport, FilesThatAreNotPresentationsEndWithAClearError) {
   BuiltDocument good = BuildDocument({OneDocument({}, {SlideWithText(0, u"T")})});
   auto withCurrentUser = [&](Bytes cu, size_t docLength = SIZE_MAX) {

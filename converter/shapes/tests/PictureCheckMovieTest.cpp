@@ -1,10 +1,13 @@
 // The picture movies of one picture shown by three shapes: in colour (with
 // a brightness that its instance carries, not the shared movie), in grey
-// and in black and white. scripts/checks.d/pictures.sh runs this with
-// FW_PICTURES_CHECK_OUT set to a folder, plays each movie and checks its
-// colours: keep the two in step. Without the variable the movies go to the
-// test's scratch folder and their bitmaps are checked here.
+// and in black and white; and the movie of a metafile picture drawn as a
+// bitmap (the run's VectorToRaster setting). scripts/checks.d/pictures.sh
+// runs this with FW_PICTURES_CHECK_OUT set to a folder, plays each movie
+// and checks its colours and size: keep the two in step. Without the
+// variable the movies go to the test's scratch folder and their bitmaps
+// are checked here.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/media/tests/MediaFixtures.h"
+#include "converter/metafile/tests/MetafileTestSupport.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Picture.h"
@@ -112,4 +116,66 @@ TEST(PictureCheckMovie, ColourGreyAndBlackAndWhiteCopies) {
     }
   }
   EXPECT_TRUE(log.GetWarnings().empty());
+}
+
+// Three bands, red, green and blue, of a WMF as the store keeps it: the
+// 16-byte id, the 34-byte metafile header, the deflated metafile.
+swfread::Bytes BandsBlip() {
+  mftest::WmfWriter w;
+  w.Rec(0x020C, {100, 300});                        // SETWINDOWEXT
+  w.Rec(0x02FA, {5, 0, 0, 0, 0}).Rec(0x012D, {0});  // no pen
+  const int colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (int i = 0; i < 3; ++i) {
+    w.Rec(0x02FC, {0, colours[i][0] | colours[i][1] << 8, colours[i][2], 0}).Rec(0x012D, {1});
+    w.Rec(0x041B, {100, 100 * (i + 1), 0, 100 * i}).Rec(0x01F0, {1});
+  }
+  const swfread::Bytes wmf = w.Build();
+  uLongf n = compressBound(uLong(wmf.size()));
+  swfread::Bytes z(n);
+  compress(z.data(), &n, wmf.data(), uLong(wmf.size()));
+  z.resize(n);
+  swfread::Bytes body(16 + 34, 0);
+  platform::base::Set32(body.data() + 16, uint32_t(wmf.size()));
+  platform::base::Set32(body.data() + 16 + 28, uint32_t(n));
+  body.insert(body.end(), z.begin(), z.end());
+  return body;
+}
+
+// With VectorToRaster a metafile's picture movie is its bitmap, drawn at
+// the largest size a shape shows it (100 x 60 pixels) times the factor of
+// the run's JPEG quality (4 at 100): a 400 x 240 movie in the metafile's
+// colours. It goes to raster/ of the check folder.
+TEST(PictureCheckMovie, MetafileAsBitmapWithVectorToRaster) {
+  const char* out = std::getenv("FW_PICTURES_CHECK_OUT");
+  const fs::path folder = (out ? fs::path(out) : fw_test::ScratchFolder() / "pictures-check") / "raster";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ConversionLog log(fw_test::ScratchPath("pictures-raster.txt"), 1, 0, 9, 9);
+  Presentation p;
+  p.SetLog(&log);
+  p.SetExportFolder(Utf8ToWide(folder.string()));
+  p.SetRunSettings(100, true);
+  SlidePersistRef ref;
+  ref.slideId = 256;
+  Slide* slide = p.slides.Add(std::make_unique<NormalSlide>(ref, 0, nullptr));
+  p.pictures.Add(std::make_unique<Picture>(std::span<const uint8_t>(), 0x216, BandsBlip()));
+  auto frame = Frame(5, 0, 0);
+  frame->SetOptimumPicsWH(&p);
+  frame->PictureExport2SWF(&p, slide, nullptr, nullptr, 0);
+  const fs::path movie = folder / "picture_00001.swf";
+  ASSERT_TRUE(fs::exists(movie));
+  std::ifstream in(movie, std::ios::binary);
+  const swfread::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 20u);
+  swfread::BitReader stage(bytes, 8);
+  const int bits = int(stage.UB(5));
+  const int xmin = stage.SB(bits), xmax = stage.SB(bits), ymin = stage.SB(bits), ymax = stage.SB(bits);
+  EXPECT_EQ(xmax - xmin, 400 * 20);
+  EXPECT_EQ(ymax - ymin, 240 * 20);
+  for (auto [x, want] : {std::pair{67, 0xFF0000u}, std::pair{200, 0x00FF00u}, std::pair{333, 0x0000FFu}}) {
+    const uint32_t got = BitmapPixel(movie, x, 120);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 2) << x << " " << std::hex << got;
+  }
+  EXPECT_EQ(log.GetErrorCount(), 0);
 }

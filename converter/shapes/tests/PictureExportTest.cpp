@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "converter/base/ConversionLog.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/media/tests/MediaFixtures.h"
+#include "converter/metafile/tests/MetafileTestSupport.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/HashTable.h"
@@ -519,6 +522,178 @@ TEST(PictureExport, BrokenFillPictureIsLoggedAndWhite) {
   EXPECT_EQ(definitions.Count(), 0);
   EXPECT_NE(dynamic_cast<const SwfSolidFill*>(character.FillStyles()->Records()[1].get()), nullptr);
   EXPECT_GE(d.log.GetErrorCount(), 1);
+}
+
+// A WMF that fills its whole picture red (window 100 x 100).
+Bytes RedWmf() {
+  mftest::WmfWriter w;
+  w.Rec(0x020C, {100, 100});                    // SETWINDOWEXT
+  w.Rec(0x02FC, {0, 0xFF, 0, 0}).Rec(0x012D, {0});  // red solid brush, selected
+  w.Rec(0x02FA, {5, 0, 0, 0, 0}).Rec(0x012D, {1});  // PS_NULL pen
+  w.Rec(0x041B, {100, 100, 0, 0});              // RECTANGLE over it all
+  return w.Build();
+}
+
+// A metafile picture of the store: its id, the 34-byte metafile header and
+// the zlib stream.
+void AddMetafile(Deck& d, const Bytes& wmf) {
+  uLongf n = compressBound(uLong(wmf.size()));
+  Bytes z(n);
+  ASSERT_EQ(compress(z.data(), &n, wmf.data(), uLong(wmf.size())), Z_OK);
+  z.resize(n);
+  Bytes body(16 + 34, 0);
+  platform::base::Set32(body.data() + 16, uint32_t(wmf.size()));
+  platform::base::Set32(body.data() + 16 + 28, uint32_t(n));
+  body.insert(body.end(), z.begin(), z.end());
+  d.p.pictures.Add(std::make_unique<Picture>(std::span<const uint8_t>(), uint16_t(0x216), body));
+}
+
+// The lossless bitmaps among tags, read back.
+std::vector<swfread::Bitmap> LosslessBitmaps(const std::vector<std::pair<int, Bytes>>& tags) {
+  std::vector<swfread::Bitmap> out;
+  for (const auto& [code, body] : tags)
+    if (code == kLossless || code == kLossless2) out.push_back(swfread::ReadBitmap(code, body));
+  return out;
+}
+
+// The premultiplied ARGB of a 32-bit bitmap's pixel.
+uint32_t BitmapPixel(const swfread::Bitmap& b, int x, int y) {
+  const size_t at = 4 * (size_t(y) * b.width + x);
+  if (b.format != 5 || at + 3 >= b.data.size()) return 0xDEADBEEF;
+  return uint32_t(b.data[at]) << 24 | uint32_t(b.data[at + 1]) << 16 | uint32_t(b.data[at + 2]) << 8 |
+         b.data[at + 3];
+}
+
+// With the run's VectorToRaster setting a metafile picture is a bitmap
+// drawn at its optimum size times 1 + (q - 10) / 30 in whole steps, q being
+// the JPEG quality; without it, a vector drawing. The bitmap is the
+// drawing's colours, placed scaled into the frame.
+TEST(PictureExport, MetafileWithVectorToRasterIsABitmapOfTheRaisedSize) {
+  struct Case {
+    bool raster;
+    int quality;
+    int width, height;  // 0: drawn as vectors
+  };
+  // The frame: 80 x 60 pixels.
+  const Case cases[] = {{false, 100, 0, 0}, {true, 100, 320, 240}, {true, 75, 240, 180},
+                        {true, 39, 80, 60},  {true, 5, 80, 60},     {true, 250, 320, 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.raster << " " << c.quality);
+    Deck d;
+    d.p.SetRunSettings(c.quality, c.raster);
+    AddMetafile(d, RedWmf());
+    auto shape = PictureShape(5, {0, 0, 576, 432});
+    List list;
+    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    const auto tags = ListTags(list);
+    const auto bitmaps = LosslessBitmaps(tags);
+    if (c.width == 0) {
+      EXPECT_TRUE(bitmaps.empty());
+      EXPECT_EQ(OfCode(tags, kDefineSprite).size(), 1u);
+      continue;
+    }
+    EXPECT_TRUE(OfCode(tags, kDefineSprite).empty());
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_EQ(bitmaps[0].id, 1);  // the picture's number
+    EXPECT_EQ(bitmaps[0].width, c.width);
+    EXPECT_EQ(bitmaps[0].height, c.height);
+    EXPECT_EQ(BitmapPixel(bitmaps[0], c.width / 2, c.height / 2), 0xFFFE0000u);  // red, as 255 x 255 / 256
+    const auto frames = OfCode(tags, kDefineShape3);
+    ASSERT_EQ(frames.size(), 1u);
+    const auto frame = swfread::ReadShape(frames[0].second, true);
+    ASSERT_EQ(frame.fills.size(), 2u);
+    EXPECT_EQ(frame.fills[1].bitmapId, 1);
+    EXPECT_EQ(frame.fills[1].matrix.sx, int(std::floor(1600.0 / (c.width * 20.0) * 0x140000)));
+    EXPECT_EQ(d.log.GetErrorCount(), 0);
+  }
+}
+
+// The picture movie keeps the raised size, and so does a later slide movie:
+// the factor is applied once, not again to the size the movie settled.
+TEST(PictureExport, RasterFactorAppliesOnceAcrossMovies) {
+  Deck d;
+  d.p.SetRunSettings(100, true);
+  AddMetafile(d, RedWmf());
+  auto first = PictureShape(5, {0, 0, 576, 432});
+  first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  const auto movie = MovieTags(fw_test::ScratchFolder() / "picture_00001.swf");
+  const auto inMovie = LosslessBitmaps(movie);
+  ASSERT_EQ(inMovie.size(), 1u);
+  EXPECT_EQ(inMovie[0].width, 320);
+  const Picture::ExportState& state = d.p.FindPictureAt(1)->GetExportState();
+  EXPECT_EQ(state.exportedWidth, 320);
+  EXPECT_EQ(state.optimumWidth, 320);
+  auto second = PictureShape(6, {0, 0, 576, 432});
+  List list;
+  second->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  const auto inSlide = LosslessBitmaps(ListTags(list));
+  ASSERT_EQ(inSlide.size(), 1u);
+  EXPECT_EQ(inSlide[0].width, 320);
+  EXPECT_EQ(inSlide[0].height, 240);
+}
+
+// Texture and picture fills show a metafile as a bitmap at the shape's
+// size (times the raster factor with VectorToRaster), in its colours.
+TEST(PictureExport, MetafileFillsAreDrawnAsBitmaps) {
+  for (bool raster : {false, true}) {
+    for (uint32_t type : {2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << raster << " " << type);
+      Deck d;
+      d.p.SetRunSettings(100, raster);
+      AddMetafile(d, RedWmf());
+      auto s = std::make_unique<Shape>(9, Shape::kHasAnchorFlag, 1);
+      s->SetPropertyTable(std::make_unique<HashTable>());
+      s->SetProperty(384, type);
+      s->SetProperty(390, 1);
+      s->SetProperty(Shape::kFillBooleansProperty, 0x100010);
+      s->SetBounds({0, 0, 360, 216});  // 50 x 30 pixels
+      SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
+      List definitions;
+      ASSERT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+      const auto bitmaps = LosslessBitmaps(ListTags(definitions));
+      ASSERT_EQ(bitmaps.size(), 1u);
+      EXPECT_EQ(bitmaps[0].width, raster ? 200 : 50);
+      EXPECT_EQ(bitmaps[0].height, raster ? 120 : 30);
+      EXPECT_EQ(BitmapPixel(bitmaps[0], 10, 10), 0xFFFE0000u);
+      const auto* fill = dynamic_cast<const SwfBitmapFill*>(character.FillStyles()->Records()[1].get());
+      ASSERT_NE(fill, nullptr);
+      EXPECT_EQ(fill->BitmapId(), bitmaps[0].id);
+      EXPECT_EQ(d.log.GetErrorCount(), 0);
+    }
+  }
+}
+
+// A linked metafile is drawn from its file (found as linked pictures are)
+// as a bitmap: only the file holds its records.
+TEST(PictureExport, LinkedMetafileIsDrawnFromItsFile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fw_test::ScratchFolder() / "linked-wmf";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Bytes file(22, 0);  // a placeable header before the metafile
+  platform::base::Set32(file.data(), 0x9AC6CDD7);
+  const Bytes wmf = RedWmf();
+  file.insert(file.end(), wmf.begin(), wmf.end());
+  std::ofstream(root / "chart.wmf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  Deck d;
+  d.p.SetFileName((root / "talk.ppt").u16string());
+  Bytes entry(36, 0);
+  entry[0] = 3;  // WMF
+  Bytes name;
+  for (char16_t c : std::u16string(u"C:\\art\\chart.wmf") + u'\0') name.push_back(uint8_t(c)), name.push_back(0);
+  entry[33] = uint8_t(name.size());
+  entry.insert(entry.end(), name.begin(), name.end());
+  d.p.pictures.Add(std::make_unique<Picture>(entry, uint16_t(0), std::span<const uint8_t>()));
+  auto shape = PictureShape(5, {0, 0, 576, 432});
+  List list;
+  shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  const auto bitmaps = LosslessBitmaps(ListTags(list));
+  ASSERT_EQ(bitmaps.size(), 1u);
+  EXPECT_EQ(bitmaps[0].width, 80);
+  EXPECT_EQ(BitmapPixel(bitmaps[0], 40, 30), 0xFFFE0000u);
+  EXPECT_EQ(d.log.GetErrorCount(), 0);
+  EXPECT_TRUE(d.log.GetWarnings().empty());
 }
 
 }  // namespace

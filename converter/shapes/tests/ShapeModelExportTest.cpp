@@ -32,7 +32,9 @@ TEST(ShapeModelExport, ResolveColorTakesExplicitColoursAsTheyAre) {
 }
 
 // A scheme colour comes from the slide's own scheme, or from its master's
-// when the slide follows the master's scheme; white where there is none.
+// when the slide follows the master's scheme; white where there is none. A
+// slide that says it follows a master it does not have, as main masters
+// often do, takes its own (white here turned dark backgrounds white).
 TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   Presentation p;
   SlidePersistRef masterRef;
@@ -55,7 +57,11 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   EXPECT_EQ(c.red, 0x33);
   EXPECT_EQ(c.blue, 0x11);
   slide.SetMasterId(77);  // no such master
-  EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFFFFFFFFu);
+  EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE445566u);
+  MasterSlide* main = p.FindMasterSlide(int32_t(0x80000001));
+  ASSERT_NE(main, nullptr);
+  main->SetSlideFlags(Slide::kFollowMasterScheme | Slide::kFollowMasterObjects);  // and master id 0
+  EXPECT_EQ(s.GetColor(&p, main, 3)->GetValue(), 0xFE112233u);
   slide.SetSlideFlags(0);
   NormalSlide bare(ref, 1, nullptr);
   EXPECT_EQ(s.GetColor(&p, &bare, 3)->GetValue(), 0xFFFFFFFFu);

@@ -65,20 +65,25 @@ TEST(FrameSequences, InterpolateKeepsAbsentTerms) {
   EXPECT_EQ(t[1].mult[3], 256);
 }
 
-// What a player reads back is what the frame holds: a blended frame between
-// two opaque ones written in too few bits read as a multiplier of 0.
-TEST(FrameSequences, InterpolatedFramesWriteTheirValues) {
+// The frames between the two ends are written as their values say: a
+// fade's middle frames, and the still frames of an appear, keep their
+// terms in the movie instead of losing all but one bit of each.
+TEST(FrameSequences, InterpolatedTransformsAreWrittenWithTheirValues) {
   const FrameSequenceBuilder b(25.0);
   auto bytes = [](const SwfCxform& c) {
     SwfStream out;
     c.Write(out);
     return out.ToBytes();
   };
-  const CxformSequence same = b.Interpolate(0.16, IdentityCxform(), IdentityCxform(), 3);
-  ASSERT_EQ(same.Size(), 5u);
-  for (size_t i = 0; i < same.Size(); ++i) EXPECT_EQ(bytes(same[i]), bytes(IdentityCxform())) << i;
-  const CxformSequence fade = b.Interpolate(0.08, Alpha(0), Alpha(256), 3);
-  EXPECT_EQ(bytes(fade[1]), bytes(Alpha(128)));
+  for (const CxformSequence& s : {b.Interpolate(0.2, Alpha(0), Alpha(256), 3),
+                                  b.Interpolate(0.2, IdentityCxform(), IdentityCxform(), 1),
+                                  b.Interpolate(0.2, SwfCxform(), SwfCxform(true, false, 0, 0, 0, 0, 200, 0, 0, 0), 3)}) {
+    ASSERT_GE(s.Size(), 3u);
+    for (const SwfCxform& c : s)
+      if (c.hasAdd || c.hasMult)
+        EXPECT_EQ(bytes(c), bytes(SwfCxform(c.hasAdd, c.hasMult, c.mult[0], c.mult[1], c.mult[2], c.mult[3],
+                                            c.add[0], c.add[1], c.add[2], c.add[3])));
+  }
 }
 
 TEST(FrameSequences, WindowsAndHiding) {

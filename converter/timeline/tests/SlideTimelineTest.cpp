@@ -353,6 +353,29 @@ TEST(Timeline, OldStyleBuildsBecomeEffects) {
   EXPECT_EQ(cleared, 1);
 }
 
+// Old-style builds play by their orders, whatever order their records
+// come in: each on-click build waits for a click of its own.
+TEST(Timeline, OldStyleBuildsPlayByTheirOrders) {
+  Timeline t;
+  Animation builds[3];
+  const uint16_t orders[3] = {2, 1, 3};  // the records by shape id; the second builds first
+  std::vector<InstanceInfo*> infos;
+  for (int i = 0; i < 3; ++i) {
+    infos.push_back(t.Instance("000000000" + std::to_string(i + 4), 9 + i));
+    builds[i].SetId(uint32_t(i + 4));
+    builds[i].effect = 12, builds[i].order = orders[i];
+    builds[i].boundInstance = infos.back();
+    t.inputs.exportedBuilds.push_back(&builds[i]);
+  }
+  t.Generate();
+  const std::vector<size_t> stops = t.Stops();
+  ASSERT_EQ(stops.size(), 4u) << "a stop before each build and at the end";
+  EXPECT_LT(t.FirstMove(10), t.FirstMove(9));
+  EXPECT_LT(t.FirstMove(9), t.FirstMove(11));
+  for (int depth : {9, 10, 11}) EXPECT_GT(t.FirstMove(depth), long(stops[0]));
+  EXPECT_GT(t.FirstMove(9), long(stops[1])) << "the order-2 build waits for the second click";
+}
+
 // Delays and durations from the file cannot make the timeline endless.
 TEST(Timeline, HugeTimesAreCut) {
   Timeline t;

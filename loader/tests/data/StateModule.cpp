@@ -3,7 +3,7 @@
 // tell whether the two share one application, clock, driver and store.
 #include <cstdint>
 
-#include "platform/powerpoint/PowerPoint.h"
+#include "powerpoint/PowerPoint.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/UiDriver.h"
 #include "shared/Settings.h"

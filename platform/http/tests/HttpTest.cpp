@@ -197,11 +197,23 @@ TEST_F(HttpTest, AStalledReplyEndsAtTheStallTimeOutAndCancelEndsAnExchange) {
   EXPECT_EQ(stalled.response.failure, Failure::kReceive);
   EXPECT_TRUE(stalled.body.empty());
 
+  // While the server is silent the check is still asked many times a
+  // second (libcurl's own progress calls come a few times a second), so
+  // that a cancel ends the exchange at once; here it says yes a second
+  // after the server took the request.
   entered = false;
+  int askedWhileSilent = 0;
+  std::chrono::steady_clock::time_point silentSince{};
   Options cancel = Quick();
-  cancel.cancelled = [&entered] { return entered.load(); };
+  cancel.cancelled = [&] {
+    if (!entered) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (askedWhileSilent++ == 0) silentSince = now;
+    return now - silentSince >= std::chrono::milliseconds(1000);
+  };
   Collected cancelled = Fetch(cancel, Get(server.Url("/slow")));
   EXPECT_EQ(cancelled.response.failure, Failure::kCancelled);
+  EXPECT_GE(askedWhileSilent, 25);
 
   // A reply that trickles a byte at a time never stalls, but the deadline
   // ends it.
@@ -225,7 +237,7 @@ TEST_F(HttpTest, AStalledReplyEndsAtTheStallTimeOutAndCancelEndsAnExchange) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 
   // A cancel already set sends nothing at all.
-  entered = true;
+  cancel.cancelled = [] { return true; };
   EXPECT_EQ(Fetch(cancel, Get("http://127.0.0.1:1/")).response.failure, Failure::kCancelled);
 }
 

@@ -13,7 +13,7 @@
   const given = new Map();  // file name -> base64 text from its script file
   // What the page shows, for whoever watches it: the phase, the slide, and
   // when each slide was asked for and began to play (milliseconds).
-  const state = {phase: "loading", slide: 0, count: 0, error: "", log: [], history: []};
+  const state = {phase: "loading", slide: 0, count: 0, error: "", log: [], history: [], links: [], opened: []};
   window.fwPlayer = state;
 
   // The emulator's own warnings and errors go to the player's log too.
@@ -58,9 +58,13 @@
   // served or not.
   const onlyAsScript = name => /\.wasm$/i.test(name);
 
+  // The browser's own fetch: the page answers the emulator's through the
+  // hook below.
+  const originalFetch = window.fetch.bind(window);
+
   async function readFile(name) {
     if (!fromDisk && !onlyAsScript(name)) {
-      const response = await fetch(new URL(name, pageFolder).href);
+      const response = await originalFetch(new URL(name, pageFolder).href);
       if (!response.ok) throw new Error("cannot read " + name + " (" + response.status + ")");
       return new Uint8Array(await response.arrayBuffer());
     }
@@ -86,11 +90,12 @@
 
   // On disk the emulator's own fetches (its WebAssembly, the movies that
   // slide movies import or load) are answered from the script files too.
-  // Served or not, a movie asked for with "?fwcrop=x,y,w,h" (a cropped
-  // picture) is answered with the movie cut to that rectangle, and one
+  // Served or not, every movie comes with its web links opened through the
+  // page (webLinksThroughPage); one asked for with "?fwcrop=x,y,w,h" (a
+  // cropped picture) is answered with the movie cut to that rectangle, one
   // asked for with "?fwplay=1" (a sound or video the slide starts) with the
-  // movie set to play from its first frame.
-  const originalFetch = window.fetch.bind(window);
+  // movie set to play from its first frame, and with "?fwloop=1" as well
+  // to play on and on.
   window.fetch = function (input, init) {
     let url;
     try {
@@ -104,11 +109,20 @@
     const crop = (url.searchParams.get("fwcrop") || "").split(",").map(Number);
     const cropped = crop.length === 4 && crop.every(Number.isFinite) && crop[2] > 0 && crop[3] > 0;
     const autoPlay = url.searchParams.get("fwplay") === "1";
-    if (!fromDisk && !cropped && !autoPlay && !onlyAsScript(name)) return originalFetch(input, init);
+    const loop = url.searchParams.get("fwloop") === "1";
+    const movie = /\.swf$/i.test(name);
+    if (!fromDisk && !movie && !onlyAsScript(name)) return originalFetch(input, init);
     return readFile(name).then(async bytes => {
+      if (movie) {
+        try {
+          bytes = await webLinksThroughPage(bytes);
+        } catch (e) {
+          note("cannot read " + name + ": " + (e && e.message || e));
+        }
+      }
       if (autoPlay) {
         try {
-          bytes = preparedMovie(await readSwf(bytes), [], [], "", true);
+          bytes = preparedMovie(await readSwf(bytes), [], [], "", true, loop);
         } catch (e) {
           note("cannot start " + name + ": " + (e && e.message || e));
         }
@@ -293,18 +307,177 @@
 
   function setVar(name, value) { return concat([push(name, value), act(0x1d)]); }
 
+  // Expressions and statements for the longer actions below: each gives
+  // the bytes that leave its value on the stack (or, for a statement,
+  // nothing).
+  const A = {
+    get: name => concat([push(name), act(kGetVariable)]),
+    lit: (...values) => push(...values),
+    mem: (object, name) => concat([object, push(name), act(kGetMember)]),
+    at: (object, key) => concat([object, key, act(kGetMember)]),
+    set: (object, name, value) => concat([object, push(name), value, act(0x4f)]),
+    local: (name, value) => concat([push(name), value, act(0x3c)]),
+    call: (object, name, ...args) => concat([...args.slice().reverse(), push(args.length), object, push(name),
+                                             act(kCallMethod)]),
+    fn: (name, ...args) => concat([...args.slice().reverse(), push(args.length), push(name), act(0x3d)]),
+    add: (a, b) => concat([a, b, act(0x47)]),
+    sub: (a, b) => concat([a, b, act(0x0b)]),
+    mul: (a, b) => concat([a, b, act(0x0c)]),
+    div: (a, b) => concat([a, b, act(0x0d)]),
+    less: (a, b) => concat([a, b, act(0x48)]),
+    drop: value => concat([value, act(kPop)]),
+  };
+
+  // _root.fwMask(holder, mask, frames, k): the holder is shown through the
+  // mask (a sprite of the part, exported under that name: maskSprites) for
+  // that many frames. The mask lies over the holder's bounds (the mask
+  // movies' box is 100 x 100 pixels) and follows it; in its i-th frame it
+  // shows frame ceil(i x 25 / frames) of its movie, and is set as the
+  // holder's mask again (a holder whose movie comes in later drops its
+  // mask). After its last frame it goes, leaving the holder as the
+  // timeline shows it.
+  function maskActions() {
+    const {get, lit, mem, at, set, local, call, add, sub, mul, div, less, drop} = A;
+    const me = get("this");
+    const step = concat([
+      set(me, "i", add(mem(me, "i"), lit(1))),
+      local("b", call(mem(me, "t"), "getBounds", get("_root"))),
+      ifNot(less(mem(get("b"), "xMin"), mem(get("b"), "xMax")), concat([
+        set(me, "_x", mem(get("b"), "xMin")), set(me, "_y", mem(get("b"), "yMin")),
+        set(me, "_xscale", sub(mem(get("b"), "xMax"), mem(get("b"), "xMin"))),
+        set(me, "_yscale", sub(mem(get("b"), "yMax"), mem(get("b"), "yMin")))])),
+      drop(call(me, "gotoAndStop", call(get("Math"), "ceil", div(mul(mem(me, "i"), lit(25)), mem(me, "n"))))),
+      drop(call(mem(me, "t"), "setMask", me)),
+      ifNot(less(mem(me, "n"), mem(me, "i")),
+            concat([drop(call(mem(me, "t"), "setMask", lit(null))), drop(call(me, "removeMovieClip"))]))]);
+    const start = concat([
+      local("c", call(get("_root"), "attachMovie", get("u"), add(lit("fwMask"), get("k")), add(lit(30000), get("k")))),
+      set(get("c"), "t", at(get("_root"), get("h"))),
+      set(get("c"), "n", get("n")), set(get("c"), "i", lit(0)),
+      drop(call(mem(get("c"), "t"), "setMask", get("c"))),
+      set(get("c"), "onEnterFrame", mem(get("_root"), "fwMaskStep")),
+      drop(call(get("c"), "onEnterFrame"))]);
+    return concat([set(get("_root"), "fwMaskStep", defineFunction([], step)),
+                   set(get("_root"), "fwMask", defineFunction(["h", "u", "n", "k"], start))]);
+  }
+
+  // The mask movies as sprites of the part, each exported under its name,
+  // so that a mask is there as its effect starts, without a load: their
+  // definitions with ids above the part's own, then a sprite of their
+  // frames that waits on its first, then the export. Nothing when the ids
+  // would not fit.
+  function maskSprites(movie, maskMovies) {
+    let next = 0;
+    for (const {code, body} of movie.tags)
+      if (kDefineTags.has(code) && body.length >= 2) next = Math.max(next, body[0] | (body[1] << 8));
+    const out = [];
+    for (const [name, mask] of maskMovies) {
+      const ids = new Map();
+      const sprite = [];
+      let frames = 0;
+      for (const {code, body} of mask.tags) {
+        if (kDefineTags.has(code) && body.length >= 2) {
+          if (code === 39 || ++next > 0xffff) continue;  // the mask movies hold no sprites
+          ids.set(body[0] | (body[1] << 8), next);
+          const copy = body.slice();
+          copy[0] = next & 0xff, copy[1] = next >> 8;
+          out.push(...tagBytes(code, copy));
+        } else if (code === 26 || code === 28 || code === 1) {
+          let copy = body;
+          if (code === 26 && (body[0] & 0x02) && body.length >= 5) {
+            copy = body.slice();
+            const id = ids.get(body[3] | (body[4] << 8)) || 0;
+            copy[3] = id & 0xff, copy[4] = id >> 8;
+          }
+          if (code === 1) ++frames;
+          sprite.push(...tagBytes(code, copy));
+        }
+      }
+      if (++next > 0xffff) return [];
+      const spriteId = next;
+      const stop = tagBytes(12, new Uint8Array([kStop, 0]));
+      const head = new Uint8Array([spriteId & 0xff, spriteId >> 8, frames & 0xff, frames >> 8]);
+      out.push(...tagBytes(39, concat([head, ...stop, ...sprite, new Uint8Array([0, 0])])));
+      out.push(...tagBytes(56, concat([new Uint8Array([1, 0, spriteId & 0xff, spriteId >> 8]), cstr(name)])));
+    }
+    return out;
+  }
+
   function listenerActions(channel) {
     const root = concat([push("_root"), act(kGetVariable)]);
     const get = name => concat([push(name), act(kGetVariable)]);
     const go = ifNot(get("fwGo"), concat([setVar("fwGo", 0), push(0), root, push("play"), act(kCallMethod), act(kPop)]));
-    const media = ifNot(get("fwDo"), concat([push(1, 1), root, get("fwHolder"), act(kGetMember), get("fwDo"),
-                                             act(kCallMethod), act(kPop), setVar("fwDo", "")]));
+    // fwDo != "": the movies are of version 6, where a string is true only
+    // when it reads as a number other than 0.
+    const media = ifNot(concat([get("fwDo"), push(""), act(0x49), act(0x12)]),
+                        concat([push(1, 1), root, get("fwHolder"), act(kGetMember), get("fwDo"), act(kCallMethod),
+                                act(kPop), setVar("fwDo", "")]));
     const tick = concat([push("fwTick"), get("fwTick"), act(0x50), act(0x1d)]);
     const poll = ifNot(concat([get("fwTick"), push(5), act(0x48), act(0x12)]),
                        concat([setVar("fwTick", 0), loadVariables("fwpoll?t=" + channel, "_root")]));
     const body = concat([go, media, tick, poll]);
     return concat([setVar("fwTick", 0), setVar("fwGo", 0), setVar("fwDo", ""), root, push("onEnterFrame"),
                    defineFunction([], body), act(0x4f)]);
+  }
+
+  // The player's "hyperlinks" object, whose methods the movies' link
+  // buttons call (hyperlinks.goToSlide(3, false, true), or
+  // _parent.hyperlinks... from a sprite or a group): one object on the
+  // prototype of every movie clip of the part's emulator instance, so that
+  // it answers on every timeline, those of the movies loaded into holders
+  // too. Each method tells the page its name and its first argument.
+  // Beside it, _global.fwWeb(address), which the web links call
+  // (webLinksThroughPage).
+  const kLinkMethods = ["goToSlide", "goToNextSlide", "goToPreviousSlide", "goToPreviousViewed", "goToEnd",
+                        "getFile"];
+
+  function hyperlinksActions(channel) {
+    const get = name => concat([push(name), act(kGetVariable)]);
+    // loadVariables("fwcall?t=<channel>&c=<command>&a=" + escape(a), "_root")
+    const teller = command => concat([push("fwcall?t=" + channel + "&c=" + command + "&a="), get("a"),
+                                      push(1, "escape"), act(0x3d), act(0x47), push("_root"),
+                                      act(0x9a, new Uint8Array([0xc0]))]);
+    const methods = kLinkMethods.map(m => concat([act(0x4c), push(m), defineFunction(["a"], teller(m)), act(0x4f)]));
+    return concat([push("fwLinks", 0), act(0x43), ...methods, act(0x1d),
+                   get("MovieClip"), push("prototype"), act(kGetMember), push("hyperlinks"), get("fwLinks"), act(0x4f),
+                   get("_global"), push("fwWeb"), defineFunction(["a"], teller("fwWeb")), act(0x4f)]);
+  }
+
+  // The converter's web links open their address in a new window
+  // (getURL(address, "_blank")), which the emulator may not do here: the
+  // page opens it instead, when it is a web or mail address. The push of
+  // "_blank" and the getURL after the address become a call of
+  // fwWeb(address) of the same length, so that nothing else in the movie
+  // moves.
+  const kBlankGetUrl = [0x96, 0x08, 0x00, 0x00, 0x5f, 0x62, 0x6c, 0x61, 0x6e, 0x6b, 0x00, 0x9a, 0x01, 0x00, 0x00];
+  const kWebCall = [0x96, 0x0a, 0x00, 0x00, 0x31, 0x00, 0x00, 0x66, 0x77, 0x57, 0x65, 0x62, 0x00, 0x3d, 0x17];
+
+  function replaceWebLinks(body) {
+    let copy = null;
+    const first = kBlankGetUrl[0];
+    for (let i = body.indexOf(first); i >= 0 && i + kBlankGetUrl.length <= body.length;
+         i = body.indexOf(first, i + 1)) {
+      let same = true;
+      for (let k = 1; k < kBlankGetUrl.length && same; ++k) same = body[i + k] === kBlankGetUrl[k];
+      if (!same) continue;
+      if (!copy) copy = body.slice();
+      copy.set(kWebCall, i);
+    }
+    return copy;
+  }
+
+  async function webLinksThroughPage(data) {
+    const sig = String.fromCharCode(data[0], data[1], data[2]);
+    if (sig === "FWS") return replaceWebLinks(data) || data;
+    if (sig !== "CWS") return data;
+    const body = await inflate(data.subarray(8));
+    const changed = replaceWebLinks(body);
+    if (!changed) return data;
+    const head = new Uint8Array(8);
+    head.set(latin1("FWS"));
+    head[3] = data[3];
+    new DataView(head.buffer).setUint32(4, 8 + changed.length, true);
+    return concat([head, changed]);
   }
 
   function readBits(body, pos, bit, n) {
@@ -374,9 +547,10 @@
   // later); on every stop frame a stop and the command "fwStop"; on its
   // last frame a stop and "fwStop" when it stops there, else "fwEnd"
   // (both told on the channel); with autoPlay a play on the first frame,
-  // after the movie's own actions there.
+  // after the movie's own actions there; with loop, on its last frame a
+  // gotoAndPlay(1) in place of the stop.
   // Stop frames are 1-based frames of this movie.
-  function preparedMovie(movie, holders, stops, channel, autoPlay) {
+  function preparedMovie(movie, holders, stops, channel, autoPlay, loop, masks) {
     const placed = placedNames(movie);
     const frames = movie.tags.filter(t => t.code === 1).length;
     const actions = new Map();
@@ -384,9 +558,21 @@
       if (!actions.has(frame)) actions.set(frame, []);
       actions.get(frame).push(bytes);
     };
-    if (channel) add(1, listenerActions(channel));
-    // Sound movies wait on their first frame until they are played.
-    if (autoPlay) add(1, act(0x06));
+    if (channel) add(1, concat([listenerActions(channel), hyperlinksActions(channel)]));
+    // Masks: their sprites go in before the first frame ends.
+    const maskMovies = new Map((masks || []).filter(m => m.movie).map(m => [m.url, m.movie]));
+    const maskTags = maskMovies.size ? maskSprites(movie, maskMovies) : [];
+    if (maskTags.length) {
+      add(1, maskActions());
+      masks.forEach((m, k) => {
+        if (m.movie) add(Math.min(Math.max(m.frame, 1), Math.max(frames, 1)),
+                         A.drop(A.call(A.get("_root"), "fwMask", A.lit(m.holder), A.lit(m.url), A.lit(m.duration),
+                                       A.lit(k))));
+      });
+    }
+    // Sound movies wait on their first frame until they are played; once:
+    // a Stop (gotoAndStop(1)) comes back to that frame and stays there.
+    if (autoPlay) add(1, ifNot(concat([A.get("fwStarted"), act(0x12)]), concat([setVar("fwStarted", 1), act(0x06)])));
     for (const {holder, url, from} of holders || []) {
       const first = placed.get(holder);
       if (first === undefined) continue;
@@ -395,11 +581,13 @@
     const stopSet = new Set(stops || []);
     for (let f = 1; f <= frames; ++f) {
       if (stopSet.has(f)) add(f, concat([channel ? tell(channel, "fwStop", String(f)) : new Uint8Array(0), act(kStop)]));
+      else if (f === frames && loop && frames > 1) add(f, concat([act(0x81, new Uint8Array([0, 0])), act(0x06)]));
       else if (f === frames) add(f, concat([channel ? tell(channel, "fwEnd", String(f)) : new Uint8Array(0), act(kStop)]));
     }
     const parts = [movie.header];
     let frame = 1;
     for (const {code, body} of movie.tags) {
+      if ((code === 1 || code === 0) && maskTags.length && frame === 1) parts.push(...maskTags.splice(0));
       if ((code === 1 || code === 0) && actions.has(frame)) {
         parts.push(...tagBytes(12, concat([...actions.get(frame), new Uint8Array([0])])));
         actions.delete(frame);
@@ -570,12 +758,17 @@
   function readSlideList(doc) {
     const root = doc.documentElement;
     const slides = [];
+    const yes = (e, name) => /^(true|1)$/i.test(e.getAttribute(name) || "");
     const entry = s => {
       const smart = [];
-      for (const o of child(s, "smartObjects") ? child(s, "smartObjects").children : [])
-        if (o.tagName === "smartObject") smart.push({id: o.getAttribute("id"), scored: o.getAttribute("scored") === "true",
-                                                     mastery: parseFloat(childText(o, "masteryScore"))});
-      return {file: s.getAttribute("fileName"), title: oneLine(decoded(childText(s, "title"))), smart};
+      for (const o of child(s, "smartObjects") ? child(s, "smartObjects").children : []) {
+        if (o.tagName !== "smartObject") continue;
+        const weight = parseFloat(childText(o, "weight"));
+        smart.push({id: o.getAttribute("id"), scored: yes(o, "scored"), required: yes(o, "required"),
+                    visits: yes(o, "visitreporting"), weight: Number.isFinite(weight) && weight > 0 ? weight : 1});
+      }
+      return {file: s.getAttribute("fileName"), title: oneLine(decoded(childText(s, "title"))), smart,
+              required: s.getAttribute("required") === null || yes(s, "required")};
     };
     const topics = child(root, "topics");
     for (const topic of topics ? topics.children : []) {
@@ -588,6 +781,18 @@
         if (s.tagName === "slide" && s.getAttribute("fileName")) slides.push(entry(s));
     }
     return slides;
+  }
+
+  // The rules of presentation.xml the status follows: the average mastery
+  // score when it is active, and the status of a completed course without
+  // scored interactions.
+  function readRules(doc) {
+    const rules = child(doc.documentElement, "rules");
+    const average = child(rules, "averageQuizMasteryScore");
+    const mastery = average && average.getAttribute("active") === "true" ? parseFloat(average.textContent) : NaN;
+    const onComplete = (childText(rules, "onComplete") || "").trim();
+    return {mastery: Number.isFinite(mastery) ? mastery : NaN,
+            onComplete: onComplete === "passed" ? "passed" : "completed"};
   }
 
   // "n. Title" once: the converter's slide list numbers its titles itself.
@@ -629,8 +834,9 @@
 
   // ------------------------------------------------------------------ SCORM
 
-  const lms = {api: null, done: false, start: Date.now()};
-  const results = new Map();  // "slide:object" -> {passed, score}
+  const lms = {api: null, status: "", score: "", start: Date.now()};
+  // "slide:n" (the n-th interaction of the slide, from 0) -> {passed, score, weight}
+  const results = new Map();
 
   function findApi(win) {
     for (let depth = 0; win && depth < 12; ++depth) {
@@ -657,44 +863,86 @@
       }
       const status = String(lms.api.LMSGetValue("cmi.core.lesson_status"));
       if (status !== "completed" && status !== "passed") lms.api.LMSSetValue("cmi.core.lesson_status", "incomplete");
+      else lms.status = status;
       lms.api.LMSCommit("");
     } catch (e) {
       lms.api = null;
     }
   }
 
-  // The lesson location on every slide; on the last one "completed" when
-  // the course has no scored interaction (a scored course passes or fails
-  // by its interactions' results).
-  function reportLms(slide, count) {
+  // The lesson location on every slide, and the status as it stands.
+  function reportLms(slide) {
     if (!lms.api) return;
     try {
       lms.api.LMSSetValue("cmi.core.lesson_location", String(slide));
-      if (slide === count && !lms.done && !scoredCourse()) {
-        lms.api.LMSSetValue("cmi.core.lesson_status", "completed");
-        lms.done = true;
-      }
+      reportStatus();
       lms.api.LMSCommit("");
     } catch (e) {
       note(e);
     }
   }
 
+  // A course is scored when it lists a scored interaction, or when an
+  // interaction reports a result.
   function scoredCourse() {
     return results.size > 0 || !!(course && course.slides.some(s => s.smart.some(o => o.scored)));
   }
 
-  // An interaction's result: the score is the mean of the scores reported,
-  // the course passes while no interaction failed.
+  // What the course has reached: the score (the mean of the scores
+  // reported, weighted by the interactions' weights) and the status. A
+  // scored course fails as soon as a result failed or the score is below
+  // the mastery score (when the rules make one count), and passes once
+  // every scored interaction has a result and none of that holds. A course
+  // without scored interactions completes (as its rules' onComplete says)
+  // once every required slide was shown and every required interaction
+  // passed (or, reporting visits, was seen). Until then it is incomplete.
+  function courseStatus() {
+    const listed = [];
+    course.slides.forEach((s, i) => s.smart.forEach((o, n) => listed.push({slide: i + 1, n, info: o})));
+    const resultOf = o => results.get(o.slide + ":" + o.n);
+    const reported = [...results.values()];
+    let sum = 0, weights = 0;
+    for (const r of reported) {
+      if (!Number.isFinite(r.score)) continue;
+      sum += r.score * r.weight;
+      weights += r.weight;
+    }
+    const score = weights > 0 ? sum / weights : NaN;
+    const seen = new Set(state.history.map(h => h.slide));
+    if (scoredCourse()) {
+      const mastery = course.rules.mastery;
+      if (reported.some(r => !r.passed) || (Number.isFinite(mastery) && score < mastery))
+        return {score, status: "failed"};
+      const decided = reported.length && listed.every(o => !o.info.scored || resultOf(o));
+      return {score, status: decided ? "passed" : "incomplete"};
+    }
+    const slidesDone = course.slides.every((s, i) => !s.required || seen.has(i + 1));
+    const answered = listed.every(o => !o.info.required || (resultOf(o) && resultOf(o).passed) ||
+                                       (o.info.visits && seen.has(o.slide)));
+    return {score, status: slidesDone && answered ? course.rules.onComplete : "incomplete"};
+  }
+
+  // The score and the status, each sent when it changes.
+  function reportStatus() {
+    const {score, status} = courseStatus();
+    state.lmsStatus = status;
+    if (!lms.api) return;
+    const raw = Number.isFinite(score) ? String(Math.round(score)) : "";
+    if (raw && raw !== lms.score) {
+      lms.api.LMSSetValue("cmi.core.score.raw", raw);
+      lms.score = raw;
+    }
+    if (status !== "incomplete" && status !== lms.status) {
+      lms.api.LMSSetValue("cmi.core.lesson_status", status);
+      lms.status = status;
+    }
+  }
+
+  // An interaction's result reaches the LMS at once.
   function reportResult() {
-    if (!lms.api || !results.size) return;
+    if (!lms.api) return;
     try {
-      const scores = [...results.values()].filter(r => Number.isFinite(r.score)).map(r => r.score);
-      if (scores.length)
-        lms.api.LMSSetValue("cmi.core.score.raw", String(Math.round(scores.reduce((a, b) => a + b, 0) / scores.length)));
-      const failed = [...results.values()].some(r => !r.passed);
-      lms.api.LMSSetValue("cmi.core.lesson_status", failed ? "failed" : "passed");
-      lms.done = true;
+      reportStatus();
       lms.api.LMSCommit("");
     } catch (e) {
       note(e);
@@ -824,6 +1072,14 @@
   function newRuffle(holder, id) {
     const player = window.RufflePlayer.newest().createPlayer();
     player.id = id;
+    // Where the browser draws without a graphics card the emulator lays a
+    // notice over the stage at the first mouse-over, which takes the
+    // learner's clicks away from the slide's buttons: it stays hidden.
+    if (player.shadowRoot) {
+      const style = document.createElement("style");
+      style.textContent = "#hardware-acceleration-modal { display: none !important; }";
+      player.shadowRoot.appendChild(style);
+    }
     holder.replaceChildren(player);
     return player;
   }
@@ -858,24 +1114,31 @@
       parts.push({file: p.getAttribute("fileName"), frames: parseInt(p.getAttribute("totalFrames"), 10) || 0,
                   narration: n && safeName(n.getAttribute("fileName")) ? n.getAttribute("fileName") : ""});
     }
-    const stops = new Set(), starts = new Map();
+    const stops = new Set(), starts = new Map(), maskEntries = [];
     for (const f of child(root, "frames") ? child(root, "frames").children : []) {
       const number = parseInt((f.getAttribute("id") || "").replace(/^f/, ""), 10);
       if (f.tagName !== "frame" || !(number > 0)) continue;
       if (f.getAttribute("stop") === "true") stops.add(number);
-      for (const o of f.children)
-        if (o.getAttribute("objectID") && !starts.has(o.getAttribute("objectID")))
+      for (const o of f.children) {
+        if (o.tagName === "mask") {
+          maskEntries.push({frame: number, object: o.getAttribute("objectID"), name: o.getAttribute("name") || "",
+                            duration: parseInt(o.getAttribute("duration"), 10)});
+        } else if (o.getAttribute("objectID") && !starts.has(o.getAttribute("objectID"))) {
           starts.set(o.getAttribute("objectID"), number);
+        }
+      }
     }
-    const holders = [], media = [], smart = [];
+    const holders = [], media = [], smart = [], holderOf = new Map();
     for (const kind of ["objects", "independentObjects", "externalObjects", "smartObjects"]) {
       for (const e of child(root, kind) ? child(root, kind).children : []) {
         const holder = e.getAttribute("holderName"), file = e.getAttribute("fileName"), id = e.getAttribute("id");
         if (!holder || !safeName(file)) continue;
+        if (e.tagName === "object") holderOf.set(id, holder);
         let url = file;
         const crop = ["cropX", "cropY", "cropWidth", "cropHeight"].map(a => parseFloat(e.getAttribute(a)));
+        const loop = e.getAttribute("loop") === "true";
         if (crop.every(Number.isFinite) && crop[2] > 0 && crop[3] > 0) url += "?fwcrop=" + crop.join(",");
-        else if (e.tagName === "independent" && starts.has(id)) url += "?fwplay=1";
+        else if (e.tagName === "independent" && starts.has(id)) url += "?fwplay=1" + (loop ? "&fwloop=1" : "");
         holders.push({holder, url, start: starts.get(id) || 1});
         if (e.tagName === "independent")
           media.push({id, holder, type: e.getAttribute("controlType") || "audio", loop: e.getAttribute("loop") === "true"});
@@ -884,7 +1147,12 @@
                       fail: parseInt(e.getAttribute("failSlideIndex"), 10)});
       }
     }
-    return {parts, stops, holders, media, smart, notes: decoded(childText(root, "notes"))};
+    // A mask plays over the holder of the object it names, from the frame
+    // it is listed in, for its frames.
+    const masks = maskEntries.filter(m => holderOf.has(m.object) && m.duration > 0 && safeName(m.name + ".swf"))
+                             .map(m => ({frame: m.frame, holder: holderOf.get(m.object), url: m.name + ".swf",
+                                         duration: m.duration}));
+    return {parts, stops, holders, media, smart, masks, notes: decoded(childText(root, "notes"))};
   }
 
   function stopAll() {
@@ -904,7 +1172,7 @@
     state.history.push({slide: k, shown: Date.now(), playing: 0});
     if (state.history.length > 100) state.history.shift();
     refreshIndicator();
-    reportLms(k, state.count);
+    reportLms(k);
     const entry = course.slides[k - 1];
     try {
       if (!safeName(entry.file)) throw new Error("a slide names the file " + entry.file);
@@ -935,7 +1203,7 @@
   // a player of its own started with it.
   async function playPart(token, p) {
     const part = current.parts[p];
-    const movie = await readSwf(await readFile(part.file));
+    const movie = await readSwf(await webLinksThroughPage(await readFile(part.file)));
     if (token !== playToken) return;
     const first = current.offsets[p], count = movie.tags.filter(t => t.code === 1).length;
     const stops = [...current.stops].filter(f => f > first && f <= first + count).map(f => f - first);
@@ -944,7 +1212,18 @@
     const channel = "s" + token + "p" + p;
     for (const name of [...channels.keys()]) if (name.startsWith("s")) channels.delete(name);
     channels.set(channel, {queue: [], command: (c, a) => movieCommand(token, c, a)});
-    const bytes = preparedMovie(movie, holders, stops, channel);
+    const masks = current.masks.filter(m => m.frame > first && m.frame <= first + count)
+                               .map(m => Object.assign({}, m, {frame: m.frame - first}));
+    const maskMovies = new Map();
+    for (const m of masks) {
+      try {
+        if (!maskMovies.has(m.url)) maskMovies.set(m.url, await readSwf(await readFile(m.url)));
+        m.movie = maskMovies.get(m.url);
+      } catch (e) {
+        note("mask " + m.url + ": " + (e && e.message || e));
+      }
+    }
+    const bytes = preparedMovie(movie, holders, stops, channel, false, false, masks);
     let narration = null;
     if (part.narration) {
       try {
@@ -1031,7 +1310,53 @@
       }
     } else if (command === "xoResult" || command === "xoResults") {
       interactionResult(text);
+    } else if (kLinkMethods.includes(command) || command === "fwWeb") {
+      followLink(command, text);
+    } else if (command === "xoAnswer" || command === "xoOpen" || command === "xoState") {
+      interactionRequest(command, text);
     }
+  }
+
+  // A link button's call on the hyperlinks object, or a web link: slides by
+  // the deck's numbers (the course lists slide n of the deck in the file
+  // slide_<n>.xml), files of the course folder in a new window, and web and
+  // mail addresses in a new window; anything else opens nothing.
+  function followLink(method, argument) {
+    state.links.push({method, argument});
+    if (state.links.length > 50) state.links.shift();
+    if (method === "goToSlide") {
+      const n = parseInt(argument, 10);
+      const k = course.slides.findIndex(s => s.file === "slide_" + n + ".xml");
+      if (k >= 0) showSlide(k + 1);
+      else note("no slide " + argument + " to go to");
+    } else if (method === "goToNextSlide") {
+      showSlide(state.slide + 1);
+    } else if (method === "goToPreviousSlide") {
+      showSlide(state.slide - 1);
+    } else if (method === "goToPreviousViewed") {
+      const seen = state.history.map(h => h.slide).filter(k => k !== state.slide);
+      if (seen.length) showSlide(seen[seen.length - 1]);
+    } else if (method === "goToEnd") {
+      exitCourse();
+    } else if (method === "getFile") {
+      const name = argument.replace(/\\/g, "/").split("#")[0];
+      if (safeName(name)) openWindow(new URL(name, pageFolder).href);
+      else note("the link names a file outside the course: " + argument);
+    } else {
+      let address = null;
+      try {
+        address = new URL(argument);
+      } catch (e) {
+        // not an address
+      }
+      if (address && ["http:", "https:", "mailto:"].includes(address.protocol)) openWindow(address.href);
+      else note("the link opens nothing: " + argument);
+    }
+  }
+
+  function openWindow(href) {
+    state.opened.push(href);
+    window.open(href, "_blank", "noopener");
   }
 
   function failed(e) {
@@ -1041,20 +1366,73 @@
   }
 
   // "passed" or "failed", then optionally a comma and the score (and the
-  // interaction's id when the slide holds several).
+  // interaction's id when the slide holds several). The pass and fail
+  // slides are numbered in the course's order, as its progress list shows
+  // them.
   function interactionResult(text) {
     const [verdict, scoreText, idText] = text.split(/[,;|]/).map(t => t.trim());
     const passed = /^(passed|pass|true|1)$/i.test(verdict || "");
-    const object = current.smart.find(o => o.id === idText) || current.smart[0] || {id: "", pass: -1, fail: -1};
+    const found = current.smart.findIndex(o => o.id === idText);
+    const n = found >= 0 ? found : 0;
+    const object = current.smart[n] || {id: "", pass: -1, fail: -1};
+    const listed = course.slides[current.k - 1].smart[n];
     const score = parseFloat(scoreText);
-    results.set(current.k + ":" + object.id, {passed, score});
+    results.set(current.k + ":" + n, {passed, score, weight: listed ? listed.weight : 1});
     state.results = [...results.entries()];
     reportResult();
     const target = passed ? object.pass : object.fail;
-    if (Number.isFinite(target) && target > 0) {
-      const byFile = course.slides.findIndex(s => s.file === "slide_" + target + ".xml");
-      showSlide(byFile >= 0 ? byFile + 1 : target);
+    if (Number.isFinite(target) && target > 0 && target <= state.count) showSlide(target);
+  }
+
+  // ---------------------------------------- answers and pages of interactions
+  // The Interactions Library's movies report each answer with
+  // "xoAnswer" <id>,<n>,<type>,<response>,<result>,<weight> (id and response
+  // escaped): it becomes one of the LMS's cmi.interactions. The on-demand
+  // viewer asks for a page with "xoOpen" <path or web address>: a web
+  // address, or a file inside the course folder, opens in a window of its
+  // own; anything else is refused. "xoState" tells what a movie shows (its
+  // facts and where its controls lie): it is kept as the player's
+  // "interaction"; while its fact "typing" is "1" the learner types into
+  // the movie and the keys are not the player's.
+  let answerCount = 0;
+  let interactionToken = -1;
+
+  function interactionRequest(command, text) {
+    if (command === "xoState") {
+      state.interaction = Object.fromEntries(new URLSearchParams(text));
+      interactionToken = playToken;
+      return;
     }
+    if (command === "xoOpen") {
+      const web = /^https?:\/\//i.test(text);
+      if (!web && !safeName(text)) return note("refused to open " + text);
+      const url = web ? text : new URL(text, pageFolder).href;
+      state.opened = (state.opened || []).concat([url]);
+      window.open(url, "_blank", "noopener");
+      return;
+    }
+    const [id, n, type, response, result, weight] = text.split(",").map(t => decoded(t));
+    const object = current.smart.find(o => o.id === id) || current.smart[0] || {id: ""};
+    const name = ((object.id || "so") + "_s" + current.k + "_q" + (parseInt(n, 10) || 0)).replace(/[^A-Za-z0-9_-]/g, "_");
+    const answer = {id: name, type: type || "choice", response: String(response || "").slice(0, 255),
+                    result: result || "neutral", weight: weight || "0"};
+    state.answers = (state.answers || []).concat([answer]);
+    if (!lms.api) return;
+    try {
+      const at = "cmi.interactions." + answerCount++ + ".";
+      lms.api.LMSSetValue(at + "id", answer.id);
+      lms.api.LMSSetValue(at + "type", answer.type);
+      lms.api.LMSSetValue(at + "student_response", answer.response);
+      lms.api.LMSSetValue(at + "result", answer.result);
+      lms.api.LMSSetValue(at + "weighting", answer.weight);
+      lms.api.LMSCommit("");
+    } catch (e) {
+      note(e);
+    }
+  }
+
+  function typingInInteraction() {
+    return interactionToken === playToken && !!state.interaction && state.interaction.typing === "1";
   }
 
   function send(answer) {
@@ -1094,10 +1472,15 @@
     refreshToggles();
   }
 
+  // One row of buttons for each media holder (a description may list a
+  // holder twice).
   function buildMedia(media) {
     ui.media.replaceChildren();
     ui.media.hidden = !media.length;
+    const holders = new Set();
     for (const m of media) {
+      if (holders.has(m.holder)) continue;
+      holders.add(m.holder);
       const row = document.createElement("div");
       row.className = "media " + m.type;
       for (const [text, method] of [["Play", "play"], ["Pause", "stop"], ["Stop", "gotoAndStop"]]) {
@@ -1140,6 +1523,13 @@
     }
   }
 
+  // The learner leaves: the LMS hears the session's end, and a window the
+  // course was opened in closes.
+  function exitCourse() {
+    finishLms();
+    window.close();
+  }
+
   function togglePanel(panel) {
     const allowed = panel !== ui.audio || course.customizations[course.mode].audiosettings.visible;
     panel.hidden = !panel.hidden || !allowed;
@@ -1161,6 +1551,7 @@
     if (e.altKey || e.ctrlKey || e.metaKey || !course) return;
     const t = e.target;
     if (t && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.isContentEditable)) return;
+    if (typingInInteraction()) return;
     if (["ArrowRight", "ArrowDown", "PageDown", " ", "Spacebar", "Enter", "n", "N"].includes(e.key)) {
       if (t && t.tagName === "BUTTON" && (e.key === " " || e.key === "Enter")) return;
       e.preventDefault();
@@ -1205,6 +1596,7 @@
         customizations: readCustomizations(app),
         headshot: headshot ? decoded(headshot.getAttribute("url")) : "",
         playlist: readPlaylist(presentation),
+        rules: readRules(presentation),
       };
       const headshotText = oneLine(decoded(childText(headshotInfo, "text")));
       ui.headshot.alt = ui.headshot.title = headshotText;
@@ -1250,10 +1642,7 @@
         course.mode = course.mode === "normal" ? "maximized" : "normal";
         applyMode();
       });
-      ui.exit.addEventListener("click", () => {
-        finishLms();
-        window.close();
-      });
+      ui.exit.addEventListener("click", exitCourse);
       window.addEventListener("resize", layoutStage);
       window.addEventListener("pagehide", finishLms);
       document.addEventListener("keydown", onKey);
