@@ -284,7 +284,7 @@ TEST(StaticTextLayout, SymbolRunsBecomeUnicodeInAFaceThatHasThem) {
       {1, 0xFFFF, u"l\uF0FC", u"\u25CF\u2714"},  // plain and symbol-area codes
       {2, 0xFFFF, u"4", u"\u25B6"},
       {0, 3, u"\uF0B7", u"\u2022"},  // the run's symbol font
-      {1, 0xFFFF, u"Z", u"Z"},         // a code the table lacks stays
+      {1, 0xFFFF, u"D", u"D"},         // a code the table lacks stays
       // A dingbat face: the Dingbats block in its order, but for the
       // characters Unicode had before it.
       {4, 0xFFFF, u"!l\u00B6\u00D5", u"\u2701\u25CF\u2776\u2192"},
