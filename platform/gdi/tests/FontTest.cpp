@@ -12,6 +12,7 @@
 
 #include "platform/fs/tests/TestScratch.h"
 #include "platform/gdi/Font.h"
+#include "platform/testing/TestSupport.h"
 
 using namespace platform::gdi;
 
@@ -96,7 +97,7 @@ TEST(GdiFont, MissingFacesTakeTheirSubstituteOrTheirKind) {
   const std::string crosextra = "/usr/share/fonts/truetype/crosextra/";
   if (access((crosextra + "Carlito-Regular.ttf").c_str(), R_OK) != 0 ||
       access((crosextra + "Caladea-Regular.ttf").c_str(), R_OK) != 0) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+    if (fw_test::UnderCi())
       FAIL() << "fonts-crosextra-carlito and fonts-crosextra-caladea are not installed";
     GTEST_SKIP() << "needs fonts-crosextra-carlito and fonts-crosextra-caladea";
   }
