@@ -655,8 +655,10 @@ private:
         }
         for (auto k = start; k != it; ++k) Place(*k, pen, onLine);
       }
-      // A word wider than the line is cut from its end.
-      if (in_.wrap != 2 && p.item.text.size() >= 2 && pen + p.item.width > right_ + 2 && last == it) {
+      // A word wider than the line is cut from its end. Its trailing blank
+      // does not count (as for the word group above): a word that fits but
+      // for it stays whole, rather than sending the blank to a line of its own.
+      if (in_.wrap != 2 && p.item.text.size() >= 2 && pen + p.trimmedWidth > right_ + 2 && last == it) {
         if (CutToFit(it, pen)) {
           Place(p, pen, onLine);
           newLineNext = true;

@@ -76,6 +76,15 @@ TEST(StaticTextLayout, TwoWordsWrapWithTheBlankOnTheFirstLine) {
   EXPECT_EQ(l.lines[0].wrapped, 1);
 }
 
+// A word that fits but for its trailing blank stays whole on its line: the
+// blank is not cut off onto a line of its own (an empty line in the text).
+TEST(StaticTextLayout, ABlankPastTheRightEdgeStaysOnItsLine) {
+  Fixture f(u"aa bbbb \rcc", 700);
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.lines.size(), 2u);
+  for (const auto& p : l.pieces) EXPECT_EQ(p.line, p.text == u"cc" ? 2 : 1) << std::string(p.text.begin(), p.text.end());
+}
+
 TEST(StaticTextLayout, WordWiderThanTheBoxIsCutCharacterByCharacter) {
   Fixture f(u"abcdefghij", 450);
   TextLayout l = f.Run();
