@@ -650,15 +650,32 @@ Bytes NewSlideAtom(int32_t layout, uint32_t masterId) {
   return b;
 }
 
+// A new slide's drawing: its outermost group and, behind it, the
+// background shape, a rectangle in the scheme's background colour, as
+// PowerPoint writes every slide's drawing. Readers take the records that
+// follow a group's last item as that item's until another shape begins:
+// without the background shape, the tags of a slide whose frontmost shape
+// is a group would go to the group's last item.
 Node NewSlide(int32_t layout, uint32_t masterId, uint32_t drawingId) {
   uint32_t patriarchId = drawingId << 10;
-  Bytes dg, spgr(16, 0), sp;
-  Put32(dg, 1), Put32(dg, patriarchId);
+  Bytes dg, spgr(16, 0), sp, back, opt;
+  Put32(dg, 2), Put32(dg, patriarchId + 1);
   Put32(sp, patriarchId), Put32(sp, 0x5);  // group, patriarch
   Node patriarch = Box(kOfficeArtSpContainer, {Atom(kOfficeArtFSPGR, std::move(spgr), 0, 1),
                                                Atom(kOfficeArtFSP, std::move(sp), 0, 2)});
+  Put32(back, patriarchId + 1), Put32(back, 0x0C00);  // background, has a shape type
+  for (auto [id, value] : {std::pair<uint16_t, uint32_t>{0x0181, 0x08000000},  // scheme: background
+                           {0x0183, 0x08000005},                                // scheme: fill
+                           {0x01BF, 0x00120012},                                // filled
+                           {0x01FF, 0x00080000},                                // no line
+                           {0x0304, 9},                                         // black and white: white
+                           {0x033F, 0x00010001}})                               // the background
+    Put16(opt, id), Put32(opt, value);
+  Node background = Box(kOfficeArtSpContainer, {Atom(kOfficeArtFSP, std::move(back), 1, 2),
+                                                Atom(kOfficeArtFOPT, std::move(opt), 6, 3)});
   Node drawing = Box(kOfficeArtDgContainer, {Atom(kOfficeArtFDG, std::move(dg), uint16_t(drawingId)),
-                                    Box(kOfficeArtSpgrContainer, {std::move(patriarch)})});
+                                             Box(kOfficeArtSpgrContainer, {std::move(patriarch)}),
+                                             std::move(background)});
   return Box(kSlideContainer, {Atom(kSlideAtom, NewSlideAtom(layout, masterId), 0, 2),
                                Box(kPPDrawingContainer, {std::move(drawing)})});
 }
@@ -685,9 +702,9 @@ uint32_t TakeDrawingId(Node& doc) {
   uint32_t id = maxDg + 1;
   if (id > 0xFFF) return 0;
   b.resize(16 + 8 * size_t(clusters - 1));
-  Put32(b, id), Put32(b, 2);
+  Put32(b, id), Put32(b, 2);  // the drawing's group and background shape
   Set32(b.data() + 4, clusters + 1);
-  Set32(b.data() + 8, Le32(b.data() + 8) + 1);
+  Set32(b.data() + 8, Le32(b.data() + 8) + 2);
   Set32(b.data() + 12, Le32(b.data() + 12) + 1);
   Set32(b.data(), std::max(Le32(b.data()), (id << 10) + 2));
   return id;

@@ -470,22 +470,29 @@ void InstanceWriter::Main(const std::string& name) {
 }
 
 // Runs the body with the shape drawn as the frame of its picture (a plain
-// rectangle without picture), and restores it.
+// rectangle without picture), and restores it. The frame is a drawing
+// only: the sound or video the shape holds stays with the shape's own
+// entry, so that it has one holder.
 template <class Body>
 void AsFrame(Shape& s, uint32_t& type, Body&& body) {
   const uint32_t keptType = type;
   const int32_t keptPicture = s.GetPictureIndex();
+  const uint32_t keptObject = s.GetExternalObjectRef();
+  auto restore = [&] {
+    type = keptType;
+    s.SetPictureIndex(keptPicture);
+    s.SetExternalObjectRef(keptObject);
+  };
   type = 1;
   s.SetPictureIndex(-1);
+  s.SetExternalObjectRef(Shape::kNoExternalObject);
   try {
     body();
   } catch (...) {
-    type = keptType;
-    s.SetPictureIndex(keptPicture);
+    restore();
     throw;
   }
-  type = keptType;
-  s.SetPictureIndex(keptPicture);
+  restore();
 }
 
 void NextIndex(Shape& s, Slide& slide) { s.SetDepth(uint16_t(slide.xmlEntryCounter++)); }
@@ -565,6 +572,8 @@ void Shape::ExportInstance2XML(XMLFenwright* writer, Presentation* presentation,
       }
     }
     if (SkipsEntries(*this, p)) return;
+    // The shadow of a sound's icon is its frame's: the sound has one holder.
+    if (placement && IsSound(p)) return;
     const std::string name = InstanceName(*this, p);
     const bool picture = IsPicture(p);
     if (picture && !PictureOf(*this, p)) return;

@@ -125,18 +125,39 @@ Hyperlink* Presentation::FindHyperlink(int32_t linkId) const {
   return it == hyperlinkById_.end() ? nullptr : it->second;
 }
 
-int32_t Presentation::FindSlideNumber(int32_t slideId) const {
-  if (slideChanges_ != slides.GetChangeCount()) {
-    slideNumberById_.clear();
-    int32_t number = 0;
-    for (const Object* slide : slides.Items()) {
-      ++number;
-      if (slide) slideNumberById_.emplace(slide->GetId(), number);
-    }
-    slideChanges_ = slides.GetChangeCount();
+void Presentation::IndexSlides() const {
+  if (slideChanges_ == slides.GetChangeCount()) return;
+  slideNumberById_.clear();
+  courseNumbers_.clear();
+  auto hidden = [](const Slide* s) { return s && s->HasTransition() && s->IsHidden(); };
+  int32_t hiddenCount = 0;
+  for (const Slide* slide : slides.Items<Slide>()) hiddenCount += hidden(slide);
+  const bool allHidden = hiddenCount == slides.Count();
+  int32_t number = 0, shown = 0;
+  for (const Slide* slide : slides.Items<Slide>()) {
+    ++number;
+    if (slide) slideNumberById_.emplace(slide->GetId(), number);
+    courseNumbers_.push_back(allHidden || !hidden(slide) ? ++shown : 0);
   }
+  courseSlides_ = shown;
+  slideChanges_ = slides.GetChangeCount();
+}
+
+int32_t Presentation::FindSlideNumber(int32_t slideId) const {
+  IndexSlides();
   auto it = slideNumberById_.find(slideId);
   return it == slideNumberById_.end() ? 0 : it->second;
+}
+
+int32_t Presentation::CourseSlideNumber(int32_t slideNumber) const {
+  IndexSlides();
+  if (slideNumber < 1 || size_t(slideNumber) > courseNumbers_.size()) return 0;
+  return courseNumbers_[size_t(slideNumber) - 1];
+}
+
+int32_t Presentation::CourseSlideCount() const {
+  IndexSlides();
+  return courseSlides_;
 }
 
 MasterSlide* Presentation::FindMasterSlide(int32_t id) const {

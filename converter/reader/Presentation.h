@@ -84,6 +84,12 @@ public:
   // before anything asks.
   Hyperlink* FindHyperlink(int32_t linkId) const;
   int32_t FindSlideNumber(int32_t slideId) const;
+  // A published course shows the slides that are not hidden, or all of
+  // them when every slide is hidden. The number in the course of the slide
+  // at a slide number (0 when the course leaves it out or there is no such
+  // slide), and how many slides the course shows.
+  int32_t CourseSlideNumber(int32_t slideNumber) const;
+  int32_t CourseSlideCount() const;
   // The picture at a 1-based place of the picture list (a BLIP index), or
   // null; found through an index kept while the list does not change.
   const Picture* FindPictureAt(int64_t place) const;
@@ -166,6 +172,9 @@ private:
   mutable uint64_t hyperlinkChanges_ = ~uint64_t(0), slideChanges_ = ~uint64_t(0);
   mutable std::unordered_map<int32_t, Hyperlink*> hyperlinkById_;
   mutable std::unordered_map<int32_t, int32_t> slideNumberById_;
+  mutable std::vector<int32_t> courseNumbers_;  // by slide number - 1
+  mutable int32_t courseSlides_ = 0;
+  void IndexSlides() const;
   mutable std::vector<const Picture*> picturePlaces_;
   mutable uint64_t picturePlacesChanges_ = UINT64_MAX;
 };

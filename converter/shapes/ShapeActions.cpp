@@ -124,14 +124,18 @@ std::pair<std::optional<int32_t>, std::optional<int32_t>> FirstTwoTokens(const s
 }
 
 // The slide a sub-address "<slide id>,<slide number>,<title>" names: the
-// number of the slide with the id when the slide list holds it, else the
-// number given. 0 when it names none (a token missing, or a number below 1).
+// slide with the id when the slide list holds it, else the slide of the
+// number given. The player's goToSlide counts the slides the course shows,
+// so the number written is the slide's number in the course; without the
+// slide list, the number given. 0 when it names none (a token missing, a
+// number below 1, no such slide, or a slide the course leaves out).
 int32_t SlideNumberOf(const Presentation* presentation, const std::u16string& subAddress) {
   auto [id, number] = FirstTwoTokens(subAddress);
   if (!id) return 0;
-  if (presentation)
-    if (int32_t found = presentation->FindSlideNumber(*id)) return found;
-  return number && *number >= 1 ? *number : 0;
+  if (!presentation) return number && *number >= 1 ? *number : 0;
+  int32_t deck = presentation->FindSlideNumber(*id);
+  if (deck == 0 && number) deck = *number;
+  return presentation->CourseSlideNumber(deck);
 }
 
 // The name that starts the path to the "hyperlinks" object.
@@ -174,7 +178,7 @@ void AddJumpAction(SwfButtonCondAction& c, const Presentation* presentation, uin
     case 3:
       return AddGoToSlide(c, depth, 1);
     case 4:
-      return AddGoToSlide(c, depth, presentation ? presentation->slides.Count() : 0);
+      return AddGoToSlide(c, depth, presentation ? presentation->CourseSlideCount() : 0);
     case 5:
       return AddJump(c, depth, "goToPreviousViewed");
     case 6:

@@ -131,7 +131,7 @@ std::vector<::Shape*> TopShapes(::Presentation& doc, int32_t slideId) {
   for (::Slide* s : doc.slides.Items<::Slide>())
     if (s && s->GetId() == slideId)
       for (::Shape* sh : s->GetShapes().Items<::Shape>())
-        if (sh && !(sh->GetFlags() & ::Shape::kPatriarchFlag)) out.push_back(sh);
+        if (sh && !(sh->GetFlags() & (::Shape::kPatriarchFlag | ::Shape::kBackgroundFlag))) out.push_back(sh);
   return out;
 }
 
@@ -143,6 +143,27 @@ std::shared_ptr<pp::Shape> ByFileId(const pp::Slide& s, int32_t id) {
     if (sh->fileShapeId == id) found = sh;
   });
   return found;
+}
+
+// A third slide added through the object model, tagged: a box (tag NUM 1)
+// and in front of it a group (NUM "group") of two boxes (NUM 2 and 3),
+// grouped there; each box 100 points square, 36 points from the top.
+std::shared_ptr<pp::Slide> SlideWithAGroupInFront(const std::shared_ptr<pp::Presentation>& p) {
+  DispatchPtr slides = ByName(p, u"Slides", CallKind::PropertyGet).ToObject();
+  ById(slides, 2004, CallKind::Method, {Variant::I4(3), Variant::I4(12)});
+  std::shared_ptr<pp::Slide> s = p->Slides()[2];
+  s->GetTags().Set(u"_QVSLAUTO_", u"0");
+  for (auto [left, num] : {std::pair{36.0, u"1"}, {200.0, u"2"}, {400.0, u"3"}}) {
+    auto shape = s->AddShape(pp::kAutoShape, u"");
+    shape->madeHere = true;
+    shape->left = left, shape->top = 36, shape->width = 100, shape->height = 100;
+    shape->GetTags().Set(u"NUM", num);
+  }
+  DispatchPtr range =
+      ByName(ShapesOf(s), u"Range", CallKind::Method, {Variant::I4(2), Variant::I4(3)}).ToObject();
+  ByName(range, u"Group");
+  s->Shapes().back()->GetTags().Set(u"NUM", u"group");
+  return s;
 }
 
 TEST(ShapeEdit, GroupItemsArePlacedOnTheSlideFromTheGroupsCoordinates) {
@@ -355,6 +376,55 @@ TEST(ShapeEdit, AGroupPastedOntoAScratchSlideIsUngroupedWithItsItemsTags) {
   App()->Close(p.get());
 }
 
+// A slide made through the object model whose frontmost shape is a group
+// made there: the slide's tags stay the slide's, the shapes' their own,
+// for the converter's reader and the stand-in alike.
+TEST(ShapeEdit, ASlideMadeHereWithAGroupInFrontKeepsItsTags) {
+  std::string dir = Dir("newslide");
+  std::string path = Deck(dir);
+  auto p = App()->Open(Utf8ToUtf16(path), false, false);
+  std::shared_ptr<pp::Slide> s = SlideWithAGroupInFront(p);
+  ASSERT_EQ(s->Shapes().size(), 2u);
+  Save(*p);
+  const int32_t id = s->SlideId();
+
+  auto doc = ReadBack(path, dir);
+  ::Slide* read = nullptr;
+  for (::Slide* sl : doc->slides.Items<::Slide>())
+    if (sl && sl->GetId() == id) read = sl;
+  ASSERT_NE(read, nullptr);
+  const ::Tag* own = read->FindTag("_QVSLAUTO_", nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetValue(), "0");
+  std::vector<::Shape*> top = TopShapes(*doc, id);
+  ASSERT_EQ(top.size(), 2u);
+  auto* group = dynamic_cast<::GroupShape*>(top[1]);
+  ASSERT_NE(group, nullptr);
+  std::vector<std::string> tags;
+  for (const auto& tag : read->GetTags())
+    tags.push_back((tag->GetShape() ? std::to_string(tag->GetShape()->GetShapeId()) : std::string("slide")) +
+                   " " + tag->GetName() + "=" + tag->GetValue());
+  std::vector<std::string> want{std::to_string(top[0]->GetShapeId()) + " NUM=1",
+                                std::to_string(group->GetShapeId()) + " NUM=group"};
+  for (::Shape* item : group->GetChildren()->Items<::Shape>())
+    want.push_back(std::to_string(item->GetShapeId()) + " NUM=" + (want.size() == 2 ? "2" : "3"));
+  want.push_back("slide _QVSLAUTO_=0");
+  EXPECT_EQ(tags, want);
+
+  auto again = App()->Open(Utf8ToUtf16(path), false, false);
+  std::shared_ptr<pp::Slide> back = again->FindSlide(id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetTags().Get(u"_QVSLAUTO_"), u"0");
+  ASSERT_EQ(back->Shapes().size(), 2u);
+  ASSERT_EQ(back->Shapes()[1]->items.size(), 2u);
+  EXPECT_EQ(back->Shapes()[0]->GetTags().Get(u"NUM"), u"1");
+  EXPECT_EQ(back->Shapes()[1]->GetTags().Get(u"NUM"), u"group");
+  EXPECT_EQ(back->Shapes()[1]->items[1]->GetTags().Get(u"NUM"), u"3");
+  EXPECT_EQ(Bounds(*back->Shapes()[1]->items[1]), (std::array<double, 4>{400, 36, 100, 100}));
+  App()->Close(again.get());
+  App()->Close(p.get());
+}
+
 TEST(ShapeEdit, DeletingAGroupRemovesItWhole) {
   std::string dir = Dir("delete");
   std::string path = Deck(dir);
@@ -405,7 +475,8 @@ TEST(ShapeEdit, EditsThatCannotBeDoneAreRefused) {
 }
 
 // Apache POI reads the groups and pasted shapes: each top-level shape with
-// its id, position and size.
+// its id, position and size, and the tags of a slide made here with a group
+// in front.
 TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
   FW_NEED_TOOL(fw_test::PoiInstalled(), "needs java and Apache POI");
   std::string dir = Dir("poi");
@@ -415,16 +486,27 @@ TEST(ShapeEdit, ApachePoiReadsGroupedAndPastedShapes) {
   pp::GroupShapes(*s, {s->Shapes()[0], s->Shapes()[1]});
   pp::PasteShape(*p->FindSlide(257), *pp::CopyShape(*s->Shapes()[1]));
   pp::UngroupShape(*s->Shapes()[1]);
+  std::shared_ptr<pp::Slide> made = SlideWithAGroupInFront(p);
   Save(*p);
+  const std::string box = std::to_string(made->Shapes()[0]->fileShapeId),
+                    group = std::to_string(made->Shapes()[1]->fileShapeId);
   App()->Close(p.get());
-  std::string tool = std::string(FW_SOURCE_DIR) + "/powerpoint/tests/tools/PptEditCheck.java";
-  const fw_test::JavaRun poi = fw_test::PoiRun({tool}, "PptEditCheck", {path});
+  const std::string tools = std::string(FW_SOURCE_DIR) + "/powerpoint/tests/tools/";
+  const fw_test::JavaRun poi = fw_test::PoiRun({tools + "PptEditCheck.java"}, "PptEditCheck", {path});
   const std::string& got = poi.output;
   ASSERT_EQ(poi.rc, 0) << got;
   EXPECT_NE(got.find("shape 1 1030 50.0 100.0 450.0 275.0 \n"), std::string::npos) << got;
   EXPECT_NE(got.find("shape 1 1029 187.5 187.5 62.5 62.5 \n"), std::string::npos) << got;
   // The file's group on the second slide, where it was copied.
   EXPECT_NE(got.find("shape 2 2049 125.0 125.0 125.0 125.0 \n"), std::string::npos) << got;
+  // The slide made here: its box and, in front, its group.
+  EXPECT_NE(got.find("shape 3 " + box + " 36.0 36.0 100.0 100.0 \nshape 3 " + group + " 200.0 36.0 300.0 100.0 \n"),
+            std::string::npos)
+      << got;
+  const fw_test::JavaRun tags = fw_test::PoiRun({tools + "PptTagCheck.java"}, "PptTagCheck", {path});
+  ASSERT_EQ(tags.rc, 0) << tags.output;
+  EXPECT_NE(tags.output.find("slide 3 _QVSLAUTO_=0\nshape 3 " + box + " NUM=1\n"), std::string::npos)
+      << tags.output;
 }
 
 // LibreOffice draws what the edits saved: a red rectangle moved with the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/Classes.h"
+#include "platform/ui/Clock.h"
 #include "powerpoint/ShapeEdits.h"
 #include "publish/tests/PublishFixture.h"
 #include "shared/PptDispatch.h"
@@ -57,18 +58,35 @@ std::string LoadVariables(const std::string& url) {
          std::string("\x9a\x01\x00\xc0", 4);
 }
 
+// The recorder's buttons.
+constexpr int kRecord = 1013, kNextAction = 1130, kSave = 1127;
+
+// The recorder's steps; the microphone is changed when the second
+// recording starts (each recording reads its microphone from its start).
+class MicrophoneSwitch : public ui::ScriptedDriver {
+public:
+  explicit MicrophoneSwitch(std::function<void()> change) : change_(std::move(change)) {}
+  ui::UiStep NextStep(ui::Dialog& d) override {
+    ui::UiStep step = ui::ScriptedDriver::NextStep(d);
+    if (step.kind == ui::UiStep::Kind::kClick && step.id == kRecord && records_++ == 1) change_();
+    return step;
+  }
+
+private:
+  std::function<void()> change_;
+  int records_ = 0;
+};
+
 class CoursePlayTest : public PublishTest {
 protected:
-  // A deck of blank slides over the sample's masters that wait for the
-  // learner: each slide without a stop of its own moves on after ten
-  // minutes.
+  // A deck of blank slides over the sample's masters, each waiting for the
+  // learner.
   std::shared_ptr<pp::Presentation> NewDeck(const std::string& name, int slides) {
     auto deck = OpenAuthorDeck(kSample, name + ".ppt");
     const std::vector<std::shared_ptr<pp::Slide>> old = deck->Slides();
     for (int i = 0; i < slides; ++i) deck->AddSlide(int32_t(deck->Slides().size()) + 1, 12);
     for (const auto& s : old) deck->RemoveSlide(s.get());
     for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
-    PPTController(app_).SetPresentationTag(6, u"600");
     return deck;
   }
 
@@ -160,9 +178,15 @@ void AddBuilds(pp::Slide& slide, const std::function<std::shared_ptr<pp::Shape>(
 //   buttons of a shape, a text range and a shape in a group going to their
 //   slides, a web link and a linked file opened by the page (an ftp address
 //   not), and a wipe showing its box from the left (from disk);
+// - links past a hidden slide going to the slides they name, counted as
+//   the course counts them, and a link to the hidden slide going nowhere
+//   (from disk);
 // - a scored interaction that fails going to its fail slide, the LMS
 //   hearing the score and the status;
-// - a sound's Play, Pause and Stop (from disk).
+// - a sound whose icon has a border: the border shows, one row of media
+//   buttons, and the sound's Play, Pause and Stop (from disk);
+// - a deck narrated through the recorder speaking on each slide, Mute
+//   Narration silencing it and holding across slides.
 TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
   const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
   FW_NEED_TOOL(fw_test::Installed("chromium") && fw_test::Installed("sox") && fs::exists(player / "ruffle.js"),
@@ -270,6 +294,31 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
            "{\"do\": \"click\", \"at\": [570, 350]}, {\"do\": \"slide\", \"is\": 1}");
   }
   {
+    // Slide 2 is hidden: the course shows slides 1, 3 and 4 (green and blue
+    // backgrounds) as its slides 1 to 3. Slide 1's boxes lead past the
+    // hidden slide to slides 3 and 4, and to the hidden slide itself, which
+    // the course does not hold.
+    auto deck = NewDeck("Hidden", 4);
+    auto s = deck->Slides();
+    s[1]->hidden = true;
+    s[2]->followMasterBackground = false, s[2]->backgroundColor = 0x00FF00;
+    s[3]->followMasterBackground = false, s[3]->backgroundColor = 0xFF0000;
+    Box(*s[0], 40, 40, 120, 80, 0x0000FF)->clickLink = SlideLink(*deck, 3);
+    Box(*s[0], 200, 40, 120, 80, 0x00FFFF)->clickLink = SlideLink(*deck, 4);
+    Box(*s[0], 360, 40, 120, 80, 0xFF00FF)->clickLink = SlideLink(*deck, 2);
+    Box(*s[3], 40, 300, 120, 80, 0x0000FF)->clickLink = SlideLink(*deck, 1);
+    course(PublishDeck(*deck, u"Hidden"), "disk",
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\"},"
+           "{\"do\": \"click\", \"at\": [420, 80]}, {\"do\": \"sleep\", \"seconds\": 1.5},"
+           "{\"do\": \"slide\", \"is\": 1},"
+           "{\"do\": \"click\", \"at\": [100, 80]}, {\"do\": \"slide\", \"is\": 2},"
+           "{\"do\": \"point\", \"at\": [600, 450], \"colour\": \"00ff00\"},"
+           "{\"do\": \"key\", \"name\": \"Home\", \"code\": 36}, {\"do\": \"slide\", \"is\": 1},"
+           "{\"do\": \"settle\"}, {\"do\": \"click\", \"at\": [260, 80]}, {\"do\": \"slide\", \"is\": 3},"
+           "{\"do\": \"point\", \"at\": [600, 450], \"colour\": \"0000ff\"},"
+           "{\"do\": \"settle\"}, {\"do\": \"click\", \"at\": [100, 340]}, {\"do\": \"slide\", \"is\": 1}");
+  }
+  {
     // The interaction's movie reports a failed result with score 40 a
     // second after it starts; its fail slide is slide 3 (blue), its pass
     // slide slide 2 (green).
@@ -305,7 +354,8 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
            " [\"LMSSetValue\", \"cmi.core.lesson_status\", \"failed\"]]}");
   }
   {
-    // A sound of the slide (a tone of 660 Hz) that waits for Play.
+    // A sound of the slide (a tone of 660 Hz) that waits for Play; its
+    // icon has a border.
     auto deck = NewDeck("Media", 2);
     const fs::path wave = dir_ / "tone.wav";
     ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + wave.string() + "' synth 30 sine 660").c_str()), 0);
@@ -316,14 +366,71 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     sound->embeddedSound = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
                                                                         std::istreambuf_iterator<char>());
     sound->madeHere = true;
-    sound->lineVisible = false, sound->fillVisible = false;
+    sound->lineVisible = true, sound->fillVisible = false;
     sound->left = 100, sound->top = 100, sound->width = 32, sound->height = 32;
     const std::string press = "{\"do\": \"press\", \"selector\": \"#media .media button:nth-child(";
     const std::string on = "{\"do\": \"sound\", \"hz\": 660, \"on\": true}",
-                      off = "{\"do\": \"sound\", \"hz\": 660, \"on\": false}";
+                      off = "{\"do\": \"sound\", \"hz\": 660, \"on\": false, \"within\": 3}";
     course(PublishDeck(*deck, u"Media"), "disk",
-           "{\"do\": \"slide\", \"is\": 1}," + off + "," + press + "1)\"}," + on + "," + press + "2)\"}," + off +
-               "," + press + "1)\"}," + on + "," + press + "3)\"}," + off);
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"shows\", \"boxes\": [[96, 97, 136, 103]]},"
+           "{\"do\": \"count\", \"selector\": \"#media .media\", \"is\": 1}," +
+               off + "," + press + "1)\"}," + on + "," + press + "2)\"}," + off + "," + press + "1)\"}," + on + "," +
+               press + "3)\"}," + off);
+  }
+  {
+    // Two slides narrated through the recorder (the narration library's
+    // export, as the add-in's command runs it), its microphone a wave file:
+    // 440 Hz while slide 1 is recorded for 12 s, 660 Hz for slide 2's 10 s.
+    // The recorder keeps each slide's file and timing in the deck.
+    auto deck = NewDeck("Narrated", 2);
+    ASSERT_EQ(deck->Save(nullptr), 0);
+    const fs::path low = dir_ / "mic-440.wav", high = dir_ / "mic-660.wav";
+    for (const auto& [wave, hz] : {std::pair{low, 440}, std::pair{high, 660}})
+      ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + wave.string() + "' synth 15 sine " +
+                             std::to_string(hz))
+                                .c_str()),
+                0);
+    WriteAddInSetting(u"AudioInput", Utf8ToWide(low.string()));
+    WriteAddInSetting(u"AudioOutput", u"null");
+    ResetSettingsCaches();
+    void* voice = dlopen(FW_TEST_TREE "/bin/QvVoice.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(voice, nullptr) << dlerror();
+    auto record = reinterpret_cast<int (*)()>(dlsym(voice, "RecordNarration"));
+    ASSERT_NE(record, nullptr);
+    auto recorder = std::make_unique<MicrophoneSwitch>([&] {
+      WriteAddInSetting(u"AudioInput", Utf8ToWide(high.string()));
+      ResetSettingsCaches();
+    });
+    MicrophoneSwitch& r = *recorder;
+    r.Then({ui::UiStep::Click(kRecord), ui::UiStep::Advance(12000), ui::UiStep::Click(kNextAction),
+            ui::UiStep::Click(kRecord), ui::UiStep::Advance(10000), ui::UiStep::Click(kNextAction),
+            ui::UiStep::Click(kSave), ui::UiStep::Escape()});
+    {
+      ui::ScopedDriver scope(std::move(recorder));
+      ui::UseManualClock(true);
+      record();
+      ui::UseManualClock(false);
+      EXPECT_EQ(r.Remaining(), 0u);
+      for (const auto& e : r.Errors()) ADD_FAILURE() << WideToUtf8(e);
+    }
+    WriteAddInSetting(u"AudioInput", u"null");
+    ResetSettingsCaches();
+    for (int k : {0, 1})
+      EXPECT_EQ(deck->Slides()[size_t(k)]->GetTags().Get(u"_QVSLNARR_"),
+                Utf8ToWide("Narrated_00" + std::to_string(k + 1) + ".wav"));
+    // In the course each slide speaks its own tone; Mute Narration silences
+    // slide 1's and stays on when the learner moves on to slide 2, until
+    // the learner turns it off again. (The slides wait for the learner: the
+    // recorder keeps their manual advance.)
+    const std::string muteNarration = "{\"do\": \"press\", \"selector\": \"#muteNarrationLabel\"}";
+    course(PublishDeck(*deck, u"Narrated"), "http",
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"sound\", \"hz\": 440, \"on\": true},"
+           "{\"do\": \"press\", \"selector\": \"#audioButton\"}," +
+               muteNarration + ", {\"do\": \"sound\", \"hz\": 440, \"on\": false, \"within\": 3},"
+               "{\"do\": \"next\"}, {\"do\": \"slide\", \"is\": 2},"
+               "{\"do\": \"sound\", \"hz\": 660, \"on\": false, \"within\": 3}," +
+               muteNarration + ", {\"do\": \"sound\", \"hz\": 660, \"on\": true}");
+    dlclose(voice);
   }
   plan << "\n]}\n";
   std::ofstream(dir_ / "plan.json") << plan.str();

@@ -497,6 +497,10 @@ def lms_failures(tools, scope, count, label):
 #             the address (one ending so); not PREFIX: it opened none
 #             starting so
 #   sound     hz F, on true|false: the page's audio sounds at F, or not
+#             (with within S: falls silent within S seconds, a second
+#             after the step begins, so that a sound that merely ends
+#             later does not pass)
+#   count     selector, is N: the page holds N elements the selector matches
 #   lms       calls [[NAME, ARG...], ...]: the SCORM API heard these, in
 #             this order, among others (via lms only)
 #   sleep     seconds S
@@ -543,8 +547,8 @@ class Course:
             raise Failure("the player says: %s" % st.get("error"))
         return st
 
-    def until(self, test, what):
-        deadline = time.time() + self.timeout
+    def until(self, test, what, within=None):
+        deadline = time.time() + (self.timeout if within is None else within)
         last = None
         while time.time() < deadline:
             last = test()
@@ -760,7 +764,8 @@ def plan_step(c, step, lms_calls):
             c.until(lambda: levels(c.tools, [hz], 1.0)[0] >= -70, "no sound at %d Hz" % hz)
         else:
             time.sleep(1)  # what the emulator had already sent to the speakers
-            c.until(lambda: levels(c.tools, [hz], 1.0)[0] < -70, "the sound at %d Hz goes on" % hz)
+            c.until(lambda: levels(c.tools, [hz], 1.0)[0] < -70, "the sound at %d Hz goes on" % hz,
+                    step.get("within"))
     elif what == "lms":
         want = [tuple(call) for call in step["calls"]]
 
@@ -776,6 +781,17 @@ def plan_step(c, step, lms_calls):
             c.until(heard, "")
         except Failure:
             raise Failure("the LMS did not hear %s in this order (it heard %s)" % (want, lms_calls))
+    elif what == "count":
+        query = "%s.document.querySelectorAll(%s).length" % (c.scope, json.dumps(step["selector"]))
+        got = [None]
+
+        def counted():
+            got[0] = c.tools.evaluate(query)
+            return got[0] == step["is"]
+        try:
+            c.until(counted, "")
+        except Failure:
+            raise Failure("%d elements match %s, not %d" % (got[0], step["selector"], step["is"]))
     elif what == "sleep":
         time.sleep(step["seconds"])
     elif what in ("baseline", "serif", "filled"):

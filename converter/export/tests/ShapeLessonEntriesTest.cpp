@@ -201,6 +201,63 @@ TEST(ShapeLessonEntries, ShadowedPictureFrameWritesFourInstances) {
   EXPECT_EQ(picture->cxform->mult[0], 0);
 }
 
+// A sound whose icon draws a border, with and without a shadow, and a
+// video whose poster does: the sound's frame is a drawing of its own (its
+// shadow too), the video keeps its frame out of the page as before, and
+// each is one media entry of one holder.
+TEST(ShapeLessonEntries, BorderedMediaIconIsOneMediaEntry) {
+  const struct {
+    const char* label;
+    bool video, shadow;
+    std::vector<std::string> instances;
+    std::string media;
+    int32_t kind;
+    std::string file;
+  } cases[] = {
+      {"sound", false, false, {"0000000041", "s000000005"}, "s000000005", InteractiveObjectInfo::kSound,
+       "sound_005.swf"},
+      {"sound with a shadow", false, true, {"0000000041", "0000000041", "s000000005"}, "s000000005",
+       InteractiveObjectInfo::kSound, "sound_005.swf"},
+      {"video", true, false, {"v000000041"}, "v000000041", InteractiveObjectInfo::kVideo, "video_00009.swf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    OneSlide d;
+    d.AddPicture();
+    if (c.video) {
+      d.p.multimedia.Add(std::make_unique<Multimedia>(u"/clips/clip.mpg", 9, 0));
+    } else {
+      auto sound = std::make_unique<Sound>();
+      sound->refId = 5;
+      sound->SetConverted(true);
+      d.p.sounds.Add(std::move(sound));
+      d.p.multimedia.Add(std::make_unique<Multimedia>(5, 100, 9, 0));
+    }
+    Shape& s = d.Add(41, 75, {0, 0, 288, 288});
+    s.SetProperty(Shape::kPictureProperty, 1);
+    s.SetExternalObjectRef(9);
+    s.SetProperty(kLineBooleans, 0x80008);
+    if (c.shadow) s.SetProperty(kShadowBooleans, 0x2);
+    Parsed out(d.Write());
+    std::vector<std::string> names;
+    for (const XMLElement* i : out.instances) names.push_back(i->Attribute("local-ref"));
+    EXPECT_EQ(names, c.instances);
+    const SlideLessonRecords& records = d.records.Of(*d.slide);
+    ASSERT_EQ(records.Media().size(), 1u);
+    const auto [first, last] = records.Instances().equal_range(c.media);
+    ASSERT_EQ(std::distance(first, last), 1);
+    ASSERT_TRUE(first->second->child);
+    EXPECT_EQ(first->second->child->kind, c.kind);
+    EXPECT_EQ(first->second->elementFile, c.file);
+    const auto [frame, end] = records.Instances().equal_range("0000000041");
+    ASSERT_EQ(std::distance(frame, end), std::ptrdiff_t(c.instances.size() - 1));
+    for (auto it = frame; it != end; ++it) {
+      EXPECT_EQ(it->second->child, nullptr);
+      EXPECT_EQ(it->second->elementFile, "shape_256_00000041.swf");
+    }
+  }
+}
+
 // A text built by paragraph, backwards, with its background: the pieces
 // take the orders o + 4, o + 3, o + 2 and the sound of the build plays
 // with every paragraph after the background.

@@ -23,6 +23,7 @@
 #include "converter/swf/tests/SwfTestBytes.h"
 #include "platform/base/ByteOrder.h"
 #include "shared/SwfBitReader.h"
+#include "shared/TextConversion.h"
 
 using platform::base::Le16;
 using platform::base::Le32;
@@ -99,11 +100,16 @@ std::string Condition(Presentation* p, const InteractiveInfo* action, const Hype
   return CondHex(*Shape::CreateActionCondition(p, action, link, depth));
 }
 
-void AddSlides(Presentation& p, const std::vector<int32_t>& ids) {
+// Slides of the ids; those named in hidden are hidden in the slide show.
+void AddSlides(Presentation& p, const std::vector<int32_t>& ids, const std::vector<int32_t>& hidden = {}) {
   for (int32_t id : ids) {
     SlidePersistRef ref;
     ref.slideId = id;
-    p.slides.Add(std::make_unique<NormalSlide>(ref, p.slides.Count(), nullptr));
+    Slide& s = *p.slides.Add(std::make_unique<NormalSlide>(ref, p.slides.Count(), nullptr));
+    if (std::find(hidden.begin(), hidden.end(), id) == hidden.end()) continue;
+    auto t = std::make_unique<SlideTransition>(std::span<const uint8_t>());
+    t->transitionType = SlideTransition::kHidden;
+    s.SetTransition(std::move(t));
   }
 }
 
@@ -362,17 +368,51 @@ TEST(ShapeActions, SlideLinksFindTheSlideByIdThenByNumber) {
       {&without, u",259,,4,", goToSlide(4)},  // empty parts are skipped
       {&without, u"259,0,Title", kDoesNothing},
       {&without, u"259,-3", kDoesNothing},
-      {&without, u"259,99999999999", goToSlide(INT32_MAX)},
+      {&without, u"259,7", kDoesNothing},  // past the last slide
+      {&without, u"259,99999999999", kDoesNothing},
       {&with, u"259,4,Title", goToSlide(7)},
   };
   for (const auto& c : cases) {
     const Hyperlink link = Link(u"", c.subAddress);
-    EXPECT_EQ(Condition(c.p, &action, &link, 1), c.actions);
+    EXPECT_EQ(Condition(c.p, &action, &link, 1), c.actions) << WideToUtf8(c.subAddress);
   }
   // The index follows the list: a slide added later is found.
   AddSlides(without, {259});
   const Hyperlink link = Link(u"", u"259,4,Title");
   EXPECT_EQ(Condition(&without, &action, &link, 1), goToSlide(7));
+}
+
+// The published course leaves hidden slides out, and the player's
+// goToSlide counts the slides it shows: a link past a hidden slide names
+// one less, a link to a hidden slide goes nowhere. The last slide is the
+// course's last; a deck of hidden slides only shows them all.
+TEST(ShapeActions, SlideNumbersCountTheSlidesTheCourseShows) {
+  const InteractiveInfo link = LinkAction(1), last = Jump(4), first = Jump(3);
+  auto goToSlide = [](int32_t n) { return Released(PushArgs(n, "hyperlinks") + " 1C " + Call("goToSlide")); };
+  Presentation p, allHidden;
+  AddSlides(p, {256, 257, 258, 259, 260, 261}, {257, 258, 261});
+  AddSlides(allHidden, {256, 257, 258}, {256, 257, 258});
+  const struct {
+    Presentation* p;
+    const InteractiveInfo* action;
+    std::u16string subAddress;
+    std::string actions;
+  } cases[] = {
+      {&p, &link, u"256,1", goToSlide(1)},
+      {&p, &link, u"259,4,Past two hidden", goToSlide(2)},
+      {&p, &link, u"260,5", goToSlide(3)},
+      {&p, &link, u"300,5", goToSlide(3)},  // by the number given, counted the same
+      {&p, &link, u"258,3,Hidden", kDoesNothing},
+      {&p, &link, u"300,6", kDoesNothing},  // the last slide, hidden
+      {&p, &last, u"", goToSlide(3)},
+      {&p, &first, u"", goToSlide(1)},
+      {&allHidden, &link, u"258,3", goToSlide(3)},
+      {&allHidden, &last, u"", goToSlide(3)},
+  };
+  for (const auto& c : cases) {
+    const Hyperlink h = Link(u"", c.subAddress);
+    EXPECT_EQ(Condition(c.p, c.action, &h, 1), c.actions) << WideToUtf8(c.subAddress);
+  }
 }
 
 TEST(ShapeActions, FullAddressJoinsTheSubAddress) {

@@ -1318,9 +1318,10 @@
   }
 
   // A link button's call on the hyperlinks object, or a web link: slides by
-  // the deck's numbers (the course lists slide n of the deck in the file
-  // slide_<n>.xml), files of the course folder in a new window, and web and
-  // mail addresses in a new window; anything else opens nothing.
+  // the course's numbers (the course lists its slide n, hidden slides left
+  // out, in the file slide_<n>.xml), files of the course folder in a new
+  // window, and web and mail addresses in a new window; anything else
+  // opens nothing.
   function followLink(method, argument) {
     state.links.push({method, argument});
     if (state.links.length > 50) state.links.shift();
