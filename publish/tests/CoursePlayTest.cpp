@@ -468,7 +468,6 @@ TEST_F(CoursePlayTest, ASerifDeckPlaysInItsFacesWithOneBaselineAndItsWingdingsBu
   ASSERT_EQ(deck->Slides().size(), 2u);
   // The slides wait for the learner.
   for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
-  PPTController(app_).SetPresentationTag(6, u"600");
   const fs::path course = PublishDeck(*deck, u"Serif");
   const std::string plan =
       "{\"courses\": [{\"folder\": " + Json(course.string()) +
