@@ -1,6 +1,6 @@
 #include "browse/BrowseCommand.h"
 
-#include "tools/SafeOpen.h"
+#include "shared/SafeOpen.h"
 
 std::string BrowseCommandText(int argc, const char* const* argv) {
   std::string text;

@@ -3,9 +3,10 @@
 # The build lays out a tree shaped like an installation in ${FW_TREE_DIR}:
 #   bin/            the libraries (<Name>.so, no "lib" prefix) and QvBrowse,
 #                   with the libraries every deliverable shares: QvPlatform.so
-#                   (the platform layers), QvShared.so (the foundation) and
-#                   QvPowerPoint.so (the PowerPoint stand-in and the reader
-#                   it opens files with)
+#                   (the platform layers), QvShared.so (the foundation),
+#                   QvModel.so (the converter's model and the .ppt file
+#                   library under it) and QvPowerPoint.so (the PowerPoint
+#                   stand-in, built on the model)
 #   pptconversion/  the converter QvSwfMaker
 # Tests point InstallPath at it. Modules and programs find the shared
 # libraries through a run path relative to their own folder, so the tree in
@@ -356,5 +357,82 @@ function(fw_folder name)
       set(seed ${fd}/corpus/${fn})
     endif()
     fw_fuzzer(${fn} SOURCES ${f} LIBS ${name} CORPUS "${seed}")
+  endforeach()
+endfunction()
+
+# The layers of cmake/layers.txt: scripts/check-layers.py lays out one
+# include folder a line in <build>/layers and writes layers.cmake, which
+# names each source folder's line (FW_LAYER_OF_<folder>), each line's
+# include folder (FW_LAYER_INCLUDE_<line>) and its arrows
+# (FW_LAYER_ARROWS_<line>). A file that does not hold together stops the
+# configuration; editing it, or the script, configures again.
+function(fw_layers_load)
+  set(out ${CMAKE_BINARY_DIR}/layers)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-layers.py --build-folder ${out} ${CMAKE_SOURCE_DIR}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake/layers.txt: ${output}")
+  endif()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/cmake/layers.txt ${CMAKE_SOURCE_DIR}/scripts/check-layers.py)
+  include(${out}/layers.cmake)
+  foreach(v FW_LAYER_FOLDERS)
+    set(${v} ${${v}} PARENT_SCOPE)
+  endforeach()
+  get_cmake_property(vars VARIABLES)
+  foreach(v ${vars})
+    if(v MATCHES "^FW_LAYER_")
+      set(${v} "${${v}}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# Gives every source file of the tree, in every target, the include folder
+# of its line, and no other folder of the tree: called once every folder is
+# read. Sources outside the tree (written into the build) get none.
+function(fw_layer_includes)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(targets)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(t DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(sub DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND targets ${t})
+    list(APPEND dirs ${sub})
+  endwhile()
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(sdir ${target} SOURCE_DIR)
+    if(NOT sources)
+      continue()
+    endif()
+    foreach(s ${sources})
+      if(s MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${sdir} NORMALIZE OUTPUT_VARIABLE full)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${full} NORMALIZE inside)
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${full} NORMALIZE built)
+      if(NOT inside OR built)
+        continue()
+      endif()
+      cmake_path(RELATIVE_PATH full BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      cmake_path(GET rel PARENT_PATH folder)
+      string(REPLACE "/" "_" key "${folder}")
+      if(key STREQUAL "")
+        set(key "_")
+      endif()
+      set(line "${FW_LAYER_OF_${key}}")
+      if(line STREQUAL "")
+        message(FATAL_ERROR "${rel} (target ${target}): its folder has no line in cmake/layers.txt")
+      endif()
+      set_property(SOURCE ${full} TARGET_DIRECTORY ${target} APPEND PROPERTY INCLUDE_DIRECTORIES
+        ${FW_LAYER_INCLUDE_${line}})
+    endforeach()
   endforeach()
 endfunction()

@@ -310,7 +310,7 @@ void PutAnchor(Node& sp, const Shape& s, bool nested) {
   auto at = kids.begin();
   for (auto it = kids.begin(); it != kids.end(); ++it)
     if (it->type == kOfficeArtFSP || it->type == kOfficeArtFSPGR || it->type == kOfficeArtFOPT ||
-        it->type == 0xF121 || it->type == 0xF122)
+        it->type == kOfficeArtSecondaryFOPT || it->type == kOfficeArtTertiaryFOPT)
       at = it + 1;
   kids.insert(at, std::move(anchor));
   if (Node* atom = sp.Child(kOfficeArtFSP); atom && !atom->container && atom->body.size() >= 8)

@@ -489,7 +489,7 @@ HRESULT WriteFile(Presentation& p, const std::u16string& source, const std::u16s
         // the headers and footers and the slide list.
         auto at = docRec->kids.begin();
         while (at != docRec->kids.end() &&
-               !(at->type == 0x0FD9 || at->type == 0x03EA ||
+               !(at->type == kHeadersFootersContainer || at->type == kEndDocumentAtom ||
                  (at->type == kSlideListWithTextContainer && at->Instance() != 1)))
           ++at;
         info = &*docRec->kids.insert(at, Box(kListContainer, {}));

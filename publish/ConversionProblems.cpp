@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/base/Escape.h"
 #include "platform/fs/Fs.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
@@ -13,45 +14,7 @@ constexpr size_t kMaxReason = 400;
 
 }  // namespace
 
-std::string PlainLogText(const std::string& html) {
-  std::string text;
-  bool inTag = false;
-  for (size_t i = 0; i < html.size(); ++i) {
-    const char c = html[i];
-    if (inTag) {
-      inTag = c != '>';
-      continue;
-    }
-    if (c == '<') {
-      inTag = true;
-      continue;
-    }
-    if (c == '&') {
-      static const struct {
-        const char* entity;
-        char c;
-      } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''},
-                       {"&apos;", '\''}, {"&nbsp;", ' '}};
-      bool found = false;
-      for (const auto& e : kEntities) {
-        if (html.compare(i, std::char_traits<char>::length(e.entity), e.entity) == 0) {
-          text += e.c;
-          i += std::char_traits<char>::length(e.entity) - 1;
-          found = true;
-          break;
-        }
-      }
-      if (found) continue;
-    }
-    text += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
-  }
-  // One space for every run of blanks, none at the ends.
-  std::string tidy;
-  for (char c : text)
-    if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
-  while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
-  return tidy;
-}
+std::string PlainLogText(const std::string& html) { return platform::base::PlainTextOfHtml(html); }
 
 ConversionProblems ReadConversionProblems(const std::u16string& logFile, size_t maxReasons) {
   ConversionProblems problems;

@@ -26,7 +26,9 @@
 # is left out;
 # and the conversion log (convertLog.html), which holds the run's times and
 # paths, is not compared. Exit status 0 when the two runs are the same, 1
-# when they differ, 2 for a wrong command line.
+# when they differ, 2 for a wrong command line. The last line also counts
+# the decks that neither run converted (an exit status other than 0 in
+# both): they compare as the same, but show nothing of the converter.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -39,7 +41,12 @@ convert() {
   local build=$1 out=$2
   shift 2
   local qvconvert=$build/tree/pptconversion/qvconvert
-  [ -x "$qvconvert" ] || { echo "compare-conversions: qvconvert not built in $build" >&2; exit 1; }
+  # qvconvert starts QvSwfMaker beside it: without it every deck fails alike
+  # and two runs would compare as the same.
+  for program in qvconvert QvSwfMaker; do
+    [ -x "$build/tree/pptconversion/$program" ] ||
+      { echo "compare-conversions: $program not built in $build" >&2; exit 1; }
+  done
   local decks=("$@")
   [ ${#decks[@]} -gt 0 ] || decks=("$root"/../shared/corpus/ppt/*.ppt)
   mkdir -p "$out"
@@ -136,7 +143,9 @@ for rel in same:
     if ra[rel] != rb[rel]:
         print("differs: %s" % rel)
         problems += 1
-print("compare-conversions: %d file(s) compared, %d difference(s)" % (len(same), problems))
+failed = [rel for rel in same if rel.endswith(".status") and ra[rel].strip() != b"0"]
+print("compare-conversions: %d file(s) compared, %d difference(s), %d deck(s) that neither run converted"
+      % (len(same), problems, len(failed)))
 sys.exit(1 if problems else 0)
 EOF
 }

@@ -1,5 +1,6 @@
 #include "shared/PathUtil.h"
 
+#include "platform/base/AsciiCase.h"
 #include "shared/StringUtil.h"
 #include "shared/TextConversion.h"
 
@@ -155,11 +156,7 @@ std::string GetPathFileName(const std::string& path) {
 
 bool SamePath(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
-  auto fold = [](char16_t c) -> char16_t {
-    if (c == u'\\') return u'/';
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    return c;
-  };
+  auto fold = [](char16_t c) -> char16_t { return c == u'\\' ? u'/' : platform::base::Latin1Lower(c); };
   for (size_t i = 0; i < a.size(); ++i)
     if (fold(a[i]) != fold(b[i])) return false;
   return true;

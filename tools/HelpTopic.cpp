@@ -1,7 +1,7 @@
 #include "tools/HelpTopic.h"
 
 #include "platform/base/AsciiCase.h"
-#include "tools/SafeOpen.h"
+#include "shared/SafeOpen.h"
 
 #include <sys/stat.h>
 

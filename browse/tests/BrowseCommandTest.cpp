@@ -1,5 +1,5 @@
 #include "browse/BrowseCommand.h"
-#include "tools/SafeOpen.h"
+#include "shared/SafeOpen.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -39,6 +39,7 @@
 
 #include "converter/base/Configuration.h"
 #include "converter/base/LogText.h"
+#include "platform/base/Escape.h"
 #include "shared/AppHelpers.h"
 #include "shared/ConverterParameters.h"
 #include "shared/TextConversion.h"
@@ -92,37 +93,6 @@ std::string FinalMessage(const std::string& page) {
   return page.substr(p, page.find("</font>", p) - p);
 }
 
-// A log line as text: tags out, the entities the log writes read back,
-// blanks run together.
-std::string PlainText(std::string_view html) {
-  std::string text;
-  bool inTag = false;
-  for (size_t i = 0; i < html.size(); ++i) {
-    const char c = html[i];
-    if (inTag || c == '<') {
-      inTag = c != '>';
-      continue;
-    }
-    if (c == '&') {
-      static const std::pair<std::string_view, char> kEntities[] = {
-          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&nbsp;", ' '}};
-      bool found = false;
-      for (const auto& [entity, plain] : kEntities)
-        if (html.substr(i, entity.size()) == entity) {
-          text += plain;
-          i += entity.size() - 1;
-          found = true;
-          break;
-        }
-      if (found) continue;
-    }
-    const char shown = (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
-    if (shown != ' ' || (!text.empty() && text.back() != ' ')) text += shown;
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // The texts of the log's first error and assert lines.
 std::vector<std::string> LogReasons(const std::string& page) {
   std::vector<std::string> reasons;
@@ -133,7 +103,7 @@ std::vector<std::string> LogReasons(const std::string& page) {
       begin = begin == std::string::npos ? at : begin;
       size_t end = page.find("<br>", at);
       end = end == std::string::npos ? page.size() : end;
-      std::string reason = PlainText(std::string_view(page).substr(begin, end - begin));
+      std::string reason = platform::base::PlainTextOfHtml(std::string_view(page).substr(begin, end - begin));
       if (reason.size() >= 8 && reason.compare(reason.size() - 8, 8, " Reason=") == 0) reason.resize(reason.size() - 8);
       if (reason.size() > kMaxReason) reason = reason.substr(0, kMaxReason) + "...";
       reasons.push_back(reason);

@@ -55,7 +55,7 @@ public:
   // Ordered by name (byte-wise); records of the same name keep the order
   // they came in.
   using InstanceMap = ::InstanceMap;
-  using MediaList = std::vector<std::unique_ptr<InteractiveObjectInfo, InteractiveObjectInfoDelete>>;
+  using MediaList = std::vector<ExportOwned<InteractiveObjectInfo>>;
 
   explicit SlideLessonRecords(Slide& slide) : slide_(slide) {}
 

@@ -9,10 +9,12 @@
 #include "converter/base/LogText.h"
 #include "converter/base/Progress.h"
 #include "converter/base/WException.h"
+#include "converter/export/MasterPublishing.h"
 #include "converter/reader/Multimedia.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
+#include "converter/shapes/ShapeExport.h"
 #include "shared/PathUtil.h"
 #include "shared/TextConversion.h"
 
@@ -29,13 +31,13 @@ std::string MasterMovieName(const Presentation& p, const char* format, int32_t i
 // objects movie.
 void PublishMasters(Presentation& p, List& masters, const char* backgroundFormat, const char* objectsFormat) {
   for (MasterSlide* m : masters.Items<MasterSlide>())
-    m->ExportNewMasterBackground2SWF(&p, MasterMovieName(p, backgroundFormat, m->GetId()));
+    ExportNewMasterBackground2SWF(*m, &p, MasterMovieName(p, backgroundFormat, m->GetId()));
   for (MasterSlide* m : masters.Items<MasterSlide>())
-    m->ExportMasterObjects2SWF(&p, MasterMovieName(p, objectsFormat, m->GetId()));
+    ExportMasterObjects2SWF(*m, &p, MasterMovieName(p, objectsFormat, m->GetId()));
 }
 
 void SetSlidePictureSizes(Presentation& p, Slide& slide) {
-  for (Shape* shape : slide.GetShapes().Items<Shape>()) shape->SetOptimumPicsWH(&p);
+  for (Shape* shape : slide.GetShapes().Items<Shape>()) SetOptimumPicsWH(*shape, &p);
 }
 
 // The folder the deck names for a linked file, as a place to look in: "\"
@@ -78,48 +80,50 @@ void LogVideoError(ConversionLog* log, const Multimedia& video, const WException
 
 }  // namespace
 
-void Presentation::PublishMasterSlides() {
+void PublishMasterSlides(Presentation& presentation) {
   Guarded("Presentation::PublishMasterSlides", [&] {
-    PublishMasterSlide();
-    PublishMasterTitleSlide();
+    PublishMasterSlide(presentation);
+    PublishMasterTitleSlide(presentation);
   });
 }
 
-void Presentation::PublishMasterSlide() {
+void PublishMasterSlide(Presentation& presentation) {
   Guarded("Presentation::PublishMasterSlide", [&] {
-    PublishMasters(*this, mainMasters, "master_slide_background_%03d.swf", "master_slide_objects_%03d.swf");
+    PublishMasters(presentation, presentation.mainMasters, "master_slide_background_%03d.swf",
+                   "master_slide_objects_%03d.swf");
   });
 }
 
-void Presentation::PublishMasterTitleSlide() {
+void PublishMasterTitleSlide(Presentation& presentation) {
   Guarded("Presentation::PublishMasterTitleSlide", [&] {
-    PublishMasters(*this, titleMasters, "title_slide_background_%03d.swf", "title_slide_objects_%03d.swf");
+    PublishMasters(presentation, presentation.titleMasters, "title_slide_background_%03d.swf",
+                   "title_slide_objects_%03d.swf");
   });
 }
 
-void Presentation::SetOptimumPicsWH() {
+void SetOptimumPicsWH(Presentation& presentation) {
   Guarded("Presentation::SetOptimumPicsWH", [&] {
-    for (Slide* s : slides.Items<Slide>()) SetSlidePictureSizes(*this, *s);
-    for (Slide* s : mainMasters.Items<Slide>()) SetSlidePictureSizes(*this, *s);
-    for (Slide* s : titleMasters.Items<Slide>()) SetSlidePictureSizes(*this, *s);
+    for (Slide* s : presentation.slides.Items<Slide>()) SetSlidePictureSizes(presentation, *s);
+    for (Slide* s : presentation.mainMasters.Items<Slide>()) SetSlidePictureSizes(presentation, *s);
+    for (Slide* s : presentation.titleMasters.Items<Slide>()) SetSlidePictureSizes(presentation, *s);
   });
 }
 
-void Presentation::ExportVideos2SWF() {
-  const int count = multimedia.Count();
+void ExportVideos2SWF(Presentation& presentation) {
+  const int count = presentation.multimedia.Count();
   if (count == 0) return;
   int videos = 0;
-  for (const Multimedia* m : multimedia.Items<Multimedia>())
+  for (const Multimedia* m : presentation.multimedia.Items<Multimedia>())
     if (m->GetKind() == Multimedia::kVideo) ++videos;
   WriteProgress("numofvideos", videos);
-  ConversionLog* log = GetLog();
+  ConversionLog* log = presentation.GetLog();
   int index = 0, processed = 0;
-  for (Multimedia* m : multimedia.Items<Multimedia>()) {
+  for (Multimedia* m : presentation.multimedia.Items<Multimedia>()) {
     try {
       if (m->GetKind() == Multimedia::kVideo) {
         ++processed;
         try {
-          ReportVideo(*this, *m);
+          ReportVideo(presentation, *m);
         } catch (WException& e) {
           LogVideoError(log, *m, e);
           m->SetKind(Multimedia::kNone);

@@ -8,6 +8,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/export/MasterPublishing.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -44,14 +45,14 @@ void SaveMasterMovie(SwfMovie& movie, const Presentation& p, const std::string& 
 
 }  // namespace
 
-void MasterSlide::ExportNewMasterBackground2SWF(Presentation* p, const std::string& fileName) {
+void ExportNewMasterBackground2SWF(MasterSlide& master, Presentation* p, const std::string& fileName) {
   Guarded(kBackgroundLocation, [&] {
     SwfMovie movie;
     List list;
-    for (Shape* shape : shapes_.Items<Shape>()) {
+    for (Shape* shape : master.GetShapes().Items<Shape>()) {
       if (!(shape->GetFlags() & Shape::kBackgroundFlag) || shape->IsHidden()) continue;
       shape->SetDepth(1);
-      shape->Export2SWF(p, this, &list);
+      Export2SWF(*shape, p, &master, &list);
     }
     MoveRecords(list, movie);
     movie.AddTag(std::make_unique<SwfShowFrame>());
@@ -62,14 +63,14 @@ void MasterSlide::ExportNewMasterBackground2SWF(Presentation* p, const std::stri
 // Each shape is drawn under a guard of its own: a shape that fails is
 // logged and the others are still drawn; an error that is not the
 // converter's own ends the export.
-void MasterSlide::ExportMasterObjects2SWF(Presentation* p, const std::string& fileName) {
+void ExportMasterObjects2SWF(MasterSlide& master, Presentation* p, const std::string& fileName) {
   try {
     SwfMovie movie;
     List list;
     auto sprite = std::make_unique<SwfDefineSprite>();
     int32_t depth = 0;
     bool first = true;
-    for (Shape* shape : shapes_.Items<Shape>()) {
+    for (Shape* shape : master.GetShapes().Items<Shape>()) {
       // The first shape keeps the counter it was made with.
       if (!first) shape->SetDepth(uint16_t(depth + 2));
       first = false;
@@ -77,7 +78,7 @@ void MasterSlide::ExportMasterObjects2SWF(Presentation* p, const std::string& fi
         continue;
       try {
         shape->SetNestingDepth(shape->GetNestingDepth() + 2);
-        shape->Export2SWF(p, this, &list);
+        Export2SWF(*shape, p, &master, &list);
         depth = shape->GetDepth();
       } catch (WException& e) {
         e.AddToStack(kObjectsLocation);

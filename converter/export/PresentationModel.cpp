@@ -9,6 +9,7 @@
 #include "converter/base/LogText.h"
 #include "converter/base/WException.h"
 #include "converter/export/LessonRecords.h"
+#include "converter/export/MasterPublishing.h"
 #include "converter/export/PresentationXml.h"
 #include "converter/export/SlideExport.h"
 #include "converter/export/SwfPresentation.h"
@@ -20,8 +21,10 @@
 #include "converter/reader/Shape.h"
 #include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfCharacterIds.h"
+#include "converter/media/MediaExport.h"
 #include "converter/media/SoundList.h"
 #include "converter/text/SharedFonts.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "converter/timeline/SlideTimeline.h"
 #include "shared/TextConversion.h"
 
@@ -133,7 +136,7 @@ void PresentationModel::PrepareExport(int textType, int fileSize) {
   textType_ = textType;
   presentation_->textType = textType;
   fileSize_ = fileSize;
-  presentation_->SetOptimumPicsWH();
+  SetOptimumPicsWH(*presentation_);
 }
 
 void PresentationModel::PublishTest() {
@@ -141,7 +144,7 @@ void PresentationModel::PublishTest() {
   test.Publish();
   test.PublishSeparately();
 }
-void PresentationModel::PublishMasterSlides() { presentation_->PublishMasterSlides(); }
+void PresentationModel::PublishMasterSlides() { ::PublishMasterSlides(*presentation_); }
 void PresentationModel::PublishSeparately() { PublishSlidesSeparately(*presentation_); }
 
 ModelScale PresentationModel::GetScale() const {
@@ -158,9 +161,9 @@ void PresentationModel::SetScale(const ModelScale& s) {
 }
 
 void PresentationModel::ExportSounds() { ExportPresentationSounds(*presentation_); }
-void PresentationModel::ExportVideos() { presentation_->ExportVideos2SWF(); }
+void PresentationModel::ExportVideos() { ExportVideos2SWF(*presentation_); }
 int PresentationModel::GetMultimediaCount() const { return presentation_->multimedia.Count(); }
-void PresentationModel::ExportMultimedia() { presentation_->multimedia.Export2SWF(presentation_.get()); }
+void PresentationModel::ExportMultimedia() { Export2SWF(presentation_->multimedia, presentation_.get()); }
 void PresentationModel::WritePresentationData() {
   XMLFenwright writer(presentation_.get(), lesson_.get());
   writer.Create();
@@ -209,7 +212,7 @@ void PresentationModel::ExportSlide(int index) {
   Slide* slide = SlideAt(index);
   if (!slide || IsSlideHidden(index)) return;
   Presentation& p = *presentation_;
-  slide->BindEffectsToInstances(p);
+  BindEffectsToInstances(*slide, p);
   TimelineInputs inputs;
   if (const SlideLessonRecords* records = lesson_->Find(*slide))
     for (const auto& build : records->Animations()) inputs.exportedBuilds.push_back(build.get());
@@ -224,8 +227,8 @@ void PresentationModel::ExportSlide(int index) {
     CollectShapeIds(slide->GetShapes(), ids);
     for (uint32_t id : ids) ShapeFillColors().erase(id);
   };
-  slide->GenerateTimeline(p, inputs);
-  slide->PublishTimeline(p);
+  GenerateTimeline(*slide, p, inputs);
+  PublishTimeline(*slide, p);
 }
 void PresentationModel::RemoveDuplicateFiles() {
   XMLCleanUp& cleanUp = lesson_->CleanUp();

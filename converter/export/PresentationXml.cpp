@@ -13,6 +13,7 @@
 #include "converter/export/LessonRecords.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
+#include "converter/media/MediaExport.h"
 #include "converter/reader/Sound.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Escape.h"
@@ -169,7 +170,7 @@ bool PresentationXmlWriter::Write() {
         auto sound = std::make_unique<Sound>(AnsiToWide(file));
         sound->SetId(track + kPlaylistSoundIdBase);
         std::vector<std::string> names;
-        sound->Export2SWF(&p, &names);
+        Export2SWF(*sound, &p, &names);
         if (ConversionLog* log = p.GetLog()) log->CountProcessedSound();
         for (const std::string& name : names) {
           XMLElement* t = Child(*playlist, "track");

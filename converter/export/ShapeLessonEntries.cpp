@@ -10,6 +10,7 @@
 #include "converter/base/WException.h"
 #include "converter/export/LessonFormat.h"
 #include "converter/export/LessonRecords.h"
+#include "converter/export/ShapeLessonEntries.h"
 #include "converter/export/XMLCleanUp.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/media/PictureColorTransform.h"
@@ -20,6 +21,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
 #include "converter/shapes/ParagraphMovieNames.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/shapes/ShapeStyles.h"
 #include "platform/base/Escape.h"
 #include "shared/TextConversion.h"
@@ -355,8 +357,8 @@ void InstanceWriter::PicturePosition(InstanceInfo& r) {
   }
   r.x = Finite(c_.dx + (an.left * K - a * L) * p_.xScale + p_.xOffset);
   r.y = Finite(c_.dy + (an.top * K - b * T) * p_.yScale + p_.yOffset);
-  r.xScale = s_.GetScaleX(&p_, state) * p_.xScale;
-  r.yScale = s_.GetScaleY(&p_, state) * p_.yScale;
+  r.xScale = GetScaleX(s_, &p_, state) * p_.xScale;
+  r.yScale = GetScaleY(s_, &p_, state) * p_.yScale;
   Position(r);
   if (L != 0 || T != 0 || R != 0 || B != 0) {
     const double pw = state ? state->width : 0, ph = state ? state->height : 0;
@@ -474,16 +476,16 @@ void InstanceWriter::Main(const std::string& name) {
 // only: the sound or video the shape holds stays with the shape's own
 // entry, so that it has one holder.
 template <class Body>
-void AsFrame(Shape& s, uint32_t& type, Body&& body) {
-  const uint32_t keptType = type;
+void AsFrame(Shape& s, Body&& body) {
+  const uint32_t keptType = s.GetShapeType();
   const int32_t keptPicture = s.GetPictureIndex();
   const uint32_t keptObject = s.GetExternalObjectRef();
   auto restore = [&] {
-    type = keptType;
+    s.SetShapeType(keptType);
     s.SetPictureIndex(keptPicture);
     s.SetExternalObjectRef(keptObject);
   };
-  type = 1;
+  s.SetShapeType(1);
   s.SetPictureIndex(-1);
   s.SetExternalObjectRef(Shape::kNoExternalObject);
   try {
@@ -532,57 +534,59 @@ void Tie(XMLFenwright& w, Presentation& p, Slide& slide, const std::string& name
 
 }  // namespace
 
-void Shape::Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode) {
+void Export2XML(Shape& shape, XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode) {
+  if (shape.IsGroup()) return Export2XML(static_cast<GroupShape&>(shape), writer, presentation, slide, mode);
   XMLFenwright& w = Writer(writer, "Shape::Export2XML");
   Guarded("Shape::Export2XML", [&] {
-    if (NoEntries(shapeType_) || (flags_ & kGroupFlag)) return;
+    if (NoEntries(shape.GetShapeType()) || (shape.GetFlags() & Shape::kGroupFlag)) return;
     if (mode == 0)
-      ExportInstance2XML(&w, presentation, slide, nullptr);
+      ExportInstance2XML(shape, &w, presentation, slide, nullptr);
     else
-      ExportElement2XML(&w, presentation, slide);
+      ExportElement2XML(shape, &w, presentation, slide);
   });
 }
 
-void GroupShape::Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode) {
+void Export2XML(GroupShape& group, XMLFenwright* writer, Presentation* presentation, Slide* slide,
+                int32_t mode) {
   XMLFenwright& w = Writer(writer, "GroupShape::Export2XML");
   Guarded("GroupShape::Export2XML", [&] {
     if (mode == 0)
-      ExportInstance2XML(&w, presentation, slide, nullptr);
+      ExportInstance2XML(group, &w, presentation, slide, nullptr);
     else
-      ExportElement2XML(&w, presentation, slide);
+      ExportElement2XML(group, &w, presentation, slide);
   });
 }
 
-void Shape::ExportInstance2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide,
-                               const InstancePlacement* placement) {
+void ExportInstance2XML(Shape& shape, XMLFenwright* writer, Presentation* presentation, Slide* slide,
+                        const InstancePlacement* placement) {
   XMLFenwright& w = Writer(writer, "Shape::ExportInstance2XML", presentation, slide);
   Guarded("Shape::ExportInstance2XML", [&] {
     Presentation& p = *presentation;
     Slide& sl = *slide;
-    if (shapeType_ == kPictureFrame && !IsLinkedPicture(p)) {
+    if (shape.GetShapeType() == kPictureFrame && !shape.IsLinkedPicture(p)) {
       if (!placement) {
-        for (const InstancePlacement& shadow : GetShadowPlacements(&p, &sl)) {
-          ExportInstance2XML(&w, &p, &sl, &shadow);
-          NextIndex(*this, sl);
+        for (const InstancePlacement& shadow : GetShadowPlacements(shape, &p, &sl)) {
+          ExportInstance2XML(shape, &w, &p, &sl, &shadow);
+          NextIndex(shape, sl);
         }
       }
-      if (DrawsFrame(*this, p, sl)) {
-        AsFrame(*this, shapeType_, [&] { ExportInstance2XML(&w, &p, &sl, placement); });
-        NextIndex(*this, sl);
+      if (DrawsFrame(shape, p, sl)) {
+        AsFrame(shape, [&] { ExportInstance2XML(shape, &w, &p, &sl, placement); });
+        NextIndex(shape, sl);
       }
     }
-    if (SkipsEntries(*this, p)) return;
+    if (SkipsEntries(shape, p)) return;
     // The shadow of a sound's icon is its frame's: the sound has one holder.
-    if (placement && IsSound(p)) return;
-    const std::string name = InstanceName(*this, p);
-    const bool picture = IsPicture(p);
-    if (picture && !PictureOf(*this, p)) return;
-    if (IsSound(p)) sl.SetHasAnimations();
-    InstanceWriter iw(w, p, sl, *this, placement);
-    if (picture && HasLinkAction(*this)) {
+    if (placement && shape.IsSound(p)) return;
+    const std::string name = InstanceName(shape, p);
+    const bool picture = shape.IsPicture(p);
+    if (picture && !PictureOf(shape, p)) return;
+    if (shape.IsSound(p)) sl.SetHasAnimations();
+    InstanceWriter iw(w, p, sl, shape, placement);
+    if (picture && HasLinkAction(shape)) {
       ++sl.depthCounter;
       iw.PictureWithAction(name);
-    } else if (BuildsByParagraph()) {
+    } else if (shape.BuildsByParagraph()) {
       iw.ParagraphBuild(name);
     } else {
       iw.Main(name);
@@ -590,27 +594,27 @@ void Shape::ExportInstance2XML(XMLFenwright* writer, Presentation* presentation,
   });
 }
 
-void Shape::ExportElement2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide) {
+void ExportElement2XML(Shape& shape, XMLFenwright* writer, Presentation* presentation, Slide* slide) {
   XMLFenwright& w = Writer(writer, "Shape::ExportElement2XML", presentation, slide);
   Guarded("Shape::ExportElement2XML", [&] {
     Presentation& p = *presentation;
     Slide& sl = *slide;
     bool ownCopy = false;
-    if (shapeType_ == kPictureFrame) {
-      if (DrawsFrame(*this, p, sl)) AsFrame(*this, shapeType_, [&] { ExportElement2XML(&w, &p, &sl); });
+    if (shape.GetShapeType() == kPictureFrame) {
+      if (DrawsFrame(shape, p, sl)) AsFrame(shape, [&] { ExportElement2XML(shape, &w, &p, &sl); });
       uint32_t blip = 0;
-      ownCopy = GetProperty(kBlipBooleans, blip) && (blip & 0x6);
+      ownCopy = shape.GetProperty(kBlipBooleans, blip) && (blip & 0x6);
     }
-    if (SkipsEntries(*this, p)) return;
-    const int32_t id = int32_t(shapeId_);
-    if (BuildsByParagraph()) {
-      const std::string base = TenDigits(*this);
-      const std::string back = ParagraphBackgroundMovieName(sl.GetId(), shapeId_);
+    if (SkipsEntries(shape, p)) return;
+    const int32_t id = int32_t(shape.GetShapeId());
+    if (shape.BuildsByParagraph()) {
+      const std::string base = TenDigits(shape);
+      const std::string back = ParagraphBackgroundMovieName(sl.GetId(), shape.GetShapeId());
       ElementEntry(w, base + "_back", back, "", true, id);
       Tie(w, p, sl, base + "_back", back, true);
-      for (int32_t i = 0; i < paragraphCount_; ++i) {
+      for (int32_t i = 0; i < shape.GetParagraphCount(); ++i) {
         const std::string name = base + LessonFormat("_%04d", i);
-        const std::string file = ParagraphMovieName(sl.GetId(), shapeId_, i);
+        const std::string file = ParagraphMovieName(sl.GetId(), shape.GetShapeId(), i);
         ElementEntry(w, name, file, "", true, id);
         Tie(w, p, sl, name, file, true);
       }
@@ -618,11 +622,11 @@ void Shape::ExportElement2XML(XMLFenwright* writer, Presentation* presentation, 
     }
     std::string name, file;
     Sound* sound = nullptr;
-    if (IsSound(p)) {
-      sound = const_cast<Sound*>(EntrySound(*this, p));
+    if (shape.IsSound(p)) {
+      sound = const_cast<Sound*>(EntrySound(shape, p));
       if (!sound) return;
-    } else if (HasAnimationSound(p, companionSoundRef_)) {
-      sound = p.FindSound(int32_t(companionSoundRef_));
+    } else if (shape.HasAnimationSound(p, shape.GetAnimationSoundRef())) {
+      sound = p.FindSound(int32_t(shape.GetAnimationSoundRef()));
     }
     if (sound) {
       name = LessonFormat("s%09d", sound->GetId());
@@ -631,28 +635,29 @@ void Shape::ExportElement2XML(XMLFenwright* writer, Presentation* presentation, 
         ElementEntry(w, name, file, "sound", false, 0);
       else
         sound->SetExported();
-    } else if (IsLinkedPicture(p)) {
-      name = LessonFormat("v%09lld", (long long)shapeId_);
-      file = LessonFormat("video_%05lld.swf", (long long)externalObjectRef_);
-    } else if (IsPicture(p)) {
-      const Picture* picture = PictureOf(*this, p);
+    } else if (shape.IsLinkedPicture(p)) {
+      name = LessonFormat("v%09lld", (long long)shape.GetShapeId());
+      file = LessonFormat("video_%05lld.swf", (long long)shape.GetExternalObjectRef());
+    } else if (shape.IsPicture(p)) {
+      const Picture* picture = PictureOf(shape, p);
       if (!picture) return;
-      if (HasLinkAction(*this)) {
-        name = TenDigits(*this);
-        file = GenerateFileNameXML(&p, &sl, 0);
+      if (HasLinkAction(shape)) {
+        name = TenDigits(shape);
+        file = GenerateFileNameXML(shape, &p, &sl, 0);
         ElementEntry(w, name, file, "", true, id);
         Tie(w, p, sl, name, file, false);
         return;
       }
-      name = LessonFormat("p%09lld", (long long)shapeId_);
-      file = ownCopy ? LessonFormat("picture_%05u_%010lld.swf", picture->GetNumber(), (long long)shapeId_)
+      name = LessonFormat("p%09lld", (long long)shape.GetShapeId());
+      file = ownCopy ? LessonFormat("picture_%05u_%010lld.swf", picture->GetNumber(),
+                                    (long long)shape.GetShapeId())
                      : LessonFormat("picture_%05u.swf", picture->GetNumber());
-    } else if (IsFlash(p)) {
-      name = LessonFormat("e%09lld", (long long)externalObjectRef_);
-      file = LessonFormat("exobj_%03lld.swf", (long long)externalObjectRef_);
+    } else if (shape.IsFlash(p)) {
+      name = LessonFormat("e%09lld", (long long)shape.GetExternalObjectRef());
+      file = LessonFormat("exobj_%03lld.swf", (long long)shape.GetExternalObjectRef());
     } else {
-      name = TenDigits(*this);
-      file = GenerateFileNameXML(&p, &sl, (textBox_ || IsWordArtType()) ? 1 : 0);
+      name = TenDigits(shape);
+      file = GenerateFileNameXML(shape, &p, &sl, (shape.GetTextBox() || shape.IsWordArtType()) ? 1 : 0);
     }
     Tie(w, p, sl, name, file, true);
   });
@@ -676,52 +681,52 @@ float PictureScale(const Shape& s, const Presentation* p, const PictureExportSta
 
 }  // namespace
 
-float Shape::GetScaleX(const Presentation* presentation, const PictureExportState* picture) const {
-  return Guarded("Shape::GetScaleX", [&] { return PictureScale(*this, presentation, picture, true); });
+float GetScaleX(const Shape& shape, const Presentation* presentation, const PictureExportState* picture) {
+  return Guarded("Shape::GetScaleX", [&] { return PictureScale(shape, presentation, picture, true); });
 }
 
-float Shape::GetScaleY(const Presentation* presentation, const PictureExportState* picture) const {
-  return Guarded("Shape::GetScaleY", [&] { return PictureScale(*this, presentation, picture, false); });
+float GetScaleY(const Shape& shape, const Presentation* presentation, const PictureExportState* picture) {
+  return Guarded("Shape::GetScaleY", [&] { return PictureScale(shape, presentation, picture, false); });
 }
 
 // The shadow of a picture frame as tinted copies of its instances: type 0
 // gives the dark copy at the first offset, types 1 and 5 first a light copy
 // at the second offset, then the dark one.
-std::vector<InstancePlacement> Shape::GetShadowPlacements(Presentation* presentation, Slide* slide) {
+std::vector<InstancePlacement> GetShadowPlacements(Shape& shape, Presentation* presentation, Slide* slide) {
   std::vector<InstancePlacement> out;
   if (!presentation || !slide) return out;
-  const Shape* placeholder = MasterPlaceholder(*this, *presentation, *slide);
+  const Shape* placeholder = MasterPlaceholder(shape, *presentation, *slide);
   auto value = [&](uint16_t id, uint32_t fallback) {
     uint32_t v = 0;
-    if (GetProperty(id, v)) return v;
+    if (shape.GetProperty(id, v)) return v;
     if (placeholder && placeholder->GetProperty(id, v)) return v;
     return fallback;
   };
-  if (!(value(kShadowBooleansProperty, 0) & 0x2)) return out;
-  const uint32_t type = value(kShadowTypeProperty, 0);
+  if (!(value(Shape::kShadowBooleansProperty, 0) & 0x2)) return out;
+  const uint32_t type = value(Shape::kShadowTypeProperty, 0);
   if (type != 0 && type != 1 && type != 5) return out;
-  const double x1 = int32_t(value(kShadowOffsetXProperty, 25400)) / kEmuPerPixel;
-  const double y1 = int32_t(value(kShadowOffsetYProperty, 25400)) / kEmuPerPixel;
+  const double x1 = int32_t(value(Shape::kShadowOffsetXProperty, 25400)) / kEmuPerPixel;
+  const double y1 = int32_t(value(Shape::kShadowOffsetYProperty, 25400)) / kEmuPerPixel;
   double x2 = int32_t(value(kShadowSecondX, 0)) / kEmuPerPixel;
   double y2 = int32_t(value(kShadowSecondY, 0)) / kEmuPerPixel;
   if (type == 5) x2 = -x1, y2 = -y1;
   const uint32_t shadowColor = value(kShadowColor, 0x808080);
-  const SwfColor c = ResolveColor(shadowColor, presentation, slide);
+  const SwfColor c = ResolveColor(shape, shadowColor, presentation, slide);
   int32_t rgb[3] = {c.red, c.green, c.blue};
   if (type == 5 && (shadowColor >> 24) == 0x10) {
     // A derived colour: a darker copy of the line colour, or of the fill
     // colour without a line.
     uint32_t own = 0xFFFFFFFF;
-    if (HasLine(nullptr))
+    if (shape.HasLine(nullptr))
       own = value(448, 0);
     else
       own = value(385, 0xFFFFFF);
-    const SwfColor o = ResolveColor(own, presentation, slide);
+    const SwfColor o = ResolveColor(shape, own, presentation, slide);
     const int32_t src[3] = {o.red, o.green, o.blue};
     for (int i = 0; i < 3; ++i) rgb[i] = int32_t(std::trunc(src[i] * 0.6));
   }
   uint32_t opacity = 0;
-  const bool hasOpacity = GetProperty(kShadowOpacity, opacity) ||
+  const bool hasOpacity = shape.GetProperty(kShadowOpacity, opacity) ||
                           (placeholder && placeholder->GetProperty(kShadowOpacity, opacity));
   auto place = [&](double dx, double dy, bool light) {
     InstancePlacement pl;

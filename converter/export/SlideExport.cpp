@@ -17,6 +17,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "platform/base/ByteOrder.h"
 
 using platform::base::Le16;
@@ -158,7 +159,7 @@ void ExportSlideSeparately(Presentation& p, Slide& slide) {
         // A shape of an ordinary slide lies one timeline below the player's
         // hyperlinks object: its slide movie's holder.
         if (!slide.IsMaster()) s->SetNestingDepth(1);
-        s->Export2SWFSeparately(&p, &slide, nullptr);
+        Export2SWFSeparately(*s, &p, &slide, nullptr);
       }
     });
     if (done) WriteProgress("nextshape");
@@ -200,7 +201,7 @@ void ExportSlide2SWF(Presentation& p, Slide& slide, List& elements) {
         s->SetDepth(ClampDepth(base + 2 * at + 14));
         s->SetNestingDepth(1);
       }
-      if (!s->IsHidden()) s->Export2SWF(&p, &slide, &elements);
+      if (!s->IsHidden()) Export2SWF(*s, &p, &slide, &elements);
     }
   });
 }

@@ -7,11 +7,13 @@
 #include "converter/base/WException.h"
 #include "converter/export/LessonFormat.h"
 #include "converter/export/LessonRecords.h"
+#include "converter/export/ShapeLessonEntries.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "shared/Encoding.h"
 #include "shared/TextConversion.h"
 
@@ -111,8 +113,8 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
     int32_t place = 0;
     for (Shape* s : slide.GetShapes().Items<Shape>())
       if (s) s->SetDepth(uint16_t(place++));
-    slide.SetShapesAnimations(p);
-    slide.SetDelayOrder(p);
+    SetShapesAnimations(slide, p);
+    SetDelayOrder(slide, p);
     WriteTransition(w, slide.GetTransition());
     w.WriteRaw("<thumbnail>");
     w.AddAttribute("String", "filename", LessonFormat("thumbnail_slide_%03d.swf", position));
@@ -126,7 +128,7 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
       if (HasEntries(s, p, slide)) {
         if (p.GetLog()) p.GetLog()->Debug(LessonFormat("Exporting Shape %d to XML", s->GetId()), 1);
         s->SetDepth(uint16_t(slide.xmlEntryCounter++));
-        s->Export2XML(&w, &p, &slide, 0);
+        Export2XML(*s, &w, &p, &slide, 0);
       }
       WriteProgress("nextinstance");
     }
@@ -138,7 +140,7 @@ int32_t ExportSlidePage(XMLFenwright& w, int32_t position, Presentation& p, Slid
 void ExportSlideElements(XMLFenwright& w, Presentation& p, Slide& slide) {
   Guarded("Slide::ExportElements2XML", [&] {
     for (Shape* s : slide.GetShapes().Items<Shape>()) {
-      if (HasEntries(s, p, slide)) s->Export2XML(&w, &p, &slide, 1);
+      if (HasEntries(s, p, slide)) Export2XML(*s, &w, &p, &slide, 1);
       WriteProgress("nextelement");
     }
   });

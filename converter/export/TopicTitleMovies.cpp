@@ -9,6 +9,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "shared/FileUtil.h"
 #include "shared/PathUtil.h"
 
@@ -50,9 +51,9 @@ std::string MakeTitleMovie(Presentation& p, const std::u16string& name, int kind
   box->SetStyle(std::move(style));
   shape.SetTextBox(std::move(box));
   // A movie left by an earlier run must not pass for this one.
-  const std::string path = shape.GenerateFileName(&p, &slide, kind + 1);
+  const std::string path = GenerateFileName(shape, &p, &slide, kind + 1);
   DeleteFileForced(path);
-  shape.StaticTextExport2SWF(&p, &slide, nullptr, nullptr, kind);
+  StaticTextExport2SWF(shape, &p, &slide, nullptr, nullptr, kind);
   return FileExists(path) ? GetPathFileName(path) : std::string();
 }
 

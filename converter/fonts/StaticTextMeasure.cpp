@@ -93,7 +93,7 @@ TextSize MeasureStaticText(const FontSpec& spec, std::u16string_view text) {
 
 // Defined beside the measure rather than with the rest of the text export:
 // the metafile interpreter, below the text layer, measures its texts here too.
-void Shape::SetStaticStrWH(StaticTextItem* item, int32_t narrow) {
+void SetStaticStrWH(StaticTextItem* item, int32_t narrow) {
   Guarded("Shape::SetStaticStrWH", [&] {
     if (!item || !item->font) throw WException("The text has no font", "", "Shape::SetStaticStrWH", 0);
     std::u16string text = item->text;

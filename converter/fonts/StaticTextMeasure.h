@@ -7,6 +7,8 @@
 
 #include "converter/fonts/FontSpec.h"
 
+struct StaticTextItem;
+
 struct TextSize {
   double width = 0, height = 0;  // twips
   // Of the height, the part below the baseline (the face's descent); the
@@ -30,3 +32,8 @@ inline constexpr double kTwipsPerPointPerEm4096 = 0.005425347222222222;
 // (at least the top of "X"), turned as the pen runs. The FontSpec's height
 // is in points.
 TextSize MeasureStaticText(const FontSpec& spec, std::u16string_view text);
+
+// Measures the item's text with its FontSpec (height in points): width and
+// height in twips. The text is wide unless `narrow` is set
+// (Shape::SetStaticStrWH).
+void SetStaticStrWH(StaticTextItem* item, int32_t narrow);

@@ -1,5 +1,5 @@
 #include "converter/reader/ExOleControl.h"
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 #include "converter/reader/Records.h"
 
 #include <zlib.h>
@@ -164,84 +164,8 @@ bool InflateCwsHead(std::span<const uint8_t> body, uint32_t statedLength, std::v
   return rc == Z_STREAM_END;
 }
 
-}  // namespace
-
-std::u16string ExtractMarkedText(const std::u16string& text, const std::u16string& open,
-                                 const std::u16string& close) {
-  const size_t a = text.find(open);
-  const size_t b = text.find(close);
-  if (a == std::u16string::npos || b == std::u16string::npos || b + close.size() < a) return {};
-  return text.substr(a, b + close.size() - a);
-}
-
-ExOleControl::ExOleControl(uint32_t drawAspect, uint32_t type, uint32_t exObjId, uint32_t subType,
-                           uint32_t persistIdRef, uint32_t sixth)
-    : objectId_(exObjId), type_(type), persistIdRef_(persistIdRef), sixth_(sixth) {}
-
-void ExOleControl::Export(const MediaExportContext& context) {
-  Guarded("ExOleControl::Export2SWF", [&] { ExportRecord(context); });
-}
-
-void ExOleControl::Export2SWF(Presentation* presentation) {
-  Guarded("ExOleControl::Export2SWF", [&] {
-    Storage* storage = presentation->GetStorage();
-    auto stream = storage ? storage->GetDocumentOffset(persistIdRef_) : nullptr;
-    if (!stream) return;
-    MediaExportContext context;
-    context.exportFolder = presentation->GetExportFolder();
-    context.pptPath = presentation->GetFileName();
-    context.log = presentation->GetLog();
-    ExportAt({stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(), context);
-  });
-}
-
-void ExOleControl::ExportRecord(const MediaExportContext& context) {
-  uint64_t offset = 0;
-  if (!context.persistOffset || !context.persistOffset(persistIdRef_, offset)) return;
-  ExportAt(context.document, offset, context);
-}
-
-void ExOleControl::ExportAt(std::span<const uint8_t> doc, uint64_t offset,
-                            const MediaExportContext& context) {
-  if (offset > doc.size() || doc.size() - offset < 8) return;
-  const uint16_t recType = Le16(doc.data() + offset + 2);
-  if (recType != rt::kExOleObjStgCompressedAtom) return;
-  const size_t length = std::min<uint64_t>(Le32(doc.data() + offset + 4), doc.size() - offset - 8);
-  ExportStorage(doc.subspan(offset + 8, length), context);
-}
-
-void ExOleControl::ExportStorage(std::span<const uint8_t> body, const MediaExportContext& context) {
-  ConversionLog* log = context.log;
-  // Only a zlib-compressed storage is handled.
-  if (body.size() < 5 || body[4] != 0x78) return;
-  const uint32_t stated = Le32(body.data());
-  std::vector<uint8_t> storage;
-  if (InflateUpTo(body.subspan(4), std::min(stated, kMaxStorageBytes), storage) == Z_MEM_ERROR) {
-    throw WException("Memory error while decompressing ExOleObjStg atom!", "", "Utils::unzipFile", 1);
-  }
-  if (log) {
-    char line[128];
-    std::snprintf(line, sizeof line, "Uncompression done - cSize=%zu, ucSize=%zu, expected ucSize=%u",
-                  body.size() - 4, storage.size(), stated);
-    log->Debug(line, 3);
-  }
-  std::vector<uint8_t> contents;
-  try {
-    auto file = platform::storage::CompoundFile::FromBytes(std::move(storage));
-    const int64_t id = file->Find(file->RootId(), u"Contents");
-    if (id < 0 || file->Entry(static_cast<uint32_t>(id)).type != platform::storage::EntryType::Stream) return;
-    contents = file->ReadStream(static_cast<uint32_t>(id));
-  } catch (const platform::storage::StorageError&) {
-    return;
-  }
-  std::vector<uint8_t> movie;
-  std::u16string xml;
-  if (!ReadMovie(contents, context, movie, xml)) return;
-  WriteMovie(movie, std::move(xml), context.exportFolder, log);
-}
-
-bool ExOleControl::ReadMovie(std::span<const uint8_t> c, const MediaExportContext& context,
-                             std::vector<uint8_t>& movie, std::u16string& xml) {
+bool ReadMovie(std::span<const uint8_t> c, const MediaExportContext& context, std::vector<uint8_t>& movie,
+               std::u16string& xml) {
   const uint32_t magic = c.size() >= 4 ? Le32(c.data()) : 0;
   if (magic == kFlashControlMagic && c.size() >= 8) {
     const size_t n = std::min<size_t>(Le32(c.data() + 4), c.size() - 8);
@@ -266,8 +190,8 @@ bool ExOleControl::ReadMovie(std::span<const uint8_t> c, const MediaExportContex
   return true;
 }
 
-void ExOleControl::WriteMovie(const std::vector<uint8_t>& movie, std::u16string xml,
-                              const std::u16string& exportFolder, ConversionLog* log) {
+void WriteMovie(ExOleControl& control, const std::vector<uint8_t>& movie, std::u16string xml,
+                const std::u16string& exportFolder, ConversionLog* log) {
   if (!IsSwfSignature(movie) || movie.size() < 8) return;
   const uint32_t fileLength = Le32(movie.data() + 4);
   std::vector<uint8_t> head;
@@ -280,15 +204,14 @@ void ExOleControl::WriteMovie(const std::vector<uint8_t>& movie, std::u16string 
   } else {
     head.assign(movie.begin() + 8, movie.end());
   }
-  xmlText_ = xml.find(kAutoAdvance) != std::u16string::npos ? std::u16string() : std::move(xml);
+  control.SetXmlText(xml.find(kAutoAdvance) != std::u16string::npos ? std::u16string() : std::move(xml));
   // The stage rectangle: UB[5] Nbits, then Xmin, Xmax, Ymin, Ymax.
   SwfBitReader reader(head);
   const SwfStageRect stage = ReadSwfStageRect(reader);
-  width_ = stage.xMax / 20;
-  height_ = stage.yMax / 20;
+  control.SetStageSize(stage.xMax / 20, stage.yMax / 20);
 
   char name[32];
-  std::snprintf(name, sizeof name, "exobj_%03d.swf", static_cast<int32_t>(objectId_));
+  std::snprintf(name, sizeof name, "exobj_%03d.swf", control.GetId());
   const size_t bytes = compressed ? movie.size() : std::min<size_t>(fileLength, movie.size());
   const std::string path = NativePath(CombinePath(exportFolder, AnsiToWide(name)));
   if (!WriteWholeFile(path, std::span(movie).first(bytes))) {
@@ -298,5 +221,78 @@ void ExOleControl::WriteMovie(const std::vector<uint8_t>& movie, std::u16string 
                  ConversionLog::kSeverityMajor);
     return;
   }
-  exported_ = 1;
+  control.SetConverted(true);
+}
+
+void ExportAt(ExOleControl& control, std::span<const uint8_t> doc, uint64_t offset,
+              const MediaExportContext& context) {
+  if (offset > doc.size() || doc.size() - offset < 8) return;
+  const uint16_t recType = Le16(doc.data() + offset + 2);
+  if (recType != rt::kExOleObjStgCompressedAtom) return;
+  const size_t length = std::min<uint64_t>(Le32(doc.data() + offset + 4), doc.size() - offset - 8);
+  ExportStorage(control, doc.subspan(offset + 8, length), context);
+}
+
+void ExportRecord(ExOleControl& control, const MediaExportContext& context) {
+  uint64_t offset = 0;
+  if (!context.persistOffset || !context.persistOffset(control.GetPersistIdRef(), offset)) return;
+  ExportAt(control, context.document, offset, context);
+}
+
+}  // namespace
+
+std::u16string ExtractMarkedText(const std::u16string& text, const std::u16string& open,
+                                 const std::u16string& close) {
+  const size_t a = text.find(open);
+  const size_t b = text.find(close);
+  if (a == std::u16string::npos || b == std::u16string::npos || b + close.size() < a) return {};
+  return text.substr(a, b + close.size() - a);
+}
+
+void Export(ExOleControl& control, const MediaExportContext& context) {
+  Guarded("ExOleControl::Export2SWF", [&] { ExportRecord(control, context); });
+}
+
+void Export2SWF(ExOleControl& control, Presentation* presentation) {
+  Guarded("ExOleControl::Export2SWF", [&] {
+    Storage* storage = presentation->GetStorage();
+    auto stream = storage ? storage->GetDocumentOffset(control.GetPersistIdRef()) : nullptr;
+    if (!stream) return;
+    MediaExportContext context;
+    context.exportFolder = presentation->GetExportFolder();
+    context.pptPath = presentation->GetFileName();
+    context.log = presentation->GetLog();
+    ExportAt(control, {stream->Data(), static_cast<size_t>(stream->Size())}, stream->Tell(), context);
+  });
+}
+
+void ExportStorage(ExOleControl& control, std::span<const uint8_t> body, const MediaExportContext& context) {
+  ConversionLog* log = context.log;
+  // Only a zlib-compressed storage is handled.
+  if (body.size() < 5 || body[4] != 0x78) return;
+  const uint32_t stated = Le32(body.data());
+  std::vector<uint8_t> storage;
+  if (InflateUpTo(body.subspan(4), std::min(stated, ExOleControl::kMaxStorageBytes), storage) ==
+      Z_MEM_ERROR) {
+    throw WException("Memory error while decompressing ExOleObjStg atom!", "", "Utils::unzipFile", 1);
+  }
+  if (log) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Uncompression done - cSize=%zu, ucSize=%zu, expected ucSize=%u",
+                  body.size() - 4, storage.size(), stated);
+    log->Debug(line, 3);
+  }
+  std::vector<uint8_t> contents;
+  try {
+    auto file = platform::storage::CompoundFile::FromBytes(std::move(storage));
+    const int64_t id = file->Find(file->RootId(), u"Contents");
+    if (id < 0 || file->Entry(static_cast<uint32_t>(id)).type != platform::storage::EntryType::Stream) return;
+    contents = file->ReadStream(static_cast<uint32_t>(id));
+  } catch (const platform::storage::StorageError&) {
+    return;
+  }
+  std::vector<uint8_t> movie;
+  std::u16string xml;
+  if (!ReadMovie(contents, context, movie, xml)) return;
+  WriteMovie(control, movie, std::move(xml), context.exportFolder, log);
 }

@@ -1,25 +1,21 @@
 #include "converter/reader/Multimedia.h"
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 
 #include "converter/base/Progress.h"
 
 #include <cstdio>
 
+#include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/reader/List.h"
+#include "converter/reader/Presentation.h"
 
-Multimedia::Multimedia(int32_t soundRef, int32_t soundLength, uint32_t objectId, uint32_t flags)
-    : kind_(kSound), id_(objectId), soundRef_(soundRef), soundLength_(soundLength), flags_(flags) {}
-
-Multimedia::Multimedia(std::unique_ptr<ExOleControl> control)
-    : kind_(kControl), id_(static_cast<uint32_t>(control->GetId())), control_(std::move(control)) {}
-
-Multimedia::Multimedia(const std::u16string& path, uint32_t objectId, uint32_t flags)
-    : kind_(kVideo), id_(objectId), flags_(flags), path_(path) {}
+namespace {
 
 template <class ExportControl>
-void Multimedia::ExportWith(ExportControl&& exportControl) {
+void ExportWith(Multimedia& entry, ExportControl&& exportControl) {
   try {
-    if (kind_ == kControl) exportControl(*control_);
+    if (entry.GetKind() == Multimedia::kControl) exportControl(*entry.GetControl());
   } catch (WException& e) {
     e.AddToStack("Multimedia::Export2SWF");
     throw;
@@ -27,10 +23,30 @@ void Multimedia::ExportWith(ExportControl&& exportControl) {
   WriteProgress("nextmultimedia");
 }
 
-void Multimedia::Export2SWF(Presentation* presentation) {
-  ExportWith([&](ExOleControl& control) { control.Export2SWF(presentation); });
+}  // namespace
+
+void Export2SWF(Multimedia& entry, Presentation* presentation) {
+  ExportWith(entry, [&](ExOleControl& control) { Export2SWF(control, presentation); });
 }
 
-void Multimedia::Export(const MediaExportContext& context) {
-  ExportWith([&](ExOleControl& control) { control.Export(context); });
+void Export(Multimedia& entry, const MediaExportContext& context) {
+  ExportWith(entry, [&](ExOleControl& control) { Export(control, context); });
+}
+
+void ExportListItems(List& list, Presentation* presentation, const std::function<void(Object&)>& exportItem) {
+  ConversionLog* log = presentation && presentation->GetLog() ? presentation->GetLog() : GetConversionLog();
+  bool first = true;
+  for (Object* item : list.Items()) {
+    const char* reason = first ? kFirstObjectReason : kOtherObjectsReason;
+    first = false;
+    GuardedLoopItem(log, "List::Export2SWF", reason, [&] {
+      if (item) exportItem(*item);
+    });
+  }
+}
+
+void Export2SWF(List& multimedia, Presentation* presentation) {
+  ExportListItems(multimedia, presentation, [&](Object& item) {
+    if (auto* entry = dynamic_cast<Multimedia*>(&item)) Export2SWF(*entry, presentation);
+  });
 }

@@ -1,5 +1,5 @@
 #include "converter/reader/Sound.h"
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 
 #include "converter/reader/Presentation.h"
 #include "converter/base/FindFileInFolders.h"
@@ -55,20 +55,14 @@ int StreamableQualityCode(int code) {
   return code;
 }
 
-}  // namespace
-
-bool IsMp3File(const std::u16string& path) {
-  return platform::base::EqualsNoCase(GetPathExtension(path), u"mp3");
-}
-
 // A linked sound is looked for by its file name alone, beside the
 // presentation; the folder the document names is never searched.
-bool Sound::FindSource(const MediaExportContext& c, std::u16string& source) const {
-  return converter::FindFileInFolders(converter::LinkedFileName(linkedPath),
+bool FindSource(const Sound& sound, const MediaExportContext& c, std::u16string& source) {
+  return converter::FindFileInFolders(converter::LinkedFileName(sound.linkedPath),
                                       converter::LinkedFileFolders(c.pptPath), source);
 }
 
-std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u16string& source) const {
+std::u16string ToStreamableMp3(const MediaExportContext& c, const std::u16string& source) {
   const std::u16string folder = c.exportFolder;
   const int code = StreamableQualityCode(c.soundQuality);
   if (IsMp3File(source)) {
@@ -104,19 +98,26 @@ std::u16string Sound::ToStreamableMp3(const MediaExportContext& c, const std::u1
   return target;
 }
 
-void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names) {
-  duration_ = 0;
-  exported_ = 0;
+}  // namespace
+
+bool IsMp3File(const std::u16string& path) {
+  return platform::base::EqualsNoCase(GetPathExtension(path), u"mp3");
+}
+
+void Export(Sound& sound, const MediaExportContext& c, std::vector<std::string>* names) {
+  const std::u16string& linkedPath = sound.linkedPath;
+  sound.SetDuration(0);
+  sound.SetConverted(false);
   ScratchFiles scratch(c.exportFolder);
   try {
     if (c.log && c.log->IsLevelOn(1)) {
-      Debug(c, "Exporting Sound#" + std::to_string(refId) +
-                   (refId < 0 ? ", Sound is linked, size is not calculated yet."
-                              : ", size=" + std::to_string(data.size())));
+      Debug(c, "Exporting Sound#" + std::to_string(sound.refId) +
+                   (sound.refId < 0 ? ", Sound is linked, size is not calculated yet."
+                                    : ", size=" + std::to_string(sound.data.size())));
     }
     std::u16string source;
     if (!linkedPath.empty()) {
-      if (!FindSource(c, source)) {
+      if (!FindSource(sound, c, source)) {
         // A linked file that is not there, or a path that gives no file
         // name to look for: the sound is left out.
         const bool refused = converter::LinkedFileName(linkedPath).empty();
@@ -132,7 +133,8 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
     } else {
       source = scratch.Path(kTmpWave);
       std::ofstream out(NativePath(source), std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+      out.write(reinterpret_cast<const char*>(sound.data.data()),
+                static_cast<std::streamsize>(sound.data.size()));
       if (!out)
         throw WException("Errors occurred while writing file!", "Filename=tmpsound.wav", "Sound::export2SWF",
                          2);
@@ -145,16 +147,16 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
       throw WException("Errors occurred while opening file for reading!", "Filename=tmpsound.mp3",
                        "Sound::export2SWF", 2);
     }
-    duration_ = static_cast<uint32_t>(std::lround(stream.GetDurationMs()));
+    sound.SetDuration(static_cast<uint32_t>(std::lround(stream.GetDurationMs())));
     if (c.log && c.log->IsLevelOn(1)) {
       char line[96];
-      std::snprintf(line, sizeof line, "Duration of this sound is %u with %d frames", duration_,
+      std::snprintf(line, sizeof line, "Duration of this sound is %u with %d frames", sound.GetDuration(),
                     static_cast<int>(stream.FrameCount()));
       Debug(c, line);
     }
-    WriteMovies(c, stream, names);
+    WriteMovies(sound, c, stream, names);
     Debug(c, "Sound exported successfully.");
-    exported_ = 1;
+    sound.SetConverted(true);
   } catch (WException&) {
     throw;
   } catch (...) {
@@ -162,12 +164,12 @@ void Sound::Export(const MediaExportContext& c, std::vector<std::string>* names)
   }
 }
 
-void Sound::Export2SWF(Presentation* p, std::vector<std::string>* names) {
+void Export2SWF(Sound& sound, Presentation* p, std::vector<std::string>* names) {
   MediaExportContext c;
   c.exportFolder = p->GetExportFolder();
   c.pptPath = p->GetFileName();
   c.soundQuality = p->soundQuality;
   c.log = p->GetLog();
   c.resampleMp3 = GetResampleMP3Setting();
-  Export(c, names);
+  Export(sound, c, names);
 }

@@ -6,6 +6,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/media/MediaExport.h"
 #include "converter/reader/Sound.h"
 
 namespace {
@@ -25,7 +26,7 @@ void ExportPresentationSounds(Presentation& p) {
   int i = 0;
   for (Sound* sound : p.sounds.Items<Sound>()) {
     try {
-      sound->Export2SWF(&p, nullptr);
+      Export2SWF(*sound, &p, nullptr);
       if (log) log->CountProcessedSound();
       sound->ReleaseData();
       Progress("nextsound");

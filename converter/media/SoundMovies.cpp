@@ -5,7 +5,7 @@
 
 #include "converter/media/Mp3Stream.h"
 #include "converter/reader/Sound.h"
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 #include "converter/swf/SwfActions.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -42,7 +42,9 @@ std::unique_ptr<SwfDoAction> CallSoundCompleted() {
 
 }  // namespace
 
-void Sound::WriteMovies(const MediaExportContext& c, Mp3Stream& stream, std::vector<std::string>* names) {
+void WriteMovies(Sound& sound, const MediaExportContext& c, Mp3Stream& stream,
+                 std::vector<std::string>* names) {
+  const int32_t refId = sound.refId;
   const int m = stream.SamplesPerFrame();
   const double perSwfFrame = stream.GetSampleRate() * 0.04 / m;  // MP3 frames per SWF frame
   const int samples = static_cast<int>(m * perSwfFrame);
@@ -52,7 +54,7 @@ void Sound::WriteMovies(const MediaExportContext& c, Mp3Stream& stream, std::vec
   std::vector<std::unique_ptr<SwfMovie>> movies;
   movies.push_back(std::make_unique<SwfMovie>());
   for (int64_t k = 0, j = 0; k < frames; ++k, ++j) {
-    if (j == kFramesPerMovie) {
+    if (j == Sound::kFramesPerMovie) {
       movies.push_back(std::make_unique<SwfMovie>());
       j = 0;
     }
@@ -61,12 +63,12 @@ void Sound::WriteMovies(const MediaExportContext& c, Mp3Stream& stream, std::vec
       stream.WriteStreamHead(movie, samples);
       movie.AddTag(StopOnFirstFrame());
     }
-    if (k == frames - 1 || j == kFramesPerMovie - 1) movie.AddTag(CallSoundCompleted());
+    if (k == frames - 1 || j == Sound::kFramesPerMovie - 1) movie.AddTag(CallSoundCompleted());
     stream.WriteStreamBlock(movie, samples);
     movie.AddTag(std::make_unique<SwfShowFrame>());
   }
 
-  movieCount_ = 0;
+  sound.SetMovieCount(0);
   for (size_t i = 0; i < movies.size(); ++i) {
     char name[48];
     if (movies.size() == 1) {
@@ -75,12 +77,12 @@ void Sound::WriteMovies(const MediaExportContext& c, Mp3Stream& stream, std::vec
       std::snprintf(name, sizeof name, "sound_%03d_%03d.swf", refId, static_cast<int>(i));
     }
     const std::string path = NativePath(CombinePath(c.exportFolder, AnsiToWide(name)));
-    if (!movies[i]->Save(path, kMovieSize, kMovieSize, 25, 6)) {
+    if (!movies[i]->Save(path, Sound::kMovieSize, Sound::kMovieSize, 25, 6)) {
       throw WException("Errors occurred while writing the sound movie!", "Filename=" + std::string(name),
                        "Sound::export2SWF", 2);
     }
     if (names) names->push_back(name);
     movies[i].reset();
-    ++movieCount_;
+    sound.SetMovieCount(sound.GetMovieCount() + 1);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "converter/fonts/CCodeTable.h"
 #include "converter/fonts/CFlashFontObj.h"
+#include "converter/fonts/StaticTextMeasure.h"
 #include "converter/fonts/SymbolFaces.h"
 #include "converter/metafile/MetafilePainter.h"
 #include "converter/metafile/MetafileShapeServices.h"
@@ -168,7 +169,7 @@ void MetafilePainter::Text(const std::u16string& wide, double x, double y, bool 
   item.font->width = 0;
   double theta = item.font->escapement * 0.1 * 0.017453292519943295;
   item.font->escapement = item.font->orientation = 0;
-  Shape::SetStaticStrWH(&item, 0);
+  SetStaticStrWH(&item, 0);
 
   MfPoint ref{x, y};
   if (textAlign_ & 1) {  // TA_UPDATECP: the current position, which moves on by the width

@@ -137,3 +137,11 @@ public:
   // An adjust value (index 1 to 10), or the default.
   static int32_t Adjust(const Shape& shape, int index, int32_t fallback);
 };
+
+// Text rectangles of the preset types: turns the four text insets (in and
+// out) into the insets of the type's text rectangle within the draw
+// rectangle, for the shape's text flow, the rotation (90, 180 and 270
+// degrees count) and its flips. Types without a text rectangle and an empty
+// draw rectangle leave the insets as they came (Shape::SetMargins).
+void SetMargins(const Shape& shape, double& right, double& left, double& top, double& bottom, double rectTop,
+                double rectBottom, double rectRight, double rectLeft, int32_t rotation);

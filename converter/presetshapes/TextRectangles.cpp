@@ -783,8 +783,8 @@ double AdjustValue(const Shape& shape, uint16_t id, double fallback) {
 
 }  // namespace
 
-void Shape::SetMargins(double& right, double& left, double& top, double& bottom, double rectTop,
-                       double rectBottom, double rectRight, double rectLeft, int32_t rotation) const {
+void SetMargins(const Shape& shape, double& right, double& left, double& top, double& bottom, double rectTop,
+                double rectBottom, double rectRight, double rectLeft, int32_t rotation) {
   try {
     Context c{};
     c.W = rectRight - rectLeft, c.H = rectBottom - rectTop;
@@ -792,15 +792,16 @@ void Shape::SetMargins(double& right, double& left, double& top, double& bottom,
     // the insets it came with.
     if (c.W == 0 || c.H == 0 || !std::isfinite(c.W) || !std::isfinite(c.H)) return;
     uint32_t flow = 0;
-    c.vertical = GetProperty(kTextFlowProperty, flow) && flow == 1;
-    Adjust d = Defaults(shapeType_);
-    c.a = Adjust{AdjustValue(*this, kAdjust1Property, d.a1), AdjustValue(*this, kAdjust2Property, d.a2),
-                 AdjustValue(*this, kAdjust3Property, d.a3)};
+    c.vertical = shape.GetProperty(kTextFlowProperty, flow) && flow == 1;
+    Adjust d = Defaults(shape.GetShapeType());
+    c.a = Adjust{AdjustValue(shape, kAdjust1Property, d.a1), AdjustValue(shape, kAdjust2Property, d.a2),
+                 AdjustValue(shape, kAdjust3Property, d.a3)};
     c.in = Insets{left, top, right, bottom};
-    c.fh = (flags_ & kFlipHorizontalFlag) != 0, c.fv = (flags_ & kFlipVerticalFlag) != 0;
+    c.fh = (shape.GetFlags() & Shape::kFlipHorizontalFlag) != 0,
+    c.fv = (shape.GetFlags() & Shape::kFlipVerticalFlag) != 0;
     c.oneFlip = c.fh != c.fv;
     c.rot = rotation == 90 ? 1 : rotation == 180 ? 2 : rotation == 270 ? 3 : 0;
-    auto out = Compute(shapeType_, c, *this);
+    auto out = Compute(shape.GetShapeType(), c, shape);
     if (!out) return;
     left = out->l, top = out->t, right = out->r, bottom = out->b;
   } catch (WException& e) {

@@ -29,10 +29,6 @@ public:
   List* GetChildren() override { return &children_; }
   const List& Children() const { return children_; }
   bool IsGroup() const override { return true; }
-  using Shape::Export2SWF;
-  void Export2SWF(Presentation* presentation, Slide* slide, List* elements) override;
-  void Export2SWFSeparately(Presentation* presentation, Slide* slide, List* elements) override;
-  void Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode) override;
 
   // The coordinate space of the children's anchors.
   void SetGroupCoordinates(int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -43,16 +39,11 @@ public:
   // half of the first, right and bottom in the second), each half signed.
   void SetAnchorFromClientAnchor(uint32_t first, uint32_t second);
   const ShapeRect& GetAnchor() const { return ownAnchor_; }
-  // Maps every child's box from the group's coordinate space into the box
-  // (a, b, c, d), turning and mirroring it as the child and the group ask.
-  void CalculateNewCoordinates(int32_t a, int32_t b, int32_t c, int32_t d);
+  void SetAnchor(const ShapeRect& anchor) { ownAnchor_ = anchor; }
   // The group's own list of defined pictures, made empty on first use.
   List& MakeDefinedPictures();
 
 private:
-  // Exports the children into the list, one sprite's content.
-  void ExportChildren(Presentation* presentation, Slide* slide, List& elements);
-
   ShapeRect groupCoordinates_;
   ShapeRect ownAnchor_;
   List children_;

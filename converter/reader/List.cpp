@@ -4,7 +4,6 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
-#include "converter/reader/Presentation.h"
 
 ListNode::ListNode(std::unique_ptr<Object> item) : item_(item.release()), owns_(true) {}
 
@@ -148,16 +147,6 @@ Object* List::FindObject(int32_t id) const {
       if (n->item_ && n->item_->GetId() == id) return n->item_;
     return nullptr;
   });
-}
-
-void List::Export2SWF(Presentation* presentation) {
-  ConversionLog* log = presentation && presentation->GetLog() ? presentation->GetLog() : GetConversionLog();
-  for (ListNode* n = first_.get(); n; n = n->next_.get()) {
-    const char* reason = n == first_.get() ? kFirstObjectReason : kOtherObjectsReason;
-    GuardedLoopItem(log, "List::Export2SWF", reason, [&] {
-      if (n->item_) n->item_->Export2SWF(presentation);
-    });
-  }
 }
 
 std::string List::ToString(bool withItems) const {

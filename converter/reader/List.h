@@ -147,12 +147,6 @@ public:
   // The first item whose GetId is the id; the cursor is not moved.
   Object* FindObject(int32_t id) const;
 
-  // Export2SWF of every item in order. A WException from an item is logged
-  // (with "List::Export2SWF" on its stack) to the presentation's log, or the
-  // run's when the presentation has none, and the next item goes on; any
-  // other error stops the walk with "System error occurred!" and the reason
-  // "First object" or "Other objects".
-  void Export2SWF(Presentation* presentation);
   // "List has <n> elements [" + (with items: "<id>(0x<info word>)" joined by
   // ", ") + "] "
   std::string ToString(bool withItems) const;

@@ -1,7 +1,6 @@
 // One entry of the presentation's multimedia list: a sound reference, an
-// embedded ActiveX control or a linked video file. Exporting an entry
-// exports what it wraps (only controls write anything here; sounds and
-// videos have their own exports) and reports one progress step.
+// embedded ActiveX control or a linked video file. Its export is in
+// converter/media/MediaExport.h.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,6 @@
 
 #include "converter/reader/Object.h"
 #include "converter/reader/ExOleControl.h"
-
-struct MediaExportContext;
 
 class Multimedia : public Object {
 public:
@@ -28,8 +25,6 @@ public:
 
   int32_t GetId() const override { return static_cast<int32_t>(id_); }
   void SetId(int32_t id) override { id_ = static_cast<uint32_t>(id); }
-  void Export2SWF(Presentation* presentation) override;
-  void Export(const MediaExportContext& context);
 
   Kind GetKind() const { return kind_; }
   void SetKind(Kind kind) { kind_ = kind; }
@@ -40,9 +35,6 @@ public:
   const std::u16string& GetPath() const { return path_; }
 
 private:
-  template <class ExportControl>
-  void ExportWith(ExportControl&& exportControl);
-
   Kind kind_;
   uint32_t id_;
   int32_t soundRef_ = -1;

@@ -14,7 +14,6 @@ Object::~Object() = default;
 
 GStream* Object::Import(GStream* stream, List*, ConversionLog*) { return stream; }
 void Object::Add(std::unique_ptr<Object>) {}
-void Object::Export2SWF(Presentation*) {}
 
 void Object::AppendDescription(std::string& text) const {
   text += " Object...";

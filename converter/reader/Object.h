@@ -1,7 +1,8 @@
 #pragma once
 // Base of every piece of the converter's document model: a numeric id drawn
 // from one process-wide counter, and the generic operations that let list
-// code import, export, print, find and sort any model object.
+// code import, print, find and sort any model object. The model exports
+// nothing itself: the export folders of the converter do that.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +10,6 @@
 class ConversionLog;
 class GStream;
 class List;
-class Presentation;
 
 class Object {
 public:
@@ -28,7 +28,6 @@ public:
   // Takes an object into this one; the base keeps nothing (the object is
   // destroyed).
   virtual void Add(std::unique_ptr<Object> object);
-  virtual void Export2SWF(Presentation* presentation);
   // Appends " Object...<id>" to the text.
   virtual void AppendDescription(std::string& text) const;
   // "Object...<id>"

@@ -5,6 +5,7 @@
 #include "converter/base/WException.h"
 #include "platform/base/ByteOrder.h"
 
+using platform::base::Le16At;
 using platform::base::Le32At;
 
 namespace {
@@ -81,7 +82,7 @@ Picture::Picture(std::span<const uint8_t> entry, uint16_t blipType,
     // for a linked picture, the file it links to.
     const size_t nameEnd = std::min(entry.size(), kStoreEntryBytes + nameLength_);
     for (size_t i = kStoreEntryBytes; i + 1 < nameEnd; i += 2) {
-      const char16_t c = char16_t(entry[i] | entry[i + 1] << 8);
+      const char16_t c = char16_t(Le16At(entry, i));
       if (c == 0) break;
       linkedFileName_.push_back(c);
     }

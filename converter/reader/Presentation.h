@@ -139,19 +139,6 @@ public:
   // The run's sound-quality code and second sound value (the sound export).
   int soundQuality = 0, secondSoundValue = 0;
 
-  // Export of the whole presentation (converter/export/).
-  // The background and objects movies of every main master, then of every
-  // title master, named with the master's id in the export folder.
-  void PublishMasterSlides();
-  void PublishMasterSlide();
-  void PublishMasterTitleSlide();
-  // Every shape of every slide, main master and title master sets the size
-  // its picture is exported at.
-  void SetOptimumPicsWH();
-  // The linked video files: each is looked for and reported; none is
-  // converted, and each entry's kind becomes kNone.
-  void ExportVideos2SWF();
-
   // The source of the 16 random bytes of the font-movie name; tests set it.
   static void SetGuidSource(std::function<void(uint8_t out[16])> source);
 

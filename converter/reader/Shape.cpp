@@ -12,8 +12,12 @@
 #include "converter/reader/Animation.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/HashTable.h"
+#include "converter/reader/PPTColor.h"
 #include "converter/reader/Presentation.h"
+#include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "shared/Encoding.h"
+#include "shared/TextConversion.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ constexpr double kEmuPerPoint = 12700.0;
 // Shadow offsets are EMU; 11430 EMU is a pixel of the slide, 20 twips.
 constexpr double kShadowTwipsPerEmu = 20.0 / 11430.0;
 constexpr int32_t kDefaultShadowOffsetEmu = 25400;
+constexpr uint16_t kFillBackOpacityProperty = 388;  // 16.16
 
 // A double truncated toward zero, held to 32 bits (a hostile table can ask
 // for any size); not-a-number gives 0.
@@ -137,7 +142,7 @@ ShapeRect Shape::GetDrawRect(bool turn) const {
   return {ToTwips(left), ToTwips(top), ToTwips(right), ToTwips(bottom)};
 }
 
-void Shape::ExtendBoundsForLineAndShadow(SwfMovie*, const Presentation* presentation, const TwipsRect* rect) {
+void Shape::ExtendBoundsForLineAndShadow(const Presentation* presentation, const TwipsRect* rect) {
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   if (rect) {
     xmin = rect->xmin, xmax = rect->xmax, ymin = rect->ymin, ymax = rect->ymax;
@@ -361,4 +366,62 @@ void ShapeAnchor::SetClientAnchorPacked(uint32_t first, uint32_t second) {
 
 void ShapeAnchor::SetChildAnchor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   childLeft = left, childTop = top, childRight = right, childBottom = bottom;
+}
+
+// The text of the shape for the lesson file: escaped by the shared XML
+// escaping and in the active code page (whose character references keep
+// what the code page cannot hold), or as it stands.
+std::string Shape::GetXMLTextA() const {
+  return Guarded("Shape::GetXMLTextA",
+                 [&] { return textBox_ ? WideToAnsi(XmlEscape(textBox_->GetText())) : std::string(); });
+}
+
+std::u16string Shape::GetXMLTextW() const {
+  return Guarded("Shape::GetXMLTextW", [&] { return textBox_ ? textBox_->GetText() : std::u16string(); });
+}
+
+// The colour of the scheme that applies to the slide: its master's when the
+// slide follows the master's scheme, else its own; white where there is no
+// scheme or no such colour. A slide that says it follows a master it does
+// not have (main masters often say so: they have none) takes its own.
+const PPTColor* Shape::GetColor(const Presentation* presentation, const Slide* slide, int index) const {
+  return Guarded("Shape::GetColor", [&]() -> const PPTColor* {
+    static const PPTColor kDefault(0xFFFFFFFF);
+    if (!slide || index < 0 || index > 7) return &kDefault;
+    const Slide* source = slide;
+    if ((slide->GetSlideFlags() & Slide::kFollowMasterScheme) && presentation) {
+      const int32_t masterId = int32_t(slide->GetMasterId());
+      const Slide* master = presentation->FindMasterSlide(masterId);
+      if (!master) master = presentation->FindTitleMasterSlide(masterId);
+      if (master && master != slide) source = master;
+    }
+    for (const ColorScheme* scheme : source->GetColorSchemes().Items<ColorScheme>())
+      return &scheme->GetColor(size_t(index));
+    return &kDefault;
+  });
+}
+
+std::string Shape::GetGroupTextA() const { return GetXMLTextA() + " "; }
+std::u16string Shape::GetGroupText() const { return GetXMLTextW() + u" "; }
+
+int32_t Shape::GetFillBackOpacity(const Shape* fallback) const {
+  uint32_t v = 0;
+  if (GetProperty(kFillBackOpacityProperty, v) ||
+      (fallback && fallback->GetProperty(kFillBackOpacityProperty, v)))
+    return int32_t(uint64_t(v) * 255 / 65536);
+  return 255;
+}
+
+std::unique_ptr<Shape> Shape::CreateHFShape() const {
+  return Guarded("Shape::CreateHFShape", [&] {
+    auto copy = std::make_unique<Shape>();
+    copy->shapeId_ = shapeId_;
+    copy->flags_ = flags_ & ~kBackgroundFlag;
+    copy->shapeType_ = shapeType_;
+    copy->anchor_ = anchor_;
+    copy->drawable_ = drawable_;
+    if (textBox_) copy->textBox_ = textBox_->CreateHFTextBox();
+    if (properties_) copy->properties_ = std::make_unique<HashTable>(*properties_);
+    return copy;
+  });
 }

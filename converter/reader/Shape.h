@@ -7,9 +7,8 @@
 // boxes are twips. A master unit is SlideScale twips; conversions multiply
 // in double precision and truncate toward zero.
 //
-// The export members (slots 15 to 17, the XML text, the scheme colours) are
-// declared here and written in converter/shapes/: the model names no SWF
-// type beyond these declarations.
+// The model exports nothing: the shape export (converter/shapes/ShapeExport.h
+// and the headers it names) takes a shape as its first argument.
 #pragma once
 
 #include <cstdint>
@@ -24,30 +23,12 @@ class Animation;
 class BulletInfo;
 class ConversionLog;
 class HashTable;
-class Hyperlink;
 class InteractiveInfo;
-class PathList;
 class PPTColor;
 class Presentation;
 class Slide;
 class Sound;
-class BulletPicture;
-class SwfButtonCondAction;
-class SwfDefineShape3;
-class SwfDefineSprite;
-class SwfMatrix;
-class SwfMovie;
-class SwfPlaceObject2;
-class SwfShape;
-class SwfTag;
 class TextBox;
-class XMLFenwright;
-struct FontSpec;
-struct InstancePlacement;
-struct PictureExportState;
-struct StaticTextItem;
-struct SwfColor;
-struct SwfRect;
 
 // Twips per master unit: 25/9.
 inline constexpr double SlideScale = 2.7777777777777777;
@@ -111,6 +92,9 @@ public:
   uint32_t GetShapeId() const { return shapeId_; }
   uint32_t GetFlags() const { return flags_; }
   uint32_t GetShapeType() const { return shapeType_; }
+  // The export draws a picture frame whose picture is not listed as a
+  // rectangle, for the length of that drawing.
+  void SetShapeType(uint32_t type) { shapeType_ = type; }
   // "Printing Shape: ID: .. Type: .. Flags: 0x........" at debug level 3.
   void Print(ConversionLog* log) override;
 
@@ -122,26 +106,9 @@ public:
   virtual std::u16string GetGroupText() const;
   // Slot 13: a group's child list; null for a plain shape.
   virtual List* GetChildren() { return nullptr; }
-  // Slot 14.
+  // Slot 14. The export asks it of every shape it draws, writes or enters
+  // in the lesson file, and takes a group's way for a group.
   virtual bool IsGroup() const { return false; }
-  // Slots 15 to 17: draw the shape into the element list of a slide or
-  // master movie, write it as an element movie of its own, write its lesson
-  // entries (mode 0 instances, other modes elements).
-  using Object::Export2SWF;
-  virtual void Export2SWF(Presentation* presentation, Slide* slide, List* elements);
-  virtual void Export2SWFSeparately(Presentation* presentation, Slide* slide, List* elements);
-  virtual void Export2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide, int32_t mode);
-  // The lesson entries of one shape (converter/export/): its instances,
-  // optionally placed as a shadow copy, and its elements.
-  void ExportInstance2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide,
-                          const InstancePlacement* placement);
-  void ExportElement2XML(XMLFenwright* writer, Presentation* presentation, Slide* slide);
-  // The shadow copies of a picture frame as placements of its instances.
-  std::vector<InstancePlacement> GetShadowPlacements(Presentation* presentation, Slide* slide);
-  // The factor that scales a picture movie made at the picture's optimum
-  // size (null: unknown, 1.0) so that its uncropped part covers the anchor.
-  float GetScaleX(const Presentation* presentation, const PictureExportState* picture) const;
-  float GetScaleY(const Presentation* presentation, const PictureExportState* picture) const;
   // The text box's text, XML-escaped in 8-bit text / unchanged; empty
   // without a text box.
   std::string GetXMLTextA() const;
@@ -199,8 +166,8 @@ public:
   ShapeRect GetDrawRect(bool turn) const;
   // Extends the SWF bounds by half the line width on every side and, when
   // no rectangle is given (the drawing box is taken then), by an offset
-  // shadow. The movie is not used.
-  void ExtendBoundsForLineAndShadow(SwfMovie* movie, const Presentation* presentation, const TwipsRect* rect);
+  // shadow.
+  void ExtendBoundsForLineAndShadow(const Presentation* presentation, const TwipsRect* rect);
 
   // Export state.
   void SetParent(Shape* group) { parent_ = group; }
@@ -302,122 +269,15 @@ public:
   // Colours. The scheme colour of an index (0 to 7) that applies to the
   // slide, owned by the scheme.
   const PPTColor* GetColor(const Presentation* presentation, const Slide* slide, int index) const;
-  // An OfficeArt colour as an opaque SWF colour: flag byte 8 names a scheme
-  // colour in its first byte, any other value gives its own red, green and
-  // blue.
-  SwfColor ResolveColor(uint32_t color, const Presentation* presentation, const Slide* slide) const;
-
-  // Shape export (converter/shapes/).
-  // Draws a preset shape, a WordArt shape or nothing, by shape type, into
-  // the list (null: the shape's own element movie).
-  void AutoShapeExport2SWF(Presentation* presentation, Slide* slide, List* elements);
-  // The SWF characters of drawn outlines: one path list, or three (normal,
-  // pressed, hit area) for an action button.
-  void Export(PathList* lists, Slide* slide, List* elements, Presentation* presentation);
-  // Full path of an element movie of the kind (0 shape, 1 its text, 2 toc,
-  // 3 tip, 4 tn), and the same name without the folder for kinds 0 and 1.
-  std::string GenerateFileName(const Presentation* presentation, const Slide* slide, int kind) const;
-  std::string GenerateFileNameXML(const Presentation* presentation, const Slide* slide, int kind) const;
-
-  // Fills, lines and placements. Style indexes are 1-based; 0 means none.
-  // A bitmap the fill needs goes into the definition list when one is
-  // given, else into the movie.
-  uint16_t CreateFillStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide,
-                           List* definitions, SwfMovie* movie);
-  uint16_t CreateLineStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide,
-                           List* definitions);
-  // Rotation (16.16 degrees) about the rectangle's centre.
-  static std::unique_ptr<SwfMatrix> CreateMatrix(const SwfRect& rect, int32_t rotation);
   // Property 388 of the shape, else of the fallback, as 0..255; 255
   // without either.
   int32_t GetFillBackOpacity(const Shape* fallback) const;
-  // Tinted copies of a character placed with the placement matrix: the
-  // shape's shadow; empty without one.
-  std::vector<std::unique_ptr<SwfPlaceObject2>> CreateShadowPlacements(uint16_t characterId,
-                                                                       Presentation* presentation,
-                                                                       Slide* slide,
-                                                                       const SwfMatrix& placement);
-  // The bitmap of a texture or picture fill, defined once; false without
-  // one.
-  bool BackgroundPictureExport(Presentation* presentation, Slide* slide, List* definitions, SwfMovie* movie,
-                               uint16_t& characterId, int32_t& width, int32_t& height);
-  // Raises the optimum size of the shape's picture to the full (uncropped)
-  // size at which the shape shows it; groups answer for their children,
-  // hidden shapes show nothing.
-  void SetOptimumPicsWH(Presentation* presentation);
 
-  // Actions and buttons.
-  // The release action of an action setting at a nesting depth.
-  static std::unique_ptr<SwfButtonCondAction> CreateActionCondition(Presentation* presentation,
-                                                                    const InteractiveInfo* action,
-                                                                    const Hyperlink* link, int32_t depth);
-  // An invisible button over a text range, added to the sprite at the depth.
-  void CreateButton(Presentation* presentation, SwfDefineSprite* sprite, uint16_t depth,
-                    const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y, int32_t width,
-                    int32_t height);
-  // The hit area, button and placement of the shape's action, into the
-  // list (the second list is not read).
-  void ExportHyperlink2SWF(Presentation* presentation, List* unused, List* elements);
-  // A hit-area rectangle in twips; its character id.
-  static uint16_t CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color, int32_t left,
-                                    int32_t right, int32_t top, int32_t bottom);
-  static uint16_t CreateButtonShape(List* list, const SwfColor& color, int32_t left, int32_t right,
-                                    int32_t top, int32_t bottom);
-
-  // Exporters the driver chooses between, and their stand-ins until they
-  // are built.
-  // The replacement picture pre-conversion saved for the shape (its tag
-  // names a placeable metafile beside the presentation): looked up once.
-  bool FindReplacementPicture(Presentation* presentation, Slide* slide);
-  std::string GetReplacementPicture(Presentation* presentation, Slide* slide);
-  // Draws the named metafile (the shape's replacement when no name is
-  // given) in the shape's place; false when it cannot be read.
-  bool ExportReplacementShape(Presentation* presentation, Slide* slide, List* elements, const char* fileName);
-  void ConvertReplacementShape(const uint8_t* bytes, size_t count, Presentation* presentation, Slide* slide,
-                               List* elements);
-  void StaticTextExport2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,
-                            int32_t mode);
-  void PictureExport2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie,
-                         int32_t mode);
-  void ExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements);
-  void StaticExportWordArt2SWF(Presentation* presentation, Slide* slide, List* elements, SwfMovie* movie);
-
-  // Header and footer shapes and date fields (converter/shapes/).
   // The copy of a master's header/footer placeholder that a slide shows:
   // id, flags without the background bit, type, anchor, drawable flag, a
   // header/footer copy of the text box and a copy of the properties; the
   // rest as a new shape has it.
   std::unique_ptr<Shape> CreateHFShape() const;
-  // The current local date and/or time in date format 0..12 for a Windows
-  // language id (0: the thread's locale); empty for any other index.
-  static std::u16string SetDateTimeText(int32_t index, uint32_t localeId);
-  // A locale information item (separators, date and time formats, day and
-  // month names); empty when the locale has none.
-  static std::u16string CreateLocaleInfoString(uint32_t localeId, uint32_t item);
-
-  // Text rectangles of the preset types (converter/presetshapes/): turns
-  // the four text insets (in and out) into the insets of the type's text
-  // rectangle within the draw rectangle, for the shape's text flow, the
-  // rotation (90, 180 and 270 degrees count) and its flips. Types without
-  // a text rectangle and an empty draw rectangle leave the insets as they
-  // came.
-  void SetMargins(double& right, double& left, double& top, double& bottom, double rectTop, double rectBottom,
-                  double rectRight, double rectLeft, int32_t rotation) const;
-
-  // Static text services (converter/text/).
-  // Measures the item's text with its FontSpec (height in points): width
-  // and height in twips. The text is wide unless `narrow` is set.
-  static void SetStaticStrWH(StaticTextItem* item, int32_t narrow);
-  // The outline (em 1024) of one character into `glyph` and its advance.
-  static void GetGDIInfo(uint16_t code, FontSpec& spec, int16_t& advance, SwfShape* glyph, int32_t flag);
-  // The matrix that turns a text sprite laid out in `rect` (twips) by the
-  // angle (16.16 degrees); see converter/text/TextDirection.h.
-  std::unique_ptr<SwfMatrix> CreateTextMatrix(const SwfRect& rect, int32_t angle) const;
-  // Loads a picture bullet's bytes (a BlipEntityAtom body) into a bitmap
-  // character: 0x8F00 when loaded, 0xFFFF when there is nothing to load.
-  // The bitmap goes to `bitmap`; the bullet keeps its size and id.
-  static uint16_t SetBulletPictureBits(BulletPicture& bullet, const uint8_t* bytes, size_t length,
-                                       Presentation* presentation, std::unique_ptr<SwfTag>& bitmap);
 
 private:
   bool HasBooleanBit(uint16_t id, uint32_t useBit, uint32_t bit, const Shape* fallback) const;

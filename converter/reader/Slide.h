@@ -25,25 +25,22 @@
 
 class Storage;
 class Presentation;
-class TimelineFrame;
 class TimelinePart;
 struct InstanceInfo;
 struct InteractiveObjectInfo;
-struct TimelineInputs;
 
 // The slide owns the records of its SWF instances, its interactive objects
-// and its timeline; the types live with the timeline (converter/timeline/),
-// which defines these deleters.
-struct InstanceInfoDelete {
-  void operator()(InstanceInfo* info) const;
-};
-struct InteractiveObjectInfoDelete {
-  void operator()(InteractiveObjectInfo* object) const;
-};
-struct TimelinePartDelete {
-  void operator()(TimelinePart* part) const;
-};
-using InstanceMap = std::multimap<std::string, std::unique_ptr<InstanceInfo, InstanceInfoDelete>>;
+// and its timeline; their types live with the timeline (converter/timeline/)
+// and the model never looks inside. Each record carries the function that
+// frees it, given where it is made (MakeExportOwned), so that the model
+// links without the export.
+template <class T>
+using ExportOwned = std::unique_ptr<T, void (*)(T*)>;
+template <class T>
+ExportOwned<T> MakeExportOwned(std::unique_ptr<T> record) {
+  return ExportOwned<T>(record.release(), [](T* r) { delete r; });
+}
+using InstanceMap = std::multimap<std::string, ExportOwned<InstanceInfo>>;
 
 // What the slide list says of a slide: the stream offset of its container,
 // the persist flags, the number of its outline texts and its id.
@@ -139,32 +136,11 @@ public:
   bool HasAnimations() const { return hasAnimations_; }
   void SetHasAnimations() { hasAnimations_ = true; }
 
-  // Animation preparation (converter/timeline/).
-  // The slide tag _QVSLPTMG_ (start times in seconds, "|" between them)
-  // turns on-click builds into timed ones, in build order.
-  void SetShapesAnimations(const Presentation& presentation);
-  // Spreads the build orders so that every step has one of its own: shared
-  // orders, the sound companions of a shape, paragraph builds.
-  void SetDelayOrder(const Presentation& presentation);
-  // Every visible build above the order moves up by the amount.
-  void ShiftOrders(uint16_t order, int32_t amount);
-  // Every effect on a text range finds the instance of its paragraph.
-  void BindEffectsToInstances(const Presentation& presentation);
-  // The frame that opens each timeline part: every instance placed at its
-  // depth in a holder sprite, the media that start by themselves.
-  std::unique_ptr<TimelineFrame> BuildPlacementFrame(const Presentation& presentation);
-  // The slide's effects as frames of its timeline, in parts of at most
-  // 16000 frames (converter/timeline/SlideTimeline.h).
-  void GenerateTimeline(const Presentation& presentation, const TimelineInputs& inputs);
-  // One movie per timeline part in the export folder; a movie that cannot
-  // be written throws a WException.
-  void PublishTimeline(const Presentation& presentation);
-
   // Records of the lesson pass and the timeline, keyed by instance name
   // (see converter/timeline/InstanceInfo.h).
   InstanceMap instances;
-  std::vector<std::unique_ptr<InteractiveObjectInfo, InteractiveObjectInfoDelete>> media;
-  std::deque<std::unique_ptr<TimelinePart, TimelinePartDelete>> timeline;
+  std::vector<ExportOwned<InteractiveObjectInfo>> media;
+  std::deque<ExportOwned<TimelinePart>> timeline;
 
   // Counters and values of the export passes.
   uint32_t xmlEntryCounter = 0;
@@ -235,13 +211,6 @@ public:
   Shape* GetFooterPlaceholder() const { return footerPlaceholder_; }
   Shape* GetDatePlaceholder() const { return datePlaceholder_; }
   uint32_t backgroundExport[2] = {0, 0};
-
-  // The master's two movies behind the slides that follow it
-  // (converter/export/): its background shapes, and its other shapes that
-  // are neither hidden nor header/footer fields, in one sprite. Both are
-  // the master movie size, 16520 x 12400 twips divided by the page factors.
-  void ExportNewMasterBackground2SWF(Presentation* presentation, const std::string& fileName);
-  void ExportMasterObjects2SWF(Presentation* presentation, const std::string& fileName);
 
 private:
   friend class SlideImport;

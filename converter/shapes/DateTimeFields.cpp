@@ -446,11 +446,11 @@ DateTimePatterns BuildDateTimePatterns(int32_t index, bool japanese, bool englis
   return p;
 }
 
-std::u16string Shape::CreateLocaleInfoString(uint32_t localeId, uint32_t item) {
+std::u16string CreateLocaleInfoString(uint32_t localeId, uint32_t item) {
   return Guarded("Shape::CreateLocaleInfoString", [&] { return LocaleInfo(localeId, item); });
 }
 
-std::u16string Shape::SetDateTimeText(int32_t index, uint32_t localeId) {
+std::u16string SetDateTimeText(int32_t index, uint32_t localeId) {
   return Guarded("Shape::SetDateTimeText", [&] {
     if (index < 0 || index > 12) return std::u16string();
     const uint32_t l = localeId != 0 ? localeId : 0x0409;
@@ -473,20 +473,6 @@ std::u16string Shape::SetDateTimeText(int32_t index, uint32_t localeId) {
   });
 }
 
-std::unique_ptr<Shape> Shape::CreateHFShape() const {
-  return Guarded("Shape::CreateHFShape", [&] {
-    auto copy = std::make_unique<Shape>();
-    copy->shapeId_ = shapeId_;
-    copy->flags_ = flags_ & ~kBackgroundFlag;
-    copy->shapeType_ = shapeType_;
-    copy->anchor_ = anchor_;
-    copy->drawable_ = drawable_;
-    if (textBox_) copy->textBox_ = textBox_->CreateHFTextBox();
-    if (properties_) copy->properties_ = std::make_unique<HashTable>(*properties_);
-    return copy;
-  });
-}
-
 std::u16string FieldText(const DateTimeInfo& field, const TextBox& box, int32_t slideNumber,
                          uint16_t defaultLanguage) {
   if (!field.GetText().empty()) return field.GetText();
@@ -496,7 +482,7 @@ std::u16string FieldText(const DateTimeInfo& field, const TextBox& box, int32_t 
   if (const SpecialTextInfo* info = box.GetSpecialInfo())
     if (const SpecialTextInfoElement* run = info->GetSpecialTextInfoElement(field.position))
       if (run->GetLanguage() != SpecialTextInfoElement::kNoLanguage) language = run->GetLanguage();
-  return Shape::SetDateTimeText(field.format, language);
+  return SetDateTimeText(field.format, language);
 }
 
 namespace {

@@ -78,6 +78,14 @@ DateTimePatterns BuildDateTimePatterns(int32_t index, bool japanese, bool englis
 // (the pattern of index 2 outside English and Japanese).
 std::u16string RebuildShortDate(const std::u16string& shortDate, const std::u16string& separator);
 
+// The current local date and/or time in date format 0..12 for a Windows
+// language id (0: the thread's locale); empty for any other index
+// (Shape::SetDateTimeText).
+std::u16string SetDateTimeText(int32_t index, uint32_t localeId);
+// A locale information item (separators, date and time formats, day and
+// month names); empty when the locale has none (Shape::CreateLocaleInfoString).
+std::u16string CreateLocaleInfoString(uint32_t localeId, uint32_t item);
+
 // The text a field stands for in a text box: its own text, the slide
 // number for a slide-number field, else the date of its format byte in the
 // language at its position (the default language without one).

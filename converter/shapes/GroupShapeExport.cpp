@@ -55,67 +55,70 @@ public:
 
 }  // namespace
 
-void GroupShape::CalculateNewCoordinates(int32_t a, int32_t b, int32_t c, int32_t d) {
+void CalculateNewCoordinates(GroupShape& group, int32_t a, int32_t b, int32_t c, int32_t d) {
   Guarded("GroupShape::CalculateNewCoordinates", [&] {
-    const ShapeRect& g = groupCoordinates_;
+    const ShapeRect& g = group.GetGroupCoordinates();
     const double gw = double(int64_t(g.right) - g.left), gh = double(int64_t(g.bottom) - g.top);
     const double sx = gw == 0 ? 1.0 : (double(int64_t(c) - a)) / gw;
     const double sy = gh == 0 ? 1.0 : (double(int64_t(d) - b)) / gh;
-    for (Shape* child : children_.Items<Shape>()) {
-      GroupShape* group = child->IsGroup() ? static_cast<GroupShape*>(child) : nullptr;
-      const ShapeRect box = group ? group->ownAnchor_ : child->GetBounds();
+    for (Shape* child : group.GetChildren()->Items<Shape>()) {
+      GroupShape* childGroup = child->IsGroup() ? static_cast<GroupShape*>(child) : nullptr;
+      const ShapeRect box = childGroup ? childGroup->GetAnchor() : child->GetBounds();
       ShapeRect out;
       out.left = TruncToInt32Guarded((double(box.left) - g.left) * sx + a);
       out.right = TruncToInt32Guarded(c - sx * (double(g.right) - box.right));
       out.top = TruncToInt32Guarded((double(box.top) - g.top) * sy + b);
       out.bottom = TruncToInt32Guarded(d - sy * (double(g.bottom) - box.bottom));
       const int32_t r = std::abs(Degrees(Rotation(*child)));
-      if (group ? InQuarterBand(r) : ((r % 360 > 45 && r % 360 < 135) || (r % 360 > 225 && r % 360 < 315)))
+      if (childGroup ? InQuarterBand(r)
+                     : ((r % 360 > 45 && r % 360 < 135) || (r % 360 > 225 && r % 360 < 315)))
         Turn(out);
       uint32_t rotation = 0;
-      const bool rotated = child->GetProperty(kRotationProperty, rotation);
-      if (GetFlags() & kFlipHorizontalFlag) {
+      const bool rotated = child->GetProperty(Shape::kRotationProperty, rotation);
+      if (group.GetFlags() & Shape::kFlipHorizontalFlag) {
         out.left = a + c - out.left, out.right = a + c - out.right;
-        if (rotated) child->SetProperty(kRotationProperty, uint32_t(-int64_t(int32_t(rotation))));
+        if (rotated) child->SetProperty(Shape::kRotationProperty, uint32_t(-int64_t(int32_t(rotation))));
       }
-      if (GetFlags() & kFlipVerticalFlag) {
+      if (group.GetFlags() & Shape::kFlipVerticalFlag) {
         out.top = b + d - out.top, out.bottom = b + d - out.bottom;
         if (rotated) {
-          child->GetProperty(kRotationProperty, rotation);
-          child->SetProperty(kRotationProperty, uint32_t(-int64_t(int32_t(rotation))));
+          child->GetProperty(Shape::kRotationProperty, rotation);
+          child->SetProperty(Shape::kRotationProperty, uint32_t(-int64_t(int32_t(rotation))));
         }
       }
-      if (group)
-        group->ownAnchor_ = out;
+      if (childGroup)
+        childGroup->SetAnchor(out);
       else
         child->SetBounds(out);
     }
   });
 }
 
-void GroupShape::ExportChildren(Presentation* presentation, Slide* slide, List& elements) {
+void ExportChildren(GroupShape& group, Presentation* presentation, Slide* slide, List& elements) {
   Shape* previous = nullptr;
-  for (Shape* child : children_.Items<Shape>()) {
+  for (Shape* child : group.GetChildren()->Items<Shape>()) {
     if (previous) child->SetDepth(uint16_t(previous->GetDepth() + 2));
-    child->SetParent(this);
-    child->SetNestingDepth(GetNestingDepth() + 1);
+    child->SetParent(&group);
+    child->SetNestingDepth(group.GetNestingDepth() + 1);
     child->SetInGroup();
     {
       CounterRunning running;
-      child->Export2SWF(presentation, slide, &elements);
+      Export2SWF(*child, presentation, slide, &elements);
     }
-    ExtendSwfBounds(child->GetSwfBounds());
+    group.ExtendSwfBounds(child->GetSwfBounds());
     previous = child;
   }
 }
 
-void GroupShape::Export2SWF(Presentation* presentation, Slide* slide, List* elements) {
+void Export2SWF(GroupShape& group, Presentation* presentation, Slide* slide, List* elements) {
   Guarded("GroupShape::Export2SWF", [&] {
     ConversionLog* log = presentation->GetLog();
-    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", GetShapeId(), GetShapeType());
-    CalculateNewCoordinates(ownAnchor_.left, ownAnchor_.top, ownAnchor_.right, ownAnchor_.bottom);
+    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", group.GetShapeId(),
+        group.GetShapeType());
+    CalculateNewCoordinates(group, group.GetAnchor().left, group.GetAnchor().top, group.GetAnchor().right,
+                            group.GetAnchor().bottom);
     List records;
-    ExportChildren(presentation, slide, records);
+    ExportChildren(group, presentation, slide, records);
     auto sprite = std::make_unique<SwfDefineSprite>();
     for (SwfObjectItem* item : records.Items<SwfObjectItem>())
       if (auto tag = item->ReleaseTag()) sprite->AddTag(std::move(tag));
@@ -123,12 +126,12 @@ void GroupShape::Export2SWF(Presentation* presentation, Slide* slide, List* elem
     const uint16_t spriteId = sprite->GetCharacterID();
     elements->Add(std::make_unique<SwfObjectItem>(std::move(sprite)));
 
-    int64_t v = Rotation(*this);
-    if (GetFlags() & kFlipHorizontalFlag) v = -v;
-    if (GetFlags() & kFlipVerticalFlag) v = -v;
+    int64_t v = Rotation(group);
+    if (group.GetFlags() & Shape::kFlipHorizontalFlag) v = -v;
+    if (group.GetFlags() & Shape::kFlipVerticalFlag) v = -v;
     int32_t r = Degrees(v);
     while (r < 0) r += 360;
-    ShapeRect box = ownAnchor_;
+    ShapeRect box = group.GetAnchor();
     if (InQuarterBand(r)) Turn(box);
     const int32_t cx = TruncToInt32Guarded((double(box.left) + box.right) * 0.5);
     const int32_t cy = TruncToInt32Guarded((double(box.top) + box.bottom) * 0.5);
@@ -140,25 +143,27 @@ void GroupShape::Export2SWF(Presentation* presentation, Slide* slide, List* elem
                      TruncToInt32Guarded(-TruncToInt32Guarded(tx) * 25.0 / 9.0),
                      TruncToInt32Guarded(-TruncToInt32Guarded(ty) * 25.0 / 9.0));
     elements->Add(std::make_unique<SwfObjectItem>(std::make_unique<SwfPlaceObject2>(
-        false, false, true, false, GetDepth(), spriteId, matrix, std::nullopt, 0, std::nullopt, 0)));
-    Log(log, "  <--  Finished with GroupShape %u", GetShapeId());
+        false, false, true, false, group.GetDepth(), spriteId, matrix, std::nullopt, 0, std::nullopt, 0)));
+    Log(log, "  <--  Finished with GroupShape %u", group.GetShapeId());
   });
 }
 
-void GroupShape::Export2SWFSeparately(Presentation* presentation, Slide* slide, List*) {
+void Export2SWFSeparately(GroupShape& group, Presentation* presentation, Slide* slide, List*) {
   Guarded("GroupShape::Export2SWFSeparately", [&] {
     ConversionLog* log = presentation->GetLog();
-    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", GetShapeId(), GetShapeType());
-    SetBounds(ownAnchor_);
-    ownAnchor_ = {0, 0, ownAnchor_.right - ownAnchor_.left, ownAnchor_.bottom - ownAnchor_.top};
-    int32_t r = Degrees(Rotation(*this));
+    Log(log, "  -->  Starting Group shape %u {GS:Export2SWFSep}: %u", group.GetShapeId(),
+        group.GetShapeType());
+    group.SetBounds(group.GetAnchor());
+    const ShapeRect anchor = group.GetAnchor();
+    group.SetAnchor({0, 0, anchor.right - anchor.left, anchor.bottom - anchor.top});
+    int32_t r = Degrees(Rotation(group));
     while (r < 0) r += 360;
-    ShapeRect local = ownAnchor_;
-    if (InQuarterBand(r)) local = {0, 0, ownAnchor_.bottom, ownAnchor_.right};
-    CalculateNewCoordinates(local.left, local.top, local.right, local.bottom);
-    MakeDefinedPictures();
+    ShapeRect local = group.GetAnchor();
+    if (InQuarterBand(r)) local = {0, 0, group.GetAnchor().bottom, group.GetAnchor().right};
+    CalculateNewCoordinates(group, local.left, local.top, local.right, local.bottom);
+    group.MakeDefinedPictures();
     List records;
-    ExportChildren(presentation, slide, records);
+    ExportChildren(group, presentation, slide, records);
 
     SwfMovie movie;
     auto sprite = std::make_unique<SwfDefineSprite>();
@@ -167,13 +172,13 @@ void GroupShape::Export2SWFSeparately(Presentation* presentation, Slide* slide, 
     sprite->AddTag(std::make_unique<SwfShowFrame>());
     const uint16_t spriteId = sprite->GetCharacterID();
     movie.AddTag(std::move(sprite));
-    movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, uint16_t(GetDepth() + 1),
+    movie.AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, uint16_t(group.GetDepth() + 1),
                                                    spriteId, std::nullopt, std::nullopt, 0, std::nullopt, 0));
-    ExtendBoundsForLineAndShadow(&movie, presentation, nullptr);
+    group.ExtendBoundsForLineAndShadow(presentation, nullptr);
     movie.AddTag(std::make_unique<SwfShowFrame>());
-    SaveElementMovie(movie, GenerateFileName(presentation, slide, 0),
+    SaveElementMovie(movie, GenerateFileName(group, presentation, slide, 0),
                      ToTwips(local.right - int64_t(local.left)), ToTwips(local.bottom - int64_t(local.top)),
                      log);
-    Log(log, "  <--  Finished with GroupShape %u", GetShapeId());
+    Log(log, "  <--  Finished with GroupShape %u", group.GetShapeId());
   });
 }

@@ -152,8 +152,8 @@ Look ReadLook(const Shape& shape, const Shape* placeholder, const Presentation* 
   l.grey = booleans & kGreyBit;
   l.biLevel = booleans & kBiLevelBit;
   uint32_t v = 0;
-  if (shape.GetProperty(kTransparentColor, v)) l.transparent = shape.ResolveColor(v, p, slide);
-  l.lineColor = shape.ResolveColor(value(kLineColor, 0), p, slide);
+  if (shape.GetProperty(kTransparentColor, v)) l.transparent = ResolveColor(shape, v, p, slide);
+  l.lineColor = ResolveColor(shape, value(kLineColor, 0), p, slide);
   l.linePoints = int32_t(value(Shape::kLineWidthProperty, 0) / uint32_t(kEmuPerPoint));
   l.lineOn = (shape.GetProperty(Shape::kLineBooleansProperty, v) ||
               (placeholder && placeholder->GetProperty(Shape::kLineBooleansProperty, v))) &&
@@ -334,7 +334,7 @@ std::optional<SwfMatrix> FrameMatrix(const Shape& shape, const ShapeRect& frame,
                        flipY ? -SwfMatrix::kOne : SwfMatrix::kOne, false, 0, 0, flipX ? mx : 0,
                        flipY ? my : 0);
   const SwfRect box(frame.left, frame.top, frame.right, frame.bottom);
-  return ConcatMatrix(flip, *Shape::CreateMatrix(box, rotation));
+  return ConcatMatrix(flip, *CreateMatrix(box, rotation));
 }
 
 std::optional<SwfCxform> ColourTransform(const Look& l) {
@@ -551,7 +551,7 @@ static void PlacePictureBitmap(Shape& shape, PictureJob& job) {
   const SwfRect bounds = character->Bounds();
   job.Emit(std::move(character));
   if (job.elements)
-    for (auto& shadow : shape.CreateShadowPlacements(id, &job.p, job.slide, matrix.value_or(SwfMatrix())))
+    for (auto& shadow : CreateShadowPlacements(shape, id, &job.p, job.slide, matrix.value_or(SwfMatrix())))
       job.Emit(std::move(shadow));
   const std::optional<SwfCxform> tint = job.elements ? ColourTransform(job.look) : std::nullopt;
   job.Emit(Place(shape.GetDepth(), id, matrix, tint));
@@ -586,7 +586,7 @@ static void PlaceMetafilePicture(Shape& shape, PictureJob& job) {
   const std::optional<SwfMatrix> turn = FrameMatrix(shape, frame, job.p.slideMovieMode);
   if (turn) m = ConcatMatrix(m, *turn);
   uint16_t pictureDepth = uint16_t(d + 2);
-  for (auto& shadow : shape.CreateShadowPlacements(job.number, &job.p, job.slide, m)) {
+  for (auto& shadow : CreateShadowPlacements(shape, job.number, &job.p, job.slide, m)) {
     job.Emit(std::move(shadow));
     ++pictureDepth;
   }
@@ -620,7 +620,7 @@ static void SavePictureMovie(Shape& shape, PictureJob& job, bool animated) {
     return;  // AnimatedGIF2SWF wrote the movie; the next export converts it again
   }
   const TwipsRect bounds = shape.GetSwfBounds();
-  shape.ExtendBoundsForLineAndShadow(&job.movie, &job.p, &bounds);
+  shape.ExtendBoundsForLineAndShadow(&job.p, &bounds);
   job.movie.AddTag(std::make_unique<SwfShowFrame>());
   SaveElementMovie(job.movie, job.fileName, TruncToInt32Guarded(state.exportedWidth * 20.0),
                    TruncToInt32Guarded(state.exportedHeight * 20.0), job.p.GetLog());
@@ -629,56 +629,58 @@ static void SavePictureMovie(Shape& shape, PictureJob& job, bool animated) {
   state.writtenFiles.insert(BareName(job.fileName));
 }
 
-void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t ownName) {
+void PictureExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, SwfMovie*, int32_t ownName) {
   Guarded("Shape::PictureExport2SWF", [&] {
-    const Shape* placeholder = Placeholder(*this, p, s);
+    const Shape* placeholder = Placeholder(shape, p, s);
     // The frame: the picture's rectangle with its own fill and line, drawn
     // first unless the shape turns both off.
     bool framed = false;
     auto drawFrame = [&] {
-      const uint32_t type = shapeType_;
-      shapeType_ = 1;
+      const uint32_t type = shape.GetShapeType();
+      shape.SetShapeType(1);
       try {
-        AutoShapeExport2SWF(p, s, elements);
+        AutoShapeExport2SWF(shape, p, s, elements);
       } catch (...) {
-        shapeType_ = type;
+        shape.SetShapeType(type);
         throw;
       }
-      shapeType_ = type;
-      if (elements) depth_ = uint16_t(depth_ + 2);
+      shape.SetShapeType(type);
+      if (elements) shape.SetDepth(uint16_t(shape.GetDepth() + 2));
       framed = true;
     };
-    if (HasLine(placeholder) || HasFill(placeholder)) drawFrame();
+    if (shape.HasLine(placeholder) || shape.HasFill(placeholder)) drawFrame();
 
-    const int64_t place = PicturePlace(*this);
+    const int64_t place = PicturePlace(shape);
     const Picture* picture = p->FindPictureAt(place);
     if (!picture || (picture->GetData().empty() && !picture->IsLinked()) || place > 0xFFFF) return;
-    PictureJob job{*p, s, elements, *picture, uint16_t(place), ReadLook(*this, placeholder, p, s), {}, {}};
+    PictureJob job{*p, s, elements, *picture, uint16_t(place), ReadLook(shape, placeholder, p, s), {}, {}};
     Picture::ExportState& state = picture->GetExportState();
     if (!elements) {
-      job.fileName =
-          ownName ? GenerateFileName(p, s, 4) : PictureFileName(*p, job.number, job.look, shapeId_);
+      job.fileName = ownName ? GenerateFileName(shape, p, s, 4)
+                             : PictureFileName(*p, job.number, job.look, shape.GetShapeId());
       if (state.writtenFiles.count(BareName(job.fileName))) return;  // that movie exists
     }
-    if (!RaiseOptimumSize(state, anchor_, job.look) || state.optimumWidth <= 0 || state.optimumHeight <= 0) {
-      LogEmptyPicture(*p, shapeId_, place);
+    if (!RaiseOptimumSize(state, shape.GetBounds(), job.look) || state.optimumWidth <= 0 ||
+        state.optimumHeight <= 0) {
+      LogEmptyPicture(*p, shape.GetShapeId(), place);
       return;
     }
 
     const uint16_t type = picture->GetBlipType();
     if (ConversionLog* log = p->GetLog(); log && log->IsLevelOn(3)) {
       char text[64];
-      std::snprintf(text, sizeof text, "picture [%u] format 0x%03x", unsigned(shapeId_), unsigned(type));
+      std::snprintf(text, sizeof text, "picture [%u] format 0x%03x", unsigned(shape.GetShapeId()),
+                    unsigned(type));
       log->Debug(text, 3);
     }
     if (!IsMetafileType(type) && !IsBitmapType(type) && !IsPictType(type)) return;
-    if (IsPictType(type)) LogPictPicture(*p, s, shapeId_, place);
+    if (IsPictType(type)) LogPictPicture(*p, s, shape.GetShapeId(), place);
     if (picture->IsLinked() && !LinkedPictureUsable(*p, *picture)) {
       if (!framed) drawFrame();
       return;
     }
 
-    List* defined = GetDefinedPictures();
+    List* defined = shape.GetDefinedPictures();
     const bool vectors = IsMetafileType(type) && !MetafileAsBitmap(*p, *picture);
     const bool drawn = IsMetafileType(type) && !vectors;
     bool animated = false, made = true;
@@ -689,41 +691,41 @@ void Shape::PictureExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovi
     else if (IsBitmapType(type))
       made = MakePictureBitmap(job, defined, animated);
     if (!made) {
-      LogBrokenPicture(*p, shapeId_, place, "cannot be decoded");
+      LogBrokenPicture(*p, shape.GetShapeId(), place, "cannot be decoded");
       if (!framed) drawFrame();
       return;
     }
     if (vectors)
-      PlaceMetafilePicture(*this, job);
+      PlaceMetafilePicture(shape, job);
     else if (drawn || (IsBitmapType(type) && !animated))
-      PlacePictureBitmap(*this, job);
-    if (!elements) SavePictureMovie(*this, job, animated);
+      PlacePictureBitmap(shape, job);
+    if (!elements) SavePictureMovie(shape, job, animated);
   });
 }
 
-bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, SwfMovie* movie,
-                                    uint16_t& characterId, int32_t& width, int32_t& height) {
+bool BackgroundPictureExport(Shape& shape, Presentation* p, Slide*, List* definitions, SwfMovie* movie,
+                             uint16_t& characterId, int32_t& width, int32_t& height) {
   return Guarded("Shape::BackgroundPictureExport", [&] {
     if (!p || (!definitions && !movie)) return false;
-    int64_t place = pictureIndex_;
+    int64_t place = shape.GetPictureIndex();
     uint32_t blip = 0;
-    if (place == kNoPicture && GetProperty(kFillBlip, blip)) place = blip & 0xFFFF;
+    if (place == Shape::kNoPicture && shape.GetProperty(kFillBlip, blip)) place = blip & 0xFFFF;
     const Picture* picture = p->FindPictureAt(place);
     if (!picture || (picture->GetData().empty() && !picture->IsLinked())) return false;
     if (picture->IsLinked() && !LinkedPictureUsable(*p, *picture)) return false;
     std::unique_ptr<BLIPData> image = LoadPicture(*p, *picture);
     if (!image || !image->IsLoaded()) {
-      LogBrokenPicture(*p, shapeId_, place, "cannot be decoded");
+      LogBrokenPicture(*p, shape.GetShapeId(), place, "cannot be decoded");
       return false;
     }
-    const auto w = TruncToInt32Guarded(anchor_.right * kPixelsPerUnit - anchor_.left * kPixelsPerUnit);
-    const auto h = TruncToInt32Guarded(anchor_.bottom * kPixelsPerUnit - anchor_.top * kPixelsPerUnit);
+    const auto w = TruncToInt32Guarded(shape.GetBounds().right * kPixelsPerUnit - shape.GetBounds().left * kPixelsPerUnit);
+    const auto h = TruncToInt32Guarded(shape.GetBounds().bottom * kPixelsPerUnit - shape.GetBounds().top * kPixelsPerUnit);
     bool indexed = false;
     if (image->IsDrawnMetafile()) {
       // Always as a bitmap here, at the anchor's size times the raster factor.
       const int f = RasterFactor(*p);
       if (!DrawMetafile(*image, ScaledSize(w, f), ScaledSize(h, f))) {
-        LogBrokenPicture(*p, shapeId_, place, "cannot be drawn");
+        LogBrokenPicture(*p, shape.GetShapeId(), place, "cannot be drawn");
         return false;
       }
     } else if (w < image->GetWidth() || h < image->GetHeight() || image->GetWidth() < kMinPixels ||
@@ -733,7 +735,7 @@ bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, 
     std::unique_ptr<SwfDefineTag> bitmap =
         image->CreateSwfBitmap(0, BitmapKind(*p, picture->GetBlipType(), indexed), p->GetJPGQuality());
     if (!bitmap) {
-      LogBrokenPicture(*p, shapeId_, place, "cannot be made into a bitmap");
+      LogBrokenPicture(*p, shape.GetShapeId(), place, "cannot be made into a bitmap");
       return false;
     }
     Picture::ExportState& state = picture->GetExportState();
@@ -745,30 +747,30 @@ bool Shape::BackgroundPictureExport(Presentation* p, Slide*, List* definitions, 
   });
 }
 
-void Shape::SetOptimumPicsWH(Presentation* p) {
+void SetOptimumPicsWH(Shape& shape, Presentation* p) {
   Guarded("Shape::SetOptimumPicsWH", [&] {
-    if (!p || IsHidden()) return;
-    if (IsGroup()) {
-      if (List* children = GetChildren())
-        for (Shape* child : children->Items<Shape>()) child->SetOptimumPicsWH(p);
+    if (!p || shape.IsHidden()) return;
+    if (shape.IsGroup()) {
+      if (List* children = shape.GetChildren())
+        for (Shape* child : children->Items<Shape>()) SetOptimumPicsWH(*child, p);
       return;
     }
-    const int64_t place = PicturePlace(*this);
+    const int64_t place = PicturePlace(shape);
     const Picture* picture = p->FindPictureAt(place);
     if (!picture) return;
     Look look;
     auto crop = [&](uint16_t id) {
       uint32_t v = 0;
-      GetProperty(id, v);
+      shape.GetProperty(id, v);
       return FixedToDouble(int32_t(v));
     };
     look.cropTop = crop(kCropTop), look.cropBottom = crop(kCropBottom);
     look.cropLeft = crop(kCropLeft), look.cropRight = crop(kCropRight);
-    if (RaiseOptimumSize(picture->GetExportState(), anchor_, look)) return;
+    if (RaiseOptimumSize(picture->GetExportState(), shape.GetBounds(), look)) return;
     if (ConversionLog* log = p->GetLog()) {
       char text[160];
       std::snprintf(text, sizeof text, "The crops of shape %u leave nothing of picture %lld to show",
-                    unsigned(shapeId_), static_cast<long long>(place));
+                    unsigned(shape.GetShapeId()), static_cast<long long>(place));
       log->AddWarning("Picture", text);
     }
   });

@@ -68,10 +68,10 @@ std::unique_ptr<SwfPlaceObject2> PlaceAt(uint16_t depth, uint16_t id, double x, 
 
 }  // namespace
 
-bool Shape::FindReplacementPicture(Presentation* presentation, Slide* slide) {
-  if (replacementLookedUp_) return !replacementPath_.empty();
+bool FindReplacementPicture(Shape& shape, Presentation* presentation, Slide* slide) {
+  if (shape.IsReplacementLookedUp()) return !shape.GetReplacementPath().empty();
   std::string path;
-  const Tag* tag = slide ? slide->FindTag("_QVSHREPL_", this) : nullptr;
+  const Tag* tag = slide ? slide->FindTag("_QVSHREPL_", &shape) : nullptr;
   const std::string value = tag ? tag->GetValue() : std::string();
   if (!value.empty() && presentation) {
     const std::string folder = std::filesystem::path(presentation->GetFileNameA()).parent_path().string();
@@ -83,29 +83,29 @@ bool Shape::FindReplacementPicture(Presentation* presentation, Slide* slide) {
       log->Debug("WARNING: Replacement shape expected but not found: " + value, 2);
     }
   }
-  SetReplacement(path);
+  shape.SetReplacement(path);
   return !path.empty();
 }
 
-std::string Shape::GetReplacementPicture(Presentation* presentation, Slide* slide) {
-  FindReplacementPicture(presentation, slide);
-  return replacementPath_;
+std::string GetReplacementPicture(Shape& shape, Presentation* presentation, Slide* slide) {
+  FindReplacementPicture(shape, presentation, slide);
+  return shape.GetReplacementPath();
 }
 
-bool Shape::ExportReplacementShape(Presentation* presentation, Slide* slide, List* elements,
-                                   const char* fileName) {
+bool ExportReplacementShape(Shape& shape, Presentation* presentation, Slide* slide, List* elements,
+                            const char* fileName) {
   std::string bytes;
-  if (!ReadPlaceable(fileName ? std::string(fileName) : replacementPath_, bytes)) return false;
-  ConvertReplacementShape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), presentation, slide,
-                          elements);
+  if (!ReadPlaceable(fileName ? std::string(fileName) : shape.GetReplacementPath(), bytes)) return false;
+  ConvertReplacementShape(shape, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), presentation,
+                          slide, elements);
   return true;
 }
 
-void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presentation* p, Slide* s,
-                                    List* elements) {
+void ConvertReplacementShape(Shape& shape, const uint8_t* bytes, size_t count, Presentation* p, Slide* s,
+                             List* elements) {
   Guarded("Shape::ConvertReplacementShape", [&] {
-    const uint16_t d = depth_;
-    if (HasEmptyBounds()) anchor_ = {0, 0, 826, 620};
+    const uint16_t d = shape.GetDepth();
+    if (shape.HasEmptyBounds()) shape.SetBounds({0, 0, 826, 620});
     // The header's bounding box, in master units: its size in pixels.
     const float dw = float(int(Le16(bytes + 10)) - int(Le16(bytes + 6))) * 5.0f / 36.0f;
     const float dh = float(int(Le16(bytes + 12)) - int(Le16(bytes + 8))) * 5.0f / 36.0f;
@@ -118,26 +118,27 @@ void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presenta
         ConvertWmfToSwf(std::span<const uint8_t>(bytes, count), kPlaceableHeader, params);
     const uint16_t id = drawing->GetCharacterID();
     if (elements) {
-      const Shape* owner = parent_ ? parent_ : this;
+      const Shape* owner = shape.GetParent() ? shape.GetParent() : &shape;
       ShapeRect corner = owner->GetBounds();
       if (owner->IsGroup()) corner = static_cast<const GroupShape*>(owner)->GetAnchor();
       elements->Add(std::make_unique<SwfObjectItem>(std::move(drawing)));
       elements->Add(std::make_unique<SwfObjectItem>(
           PlaceAt(uint16_t(d + 2), id, corner.left * 5.0 / 36.0, corner.top * 5.0 / 36.0)));
-      const ShapeRect r = GetDrawRect(p->slideMovieMode);
-      ExtendSwfBounds(TwipsRect{r.left, r.right, r.top, r.bottom});
+      const ShapeRect r = shape.GetDrawRect(p->slideMovieMode);
+      shape.ExtendSwfBounds(TwipsRect{r.left, r.right, r.top, r.bottom});
     } else {
       movie.AddTag(std::move(drawing));
-      movie.AddTag(PlaceAt(uint16_t(d + 2), id, anchor_.left * 5.0 / 36.0, anchor_.top * 5.0 / 36.0));
-      const ShapeRect r = GetDrawRect(p->slideMovieMode);
+      movie.AddTag(PlaceAt(uint16_t(d + 2), id, shape.GetBounds().left * 5.0 / 36.0,
+                           shape.GetBounds().top * 5.0 / 36.0));
+      const ShapeRect r = shape.GetDrawRect(p->slideMovieMode);
       int32_t x = TruncToInt32Guarded(r.left * 0.05), y = TruncToInt32Guarded(r.top * 0.05);
       int32_t w = TruncToInt32Guarded((double(r.right) - r.left) * 0.05),
               h = TruncToInt32Guarded((double(r.bottom) - r.top) * 0.05);
       uint32_t rotation = 0;
-      GetProperty(kRotationProperty, rotation);
+      shape.GetProperty(Shape::kRotationProperty, rotation);
       const int32_t degrees = int32_t(std::abs(std::floor(int32_t(rotation) / 65536.0))) % 360;
-      SetProperty(kRotationProperty, 0);
-      if (!inGroup_ && ((degrees >= 45 && degrees <= 134) || (degrees >= 225 && degrees <= 314))) {
+      shape.SetProperty(Shape::kRotationProperty, 0);
+      if (!shape.IsInGroup() && ((degrees >= 45 && degrees <= 134) || (degrees >= 225 && degrees <= 314))) {
         std::swap(x, y);
         std::swap(w, h);
       }
@@ -157,21 +158,21 @@ void Shape::ConvertReplacementShape(const uint8_t* bytes, size_t count, Presenta
       ConversionLog* log = p->GetLog();
       if (log && log->IsLevelOn(2)) {
         char line[160];
-        std::snprintf(line, sizeof line, "Adding ReplacementShape %u _QVBounds := [%d, %d, %d, %d]", shapeId_,
-                      offX, offY, offW, offH);
+        std::snprintf(line, sizeof line, "Adding ReplacementShape %u _QVBounds := [%d, %d, %d, %d]",
+                      shape.GetShapeId(), offX, offY, offW, offH);
         log->Debug(line, 2);
       }
       movie.AddTag(std::make_unique<SwfShowFrame>());
       std::string name;
-      if (BuildsByParagraph() && paragraphCount_ == 0) {
+      if (shape.BuildsByParagraph() && shape.GetParagraphCount() == 0) {
         name = (std::filesystem::path(p->GetExportFolderA()) /
-                ParagraphBackgroundMovieName(s ? s->GetId() : 0, shapeId_))
+                ParagraphBackgroundMovieName(s ? s->GetId() : 0, shape.GetShapeId()))
                    .string();
       } else {
-        name = GenerateFileName(p, s, textBox_ || IsWordArtType() ? 1 : 0);
+        name = GenerateFileName(shape, p, s, shape.GetTextBox() || shape.IsWordArtType() ? 1 : 0);
       }
       SaveElementMovie(movie, name, TruncToInt32Guarded(dw * 20.0), TruncToInt32Guarded(dh * 20.0), log);
     }
-    depth_ = uint16_t(d + 2);
+    shape.SetDepth(uint16_t(d + 2));
   });
 }

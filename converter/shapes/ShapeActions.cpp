@@ -265,9 +265,9 @@ std::unique_ptr<SwfDefineShape> MakeButtonShape(const SwfColor& color, int32_t l
 
 }  // namespace
 
-std::unique_ptr<SwfButtonCondAction> Shape::CreateActionCondition(Presentation* presentation,
-                                                                  const InteractiveInfo* action,
-                                                                  const Hyperlink* link, int32_t depth) {
+std::unique_ptr<SwfButtonCondAction> CreateActionCondition(Presentation* presentation,
+                                                           const InteractiveInfo* action,
+                                                           const Hyperlink* link, int32_t depth) {
   return Guarded("Shape::CreateActionCondition", [&] {
     auto c = std::make_unique<SwfButtonCondAction>();
     c->AddCondition(kOverDownToOverUp);
@@ -285,9 +285,9 @@ std::unique_ptr<SwfButtonCondAction> Shape::CreateActionCondition(Presentation* 
   });
 }
 
-void Shape::CreateButton(Presentation* presentation, SwfDefineSprite* sprite, uint16_t depth,
-                         const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y,
-                         int32_t width, int32_t height) {
+void CreateButton(Shape& shape, Presentation* presentation, SwfDefineSprite* sprite, uint16_t depth,
+                  const InteractiveInfo* action, const Hyperlink* link, int32_t x, int32_t y, int32_t width,
+                  int32_t height) {
   if (!sprite) throw WException("No sprite to take the button", "", "Shape::CreateButton", 0);
   Guarded("Shape::CreateButton", [&] {
     auto stop = std::make_unique<SwfDoAction>();
@@ -296,7 +296,7 @@ void Shape::CreateButton(Presentation* presentation, SwfDefineSprite* sprite, ui
     const uint16_t shapeId =
         CreateButtonShape(sprite, SwfColor(255, 0, 0), x, Sum32(x, width), y, Sum32(y, height));
     auto button = MakeHitButton(shapeId);
-    button->AddCondAction(CreateActionCondition(presentation, action, link, GetNestingDepth() + 1));
+    button->AddCondAction(CreateActionCondition(presentation, action, link, shape.GetNestingDepth() + 1));
     const uint16_t buttonId = button->GetCharacterID();
     sprite->AddTag(std::move(button));
     sprite->AddTag(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, buttonId, std::nullopt,
@@ -304,30 +304,30 @@ void Shape::CreateButton(Presentation* presentation, SwfDefineSprite* sprite, ui
   });
 }
 
-void Shape::ExportHyperlink2SWF(Presentation* presentation, List*, List* elements) {
+void ExportHyperlink2SWF(Shape& shape, Presentation* presentation, List*, List* elements) {
   if (!elements) throw WException("No list to take the button", "", "Shape::ExportHyperlink2SWF", 0);
   ConversionLog* log = presentation ? presentation->GetLog() : nullptr;
   if (log && log->IsLevelOn(3)) {
     char line[64];
-    std::snprintf(line, sizeof line, "  ExportHyperlink2SWF : ShapeID: %d", GetId());
+    std::snprintf(line, sizeof line, "  ExportHyperlink2SWF : ShapeID: %d", shape.GetId());
     log->Debug(line, 3);
   }
-  const ShapeRect& a = GetBounds();
+  const ShapeRect& a = shape.GetBounds();
   const uint16_t shapeId = CreateButtonShape(elements, SwfColor(0, 0, 255), ToTwips(a.left), ToTwips(a.right),
                                              ToTwips(a.top), ToTwips(a.bottom));
   auto button = MakeHitButton(shapeId);
-  const InteractiveInfo* action = GetAction();
+  const InteractiveInfo* action = shape.GetAction();
   button->AddCondAction(CreateActionCondition(presentation, action, FindActionHyperlink(presentation, action),
-                                              GetNestingDepth()));
+                                              shape.GetNestingDepth()));
   const uint16_t buttonId = button->GetCharacterID();
   elements->Add(std::make_unique<SwfObjectItem>(std::move(button)));
-  SetDepth(static_cast<uint16_t>(GetDepth() + 1));
+  shape.SetDepth(static_cast<uint16_t>(shape.GetDepth() + 1));
   elements->Add(std::make_unique<SwfObjectItem>(std::make_unique<SwfPlaceObject2>(
-      false, false, true, false, GetDepth(), buttonId, SwfMatrix(), std::nullopt, 0, std::nullopt, 0)));
+      false, false, true, false, shape.GetDepth(), buttonId, SwfMatrix(), std::nullopt, 0, std::nullopt, 0)));
 }
 
-uint16_t Shape::CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color, int32_t left, int32_t right,
-                                  int32_t top, int32_t bottom) {
+uint16_t CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color, int32_t left, int32_t right,
+                           int32_t top, int32_t bottom) {
   if (!sprite) throw WException("No sprite to take the hit area", "", "Shape::CreateButtonShape", 0);
   auto shape = MakeButtonShape(color, left, right, top, bottom);
   const uint16_t id = shape->GetCharacterID();
@@ -335,8 +335,8 @@ uint16_t Shape::CreateButtonShape(SwfDefineSprite* sprite, const SwfColor& color
   return id;
 }
 
-uint16_t Shape::CreateButtonShape(List* list, const SwfColor& color, int32_t left, int32_t right, int32_t top,
-                                  int32_t bottom) {
+uint16_t CreateButtonShape(List* list, const SwfColor& color, int32_t left, int32_t right, int32_t top,
+                           int32_t bottom) {
   if (!list) throw WException("No list to take the hit area", "", "Shape::CreateButtonShape", 0);
   auto shape = MakeButtonShape(color, left, right, top, bottom);
   const uint16_t id = shape->GetCharacterID();

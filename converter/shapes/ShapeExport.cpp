@@ -15,6 +15,7 @@
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/DocumentRecords.h"
+#include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
@@ -178,16 +179,29 @@ std::unique_ptr<SwfPlaceObject2> Place(uint16_t depth, uint16_t id, std::optiona
                                            std::nullopt, 0, std::nullopt, 0);
 }
 
-// Restores a value when the scope ends, also on the way out of a failure.
-template <typename T>
-class Restore {
+// A picture frame drawn as a rectangle (type 1) while the scope lasts; its
+// own type comes back when the scope ends, also on the way out of a failure.
+class AsRectangle {
 public:
-  Restore(T& target, T value) : target_(target), value_(value) {}
-  ~Restore() { target_ = value_; }
+  explicit AsRectangle(Shape& shape) : shape_(shape) { shape_.SetShapeType(1); }
+  ~AsRectangle() { shape_.SetShapeType(kPictureFrame); }
 
 private:
-  T& target_;
-  T value_;
+  Shape& shape_;
+};
+
+// The shape's anchor moved to the origin while the scope lasts; the anchor
+// it had comes back when the scope ends, also on the way out of a failure.
+class AnchorAtOrigin {
+public:
+  explicit AnchorAtOrigin(Shape& shape) : shape_(shape), original_(shape.GetBounds()) {
+    shape_.SetBounds({0, 0, original_.right - original_.left, original_.bottom - original_.top});
+  }
+  ~AnchorAtOrigin() { shape_.SetBounds(original_); }
+
+private:
+  Shape& shape_;
+  ShapeRect original_;
 };
 
 }  // namespace
@@ -218,25 +232,26 @@ bool SaveElementMovie(SwfMovie& movie, const std::string& fileName, int width, i
   return false;
 }
 
-std::string Shape::GenerateFileNameXML(const Presentation*, const Slide* slide, int kind) const {
+std::string GenerateFileNameXML(const Shape& shape, const Presentation*, const Slide* slide, int kind) {
   return Guarded("Shape::GenerateFileNameXML", [&] {
     const long slideId = slide ? long(slide->GetId()) : 0;
-    const long id = kind == 1 ? long(shapeId_) + 22500000 : long(shapeId_);
+    const long id = kind == 1 ? long(shape.GetShapeId()) + 22500000 : long(shape.GetShapeId());
     return Format("shape_%03ld_%08ld.swf", slideId, id);
   });
 }
 
-std::string Shape::GenerateFileName(const Presentation* presentation, const Slide* slide, int kind) const {
+std::string GenerateFileName(const Shape& shape, const Presentation* presentation, const Slide* slide,
+                             int kind) {
   return Guarded("Shape::GenerateFileName", [&] {
     const long slideId = slide ? long(slide->GetId()) : 0;
     std::string name;
-    if (flags_ & kBackgroundFlag) {
+    if (shape.GetFlags() & Shape::kBackgroundFlag) {
       name = Format("slide_background_%03ld.swf", slideId, 0);
     } else if (kind >= 2 && kind <= 4) {
       static const char* const kPrefix[] = {"toc", "tip", "tn"};
-      name = std::string(kPrefix[kind - 2]) + Format("_%03ld.swf", long(shapeId_), 0);
+      name = std::string(kPrefix[kind - 2]) + Format("_%03ld.swf", long(shape.GetShapeId()), 0);
     } else {
-      const long id = kind == 1 ? long(shapeId_) + 22500000 : long(shapeId_);
+      const long id = kind == 1 ? long(shape.GetShapeId()) + 22500000 : long(shape.GetShapeId());
       name = Format("shape_%03ld_%08ld.swf", slideId, id);
     }
     const std::u16string folder = presentation ? presentation->GetExportFolder() : std::u16string();
@@ -244,102 +259,103 @@ std::string Shape::GenerateFileName(const Presentation* presentation, const Slid
   });
 }
 
-void Shape::Export2SWF(Presentation* p, Slide* s, List* elements) {
+void Export2SWF(Shape& shape, Presentation* p, Slide* s, List* elements) {
+  if (shape.IsGroup()) return Export2SWF(static_cast<GroupShape&>(shape), p, s, elements);
   Guarded("Shape::Export2SWF", [&] {
     ConversionLog* log = p->GetLog();
     const bool debug = log && log->IsLevelOn(1);
-    const std::string line =
-        debug ? Format("Starting shape %ld {Export2SWF}: %ld", long(shapeId_), long(shapeType_)) : "";
+    const std::string line = debug ? Format("Starting shape %ld {Export2SWF}: %ld", long(shape.GetShapeId()),
+                                            long(shape.GetShapeType()))
+                                   : "";
     p->slideMovieMode = true;
-    const bool background = flags_ & kBackgroundFlag;
+    const bool background = shape.GetFlags() & Shape::kBackgroundFlag;
     bool done = false;
-    if (FindReplacementPicture(p, s) && ExportReplacementShape(p, s, elements, nullptr)) {
+    if (FindReplacementPicture(shape, p, s) && ExportReplacementShape(shape, p, s, elements, nullptr)) {
       if (log && log->IsLevelOn(2))
-        log->Debug(Format("Replacement shape used for %ld : %ld : ", long(shapeId_), long(shapeType_)) +
-                       replacementPath_,
+        log->Debug(Format("Replacement shape used for %ld : %ld : ", long(shape.GetShapeId()),
+                          long(shape.GetShapeType())) +
+                       shape.GetReplacementPath(),
                    2);
       done = true;
     } else if (s->IsMaster()) {
       if (background) {
         uint32_t color = kDefaultFillColor;
-        GetProperty(kFillColorProperty, color);
+        shape.GetProperty(kFillColorProperty, color);
         s->backgroundColor = color;
       }
-      if (oeShape_ && p->showComments != 1) return;
-      if (placeholder_ || textBox_) {
-        StaticTextExport2SWF(p, s, elements, nullptr, 0);
+      if (shape.IsOEShape() && p->showComments != 1) return;
+      if (shape.IsPlaceholder() || shape.GetTextBox()) {
+        StaticTextExport2SWF(shape, p, s, elements, nullptr, 0);
         done = true;
       }
     } else {
       if (background && (s->GetSlideFlags() & Slide::kFollowMasterBackground)) return;
-      if (oeShape_ && p->showComments != 1) return;
-      if (textBox_) {
-        StaticTextExport2SWF(p, s, elements, nullptr, 0);
+      if (shape.IsOEShape() && p->showComments != 1) return;
+      if (shape.GetTextBox()) {
+        StaticTextExport2SWF(shape, p, s, elements, nullptr, 0);
         done = true;
       }
     }
     if (!done) {
-      if (shapeType_ == kPictureFrame && PictureIsListed(*p)) {
-        PictureExport2SWF(p, s, elements, nullptr, 0);
-      } else if (shapeType_ == kPictureFrame) {
-        Restore<uint32_t> keep(shapeType_, kPictureFrame);
-        shapeType_ = 1;
-        AutoShapeExport2SWF(p, s, elements);
+      if (shape.GetShapeType() == kPictureFrame && shape.PictureIsListed(*p)) {
+        PictureExport2SWF(shape, p, s, elements, nullptr, 0);
+      } else if (shape.GetShapeType() == kPictureFrame) {
+        AsRectangle keep(shape);
+        AutoShapeExport2SWF(shape, p, s, elements);
       } else {
-        AutoShapeExport2SWF(p, s, elements);
+        AutoShapeExport2SWF(shape, p, s, elements);
       }
-      if (action_ && !IsActionButton()) ExportHyperlink2SWF(p, elements, elements);
+      if (shape.GetAction() && !shape.IsActionButton()) ExportHyperlink2SWF(shape, p, elements, elements);
     }
     if (debug) log->Debug(line + " ...ending", 1);
   });
 }
 
-void Shape::Export2SWFSeparately(Presentation* p, Slide* s, List* elements) {
+void Export2SWFSeparately(Shape& shape, Presentation* p, Slide* s, List* elements) {
+  if (shape.IsGroup()) return Export2SWFSeparately(static_cast<GroupShape&>(shape), p, s, elements);
   try {
     ConversionLog* log = p->GetLog();
     const bool debug = log && log->IsLevelOn(1);
-    std::string line =
-        debug ? Format("Starting shape %ld {Export2SWFSep}: %ld", long(shapeId_), long(shapeType_)) : "";
+    std::string line = debug ? Format("Starting shape %ld {Export2SWFSep}: %ld", long(shape.GetShapeId()),
+                                      long(shape.GetShapeType()))
+                             : "";
     p->slideMovieMode = false;
-    const bool background = flags_ & kBackgroundFlag;
-    const bool replaced = FindReplacementPicture(p, s) && ExportReplacementShape(p, s, elements, nullptr);
-    if (!replaced && !(HasEmptyBounds() && !background)) {
-      const ShapeRect original = anchor_;
-      if (oeShape_ && p->showComments != 1) return;
-      Restore<ShapeRect> keep(anchor_, original);
-      anchor_.right -= anchor_.left, anchor_.bottom -= anchor_.top;
-      anchor_.left = anchor_.top = 0;
+    const bool background = shape.GetFlags() & Shape::kBackgroundFlag;
+    const bool replaced =
+        FindReplacementPicture(shape, p, s) && ExportReplacementShape(shape, p, s, elements, nullptr);
+    if (!replaced && !(shape.HasEmptyBounds() && !background)) {
+      if (shape.IsOEShape() && p->showComments != 1) return;
+      AnchorAtOrigin keep(shape);
       const uint32_t followAll =
           Slide::kFollowMasterObjects | Slide::kFollowMasterScheme | Slide::kFollowMasterBackground;
       if (background && (s->GetSlideFlags() & followAll) == followAll) {
         if (debug) line += " Background shape";
       } else {
         std::unique_ptr<List> collected;
-        if (action_ && !IsActionButton()) collected = std::make_unique<List>();
+        if (shape.GetAction() && !shape.IsActionButton()) collected = std::make_unique<List>();
         List* c = collected.get();
-        if (textBox_) {
-          StaticTextExport2SWF(p, s, c, nullptr, 0);
-        } else if (shapeType_ == kPictureFrame && PictureIsListed(*p)) {
-          PictureExport2SWF(p, s, c, nullptr, 0);
-        } else if (shapeType_ == kPictureFrame) {
-          Restore<uint32_t> type(shapeType_, kPictureFrame);
-          shapeType_ = 1;
-          AutoShapeExport2SWF(p, s, c);
+        if (shape.GetTextBox()) {
+          StaticTextExport2SWF(shape, p, s, c, nullptr, 0);
+        } else if (shape.GetShapeType() == kPictureFrame && shape.PictureIsListed(*p)) {
+          PictureExport2SWF(shape, p, s, c, nullptr, 0);
+        } else if (shape.GetShapeType() == kPictureFrame) {
+          AsRectangle type(shape);
+          AutoShapeExport2SWF(shape, p, s, c);
         } else {
-          AutoShapeExport2SWF(p, s, c);
+          AutoShapeExport2SWF(shape, p, s, c);
         }
         if (c) {
           // The text export lays the shape's button over its text itself:
           // a second one would only cover the first.
-          if (!textBox_) ExportHyperlink2SWF(p, c, c);
+          if (!shape.GetTextBox()) ExportHyperlink2SWF(shape, p, c, c);
           SwfMovie movie;
           for (SwfObjectItem* item : c->Items<SwfObjectItem>())
             if (auto tag = item->ReleaseTag()) movie.AddTag(std::move(tag));
-          const TwipsRect bounds = swfBounds_;
-          ExtendBoundsForLineAndShadow(&movie, p, &bounds);
+          const TwipsRect bounds = shape.GetSwfBounds();
+          shape.ExtendBoundsForLineAndShadow(p, &bounds);
           movie.AddTag(std::make_unique<SwfShowFrame>());
-          SaveElementMovie(movie, GenerateFileName(p, s, textBox_ ? 1 : 0), ToTwips(anchor_.right),
-                           ToTwips(anchor_.bottom), log);
+          SaveElementMovie(movie, GenerateFileName(shape, p, s, shape.GetTextBox() ? 1 : 0),
+                           ToTwips(shape.GetBounds().right), ToTwips(shape.GetBounds().bottom), log);
         }
       }
     }
@@ -351,38 +367,39 @@ void Shape::Export2SWFSeparately(Presentation* p, Slide* s, List* elements) {
   }
 }
 
-void Shape::AutoShapeExport2SWF(Presentation* p, Slide* s, List* elements) {
+void AutoShapeExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements) {
   Guarded("Shape::AutoShapeExport2SWF", [&] {
     ConversionLog* log = p->GetLog();
-    if (shapeType_ == 107 || shapeType_ == 108) {
+    if (shape.GetShapeType() == 107 || shape.GetShapeType() == 108) {
       if (log)
-        log->AddWarning("Shape substitution", shapeType_ == 107
+        log->AddWarning("Shape substitution", shape.GetShapeType() == 107
                                                   ? "Curved Down Ribbon substituted with Down Ribbon"
                                                   : "Curved Up Ribbon substituted with Up Ribbon");
-    } else if (IsWordArtType()) {
+    } else if (shape.IsWordArtType()) {
       if (p->textType == 1)
-        StaticExportWordArt2SWF(p, s, elements, nullptr);
+        StaticExportWordArt2SWF(shape, p, s, elements, nullptr);
       else
-        ExportWordArt2SWF(p, s, elements);
+        ExportWordArt2SWF(shape, p, s, elements);
       return;
-    } else if (shapeType_ == kHostControl) {
+    } else if (shape.GetShapeType() == kHostControl) {
       return;
     }
     PresetGeometry geometry;
-    PresetResult lists = geometry.DrawPresetShape(int(shapeType_), *this, p, s);
-    if (!lists || (IsActionButton() && lists.Count() != 3)) {
-      if (shapeType_ != kNamedShape && log) log->AddWarning("Unsupported shape", "Shape not supported yet.");
+    PresetResult lists = geometry.DrawPresetShape(int(shape.GetShapeType()), shape, p, s);
+    if (!lists || (shape.IsActionButton() && lists.Count() != 3)) {
+      if (shape.GetShapeType() != kNamedShape && log)
+        log->AddWarning("Unsupported shape", "Shape not supported yet.");
       return;
     }
-    if (drawable_) Export(lists.get(), s, elements, p);
+    if (shape.IsDrawable()) Export(shape, lists.get(), s, elements, p);
   });
 }
 
-void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
+void Export(Shape& shape, PathList* lists, Slide* s, List* elements, Presentation* p) {
   Guarded("Shape::Export", [&] {
     ConversionLog* log = p->GetLog();
-    const ShapeRect d = GetDrawRect(p->slideMovieMode);
-    const bool background = flags_ & kBackgroundFlag;
+    const ShapeRect d = shape.GetDrawRect(p->slideMovieMode);
+    const bool background = shape.GetFlags() & Shape::kBackgroundFlag;
     const double fx = background ? p->xScale : 1.0, fy = background ? p->yScale : 1.0;
     const SwfRect box(d.left, d.top, TruncToInt32Guarded(d.right / fx), TruncToInt32Guarded(d.bottom / fy));
     std::unique_ptr<SwfMovie> ownMovie;
@@ -390,15 +407,15 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
     SwfMovie* movie = ownMovie.get();
 
     uint32_t rotationValue = 0;
-    GetProperty(kRotationProperty, rotationValue);
+    shape.GetProperty(Shape::kRotationProperty, rotationValue);
     int32_t rotation = int32_t(rotationValue);
-    if (flags_ & kFlipHorizontalFlag) rotation = -rotation;
-    if (flags_ & kFlipVerticalFlag) rotation = -rotation;
+    if (shape.GetFlags() & Shape::kFlipHorizontalFlag) rotation = -rotation;
+    if (shape.GetFlags() & Shape::kFlipVerticalFlag) rotation = -rotation;
 
     uint32_t dashing = 0, lineEmu = 0;
-    GetProperty(kLineDashingProperty, dashing);
+    shape.GetProperty(kLineDashingProperty, dashing);
     double lineWidth = 15;
-    if (GetProperty(kLineWidthProperty, lineEmu)) {
+    if (shape.GetProperty(Shape::kLineWidthProperty, lineEmu)) {
       lineWidth = lineEmu * 20.0 / kEmuPerPoint;
       if (lineWidth <= 3.6) lineWidth = 3.6;
     }
@@ -407,10 +424,10 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
     const bool dashed = DashPattern(dashing, lineWidth, period, pattern);
 
     uint32_t fillColor = kDefaultFillColor;
-    GetProperty(kFillColorProperty, fillColor);
+    shape.GetProperty(kFillColorProperty, fillColor);
     const uint32_t mapped = (fillColor >> 24) == 8 ? (fillColor & 0xFF) : fillColor;
 
-    const bool button = IsActionButton();
+    const bool button = shape.IsActionButton();
     const int passes = button ? 3 : 1;
     uint16_t stateIds[2] = {0, 0};
     uint16_t hitId = 0;
@@ -420,37 +437,37 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
       if (k < 2) sprite = std::make_unique<SwfDefineSprite>();
       for (auto& path : list.GetPaths()) {
         for (auto& segment : path->GetSegments()) {
-          if (flags_ & kFlipHorizontalFlag) segment->FlipX(d.left, d.right);
-          if (flags_ & kFlipVerticalFlag) segment->FlipY(d.top, d.bottom);
+          if (shape.GetFlags() & Shape::kFlipHorizontalFlag) segment->FlipX(d.left, d.right);
+          if (shape.GetFlags() & Shape::kFlipVerticalFlag) segment->FlipY(d.top, d.bottom);
         }
       }
       uint32_t shadow = 0;
-      if (k < 2 && GetProperty(kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
+      if (k < 2 && shape.GetProperty(Shape::kShadowBooleansProperty, shadow) && (shadow & 0x2)) {
         // The shadow follows the shape's turn, flips included.
         uint32_t shadowType = 0;
-        GetProperty(kShadowTypeProperty, shadowType);
+        shape.GetProperty(Shape::kShadowTypeProperty, shadowType);
         // Without a rotation property the turn is 0 and nothing is set.
-        const bool turned = GetProperty(kRotationProperty, rotationValue);
-        if (turned) SetProperty(kRotationProperty, uint32_t(rotation));
+        const bool turned = shape.GetProperty(Shape::kRotationProperty, rotationValue);
+        if (turned) shape.SetProperty(Shape::kRotationProperty, uint32_t(rotation));
         try {
-          PresetGeometry::DrawShadow(int(shadowType), list, *this, p, s);
+          PresetGeometry::DrawShadow(int(shadowType), list, shape, p, s);
         } catch (...) {
-          if (turned) SetProperty(kRotationProperty, rotationValue);
+          if (turned) shape.SetProperty(Shape::kRotationProperty, rotationValue);
           throw;
         }
-        if (turned) SetProperty(kRotationProperty, rotationValue);
+        if (turned) shape.SetProperty(Shape::kRotationProperty, rotationValue);
       }
       uint16_t depth = 0;
       for (auto& path : list.GetPaths()) {
         auto character = std::make_unique<SwfDefineShape3>(box);
-        ShapeFillColors().emplace(shapeId_, mapped);
+        ShapeFillColors().emplace(shape.GetShapeId(), mapped);
         uint32_t fill = 0;
         if (path->IsFilled()) {
           if (const PathFill* own = path->GetFill()) {
             const PPTColor& c = own->Color();
             fill = character->AddSolidFill(SwfColor(c.Red(), c.Green(), c.Blue(), c.Index()));
           } else {
-            fill = CreateFillStyle(character.get(), p, s, elements, movie);
+            fill = CreateFillStyle(shape, character.get(), p, s, elements, movie);
           }
         }
         uint32_t line = 0;
@@ -462,13 +479,13 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
             line = character->AddLineStyle(width, SwfColor(c.Red(), c.Green(), c.Blue(), 255));
           }
         } else {
-          line = CreateLineStyle(character.get(), p, s, elements);
+          line = CreateLineStyle(shape, character.get(), p, s, elements);
         }
         character->FinishStyles();
         if (dashed && !path->IsNoDash()) DashPath(*path, period, pattern);
         AddPathRecords(*character, *path, fill, line);
         const SwfRect& b = character->Bounds();
-        ExtendSwfBounds(TwipsRect{b.xmin, b.xmax, b.ymin, b.ymax});
+        shape.ExtendSwfBounds(TwipsRect{b.xmin, b.xmax, b.ymin, b.ymax});
         if (k < 2) {
           const uint16_t id = character->GetCharacterID();
           sprite->AddTag(std::move(character));
@@ -485,7 +502,7 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
         if (button) {
           stateIds[k] = spriteId;
         } else {
-          const uint16_t placeDepth = background ? (s->IsMaster() ? 0 : 1) : depth_;
+          const uint16_t placeDepth = background ? (s->IsMaster() ? 0 : 1) : shape.GetDepth();
           std::optional<SwfMatrix> matrix = SwfMatrix();
           if (p->slideMovieMode) matrix = *CreateMatrix(box, rotation);
           EmitTag(elements, movie, Place(placeDepth, spriteId, matrix));
@@ -497,19 +514,19 @@ void Shape::Export(PathList* lists, Slide* s, List* elements, Presentation* p) {
       def->AddButtonRecord(ButtonRecord(false, false, true, true, stateIds[0]));
       def->AddButtonRecord(ButtonRecord(false, true, false, false, stateIds[1]));
       def->AddButtonRecord(ButtonRecord(true, false, false, false, hitId));
-      def->AddCondAction(
-          CreateActionCondition(p, action_.get(), FindActionHyperlink(p, action_.get()), nestingDepth_));
+      def->AddCondAction(CreateActionCondition(
+          p, shape.GetAction(), FindActionHyperlink(p, shape.GetAction()), shape.GetNestingDepth()));
       const uint16_t id = def->GetCharacterID();
       EmitTag(elements, movie, std::move(def));
       std::optional<SwfMatrix> matrix;
       if (p->slideMovieMode) matrix = *CreateMatrix(box, rotation);
-      EmitTag(elements, movie, Place(depth_, id, matrix));
+      EmitTag(elements, movie, Place(shape.GetDepth(), id, matrix));
     }
     if (movie) {
-      const TwipsRect bounds = swfBounds_;
-      ExtendBoundsForLineAndShadow(movie, p, &bounds);
+      const TwipsRect bounds = shape.GetSwfBounds();
+      shape.ExtendBoundsForLineAndShadow(p, &bounds);
       movie->AddTag(std::make_unique<SwfShowFrame>());
-      SaveElementMovie(*movie, GenerateFileName(p, s, 0), box.xmax, box.ymax, log);
+      SaveElementMovie(*movie, GenerateFileName(shape, p, s, 0), box.xmax, box.ymax, log);
     }
   });
 }

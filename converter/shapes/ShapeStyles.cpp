@@ -21,6 +21,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfBitmapTags.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -33,7 +34,6 @@ namespace {
 // OfficeArt properties of fills, lines and shadows.
 constexpr uint16_t kFillColor = 385;
 constexpr uint16_t kFillBackColor = 387;
-constexpr uint16_t kFillBackOpacity = 388;  // 16.16
 constexpr uint16_t kFillBlip = 390;
 constexpr uint16_t kFillAngle = 395;  // 16.16 degrees
 constexpr uint16_t kFillFocus = 396;  // percent, -100 to 100
@@ -300,7 +300,7 @@ uint32_t AddPictureFill(Shape& shape, const FillInput& in, bool texture, Present
       std::make_unique<SwfBitmapFill>(false, kNoBitmap, Full(kHundredScale, kHundredScale, 0, 0)));
   uint16_t bitmapId = 0;
   int32_t bitmapWidth = 0, bitmapHeight = 0;
-  if (!shape.BackgroundPictureExport(p, slide, definitions, movie, bitmapId, bitmapWidth, bitmapHeight))
+  if (!BackgroundPictureExport(shape, p, slide, definitions, movie, bitmapId, bitmapWidth, bitmapHeight))
     return in.character->AddSolidFill(SwfColor(255, 255, 255, 255));
   const int32_t left = ToTwips(in.anchor.left), top = ToTwips(in.anchor.top);
   if (texture) {
@@ -501,34 +501,42 @@ void SchemeIndexToRGB(double index, uint8_t& red, uint8_t& green, uint8_t& blue)
   red = c[0], green = c[1], blue = c[2];
 }
 
-uint16_t Shape::CreateFillStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide,
-                                List* definitions, SwfMovie* movie) {
-  const Shape* placeholder = MasterPlaceholder(*this, presentation, slide, true);
-  if (anchor_.right == anchor_.left || anchor_.bottom == anchor_.top) return 0;
-  const Properties props(*this, placeholder);
-  const bool background = (flags_ & kBackgroundFlag) != 0;
-  const std::optional<uint32_t> fillBooleans = props.CountingBooleans(kFillBooleansProperty, kFillUseBit);
+uint16_t CreateFillStyle(Shape& shape, SwfDefineShape3* character, Presentation* presentation, Slide* slide,
+                         List* definitions, SwfMovie* movie) {
+  const Shape* placeholder = MasterPlaceholder(shape, presentation, slide, true);
+  if (shape.GetBounds().right == shape.GetBounds().left || shape.GetBounds().bottom == shape.GetBounds().top)
+    return 0;
+  const Properties props(shape, placeholder);
+  const bool background = (shape.GetFlags() & Shape::kBackgroundFlag) != 0;
+  const std::optional<uint32_t> fillBooleans =
+      props.CountingBooleans(Shape::kFillBooleansProperty, kFillUseBit);
   const bool filled = background || (fillBooleans ? (*fillBooleans & kFilledBit) != 0
-                                                  : !(presentation && PictureIsListed(*presentation)));
+                                                  : !(presentation && shape.PictureIsListed(*presentation)));
   if (!filled || !character) return 0;
 
-  const ShapeRect draw = GetDrawRect(presentation && presentation->slideMovieMode);
-  FillInput in{
-      character, SwfRect(draw.left, draw.top, draw.right, draw.bottom), anchor_, 0, 0, {}, {}, nullptr,
-      background};
+  const ShapeRect draw = shape.GetDrawRect(presentation && presentation->slideMovieMode);
+  FillInput in{character,
+               SwfRect(draw.left, draw.top, draw.right, draw.bottom),
+               shape.GetBounds(),
+               0,
+               0,
+               {},
+               {},
+               nullptr,
+               background};
   in.angle = props.Value(kFillAngle, 0u);
   const std::optional<uint32_t> masterFillType =
-      ReadFillColors(*this, in, props, placeholder, presentation, slide);
-  const uint32_t fillType = masterFillType ? *masterFillType : GetFillType(placeholder);
-  in.theta = FixedToDouble(int32_t(props.Value(kRotationProperty, 0u)));
-  if (flags_ & kFlipHorizontalFlag) in.theta = -in.theta;
-  if (flags_ & kFlipVerticalFlag) in.theta = -in.theta;
+      ReadFillColors(shape, in, props, placeholder, presentation, slide);
+  const uint32_t fillType = masterFillType ? *masterFillType : shape.GetFillType(placeholder);
+  in.theta = FixedToDouble(int32_t(props.Value(Shape::kRotationProperty, 0u)));
+  if (shape.GetFlags() & Shape::kFlipHorizontalFlag) in.theta = -in.theta;
+  if (shape.GetFlags() & Shape::kFlipVerticalFlag) in.theta = -in.theta;
 
   switch (fillType) {
     case 1: {
       // The fill picture property names the pattern; a shape without it
       // takes its own picture index (9999, none, for most shapes).
-      uint32_t blip = uint32_t(pictureIndex_);
+      uint32_t blip = uint32_t(shape.GetPictureIndex());
       props.Get(kFillBlip, blip);
       const Picture* picture = presentation ? presentation->FindPictureAt(int64_t(blip)) : nullptr;
       if (background) MarkBackgroundPicture(presentation, slide);
@@ -537,7 +545,7 @@ uint16_t Shape::CreateFillStyle(SwfDefineShape3* character, Presentation* presen
     case 2:
     case 3:
       if (background) MarkBackgroundPicture(presentation, slide);
-      return uint16_t(AddPictureFill(*this, in, fillType == 2, presentation, slide, definitions, movie));
+      return uint16_t(AddPictureFill(shape, in, fillType == 2, presentation, slide, definitions, movie));
     case 5:
     case 6:
     case 7:
@@ -550,24 +558,25 @@ uint16_t Shape::CreateFillStyle(SwfDefineShape3* character, Presentation* presen
   }
 }
 
-uint16_t Shape::CreateLineStyle(SwfDefineShape3* character, Presentation* presentation, Slide* slide, List*) {
-  const Shape* placeholder = MasterPlaceholder(*this, presentation, slide, true);
-  const Properties props(*this, placeholder);
-  const std::optional<uint32_t> counted = props.CountingBooleans(kLineBooleansProperty, kLineUseBit);
-  const uint32_t booleans = counted                                          ? *counted
-                            : presentation && PictureIsListed(*presentation) ? 0
-                                                                             : kLineBit;
-  const bool hasLine = (booleans & kLineBit) || (shapeType_ == kStraightLineType && !counted);
+uint16_t CreateLineStyle(Shape& shape, SwfDefineShape3* character, Presentation* presentation, Slide* slide,
+                         List*) {
+  const Shape* placeholder = MasterPlaceholder(shape, presentation, slide, true);
+  const Properties props(shape, placeholder);
+  const std::optional<uint32_t> counted = props.CountingBooleans(Shape::kLineBooleansProperty, kLineUseBit);
+  const uint32_t booleans = counted                                                ? *counted
+                            : presentation && shape.PictureIsListed(*presentation) ? 0
+                                                                                   : kLineBit;
+  const bool hasLine = (booleans & kLineBit) || (shape.GetShapeType() == kStraightLineType && !counted);
   if (!hasLine || !character) return 0;
-  const uint32_t color = Resolve(*this, props.Value(kLineColor, 0u), presentation, slide);
+  const uint32_t color = Resolve(shape, props.Value(kLineColor, 0u), presentation, slide);
   uint32_t emu = 0;
   const double twips =
-      props.Get(kLineWidthProperty, emu) ? std::trunc(emu / kEmuPerPoint * 20) : kDefaultLineTwips;
+      props.Get(Shape::kLineWidthProperty, emu) ? std::trunc(emu / kEmuPerPoint * 20) : kDefaultLineTwips;
   const auto width = uint16_t(std::clamp(twips, 0.0, 65535.0));
   return uint16_t(character->AddLineStyle(width, ColorOf(color, 255)));
 }
 
-std::unique_ptr<SwfMatrix> Shape::CreateMatrix(const SwfRect& rect, int32_t rotation) {
+std::unique_ptr<SwfMatrix> CreateMatrix(const SwfRect& rect, int32_t rotation) {
   return Guarded("Shape::CreateMatrix", [&] {
     const float a = float(Radians(FixedToDouble(rotation)));
     const float c = std::cos(a), s = std::sin(a);
@@ -584,47 +593,39 @@ std::unique_ptr<SwfMatrix> Shape::CreateMatrix(const SwfRect& rect, int32_t rota
   });
 }
 
-int32_t Shape::GetFillBackOpacity(const Shape* fallback) const {
-  uint32_t v = 0;
-  if (GetProperty(kFillBackOpacity, v) || (fallback && fallback->GetProperty(kFillBackOpacity, v)))
-    return int32_t(uint64_t(v) * 255 / 65536);
-  return 255;
-}
-
-std::vector<std::unique_ptr<SwfPlaceObject2>> Shape::CreateShadowPlacements(uint16_t characterId,
-                                                                            Presentation* presentation,
-                                                                            Slide* slide,
-                                                                            const SwfMatrix& placement) {
+std::vector<std::unique_ptr<SwfPlaceObject2>> CreateShadowPlacements(Shape& shape, uint16_t characterId,
+                                                                     Presentation* presentation, Slide* slide,
+                                                                     const SwfMatrix& placement) {
   std::vector<std::unique_ptr<SwfPlaceObject2>> out;
-  const Properties props(*this, MasterPlaceholder(*this, presentation, slide, false));
-  if (!(props.Value(kShadowBooleansProperty, 0u) & kShadowOnBit)) return out;
-  const uint32_t type = props.Value(kShadowTypeProperty, 0u);
+  const Properties props(shape, MasterPlaceholder(shape, presentation, slide, false));
+  if (!(props.Value(Shape::kShadowBooleansProperty, 0u) & kShadowOnBit)) return out;
+  const uint32_t type = props.Value(Shape::kShadowTypeProperty, 0u);
   if (type != 0 && type != 1 && type != 5) return out;
 
   auto twips = [&](uint16_t id, int32_t fallback) {
     return int32_t(props.Value(id, uint32_t(fallback))) / kShadowEmuPerTwentyTwips * 20;
   };
-  const double x1 = twips(kShadowOffsetXProperty, kDefaultShadowOffsetEmu);
-  const double y1 = twips(kShadowOffsetYProperty, kDefaultShadowOffsetEmu);
+  const double x1 = twips(Shape::kShadowOffsetXProperty, kDefaultShadowOffsetEmu);
+  const double y1 = twips(Shape::kShadowOffsetYProperty, kDefaultShadowOffsetEmu);
   double x2 = 0, y2 = 0;
   if (type == 1) x2 = twips(kShadowSecondOffsetX, 0), y2 = twips(kShadowSecondOffsetY, 0);
   if (type == 5) x2 = -x1, y2 = -y1;
 
   const uint32_t shadowColor = props.Value(kShadowColor, kDefaultShadowColor);
-  uint32_t color = Resolve(*this, shadowColor, presentation, slide);
+  uint32_t color = Resolve(shape, shadowColor, presentation, slide);
   if (type == 5 && (shadowColor >> 24) == 0x10) {
     // An embossed or engraved shadow of a derived colour: a darker copy of
     // the shape's own line colour, or of its fill colour without a line.
-    uint32_t lineBooleans = shapeType_ == kPictureFrameType ? 0 : kLineBit;
-    GetProperty(kLineBooleansProperty, lineBooleans);
+    uint32_t lineBooleans = shape.GetShapeType() == kPictureFrameType ? 0 : kLineBit;
+    shape.GetProperty(Shape::kLineBooleansProperty, lineBooleans);
     uint32_t own = 0;
     if (lineBooleans & kLineBit) {
-      GetProperty(kLineColor, own);
+      shape.GetProperty(kLineColor, own);
     } else {
       own = 0xFFFFFFFF;
-      GetProperty(kFillColor, own);
+      shape.GetProperty(kFillColor, own);
     }
-    own = Resolve(*this, own, presentation, slide);
+    own = Resolve(shape, own, presentation, slide);
     color = 0;
     for (int shift = 0; shift <= 16; shift += 8)
       color |= uint32_t(std::trunc(((own >> shift) & 0xFF) * 0.6)) << shift;
@@ -634,10 +635,10 @@ std::vector<std::unique_ptr<SwfPlaceObject2>> Shape::CreateShadowPlacements(uint
   const int32_t alpha =
       props.Get(kShadowOpacity, opacity) ? int32_t(std::min<uint32_t>(opacity / 256, 256)) : 255;
 
-  const ShapeRect draw = GetDrawRect(presentation && presentation->slideMovieMode);
+  const ShapeRect draw = shape.GetDrawRect(presentation && presentation->slideMovieMode);
   const int32_t cx = TruncToInt32Guarded((double(draw.left) + draw.right) * 0.5);
   const int32_t cy = TruncToInt32Guarded((double(draw.top) + draw.bottom) * 0.5);
-  const auto theta = float(FixedToDouble(int32_t(props.Value(kRotationProperty, 0u))));
+  const auto theta = float(FixedToDouble(int32_t(props.Value(Shape::kRotationProperty, 0u))));
   auto place = [&](double ox, double oy, bool light) {
     // Displaced by the offset turned through the rotation, then placed as
     // the shape is.
@@ -652,8 +653,10 @@ std::vector<std::unique_ptr<SwfPlaceObject2>> Shape::CreateShadowPlacements(uint
       rgb[i] = !light ? v : v >= 153 ? 255 : v + 102;
     }
     const SwfCxform tint(true, true, 0, 0, 0, alpha, rgb[0], rgb[1], rgb[2], 0);
-    out.push_back(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth_++, characterId, m, tint,
-                                                    0, std::nullopt, 0));
+    const uint16_t depth = shape.GetDepth();
+    shape.SetDepth(uint16_t(depth + 1));
+    out.push_back(std::make_unique<SwfPlaceObject2>(false, false, true, false, depth, characterId, m, tint, 0,
+                                                    std::nullopt, 0));
   };
   if (type != 0) place(x2, y2, true);
   place(x1, y1, false);

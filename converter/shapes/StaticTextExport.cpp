@@ -17,6 +17,7 @@
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
 #include "converter/geometry/SwfObjectItem.h"
+#include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/Animation.h"
 #include "converter/reader/DocumentRecords.h"
 #include "converter/reader/HashTable.h"
@@ -37,6 +38,7 @@
 #include "converter/swf/SwfStyles.h"
 #include "converter/swf/SwfTextTags.h"
 #include "converter/text/BuildParagraphs.h"
+#include "converter/text/BulletPictures.h"
 #include "converter/text/StaticTextLayout.h"
 #include "converter/text/TextDirection.h"
 #include "shared/TextConversion.h"
@@ -72,7 +74,7 @@ int16_t GdiGlyph(uint16_t code, FontSpec& spec, SwfShape* glyph) {
   int16_t advance = 0;
   // A paragraph end or other control character in a piece draws as a blank,
   // not as the face's missing-glyph box.
-  Shape::GetGDIInfo(code < 0x20 ? uint16_t(u' ') : code, spec, advance, glyph, 1);
+  GetGDIInfo(code < 0x20 ? uint16_t(u' ') : code, spec, advance, glyph, 1);
   return advance;
 }
 
@@ -232,7 +234,7 @@ private:
   // The movie of the shape's body, with the text rectangle's size.
   void SaveBackground(SwfMovie& movie, const TextSettings& t) {
     dir_ = Direction(t);
-    if (shape_.HasBackgroundWithText()) shape_.ExtendBoundsForLineAndShadow(&movie, &p_, nullptr);
+    if (shape_.HasBackgroundWithText()) shape_.ExtendBoundsForLineAndShadow(&p_, nullptr);
     movie.AddTag(std::make_unique<SwfShowFrame>());
     int32_t width = TruncToInt32Guarded(dir_.x2), height = TruncToInt32Guarded(dir_.y2);
     if (dir_.swapMovieSize) std::swap(width, height);
@@ -260,7 +262,7 @@ private:
                   height = TruncToInt32Guarded(dir_.y2 - dir_.y1);
     for (size_t n = 0; n < movies.size(); ++n) {
       shape_.SetParagraphRect(ParagraphRect(int32_t(n)), n);
-      shape_.ExtendBoundsForLineAndShadow(&movies[n], &p_, nullptr);
+      shape_.ExtendBoundsForLineAndShadow(&p_, nullptr);
       movies[n].AddTag(std::make_unique<SwfShowFrame>());
       SaveElementMovie(movies[n],
                        InExportFolder(ParagraphMovieName(s_.GetId(), shape_.GetShapeId(), int64_t(n))), width,
@@ -288,8 +290,8 @@ private:
 
   void DrawBody(List* elements, SwfMovie& movie, const Shape* placeholder) {
     List body;
-    shape_.AutoShapeExport2SWF(&p_, &s_, &body);
-    if (shape_.GetAction() && !shape_.IsActionButton()) shape_.ExportHyperlink2SWF(&p_, &body, &body);
+    AutoShapeExport2SWF(shape_, &p_, &s_, &body);
+    if (shape_.GetAction() && !shape_.IsActionButton()) ExportHyperlink2SWF(shape_, &p_, &body, &body);
     const Animation* a = shape_.GetAnimation();
     shape_.SetBackgroundWithText(a && (a->flags & kAnimationBackground) &&
                                  (shape_.HasLine(placeholder) || shape_.HasFill(placeholder)));
@@ -327,7 +329,7 @@ private:
     dir_ = Direction(t);
     const int32_t fontDirection = FontDirectionDegrees(t.direction);
     left_ = t.margins[0], top_ = t.margins[1], right_ = t.margins[2], bottom_ = t.margins[3];
-    shape_.SetMargins(right_, left_, top_, bottom_, dir_.y1, dir_.y2, dir_.x2, dir_.x1, fontDirection);
+    SetMargins(shape_, right_, left_, top_, bottom_, dir_.y1, dir_.y2, dir_.x2, dir_.x1, fontDirection);
 
     TextLayoutInput in;
     in.text = box.GetText();
@@ -365,7 +367,7 @@ private:
     if (auto made = bitmaps_.find(&b); made != bitmaps_.end()) return made->second.empty() ? nullptr : &b;
     std::unique_ptr<SwfTag> bitmap;
     std::vector<uint8_t>& bytes = bitmaps_[&b];
-    if (Shape::SetBulletPictureBits(b, b.bytes.data(), b.bytes.size(), &p_, bitmap) != 0x8F00 || !bitmap)
+    if (SetBulletPictureBits(b, b.bytes.data(), b.bytes.size(), &p_, bitmap) != 0x8F00 || !bitmap)
       return nullptr;
     SwfStream out;
     bitmap->Write(out);
@@ -705,8 +707,8 @@ private:
         const Hyperlink* link = piece.action->action == InteractiveInfo::kHyperlink
                                     ? p_.FindHyperlink(int32_t(piece.action->hyperlinkRef))
                                     : nullptr;
-        shape_.CreateButton(&p_, sprite.get(), buttonDepth--, piece.action, link, x, y,
-                            TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height));
+        CreateButton(shape_, &p_, sprite.get(), buttonDepth--, piece.action, link, x, y,
+                     TruncToInt32Guarded(it.width), TruncToInt32Guarded(it.height));
       }
     }
     for (const Bar& bar : bars)
@@ -715,13 +717,13 @@ private:
     sprite->AddTag(std::make_unique<SwfShowFrame>());
 
     const uint16_t spriteId = sprite->GetCharacterID();
-    const std::unique_ptr<SwfMatrix> matrix = shape_.CreateTextMatrix(dir_.matrixRect, dir_.matrixAngle);
+    const std::unique_ptr<SwfMatrix> matrix = CreateTextMatrix(shape_, dir_.matrixRect, dir_.matrixAngle);
     std::vector<std::unique_ptr<SwfPlaceObject2>> shadows;
     uint32_t shadowType = 0;
     if (!shape_.GetProperty(Shape::kShadowTypeProperty, shadowType) && placeholder)
       placeholder->GetProperty(Shape::kShadowTypeProperty, shadowType);
     if (shadowType == 0 && !(box.GetTextType() == kOtherText && shape_.HasFill(placeholder)))
-      shadows = shape_.CreateShadowPlacements(spriteId, &p_, &s_, *matrix);
+      shadows = CreateShadowPlacements(shape_, spriteId, &p_, &s_, *matrix);
     if (paragraph == 0) shape_.SetDepth(uint16_t(shape_.GetDepth() + 1));
     auto place = std::make_unique<SwfPlaceObject2>(false, false, true, false, shape_.GetDepth(), spriteId,
                                                    *matrix, std::nullopt, 0, std::nullopt, 0);
@@ -771,13 +773,13 @@ private:
   }
 
   void SaveMovie(SwfMovie& movie, int32_t topicKind) {
-    shape_.ExtendBoundsForLineAndShadow(&movie, &p_, nullptr);
+    shape_.ExtendBoundsForLineAndShadow(&p_, nullptr);
     int32_t width = TruncToInt32Guarded(dir_.x2), height = TruncToInt32Guarded(dir_.y2);
     if (dir_.swapMovieSize) std::swap(width, height);
     if (topicKind == 1 || topicKind == 2) TopicSize(movie, width, height);
     movie.AddTag(std::make_unique<SwfShowFrame>());
     const int kind = topicKind == 1 ? 2 : topicKind == 2 ? 3 : 1;
-    SaveElementMovie(movie, shape_.GenerateFileName(&p_, &s_, kind), width, height, Log());
+    SaveElementMovie(movie, GenerateFileName(shape_, &p_, &s_, kind), width, height, Log());
   }
 
   Shape& shape_;
@@ -806,11 +808,12 @@ private:
 void SetStaticTextServices(StaticTextServices services) { Services() = std::move(services); }
 const StaticTextServices& GetStaticTextServices() { return Services(); }
 
-void Shape::StaticTextExport2SWF(Presentation* p, Slide* s, List* elements, SwfMovie* movie, int32_t mode) {
+void StaticTextExport2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, SwfMovie* movie,
+                          int32_t mode) {
   Guarded("Shape::StaticTextExport2SWF", [&] {
-    if (!textBox_) return;
+    if (!shape.GetTextBox()) return;
     if (!p || !s)
       throw WException("No presentation or slide for the text", "", "Shape::StaticTextExport2SWF", 0);
-    StaticTextWriter(*this, *p, *s).Run(elements, movie, mode);
+    StaticTextWriter(shape, *p, *s).Run(elements, movie, mode);
   });
 }

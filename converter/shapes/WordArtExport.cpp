@@ -112,14 +112,14 @@ PenPosition WriteStaticText(int32_t x, int32_t y, FontSpec& spec, const SwfColor
   });
 }
 
-void Shape::ExportWordArt2SWF(Presentation* p, Slide* s, List* elements) {
+void ExportWordArt2SWF(Shape& shape, Presentation* p, Slide* s, List* elements) {
   Guarded("Shape::ExportWordArt2SWF", [&] {
-    const SwfRect bounds(ToTwips(anchor_.left), ToTwips(anchor_.top), ToTwips(anchor_.right),
-                         ToTwips(anchor_.bottom));
-    const std::string text = WideToAnsi(WideProperty(*this, kWordArtTextProperty));
-    const std::string fontName = WideToAnsi(WideProperty(*this, kWordArtFontProperty));
-    const int size = SizeInPoints(*this);
-    const uint32_t style = PropertyOr(*this, kWordArtBooleansProperty, 0);
+    const SwfRect bounds(ToTwips(shape.GetBounds().left), ToTwips(shape.GetBounds().top),
+                         ToTwips(shape.GetBounds().right), ToTwips(shape.GetBounds().bottom));
+    const std::string text = WideToAnsi(WideProperty(shape, kWordArtTextProperty));
+    const std::string fontName = WideToAnsi(WideProperty(shape, kWordArtFontProperty));
+    const int size = SizeInPoints(shape);
+    const uint32_t style = PropertyOr(shape, kWordArtBooleansProperty, 0);
     const std::string line = WordArtLine(text, fontName, size);
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
@@ -130,30 +130,30 @@ void Shape::ExportWordArt2SWF(Presentation* p, Slide* s, List* elements) {
     const uint16_t fontId = font->GetCharacterID();
     auto field = std::make_unique<SwfDefineEditText>(
         bounds, true, false, true, false, false, true, true, true, false, false, false, true, fontId,
-        uint16_t(std::clamp(size, 0, kMaxFieldPoints) * 20), FillColor(*this), 0, 2, 0, 0, 0, 40, false,
-        "textField" + std::to_string(shapeId_), text);
+        uint16_t(std::clamp(size, 0, kMaxFieldPoints) * 20), FillColor(shape), 0, 2, 0, 0, 0, 40, false,
+        "textField" + std::to_string(shape.GetShapeId()), text);
     const uint16_t fieldId = field->GetCharacterID();
     EmitTag(elements, own.get(), std::move(font));
     EmitTag(elements, own.get(), std::move(field));
     EmitTag(elements, own.get(),
-            std::make_unique<SwfPlaceObject2>(true, false, true, false, DepthAbove(*this), fieldId,
+            std::make_unique<SwfPlaceObject2>(true, false, true, false, DepthAbove(shape), fieldId,
                                               std::nullopt, std::nullopt, 0, std::nullopt, 0));
     if (!own) return;
     own->AddTag(std::make_unique<SwfShowFrame>());
-    SaveElementMovie(*own, GenerateFileName(p, s, 1), ToTwips(anchor_.right), ToTwips(anchor_.bottom),
-                     p ? p->GetLog() : nullptr);
+    SaveElementMovie(*own, GenerateFileName(shape, p, s, 1), ToTwips(shape.GetBounds().right),
+                     ToTwips(shape.GetBounds().bottom), p ? p->GetLog() : nullptr);
   });
 }
 
-void Shape::StaticExportWordArt2SWF(Presentation* p, Slide* s, List* elements, SwfMovie* movie) {
+void StaticExportWordArt2SWF(Shape& shape, Presentation* p, Slide* s, List* elements, SwfMovie* movie) {
   Guarded("Shape::StaticExportWordArt2SWF", [&] {
-    const int32_t x = ToTwips(anchor_.left), y = ToTwips(anchor_.top);
-    std::u16string text = WideProperty(*this, kWordArtTextProperty);
+    const int32_t x = ToTwips(shape.GetBounds().left), y = ToTwips(shape.GetBounds().top);
+    std::u16string text = WideProperty(shape, kWordArtTextProperty);
     std::replace_if(
         text.begin(), text.end(), [](char16_t c) { return c == 9 || c == 10 || c == 13; }, u' ');
-    const int size = std::min(SizeInPoints(*this), kMaxOutlinePoints);
-    const uint32_t style = PropertyOr(*this, kWordArtBooleansProperty, 0);
-    SwfColor color = FillColor(*this);
+    const int size = std::min(SizeInPoints(shape), kMaxOutlinePoints);
+    const uint32_t style = PropertyOr(shape, kWordArtBooleansProperty, 0);
+    SwfColor color = FillColor(shape);
 
     FontSpec spec;
     spec.height = int16_t(size);
@@ -163,7 +163,7 @@ void Shape::StaticExportWordArt2SWF(Presentation* p, Slide* s, List* elements, S
     spec.charSet = 1;
     spec.clipPrecision = 64;
     spec.pitchAndFamily = 18;
-    spec.faceNameW = WideProperty(*this, kWordArtFontProperty);
+    spec.faceNameW = WideProperty(shape, kWordArtFontProperty);
     spec.faceName = WideToAnsi(spec.faceNameW);
 
     auto sprite = std::make_unique<SwfDefineSprite>();
@@ -176,12 +176,12 @@ void Shape::StaticExportWordArt2SWF(Presentation* p, Slide* s, List* elements, S
     SwfMovie* target = movie ? movie : own.get();
     EmitTag(elements, target, std::move(sprite));
     EmitTag(elements, target,
-            std::make_unique<SwfPlaceObject2>(false, false, true, false, DepthAbove(*this), spriteId,
+            std::make_unique<SwfPlaceObject2>(false, false, true, false, DepthAbove(shape), spriteId,
                                               std::nullopt, std::nullopt, 0, std::nullopt, 0));
     if (!own) return;
-    ExtendBoundsForLineAndShadow(own.get(), p, nullptr);
+    shape.ExtendBoundsForLineAndShadow(p, nullptr);
     own->AddTag(std::make_unique<SwfShowFrame>());
-    SaveElementMovie(*own, GenerateFileName(p, s, 1), ToTwips(anchor_.right), ToTwips(anchor_.bottom),
-                     p ? p->GetLog() : nullptr);
+    SaveElementMovie(*own, GenerateFileName(shape, p, s, 1), ToTwips(shape.GetBounds().right),
+                     ToTwips(shape.GetBounds().bottom), p ? p->GetLog() : nullptr);
   });
 }

@@ -12,6 +12,7 @@
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
 #include "converter/swf/SwfTag.h"
+#include "converter/text/BulletPictures.h"
 #include "platform/base/ByteOrder.h"
 
 using platform::base::Le16;
@@ -47,8 +48,8 @@ std::unique_ptr<BLIPData> LoadPicture(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-uint16_t Shape::SetBulletPictureBits(BulletPicture& bullet, const uint8_t* bytes, size_t length,
-                                     Presentation* presentation, std::unique_ptr<SwfTag>& bitmap) {
+uint16_t SetBulletPictureBits(BulletPicture& bullet, const uint8_t* bytes, size_t length,
+                              Presentation* presentation, std::unique_ptr<SwfTag>& bitmap) {
   return Guarded("Shape::SetBulletPictureBits", [&]() -> uint16_t {
     if (!bytes || length == 0) return kNotLoaded;
     auto picture = LoadPicture(std::span(bytes, length));

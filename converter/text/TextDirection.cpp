@@ -126,7 +126,7 @@ SwfMatrix MakeTextMatrix(const SwfRect& rect, int32_t angle, bool groupChild) {
   return SwfMatrix(true, scale, scale, true, skew, -skew, tx, ty);
 }
 
-std::unique_ptr<SwfMatrix> Shape::CreateTextMatrix(const SwfRect& rect, int32_t angle) const {
+std::unique_ptr<SwfMatrix> CreateTextMatrix(const Shape& shape, const SwfRect& rect, int32_t angle) {
   return Guarded("Shape::CreateTextMatrix",
-                 [&] { return std::make_unique<SwfMatrix>(MakeTextMatrix(rect, angle, IsInGroup())); });
+                 [&] { return std::make_unique<SwfMatrix>(MakeTextMatrix(rect, angle, shape.IsInGroup())); });
 }

@@ -4,6 +4,7 @@
 // rotation, flips, text flow and font direction, whether it is a group's
 // child and whether it is drawn into the slide movie.
 #include <cstdint>
+#include <memory>
 
 #include "converter/reader/Shape.h"
 #include "converter/swf/SwfRecords.h"
@@ -35,3 +36,7 @@ TextDirection ComputeTextDirection(const TextDirectionInput& in);
 // about a quarter of a shape that is not a group child turns about the
 // transposed centre and moves it onto the centre.
 SwfMatrix MakeTextMatrix(const SwfRect& rect, int32_t angle, bool groupChild);
+
+// The matrix that turns a text sprite of the shape laid out in `rect`
+// (twips) by the angle (16.16 degrees) (Shape::CreateTextMatrix).
+std::unique_ptr<SwfMatrix> CreateTextMatrix(const Shape& shape, const SwfRect& rect, int32_t angle);

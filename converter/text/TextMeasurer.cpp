@@ -19,7 +19,7 @@ const TextMeasurer& DefaultTextMeasurer() {
   return measurer;
 }
 
-void Shape::GetGDIInfo(uint16_t code, FontSpec& spec, int16_t& advance, SwfShape* glyph, int32_t flag) {
+void GetGDIInfo(uint16_t code, FontSpec& spec, int16_t& advance, SwfShape* glyph, int32_t flag) {
   Guarded("Shape::GetGDIInfo", [&] {
     CFlashFontObj font;
     (void)flag;                                            // the font object has no use for it

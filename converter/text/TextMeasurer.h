@@ -3,10 +3,13 @@
 // FontSpec (height in points) in twips, and whether a font covers a
 // character. The GDI measurer asks the installed fonts; tests put a font of
 // known advances in its place.
+#include <cstdint>
 #include <string_view>
 
 #include "converter/fonts/FontSpec.h"
 #include "converter/fonts/StaticTextMeasure.h"
+
+class SwfShape;
 
 class TextMeasurer {
 public:
@@ -24,3 +27,7 @@ public:
 };
 
 const TextMeasurer& DefaultTextMeasurer();
+
+// The outline (em 1024) of one character into `glyph` and its advance
+// (Shape::GetGDIInfo).
+void GetGDIInfo(uint16_t code, FontSpec& spec, int16_t& advance, SwfShape* glyph, int32_t flag);

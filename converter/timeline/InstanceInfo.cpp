@@ -6,9 +6,6 @@ namespace {
 int32_t g_instanceCounter = 0;
 }  // namespace
 
-void InstanceInfoDelete::operator()(InstanceInfo* info) const { delete info; }
-void InteractiveObjectInfoDelete::operator()(InteractiveObjectInfo* object) const { delete object; }
-
 void ResetInstanceCounter(int32_t value) { g_instanceCounter = value; }
 int32_t PeekInstanceCounter() { return g_instanceCounter; }
 
@@ -19,7 +16,7 @@ InstanceInfo::InstanceInfo(const SwfRect& bounds_) : bounds(bounds_), number(g_i
 InstanceInfo* AddInstance(Slide& slide, std::unique_ptr<InstanceInfo> info) {
   if (!info) return nullptr;
   InstanceInfo* raw = info.get();
-  slide.instances.emplace(raw->name, std::unique_ptr<InstanceInfo, InstanceInfoDelete>(info.release()));
+  slide.instances.emplace(raw->name, MakeExportOwned(std::move(info)));
   return raw;
 }
 
@@ -47,7 +44,7 @@ InteractiveObjectInfo* AddMedia(Slide& slide, std::unique_ptr<InteractiveObjectI
   InteractiveObjectInfo* raw = object.get();
   raw->instance = holder;
   if (holder) holder->child = raw;
-  slide.media.emplace_back(object.release());
+  slide.media.push_back(MakeExportOwned(std::move(object)));
   return raw;
 }
 

@@ -99,16 +99,16 @@ SwfMatrix InstancePlacementMatrix(const InstanceInfo& info) {
   return ConcatMatrix(m, SwfMatrix::Translation(Trunc(info.x * 20.0), Trunc(info.y * 20.0)));
 }
 
-void Slide::SetShapesAnimations(const Presentation& presentation) {
+void SetShapesAnimations(Slide& slide, const Presentation& presentation) {
   Guarded("Slide::SetShapesAnimations", [&] {
-    const Tag* tag = FindTag(kTimingTagName, nullptr);
+    const Tag* tag = slide.FindTag(kTimingTagName, nullptr);
     if (!tag) return;
     const std::vector<float> times = ParseTimingTag(tag->GetValue());
     if (times.empty()) return;
     // The builds in build order (list order within one order); order 0
     // never takes a time.
     std::vector<Shape*> builds;
-    for (Shape* s : TopLevelShapes(shapes_))
+    for (Shape* s : TopLevelShapes(slide.GetShapes()))
       if (s->GetAnimation() && s->GetAnimation()->order != 0) builds.push_back(s);
     std::stable_sort(builds.begin(), builds.end(), [](const Shape* a, const Shape* b) {
       return a->GetAnimation()->order < b->GetAnimation()->order;
@@ -139,18 +139,18 @@ void Slide::SetShapesAnimations(const Presentation& presentation) {
   });
 }
 
-void Slide::ShiftOrders(uint16_t order, int32_t amount) {
+void ShiftOrders(Slide& slide, uint16_t order, int32_t amount) {
   Guarded("Slide::ShiftOrders", [&] {
-    for (Shape* s : TopLevelShapes(shapes_)) {
+    for (Shape* s : TopLevelShapes(slide.GetShapes())) {
       Animation* a = s->GetAnimation();
       if (a && !s->IsHidden() && a->order > order) a->order = AddToOrder(a->order, amount);
     }
   });
 }
 
-void Slide::SetDelayOrder(const Presentation& presentation) {
+void SetDelayOrder(Slide& slide, const Presentation& presentation) {
   Guarded("Slide::SetDelayOrder", [&] {
-    const std::vector<Shape*> all = TopLevelShapes(shapes_);
+    const std::vector<Shape*> all = TopLevelShapes(slide.GetShapes());
     const size_t n = all.size();
     auto orderOf = [](const Shape* s) { return s->GetAnimation()->order; };
 
@@ -184,7 +184,7 @@ void Slide::SetDelayOrder(const Presentation& presentation) {
       if (group.empty()) continue;
       group.push_back(lowest);
       const int64_t g = int64_t(group.size());
-      ShiftOrders(o, int32_t(g - 1));
+      ShiftOrders(slide, o, int32_t(g - 1));
       for (int64_t j = 0; j < g; ++j) group[size_t(j)]->GetAnimation()->order = AddToOrder(o, g - 1 - j);
       countHolders();
     }
@@ -220,18 +220,18 @@ void Slide::SetDelayOrder(const Presentation& presentation) {
       if (!q->GetAnimation() || !q->BuildsByParagraph()) continue;
       const int32_t amount =
           std::max(int32_t(q->GetParagraphCount()) - 1, 0) + (q->HasBackgroundWithText() ? 1 : 0);
-      if (amount > 0) ShiftOrders(orderOf(q), amount);
+      if (amount > 0) ShiftOrders(slide, orderOf(q), amount);
     }
   });
 }
 
-void Slide::BindEffectsToInstances(const Presentation&) {
-  for (auto& effect : effects_) {
+void BindEffectsToInstances(Slide& slide, const Presentation&) {
+  for (auto& effect : slide.GetEffects()) {
     const int32_t end = effect->GetTextIndex();
     if (end <= 0) continue;
     InstanceInfo* lastSeen = nullptr;
     for (int32_t piece = 0;; ++piece) {
-      InstanceInfo* info = FindInstance(*this, PieceName(effect->GetShapeId(), piece));
+      InstanceInfo* info = FindInstance(slide, PieceName(effect->GetShapeId(), piece));
       const bool holds = info && info->HasRange() && info->firstChar <= end - 1 && end - 1 <= info->lastChar;
       if (holds || !info) {
         InstanceInfo* bound = holds ? info : lastSeen;
@@ -247,9 +247,9 @@ void Slide::BindEffectsToInstances(const Presentation&) {
   }
 }
 
-std::unique_ptr<TimelineFrame> Slide::BuildPlacementFrame(const Presentation&) {
+std::unique_ptr<TimelineFrame> BuildPlacementFrame(Slide& slide, const Presentation&) {
   auto frame = std::make_unique<TimelineFrame>();
-  for (auto& entry : instances) {
+  for (auto& entry : slide.instances) {
     InstanceInfo& info = *entry.second;
     if (!info.currentMatrix) {
       const SwfMatrix m = InstancePlacementMatrix(info);
@@ -272,7 +272,7 @@ std::unique_ptr<TimelineFrame> Slide::BuildPlacementFrame(const Presentation&) {
     frame->placements.push_back(std::make_unique<SwfPlaceObject2>(
         false, false, true, false, uint16_t(info.depth), id, matrix, cxform, 0, "h" + info.name, 0));
   }
-  for (auto& object : media)
+  for (auto& object : slide.media)
     if ((object->kind != InteractiveObjectInfo::kFlashOrAnimatedPicture || object->secondKind) &&
         object->start)
       frame->objects.push_back(object.get());

@@ -1,16 +1,36 @@
-// The animation preparation of a slide (the Slide members declared with the
-// model): timed builds from the slide's timing tag, spread build orders,
-// paragraph effects bound to their instances and the placement frame that
-// opens every timeline part. What the steps share is here.
+// The animation preparation of a slide: timed builds from the slide's
+// timing tag, spread build orders, paragraph effects bound to their
+// instances and the placement frame that opens every timeline part. Each
+// step takes the slide first; the names are those of the slide's members
+// they were (`Slide::SetDelayOrder` and friends), which the exceptions'
+// stacks keep. What the steps share is here too.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "converter/swf/SwfRecords.h"
 
+class Presentation;
+class Slide;
+class TimelineFrame;
 struct InstanceInfo;
+
+// The slide tag _QVSLPTMG_ (start times in seconds, "|" between them)
+// turns on-click builds into timed ones, in build order.
+void SetShapesAnimations(Slide& slide, const Presentation& presentation);
+// Spreads the build orders so that every step has one of its own: shared
+// orders, the sound companions of a shape, paragraph builds.
+void SetDelayOrder(Slide& slide, const Presentation& presentation);
+// Every visible build above the order moves up by the amount.
+void ShiftOrders(Slide& slide, uint16_t order, int32_t amount);
+// Every effect on a text range finds the instance of its paragraph.
+void BindEffectsToInstances(Slide& slide, const Presentation& presentation);
+// The frame that opens each timeline part: every instance placed at its
+// depth in a holder sprite, the media that start by themselves.
+std::unique_ptr<TimelineFrame> BuildPlacementFrame(Slide& slide, const Presentation& presentation);
 
 // The slide tag whose value lists the start times of the on-click builds.
 inline constexpr const char* kTimingTagName = "_QVSLPTMG_";

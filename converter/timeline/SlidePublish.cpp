@@ -32,13 +32,13 @@ void FillMovie(TimelinePart& part, SwfMovie& movie) {
 
 }  // namespace
 
-void Slide::PublishTimeline(const Presentation& presentation) {
+void PublishTimeline(Slide& slide, const Presentation& presentation) {
   const std::string folder = presentation.GetExportFolderA();
-  for (size_t i = 0; i < timeline.size(); ++i) {
-    const std::string name = SlideMovieName(GetId(), i, timeline.size());
+  for (size_t i = 0; i < slide.timeline.size(); ++i) {
+    const std::string name = SlideMovieName(slide.GetId(), i, slide.timeline.size());
     const std::string path = folder.empty() ? name : folder + "/" + name;
     SwfMovie movie;
-    FillMovie(*timeline[i], movie);
+    FillMovie(*slide.timeline[i], movie);
     if (!movie.Save(path, kSlideMovieWidth, kSlideMovieHeight, kSlideMovieFrameRate, kSlideMovieVersion, 0,
                     false))
       throw WException("The slide movie cannot be written", path + ": " + movie.SaveError(),

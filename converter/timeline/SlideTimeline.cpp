@@ -55,7 +55,7 @@ public:
 
   void Run() {
     slide_.timeline.clear();
-    slide_.timeline.emplace_back(new TimelinePart);
+    slide_.timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
     NamePieces();
     if (slide_.GetEffects().empty())
       EffectsFromBuilds();
@@ -63,7 +63,7 @@ public:
       BindEffects();
     StartVisibility();
     LogEffects();
-    Part().frames.push_back(slide_.BuildPlacementFrame(p_));
+    Part().frames.push_back(BuildPlacementFrame(slide_, p_));
     total_ = 1;
     frame_ = groupBase_ = LastIndex();
     for (auto& effect : slide_.GetEffects()) {
@@ -203,7 +203,7 @@ private:
       return false;
     }
     if (Part().frames.size() >= TimelinePart::kMaxFrames) {
-      slide_.timeline.emplace_back(new TimelinePart);
+      slide_.timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
       part_ = slide_.timeline.size() - 1;
       Part().frames.push_back(PlacementFrameNow());
       frame_ = groupBase_ = 0;
@@ -224,7 +224,7 @@ private:
       saved.emplace_back(info, info->visibleAtStart);
       info->visibleAtStart = shown;
     }
-    auto frame = slide_.BuildPlacementFrame(p_);
+    auto frame = BuildPlacementFrame(slide_, p_);
     for (auto [info, flag] : saved) info->visibleAtStart = flag;
     return frame;
   }
@@ -427,6 +427,6 @@ std::string SlideMovieName(int32_t slideId, size_t part, size_t partCount) {
   return name;
 }
 
-void Slide::GenerateTimeline(const Presentation& presentation, const TimelineInputs& inputs) {
-  TimelineBuilder(*this, presentation, inputs).Run();
+void GenerateTimeline(Slide& slide, const Presentation& presentation, const TimelineInputs& inputs) {
+  TimelineBuilder(slide, presentation, inputs).Run();
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 class Animation;
+class Presentation;
+class Slide;
 class XPAnimation;
 
 struct TimelineInputs {
@@ -25,6 +27,13 @@ struct TimelineInputs {
   // Called once the timeline is done: the recorded fill colours are used up.
   std::function<void()> clearFillColours;
 };
+
+// The slide's effects as frames of its timeline, in parts of at most 16000
+// frames (Slide::GenerateTimeline).
+void GenerateTimeline(Slide& slide, const Presentation& presentation, const TimelineInputs& inputs);
+// One movie per timeline part in the export folder; a movie that cannot be
+// written throws a WException (Slide::PublishTimeline).
+void PublishTimeline(Slide& slide, const Presentation& presentation);
 
 // Frames of a slide's timeline at most, over all parts (about 2 hours 50
 // minutes at 25 frames per second). A delay, duration, narration or

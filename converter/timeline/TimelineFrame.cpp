@@ -2,8 +2,6 @@
 
 #include "converter/reader/Slide.h"
 
-void TimelinePartDelete::operator()(TimelinePart* part) const { delete part; }
-
 const SwfCxform& IdentityCxform() {
   static const SwfCxform identity(true, true, 256, 256, 256, 256, 0, 0, 0, 0);
   return identity;

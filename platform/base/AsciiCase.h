@@ -77,4 +77,14 @@ inline bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix)
   return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The case of the letters of Latin-1 as well (A-Z and U+00C0-U+00DE but the
+// multiplication sign, with their small forms): how the names of settings
+// keys, paths and compound-file entries compare.
+constexpr char16_t Latin1Lower(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? char16_t(c + 32) : c;
+}
+constexpr char16_t Latin1Upper(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ? char16_t(c - 32) : c;
+}
+
 }  // namespace platform::base

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <type_traits>
 
 namespace platform::base {
@@ -92,6 +94,43 @@ Out EscapeXml(const Text& text, XmlEscapes rules, Other&& other) {
 template <class Out, class Text>
 Out EscapeXml(const Text& text, XmlEscapes rules = {}) {
   return EscapeXml<Out>(text, rules, [](Out& out, auto c) { out.push_back(typename Out::value_type(c)); });
+}
+
+// The text of a piece of HTML as a reader sees it: the tags left out, the
+// entities XML writes (and &#39; and &nbsp;) read back, line ends and tabs
+// as blanks, every run of blanks one space and none at the ends. For the
+// short, well-formed HTML the suite writes itself (its logs): an entity it
+// does not know, and a tag left open, stay as they are and are cut off.
+inline std::string PlainTextOfHtml(std::string_view html) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},  {"&quot;", '"'},
+      {"&#39;", '\''}, {"&apos;", '\''}, {"&nbsp;", ' '}};
+  std::string text;
+  bool inTag = false;
+  for (size_t i = 0; i < html.size(); ++i) {
+    const char c = html[i];
+    if (inTag || c == '<') {
+      inTag = c != '>';
+      continue;
+    }
+    if (c == '&') {
+      bool found = false;
+      for (const auto& [entity, plain] : kEntities)
+        if (html.substr(i, entity.size()) == entity) {
+          text += plain;
+          i += entity.size() - 1;
+          found = true;
+          break;
+        }
+      if (found) continue;
+    }
+    text += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+  }
+  std::string tidy;
+  for (char c : text)
+    if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
+  while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+  return tidy;
 }
 
 }  // namespace platform::base

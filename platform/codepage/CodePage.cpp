@@ -192,27 +192,51 @@ std::string FromUtf16(std::u16string_view text, int codePage, bool* lossy) {
   return out;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that begins at s[i], and its code point;
+// 0 when the bytes there begin no complete sequence. Strict, it is 0 also
+// for a byte after the lead that is no continuation byte, an overlong form,
+// a surrogate and a code point beyond U+10FFFF.
+int SequenceAt(std::string_view s, size_t i, bool strict, uint32_t& cp) {
+  auto b = static_cast<uint8_t>(s[i]);
+  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+  bool ok = n > 0 && i + n <= s.size();
+  for (int k = 1; ok && k < n; ++k) {
+    auto c = static_cast<uint8_t>(s[i + k]);
+    if (strict && (c & 0xC0) != 0x80)
+      ok = false;
+    else
+      cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (strict && ok && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  return ok ? n : 0;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view s) {
+  uint32_t cp;
+  for (size_t i = 0; i < s.size();) {
+    const int n = SequenceAt(s, i, true, cp);
+    if (n == 0) return false;
+    i += size_t(n);
+  }
+  return true;
+}
+
 std::u16string Utf8ToUtf16(std::string_view s, Malformed malformed) {
   const bool strict = malformed == Malformed::kReplace;
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    auto b = static_cast<uint8_t>(s[i]);
-    int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = n > 0 && i + n <= s.size();
-    for (int k = 1; ok && k < n; ++k) {
-      auto c = static_cast<uint8_t>(s[i + k]);
-      if (strict && (c & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (strict && ok && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out += strict ? u'\xFFFD' : static_cast<char16_t>(b);
+    uint32_t cp;
+    const int n = SequenceAt(s, i, strict, cp);
+    if (n == 0) {
+      out += strict ? u'\xFFFD' : static_cast<char16_t>(static_cast<uint8_t>(s[i]));
       ++i;
       continue;
     }
@@ -223,7 +247,7 @@ std::u16string Utf8ToUtf16(std::string_view s, Malformed malformed) {
     } else {
       out += static_cast<char16_t>(cp);
     }
-    i += n;
+    i += size_t(n);
   }
   return out;
 }

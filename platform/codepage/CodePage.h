@@ -51,6 +51,10 @@ enum class Malformed {
   kPassThrough,
 };
 
+// Whether the bytes are well-formed UTF-8: every sequence complete, none
+// overlong, no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // UTF-8 both ways.
 std::u16string Utf8ToUtf16(std::string_view text, Malformed malformed = Malformed::kReplace);
 std::string Utf16ToUtf8(std::u16string_view text, Malformed malformed = Malformed::kReplace);

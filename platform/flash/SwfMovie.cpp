@@ -218,17 +218,7 @@ void Tag(std::vector<uint8_t>& out, uint32_t code, const std::vector<uint8_t>& b
 }
 
 std::string Utf8Of(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | c >> 6), out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return codepage::Utf16ToUtf8(s, codepage::Malformed::kPassThrough);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/base/AsciiCase.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Fs.h"
 
@@ -25,10 +26,7 @@ struct KeyRecord {
 
 using HiveData = std::vector<KeyRecord>;
 
-char16_t Fold(char16_t c) {
-  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
-  return c;
-}
+char16_t Fold(char16_t c) { return platform::base::Latin1Lower(c); }
 
 bool SameName(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/base/ByteOrder.h"
 
 using platform::base::Le16;
@@ -29,18 +30,12 @@ std::string Hex(uint32_t v) {
   return buf;
 }
 
-char16_t Upper(char16_t c) {
-  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
-  return c;
-}
-
 }  // namespace
 
 int CompareNames(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = Upper(a[i]), y = Upper(b[i]);
+    char16_t x = base::Latin1Upper(a[i]), y = base::Latin1Upper(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;

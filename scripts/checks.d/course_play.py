@@ -317,10 +317,16 @@ def listen(tools, opts, url, label):
     click(tools, "audioButton", "window")
     time.sleep(0.3)
     click(tools, "muteNarrationLabel", "window")
-    time.sleep(1)  # what the emulator had already sent to the speakers
     if not tools.evaluate("document.getElementById('muteNarration').checked"):
         bad.append("%s: clicking Mute Narration did not tick it" % label)
-    n, b = levels(tools, [narration_hz, background_hz])
+    # What the emulator had already sent to the speakers still plays for a
+    # moment, longer on a loaded machine: the narration must fall silent
+    # within three seconds, well before its tone ends by itself.
+    silent_by = time.time() + 3
+    while True:
+        n, b = levels(tools, [narration_hz, background_hz], seconds=0.5)
+        if n < loud or time.time() >= silent_by:
+            break
     if n >= loud:
         bad.append("%s: the narration still sounds after Mute Narration (%.0f dB)" % (label, n))
     if b < loud:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "converter/media/MediaExport.h"
 #include "converter/reader/ExOleControl.h"
 #include "converter/reader/Multimedia.h"
 #include "converter/reader/Presentation.h"
@@ -160,7 +161,7 @@ void PlaceSaveAndReadBack(const fs::path& source, const fs::path& dir) {
       if (!control || (int32_t(control->GetId()) != exObjIds[0] && int32_t(control->GetId()) != exObjIds[1]))
         continue;
       ++controls;
-      control->Export2SWF(&doc);
+      Export2SWF(*control, &doc);
       ASSERT_TRUE(control->IsExported());
       char name[32];
       std::snprintf(name, sizeof name, "exobj_%03d.swf", control->GetId());

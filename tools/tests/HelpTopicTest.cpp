@@ -1,6 +1,6 @@
 #include "tools/HelpTopic.h"
 #include "tools/QvTools.h"
-#include "tools/SafeOpen.h"
+#include "shared/SafeOpen.h"
 #include "tools/tests/ToolsTestSupport.h"
 
 namespace {

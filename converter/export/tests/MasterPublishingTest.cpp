@@ -9,6 +9,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/Progress.h"
+#include "converter/export/MasterPublishing.h"
 #include "converter/reader/GroupShape.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Multimedia.h"
@@ -85,7 +86,7 @@ TEST(PresentationExport, PicturesTakeTheLargestSizeAShapeShowsThemAt) {
   master.GetShapes().Add(PictureFrame(3, 720, 720, {{258, 0x8000}, {259, 0x8000}}));
   title.GetShapes().Add(std::make_unique<Shape>(60, 0, 1));  // no picture
 
-  d.p.SetOptimumPicsWH();
+  SetOptimumPicsWH(d.p);
   EXPECT_EQ(shared.optimumWidth, 250);
   EXPECT_EQ(shared.optimumHeight, 50);
   EXPECT_EQ(cropped.optimumWidth, 200);
@@ -127,10 +128,10 @@ void Touch(const fs::path& path) {
 
 TEST_F(VideoReport, NoMultimediaWritesNothingAndEntriesWithoutVideosCountNone) {
   Deck d;
-  d.p.ExportVideos2SWF();
+  ExportVideos2SWF(d.p);
   EXPECT_EQ(Lines(), "");
   d.p.multimedia.Add(std::make_unique<Multimedia>(3, 100, 7, 0));
-  d.p.ExportVideos2SWF();
+  ExportVideos2SWF(d.p);
   EXPECT_EQ(Lines(), ":wstart:converter:numofvideos:0:wend:\n");
   for (const Multimedia* m : d.p.multimedia.Items<Multimedia>()) EXPECT_EQ(m->GetKind(), Multimedia::kSound);
   EXPECT_TRUE(d.log.GetWarnings().empty());
@@ -153,7 +154,7 @@ TEST_F(VideoReport, LinkedVideosAreFoundByNameAndReportedUnsupported) {
   for (uint32_t i = 0; i < 5; ++i) d.p.multimedia.Add(std::make_unique<Multimedia>(linked[i], 10 + i, 0));
   d.p.multimedia.Add(std::make_unique<Multimedia>(3, 100, 7, 0));
 
-  d.p.ExportVideos2SWF();
+  ExportVideos2SWF(d.p);
   std::string expected = ":wstart:converter:numofvideos:5:wend:\n";
   for (int i = 0; i < 5; ++i) expected += ":wstart:converter:nextvideo:wend:\n";
   EXPECT_EQ(Lines(), expected);

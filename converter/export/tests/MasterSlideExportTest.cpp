@@ -10,6 +10,7 @@
 
 #include "converter/base/ConversionLog.h"
 #include "converter/base/WException.h"
+#include "converter/export/MasterPublishing.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Shape.h"
@@ -69,12 +70,12 @@ std::unique_ptr<Shape> Rectangle(uint32_t id, uint32_t flags = 0) {
   return s;
 }
 
-// A shape whose drawing fails with the converter's error or with another.
+// A shape whose drawing fails with the converter's error or with another:
+// the shape export asks each shape first whether it is a group.
 class FailingShape : public Shape {
 public:
   FailingShape(uint32_t id, bool converterError) : Shape(id, 0, 1), converterError_(converterError) {}
-  using Shape::Export2SWF;
-  void Export2SWF(Presentation*, Slide*, List*) override {
+  bool IsGroup() const override {
     if (converterError_) throw WException("Cannot draw", "test", "Test::Draw", 1);
     throw std::runtime_error("not the converter's");
   }
@@ -121,7 +122,7 @@ TEST(MasterSlideExport, ObjectsSkipHiddenBackgroundAndFieldShapes) {
   field->SetFieldFlag();
   m.GetShapes().Add(Rectangle(14, Shape::kBackgroundFlag));
 
-  m.ExportMasterObjects2SWF(&d.p, d.Path("objects.swf"));
+  ExportMasterObjects2SWF(m, &d.p, d.Path("objects.swf"));
   EXPECT_EQ(third->GetDepth(), 4);
   EXPECT_EQ(third->GetNestingDepth(), 2);
   EXPECT_EQ(field->GetNestingDepth(), 0);
@@ -147,7 +148,7 @@ TEST(MasterSlideExport, BackgroundDrawsVisibleBackgroundShapes) {
   Shape* hidden = m.GetShapes().Add(Rectangle(12, Shape::kBackgroundFlag));
   hidden->SetIsHidden();
 
-  m.ExportNewMasterBackground2SWF(&d.p, d.Path("background.swf"));
+  ExportNewMasterBackground2SWF(m, &d.p, d.Path("background.swf"));
   EXPECT_EQ(m.backgroundColor, 0x00336699u);
   const Movie movie = ReadMovie(d.Path("background.swf"));
   EXPECT_EQ(movie.frames, 1);
@@ -166,7 +167,7 @@ TEST(MasterSlideExport, AFailingShapeIsLoggedAndTheOthersAreDrawn) {
   m.GetShapes().Add(Rectangle(10));
   m.GetShapes().Add(std::make_unique<FailingShape>(11, true));
   m.GetShapes().Add(Rectangle(12));
-  m.ExportMasterObjects2SWF(&d.p, d.Path("objects.swf"));
+  ExportMasterObjects2SWF(m, &d.p, d.Path("objects.swf"));
   EXPECT_EQ(d.log.GetErrorCount(), 1);
   EXPECT_EQ(SpritePlacements(ReadMovie(d.Path("objects.swf"))), (std::vector<int>{2, 4}));
   EXPECT_NE(d.LogText().find("Stack=MasterSlide::ExportMasterObjects2SWF-&gt;Test::Draw"), std::string::npos);
@@ -175,7 +176,7 @@ TEST(MasterSlideExport, AFailingShapeIsLoggedAndTheOthersAreDrawn) {
   MasterSlide& broken = other.AddMaster(2, false);
   broken.GetShapes().Add(std::make_unique<FailingShape>(11, false));
   try {
-    broken.ExportMasterObjects2SWF(&other.p, other.Path("broken.swf"));
+    ExportMasterObjects2SWF(broken, &other.p, other.Path("broken.swf"));
     FAIL() << "no error";
   } catch (const WException& e) {
     EXPECT_EQ(e.GetMessage(), kSystemErrorMessage);
@@ -197,7 +198,7 @@ TEST(MasterSlideExport, PublishNamesAndSizesBothMoviesOfEveryMaster) {
     d.p.xScale = c.x, d.p.yScale = c.y;
     d.AddMaster(1234, false);
     d.AddMaster(7, true);
-    d.p.PublishMasterSlides();
+    PublishMasterSlides(d.p);
     for (const char* name : {"master_slide_background_1234.swf", "master_slide_objects_1234.swf",
                              "title_slide_background_007.swf", "title_slide_objects_007.swf"}) {
       const Movie movie = ReadMovie(d.Path(name));

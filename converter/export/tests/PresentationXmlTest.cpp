@@ -341,7 +341,7 @@ TEST(SlideDescription, TimelinePartsObjectsFramesAndNotes) {
   for (int i = 0; i < 3; ++i) {
     auto part = std::make_unique<TimelinePart>();
     for (int f = 0; f < 4; ++f) part->frames.push_back(std::make_unique<TimelineFrame>());
-    s.timeline.emplace_back(part.release());
+    s.timeline.push_back(MakeExportOwned(std::move(part)));
   }
   WriteMovie(d.out + "/slide_00000300_001.swf", 7);
   WriteMovie(d.out + "/narr_300_001.swf", 9);

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "converter/export/LessonRecords.h"
+#include "converter/base/WException.h"
+#include "converter/export/MasterPublishing.h"
+#include "converter/export/ShapeLessonEntries.h"
 #include "converter/export/XMLFenwright.h"
 #include "converter/media/tests/MediaFixtures.h"
 #include "converter/reader/Animation.h"
+#include "converter/reader/GroupShape.h"
 #include "converter/reader/HashTable.h"
 #include "converter/reader/Multimedia.h"
 #include "converter/reader/Picture.h"
@@ -18,6 +23,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/Sound.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
 
@@ -159,8 +165,8 @@ TEST(ShapeLessonEntries, PictureSmallerThanItsFrameIsScaledToIt) {
   s.SetProperty(Shape::kPictureProperty, 1);
   s.SetProperty(kLineBooleans, 0x80000);
   s.SetProperty(kFillBooleans, 0x100000);
-  d.p.SetOptimumPicsWH();
-  s.PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  SetOptimumPicsWH(d.p);
+  PictureExport2SWF(s, &d.p, d.slide, nullptr, nullptr, 0);
   Parsed out(d.Write());
   ASSERT_EQ(out.instances.size(), 1u);
   EXPECT_EQ(Value(out.instances[0], "xscale"), "6.250000");
@@ -366,6 +372,30 @@ TEST(ShapeLessonEntries, VideoDescribesItsClip) {
   EXPECT_EQ(r->child->loop, 1);
   EXPECT_EQ(r->elementFile, "video_00012.swf");
   EXPECT_TRUE(out.elements.empty());
+}
+
+// The lesson entries need their writer: without one they fail loudly,
+// naming where, instead of writing nothing.
+TEST(ShapeLessonEntries, WithoutWriterTheyNameThemselves) {
+  Shape shape;
+  GroupShape group(2, Shape::kGroupFlag, 0);
+  struct Case {
+    const char* stack;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"Shape::Export2XML", [&] { Export2XML(shape, nullptr, nullptr, nullptr, 0); }},
+      {"GroupShape::Export2XML", [&] { Export2XML(group, nullptr, nullptr, nullptr, 1); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.stack << " returned";
+    } catch (WException& e) {
+      EXPECT_EQ(e.GetStack(), c.stack);
+      EXPECT_EQ(e.GetMessage(), "The lesson file has no writer");
+    }
+  }
 }
 
 }  // namespace

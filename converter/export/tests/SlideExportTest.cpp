@@ -21,6 +21,7 @@
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
 #include "converter/export/tests/ProgressLines.h"
+#include "converter/shapes/ShapeExport.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/fs/tests/TestScratch.h"
 #include "shared/TextConversion.h"
@@ -82,12 +83,13 @@ std::unique_ptr<Animation> Effect(uint8_t effect, uint8_t direction, uint32_t so
   return a;
 }
 
-// A shape whose element movie fails as the test says.
+// A shape whose element movie fails as the test says: the shape export
+// asks each shape first whether it is a group.
 class FailingShape : public Shape {
 public:
   FailingShape(uint32_t id, bool asWException)
       : Shape(id, Shape::kHasAnchorFlag, 1), wexception_(asWException) {}
-  void Export2SWFSeparately(Presentation*, Slide*, List*) override {
+  bool IsGroup() const override {
     if (wexception_) throw WException("broken shape", "test", "Shape::Export2SWFSeparately");
     throw std::runtime_error("not a WException");
   }
@@ -142,8 +144,8 @@ TEST(SlideExportSeparately, MarkerHandsItsEffectToTheShapeItNames) {
       EXPECT_EQ(m->GetAnimation()->effect, c.effect);
     }
     // The hidden marker writes no movie; a marker that names nothing does.
-    EXPECT_EQ(fs::exists(m->GenerateFileName(&d.p, d.slide, 1)), !c.named);
-    EXPECT_TRUE(fs::exists(target->GenerateFileName(&d.p, d.slide, 0)));
+    EXPECT_EQ(fs::exists(GenerateFileName(*m, &d.p, d.slide, 1)), !c.named);
+    EXPECT_TRUE(fs::exists(GenerateFileName(*target, &d.p, d.slide, 0)));
   }
 }
 
@@ -181,7 +183,7 @@ TEST(SlideExportSeparately, FailedShapeIsLoggedAndTheNextFollows) {
   Shape* after = d.slide->GetShapes().Add(Rect(32));
   ExportSlideSeparately(d.p, *d.slide);
   EXPECT_EQ(progress.Count("nextshape"), 1);  // none for the failed shape
-  EXPECT_TRUE(fs::exists(after->GenerateFileName(&d.p, d.slide, 0)));
+  EXPECT_TRUE(fs::exists(GenerateFileName(*after, &d.p, d.slide, 0)));
   EXPECT_EQ(d.log.GetErrorCount(), 1);
   ASSERT_EQ(d.log.GetWarnings().size(), 1u);
   EXPECT_NE(d.log.GetWarnings()[0].find("Error on slide 1. Slide not converted!"), std::string::npos)
@@ -202,7 +204,7 @@ TEST(SlideExportSeparately, FailedShapeIsLoggedAndTheNextFollows) {
 // The bytes of the element movie the slide loop wrote for a shape.
 std::string ElementMovie(const Deck& d, const Shape& s) {
   for (int kind : {0, 1}) {
-    std::FILE* f = std::fopen(s.GenerateFileName(&d.p, d.slide, kind).c_str(), "rb");
+    std::FILE* f = std::fopen(GenerateFileName(s, &d.p, d.slide, kind).c_str(), "rb");
     if (!f) continue;
     std::string bytes;
     char buffer[4096];

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "converter/base/WException.h"
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 #include "converter/reader/ExOleControl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   ExOleControl control(1, 2, 1, 0, 1, 0);
   try {
-    control.ExportStorage(std::span<const uint8_t>(data, size), context);
+    ExportStorage(control, std::span<const uint8_t>(data, size), context);
   } catch (const WException&) {}
   return 0;
 }

@@ -1,5 +1,5 @@
 #include "converter/reader/ExOleControl.h"
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -161,7 +161,7 @@ TEST_F(ExOleControlTest, EveryLayoutGivesTheSameMovieSizeAndMarkers) {
   for (const Bytes& contents : layouts) {
     SCOPED_TRACE(id);
     ExOleControl control(1, 2, id, 0, 9, 0);
-    control.ExportStorage(StorageBody(contents), Context());
+    ExportStorage(control, StorageBody(contents), Context());
     EXPECT_TRUE(control.IsExported());
     EXPECT_EQ(Written(id), movie);
     EXPECT_EQ(control.GetWidth(), 550u);
@@ -186,8 +186,8 @@ TEST_F(ExOleControlTest, XmlTextRules) {
   };
   for (const Case& c : cases) {
     ExOleControl control(1, 2, 5, 0, 9, 0);
-    control.ExportStorage(StorageBody(FlashControlContents(Movie(13, 200, 100, false), c.properties)),
-                          Context());
+    ExportStorage(control, StorageBody(FlashControlContents(Movie(13, 200, 100, false), c.properties)),
+                  Context());
     EXPECT_TRUE(control.IsExported());
     EXPECT_EQ(control.GetXmlText(), c.xml);
   }
@@ -201,8 +201,8 @@ TEST_F(ExOleControlTest, StageSizeForEveryFieldWidth) {
   for (const auto& c : cases) {
     for (bool compressed : {false, true}) {
       ExOleControl control(1, 2, 3, 0, 9, 0);
-      control.ExportStorage(StorageBody(FlashControlContents(Movie(c.nbits, c.w, c.h, compressed), {})),
-                            Context());
+      ExportStorage(control, StorageBody(FlashControlContents(Movie(c.nbits, c.w, c.h, compressed), {})),
+                    Context());
       EXPECT_EQ(control.GetWidth(), c.w) << c.nbits;
       EXPECT_EQ(control.GetHeight(), c.h) << c.nbits;
     }
@@ -214,7 +214,7 @@ TEST_F(ExOleControlTest, UncompressedMovieIsCutToItsStatedLength) {
   const size_t length = movie.size();
   movie.insert(movie.end(), {0xAA, 0xBB});
   ExOleControl control(1, 2, 4, 0, 9, 0);
-  control.ExportStorage(StorageBody(FlashControlContents(movie, {})), Context());
+  ExportStorage(control, StorageBody(FlashControlContents(movie, {})), Context());
   EXPECT_EQ(Written(4), Bytes(movie.begin(), movie.begin() + length));
 }
 
@@ -243,7 +243,7 @@ TEST_F(ExOleControlTest, WritesNothingForWhatItCannotUse) {
   };
   for (const Bytes& body : bodies) {
     ExOleControl control(1, 2, 6, 0, 9, 0);
-    control.ExportStorage(body, Context());
+    ExportStorage(control, body, Context());
     EXPECT_FALSE(control.IsExported());
     EXPECT_FALSE(Exists(6));
   }
@@ -264,17 +264,17 @@ TEST_F(ExOleControlTest, FindsItsRecordThroughThePersistDirectory) {
     return id != 7;
   };
   ExOleControl found(1, 2, 7, 0, 9, 0);
-  found.Export(context);
+  Export(found, context);
   EXPECT_TRUE(Exists(7));
   for (uint32_t persist : {7u, 8u}) {  // unknown persist id; offset past the stream
     ExOleControl control(1, 2, 8, 0, persist, 0);
-    control.Export(context);
+    Export(control, context);
     EXPECT_FALSE(control.IsExported());
   }
   doc[102] = 0x12;  // not an ExOleObjStg record
   context.document = doc;
   ExOleControl wrongType(1, 2, 9, 0, 9, 0);
-  wrongType.Export(context);
+  Export(wrongType, context);
   EXPECT_FALSE(Exists(9));
 }
 
@@ -307,7 +307,7 @@ TEST_F(ExOleControlTest, LinkedMovieIsLookedForByNameBesideThePresentation) {
     MediaExportContext context = Context(&log);
     context.pptPath = (dir_ / "deck" / "talk.ppt").u16string();
     ExOleControl control(1, 2, 6, 0, 9, 0);
-    control.ExportStorage(StorageBody(LinkedMovieContents(c.path, {})), context);
+    ExportStorage(control, StorageBody(LinkedMovieContents(c.path, {})), context);
     EXPECT_EQ(control.IsExported(), c.exported);
     EXPECT_EQ(Written(6), c.exported ? beside : Bytes());
     if (c.exported) {
@@ -351,7 +351,7 @@ TEST_F(ExOleControlTest, HostileDeckReadsNoMovieOutsideThePresentationFolder) {
       auto* entry = static_cast<Multimedia*>(p.multimedia.GetFirst());
       ASSERT_EQ(entry->GetKind(), Multimedia::kControl);
       testing::internal::CaptureStdout();
-      entry->Export2SWF(&p);
+      Export2SWF(*entry, &p);
       EXPECT_EQ(testing::internal::GetCapturedStdout(), ":wstart:converter:nextmultimedia:wend:\n");
       const ExOleControl& control = *entry->GetControl();
       if (placedBeside) {
@@ -400,7 +400,7 @@ TEST_F(ExOleControlTest, MovieThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {
       context.exportFolder = (dir_ / "no such folder").u16string();
     }
     ExOleControl control(1, 2, 6, 0, 9, 0);
-    control.ExportStorage(StorageBody(FlashControlContents(c.movie, {})), context);
+    ExportStorage(control, StorageBody(FlashControlContents(c.movie, {})), context);
     EXPECT_FALSE(control.IsExported());
     EXPECT_EQ(log.GetErrorCount(), 1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "exobj_006.swf")));

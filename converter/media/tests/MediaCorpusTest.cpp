@@ -8,6 +8,8 @@
 #include "platform/testing/TestSupport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Sound.h"
+#include "converter/media/MediaExport.h"
+#include "converter/reader/Multimedia.h"
 #include "shared/Mp3Info.h"
 #include "platform/fs/tests/TestScratch.h"
 
@@ -37,7 +39,7 @@ TEST(MediaCorpus, EmbeddedSoundOfARealPresentationBecomesAMovie) {
   ASSERT_NE(sound, nullptr);
   EXPECT_FALSE(sound->data.empty());
   std::vector<std::string> names;
-  sound->Export2SWF(&p, &names);
+  Export2SWF(*sound, &p, &names);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(sound->IsExported());
   EXPECT_GT(sound->GetDuration(), 0u);
@@ -61,7 +63,7 @@ TEST(MediaCorpus, EveryEmbeddedObjectExportsWithoutFault) {
       ++entries;
       testing::internal::CaptureStdout();
       try {
-        o->Export2SWF(&p);
+        Export2SWF(static_cast<Multimedia&>(*o), &p);
       } catch (const WException& x) {
         ADD_FAILURE() << e.path().filename() << ": " << x.GetStack() << " " << x.GetMessage();
       }

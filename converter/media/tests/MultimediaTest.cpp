@@ -1,4 +1,4 @@
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 #include "converter/reader/Multimedia.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ TEST(Multimedia, EveryEntryReportsOneStepAndOnlyControlsWrite) {
   list.push_back(std::make_unique<Multimedia>(std::make_unique<ExOleControl>(1, 2, 12, 0, 3, 0)));
   list.push_back(std::make_unique<Multimedia>(u"/videos/clip.avi", 13, 0x2));
   testing::internal::CaptureStdout();
-  for (auto& m : list) m->Export(context);
+  for (auto& m : list) Export(*m, context);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, std::string(":wstart:converter:nextmultimedia:wend:\n"
                              ":wstart:converter:nextmultimedia:wend:\n"
@@ -81,7 +81,7 @@ TEST(Multimedia, AFailedExportAddsItsNameAndWritesNoProgress) {
   Multimedia entry(std::make_unique<ExOleControl>(1, 2, 12, 0, 3, 0));
   testing::internal::CaptureStdout();
   try {
-    entry.Export(context);
+    Export(entry, context);
     ADD_FAILURE() << "no exception";
   } catch (const WException& e) {
     EXPECT_EQ(e.GetStack(), "Multimedia::Export2SWF->ExOleControl::Export2SWF->Storage::Get");

@@ -1,4 +1,4 @@
-#include "converter/media/MediaExportContext.h"
+#include "converter/media/MediaExport.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Sound.h"
 
@@ -128,7 +128,7 @@ protected:
     {
       ConversionLog log(logPath.string(), ConversionLog::kOutputHtml, 1, 9, 9);
       context_.log = &log;
-      sound.Export(context_, names);
+      Export(sound, context_, names);
       context_.log = nullptr;
     }
     return ReadText(logPath);
@@ -224,7 +224,7 @@ TEST_F(SoundExport, LongSoundSplitsAt16000Frames) {
   sound.SetId(7);
   sound.data = kWave;
   std::vector<std::string> names;
-  sound.Export(context_, &names);
+  Export(sound, context_, &names);
   const std::vector<std::string> expected = {"sound_007_000.swf", "sound_007_001.swf", "sound_007_002.swf",
                                              "sound_007_003.swf", "sound_007_004.swf"};
   EXPECT_EQ(names, expected);
@@ -251,7 +251,7 @@ TEST_F(SoundExport, MissingLinkedFileIsAWarningAndNoMovie) {
   {
     ConversionLog log(logPath.string(), ConversionLog::kOutputHtml, 1, 9, 9);
     context_.log = &log;
-    EXPECT_NO_THROW(sound.Export(context_, nullptr));
+    EXPECT_NO_THROW(Export(sound, context_, nullptr));
     ASSERT_EQ(log.GetWarnings().size(), 1u);
     EXPECT_NE(log.GetWarnings()[0].find("voice.mp3 not found!"), std::string::npos);
     EXPECT_EQ(log.GetErrorCount(), 0);
@@ -279,7 +279,7 @@ TEST_F(SoundExport, LinkedSoundIsLookedForByNameBesideThePresentationOnly) {
     sound.SetId(-1);
     ConversionLog log((root_ / "convertLog.html").string(), ConversionLog::kOutputHtml, 1, 9, 9);
     context_.log = &log;
-    EXPECT_NO_THROW(sound.Export(context_, nullptr));
+    EXPECT_NO_THROW(Export(sound, context_, nullptr));
     context_.log = nullptr;
     ASSERT_EQ(log.GetWarnings().size(), 1u);
     EXPECT_NE(log.GetWarnings()[0].find(c.warning), std::string::npos) << log.GetWarnings()[0];
@@ -308,7 +308,7 @@ TEST_F(SoundExport, HostileDeckUsesNoSoundOutsideThePresentationFolder) {
     ASSERT_EQ(p.sounds.Count(), 1);
     auto* sound = static_cast<Sound*>(p.sounds.GetFirst());
     EXPECT_EQ(sound->GetFileNameW(), hostile::kSoundElsewherePath);
-    sound->Export2SWF(&p);
+    Export2SWF(*sound, &p);
     if (placedBeside) {
       ASSERT_EQ(OutputFiles(), std::vector<std::string>{"sound_-01.swf"});
       int frames = 0;
@@ -334,7 +334,7 @@ TEST_F(SoundExport, FailedConversionRaisesAnErrorAndLeavesNothing) {
     Sound sound;
     sound.SetId(3);
     sound.data = {1, 2, 3};
-    EXPECT_THROW(sound.Export(context_, nullptr), WException);
+    EXPECT_THROW(Export(sound, context_, nullptr), WException);
     EXPECT_FALSE(sound.IsExported());
     EXPECT_TRUE(OutputFiles().empty());
   }
@@ -342,7 +342,7 @@ TEST_F(SoundExport, FailedConversionRaisesAnErrorAndLeavesNothing) {
   WriteFile(root_ / "deck" / "voice.mp3", Mp3At48000(10));
   exitCode_ = 1;
   Sound linked((root_ / "deck" / "voice.mp3").u16string());
-  EXPECT_THROW(linked.Export(context_, nullptr), WException);
+  EXPECT_THROW(Export(linked, context_, nullptr), WException);
   EXPECT_TRUE(OutputFiles().empty());
 }
 
@@ -351,7 +351,7 @@ TEST_F(SoundExport, MovieThatCannotBeSavedIsAnError) {
   Sound sound((root_ / "deck" / "voice.mp3").u16string());
   sound.SetId(-1);
   context_.exportFolder = (root_ / "no such folder").u16string();
-  EXPECT_THROW(sound.Export(context_, nullptr), WException);
+  EXPECT_THROW(Export(sound, context_, nullptr), WException);
   EXPECT_FALSE(sound.IsExported());
 }
 
@@ -460,7 +460,7 @@ TEST_F(RealSoundExport, EmbeddedWaveAndLinkedMp3StreamAtTheRightRateAndLength) {
     }
     context_.soundQuality = c.code;
     std::vector<std::string> names;
-    sound.Export(context_, &names);
+    Export(sound, context_, &names);
     ASSERT_EQ(names.size(), 1u);
     char expected[32];
     std::snprintf(expected, sizeof expected, "sound_%03d.swf", sound.GetId());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter/reader/HashTable.h"
+#include "converter/presetshapes/PresetGeometry.h"
 #include "converter/reader/Shape.h"
 
 namespace {
@@ -41,7 +42,7 @@ Result Margins(uint32_t type, bool vertical, int32_t rotation, uint32_t flips,
   for (auto [id, value] : props) table->AddEntry(std::make_unique<HashTableEntry>(id, value));
   shape.SetPropertyTable(std::move(table));
   double l = 1, t = 2, r = 3, b = 4;
-  shape.SetMargins(r, l, t, b, 100, 100 + height, 50 + width, 50, rotation);
+  SetMargins(shape, r, l, t, b, 100, 100 + height, 50 + width, 50, rotation);
   return {l, t, r, b};
 }
 

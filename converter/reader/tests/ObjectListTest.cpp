@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
-#include "converter/base/ConversionLog.h"
-#include "converter/base/WException.h"
 #include "converter/reader/FileElement.h"
 #include "converter/reader/List.h"
 #include "converter/reader/Object.h"
-#include "converter/reader/Presentation.h"
-#include "platform/fs/tests/TestScratch.h"
 
 namespace {
 
-// A model object that counts its destruction and can be told how to export.
+// A model object that counts its destruction and its imports.
 struct Probe : Object {
   explicit Probe(int* deaths = nullptr, int32_t id = -1, std::string tag = "")
       : deaths(deaths), tag(std::move(tag)) {
@@ -22,11 +17,6 @@ struct Probe : Object {
   ~Probe() override {
     if (deaths) ++*deaths;
   }
-  void Export2SWF(Presentation*) override {
-    exported = true;
-    if (fail == 1) throw WException("bad shape", "why", "Shape::Export2SWF", 2);
-    if (fail == 2) throw std::runtime_error("boom");
-  }
   GStream* Import(GStream* s, List*, ConversionLog*) override {
     ++imports;
     return s;
@@ -34,9 +24,7 @@ struct Probe : Object {
   uint32_t GetInfoWord() const override { return 0xAB; }
   int* deaths;
   std::string tag;
-  int fail = 0;
   int imports = 0;
-  bool exported = false;
 };
 
 std::vector<int32_t> Ids(List& list) {
@@ -239,50 +227,6 @@ TEST(ListTest, ImportWalksEveryItemWithTheCursor) {
   EXPECT_EQ(list.GetCursorItem(), b);
   List empty;
   EXPECT_EQ(empty.Import(stream, nullptr, nullptr), nullptr);
-}
-
-TEST(ListTest, Export2SWFLogsWExceptionsAndGoesOn) {
-  std::string path = fw_test::ScratchPath("list_export.html");
-  ConversionLog log(path, ConversionLog::kOutputHtml, 0, 1, 1);
-  SetConversionLog(&log);
-  List list;
-  Probe* a = list.Add(std::make_unique<Probe>());
-  a->fail = 1;
-  Probe* b = list.Add(std::make_unique<Probe>());
-  list.Export2SWF(nullptr);
-  EXPECT_TRUE(b->exported);
-  EXPECT_EQ(log.GetErrorCount(), 1);
-
-  // Any other error stops the walk as a system error that names the item.
-  for (int firstFails : {1, 0}) {
-    List l;
-    Probe* p = l.Add(std::make_unique<Probe>());
-    Probe* q = l.Add(std::make_unique<Probe>());
-    (firstFails ? p : q)->fail = 2;
-    try {
-      l.Export2SWF(nullptr);
-      ADD_FAILURE() << "no exception";
-    } catch (WException& e) {
-      EXPECT_EQ(e.GetMessage(), "System error occurred!");
-      EXPECT_EQ(e.GetReason(), firstFails ? "First object" : "Other objects");
-      EXPECT_EQ(e.GetStack(), "List::Export2SWF");
-      EXPECT_EQ(q->exported, !firstFails);
-    }
-  }
-  SetConversionLog(nullptr);
-}
-
-TEST(ListTest, Export2SWFLogsToThePresentationsLog) {
-  std::string path = std::string(FW_TEST_BINARY_DIR) + "/list_export_presentation.html";
-  ConversionLog log(path, ConversionLog::kOutputHtml, 0, 1, 1);
-  Presentation p;
-  p.SetLog(&log);
-  List list;
-  list.Add(std::make_unique<Probe>())->fail = 1;
-  Probe* b = list.Add(std::make_unique<Probe>());
-  list.Export2SWF(&p);
-  EXPECT_TRUE(b->exported);
-  EXPECT_EQ(log.GetErrorCount(), 1);
 }
 
 TEST(ListTest, LongListsAreDestroyedWithoutDeepRecursion) {

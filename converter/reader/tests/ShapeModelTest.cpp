@@ -218,7 +218,7 @@ TEST(ShapeModel, ExtendBoundsForLineAndShadow) {
       s.SetPropertyTable(std::move(t));
     }
     const TwipsRect given{0, 1000, 0, 500};
-    s.ExtendBoundsForLineAndShadow(nullptr, nullptr, c.givenRect ? &given : nullptr);
+    s.ExtendBoundsForLineAndShadow(nullptr, c.givenRect ? &given : nullptr);
     const TwipsRect& b = s.GetSwfBounds();
     EXPECT_EQ(b, c.expected) << c.what << ": " << b.xmin << "," << b.xmax << "," << b.ymin << "," << b.ymax;
   }
@@ -232,7 +232,7 @@ TEST(ShapeModel, ExtendBoundsForLineAndShadow) {
     Shape s;
     s.SetBoundsFromChildAnchor(0, 0, 360, 180);
     s.SetPropertyTable(Table({{Shape::kRotationProperty, Degrees(90)}}));
-    s.ExtendBoundsForLineAndShadow(nullptr, &p, nullptr);
+    s.ExtendBoundsForLineAndShadow(&p, nullptr);
     EXPECT_EQ(s.GetSwfBounds(), (TwipsRect{-7, 1000, -7, 1007}));
   }
 }
@@ -597,5 +597,22 @@ TEST(ShapeModel, PrintWritesAtLevelThree) {
     EXPECT_EQ(printed, level == 3) << text;
   }
 }
+
+// The shape's text for the lesson file: XML-escaped in the active code page,
+// or as it stands; groups join their children's texts with blanks.
+TEST(ShapeModel, XmlTextsOfShapesAndGroups) {
+  Shape empty;
+  EXPECT_EQ(empty.GetXMLTextA(), "");
+  EXPECT_EQ(empty.GetGroupTextA(), " ");
+  auto child = std::make_unique<Shape>(3, 0, 1);
+  child->SetTextBox(std::make_unique<TextBox>(u"a<b & \u00e9=", 1, 0));
+  EXPECT_EQ(child->GetXMLTextA(), "a&lt;b &amp; &#xe9;&eq;");
+  EXPECT_EQ(child->GetXMLTextW(), u"a<b & \u00e9=");
+  GroupShape group(2, Shape::kGroupFlag, 0);
+  group.GetChildren()->Add(std::move(child));
+  group.GetChildren()->Add(std::make_unique<Shape>(4, 0, 1));
+  EXPECT_EQ(group.GetGroupTextA(), "a&lt;b &amp; &#xe9;&eq; ");
+}
+
 
 }  // namespace

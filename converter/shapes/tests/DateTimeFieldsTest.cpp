@@ -22,6 +22,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/shapes/StaticTextExport.h"
 #include "converter/swf/SwfShapeRecords.h"
 #include "platform/fs/tests/TestScratch.h"
@@ -58,33 +59,33 @@ TEST_F(DateTimeText, ThirteenFormatsForThreeLanguages) {
   };
   for (const auto& [locale, texts] : expected)
     for (int i = 0; i < 13; ++i)
-      EXPECT_EQ(WideToUtf8(Shape::SetDateTimeText(i, locale)), WideToUtf8(texts[size_t(i)]))
+      EXPECT_EQ(WideToUtf8(SetDateTimeText(i, locale)), WideToUtf8(texts[size_t(i)]))
           << "locale " << locale << " index " << i;
 }
 
 TEST_F(DateTimeText, IndexesOutsideTheTableGiveNothing) {
-  for (int index : {13, 0xFD, 0xFE, 0xFF, -1}) EXPECT_EQ(Shape::SetDateTimeText(index, 0x0409), u"") << index;
+  for (int index : {13, 0xFD, 0xFE, 0xFF, -1}) EXPECT_EQ(SetDateTimeText(index, 0x0409), u"") << index;
 }
 
 TEST_F(DateTimeText, ThreadLocaleAndMissingLanguagesFallBack) {
   // Id 0 and a language the table lacks read as en-US; a country the
   // table lacks takes its language's entry.
-  EXPECT_EQ(Shape::SetDateTimeText(0, 0), u"3/6/2024");
-  EXPECT_EQ(Shape::SetDateTimeText(0, 0x0413), u"3/6/2024");
-  EXPECT_EQ(Shape::SetDateTimeText(0, 0x0C07), u"06.03.2024");
+  EXPECT_EQ(SetDateTimeText(0, 0), u"3/6/2024");
+  EXPECT_EQ(SetDateTimeText(0, 0x0413), u"3/6/2024");
+  EXPECT_EQ(SetDateTimeText(0, 0x0C07), u"06.03.2024");
   // English beyond en-US takes the English day-month-year of index 2.
-  EXPECT_EQ(Shape::SetDateTimeText(2, 0x0809), u"6 March 2024");
-  EXPECT_EQ(Shape::SetDateTimeText(0, 0x0809), u"06/03/2024");
+  EXPECT_EQ(SetDateTimeText(2, 0x0809), u"6 March 2024");
+  EXPECT_EQ(SetDateTimeText(0, 0x0809), u"06/03/2024");
 }
 
 TEST_F(DateTimeText, LocaleItems) {
-  EXPECT_EQ(Shape::CreateLocaleInfoString(0x0407, LocaleItem::kDateSeparator), u".");
-  EXPECT_EQ(Shape::CreateLocaleInfoString(0x040C, LocaleItem::kLongDate), u"dddd d MMMM yyyy");
-  EXPECT_EQ(Shape::CreateLocaleInfoString(0x0409, 0x31), u"Mon");
-  EXPECT_EQ(Shape::CreateLocaleInfoString(0x0409, 0x37), u"Sun");
-  EXPECT_EQ(Shape::CreateLocaleInfoString(0x0409, 0x9999), u"");
+  EXPECT_EQ(CreateLocaleInfoString(0x0407, LocaleItem::kDateSeparator), u".");
+  EXPECT_EQ(CreateLocaleInfoString(0x040C, LocaleItem::kLongDate), u"dddd d MMMM yyyy");
+  EXPECT_EQ(CreateLocaleInfoString(0x0409, 0x31), u"Mon");
+  EXPECT_EQ(CreateLocaleInfoString(0x0409, 0x37), u"Sun");
+  EXPECT_EQ(CreateLocaleInfoString(0x0409, 0x9999), u"");
   // French names come from the table, not from the English fallback.
-  EXPECT_EQ(WideToUtf8(Shape::SetDateTimeText(1, 0x040C)), "mercredi 6 mars 2024");
+  EXPECT_EQ(WideToUtf8(SetDateTimeText(1, 0x040C)), "mercredi 6 mars 2024");
 }
 
 TEST(DateTimePatterns, ShortDateRebuiltFromTheLocale) {
@@ -326,7 +327,7 @@ TEST_F(FieldSubstitution, StaticTextShowsTheSlideNumberAndTheDate) {
   shape.SetTextBox(std::move(box));
 
   List list;
-  shape.StaticTextExport2SWF(&p, third, &list, nullptr, 0);
+  StaticTextExport2SWF(shape, &p, third, &list, nullptr, 0);
   SetStaticTextServices({});
   // Every character's glyph is made once, in the order of the text.
   EXPECT_EQ(WideToUtf8(drawn), "#3@6-Mar24");

@@ -94,8 +94,8 @@ TEST(PictureCheckMovie, ColourGreyAndBlackAndWhiteCopies) {
 
   auto grey = Frame(6, 0x4, 0), biLevel = Frame(7, 0x2, 0), colour = Frame(5, 0, 0x4000);
   for (Shape* s : {grey.get(), colour.get(), biLevel.get()}) {
-    s->SetOptimumPicsWH(&p);
-    s->PictureExport2SWF(&p, slide, nullptr, nullptr, 0);
+    SetOptimumPicsWH(*s, &p);
+    PictureExport2SWF(*s, &p, slide, nullptr, nullptr, 0);
   }
   // Pixels are stored premultiplied: full channels may come back as 254.
   struct Expect {
@@ -160,8 +160,8 @@ TEST(PictureCheckMovie, MetafileAsBitmapWithVectorToRaster) {
   Slide* slide = p.slides.Add(std::make_unique<NormalSlide>(ref, 0, nullptr));
   p.pictures.Add(std::make_unique<Picture>(std::span<const uint8_t>(), 0x216, BandsBlip()));
   auto frame = Frame(5, 0, 0);
-  frame->SetOptimumPicsWH(&p);
-  frame->PictureExport2SWF(&p, slide, nullptr, nullptr, 0);
+  SetOptimumPicsWH(*frame, &p);
+  PictureExport2SWF(*frame, &p, slide, nullptr, nullptr, 0);
   const fs::path movie = folder / "picture_00001.swf";
   ASSERT_TRUE(fs::exists(movie));
   std::ifstream in(movie, std::ios::binary);

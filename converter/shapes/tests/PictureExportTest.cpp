@@ -125,7 +125,7 @@ TEST(PictureExport, BitmapInFrameWithCrop) {
     d.AddPicture(0x6E0, RedPng());
     auto shape = PictureShape(5, {0, 0, 576, 432}, {{258, uint32_t(c.cropLeft)}});
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     auto tags = ListTags(list);
     ASSERT_EQ(tags.size(), 3u) << c.name;
     ASSERT_TRUE(tags[0].first == kLossless || tags[0].first == kLossless2) << c.name;
@@ -165,14 +165,14 @@ TEST(PictureExport, PlacementCarriesColourFlipsTurnAndLine) {
   d.AddPicture(0x6E0, RedPng());
   auto bright = PictureShape(5, {0, 0, 576, 432}, {{265, 0x4000}});
   List list;
-  bright->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*bright, &d.p, d.slide, &list, nullptr, 0);
   auto tags = ListTags(list);
   ASSERT_EQ(tags.back().first, kPlaceObject2);
   EXPECT_TRUE(tags.back().second[0] & 0x08);  // has a colour transform
 
   auto flipped = PictureShape(6, {36, 0, 576, 432}, {}, Shape::kFlipHorizontalFlag);
   List flipList;
-  flipped->PictureExport2SWF(&d.p, d.slide, &flipList, nullptr, 0);
+  PictureExport2SWF(*flipped, &d.p, d.slide, &flipList, nullptr, 0);
   auto place = swfread::ReadPlace(ListTags(flipList).back().second);
   ASSERT_TRUE(place.hasMatrix);
   EXPECT_EQ(place.matrix.sx, -65536);
@@ -182,7 +182,7 @@ TEST(PictureExport, PlacementCarriesColourFlipsTurnAndLine) {
   d.p.slideMovieMode = true;
   auto turned = PictureShape(7, {0, 0, 576, 576}, {{4, 90u << 16}, {511, 0x80008}, {459, 25400}});
   List turnList;
-  turned->PictureExport2SWF(&d.p, d.slide, &turnList, nullptr, 0);
+  PictureExport2SWF(*turned, &d.p, d.slide, &turnList, nullptr, 0);
   auto turnTags = ListTags(turnList);
   place = swfread::ReadPlace(turnTags.back().second);
   ASSERT_TRUE(place.matrix.hasRotate);
@@ -206,7 +206,7 @@ TEST(PictureExport, PictureDefinedOnceInAGroup) {
   for (uint32_t id : {5u, 6u}) {
     shapes.push_back(PictureShape(id, {0, 0, 576, 432}));
     shapes.back()->SetParent(&group);
-    shapes.back()->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shapes.back(), &d.p, d.slide, &list, nullptr, 0);
   }
   auto tags = ListTags(list);
   EXPECT_EQ(OfCode(tags, kLossless).size() + OfCode(tags, kLossless2).size(), 1u);
@@ -223,7 +223,7 @@ TEST(PictureExport, GreyAndResizedPixels) {
   d.AddPicture(0x6E0, img::EncodePng(fixtures::Filled(80, 30, 0xFFFF0000)));
   auto shape = PictureShape(5, {0, 0, 288, 72}, {{319, 0x4}});  // 40 x 10 pixels
   List list;
-  shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   auto tags = ListTags(list);
   ASSERT_FALSE(tags.empty());
   const auto& [code, body] = tags[0];
@@ -246,7 +246,7 @@ TEST(PictureExport, BrokenPictureIsLoggedAndDrawnAsFrame) {
   d.AddPicture(0x6E0, RedPng());
   auto broken = PictureShape(5, {0, 0, 576, 432});
   List list;
-  broken->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*broken, &d.p, d.slide, &list, nullptr, 0);
   EXPECT_GE(d.log.GetErrorCount(), 1);
   auto tags = ListTags(list);
   EXPECT_EQ(OfCode(tags, kDefineSprite).size(), 1u);  // the frame's outline
@@ -254,7 +254,7 @@ TEST(PictureExport, BrokenPictureIsLoggedAndDrawnAsFrame) {
 
   auto good = PictureShape(6, {0, 0, 576, 432}, {{260, 2}});
   List next;
-  good->PictureExport2SWF(&d.p, d.slide, &next, nullptr, 0);
+  PictureExport2SWF(*good, &d.p, d.slide, &next, nullptr, 0);
   EXPECT_EQ(OfCode(ListTags(next), kDefineShape3).size(), 1u);
 }
 
@@ -267,7 +267,7 @@ TEST(PictureExport, PictPicturesAreLeftOutWithAWarningNamingTheSlide) {
     auto shape = PictureShape(id, {0, 0, 576, 432});
     for (int pass = 0; pass < 2; ++pass) {
       List list;
-      shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+      PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
       auto tags = ListTags(list);
       EXPECT_TRUE(OfCode(tags, kLossless).empty() && OfCode(tags, kJpeg2).empty());
     }
@@ -290,7 +290,7 @@ TEST(PictureExport, LosslessJpegFlagMakesJpegPicturesLossless) {
     d.AddPicture(0x46A, img::EncodeJpeg(fixtures::Filled(20, 15, 0xFF2040C0), 90));
     auto shape = PictureShape(5, {0, 0, 144, 108});  // 20 x 15 pixels
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     auto tags = ListTags(list);
     EXPECT_EQ(OfCode(tags, kLossless).size(), lossless ? 1u : 0u);
     EXPECT_EQ(OfCode(tags, kJpeg2).size(), lossless ? 0u : 1u);
@@ -303,7 +303,7 @@ TEST(PictureExport, LosslessJpegFlagMakesJpegPicturesLossless) {
     fill->SetBounds({0, 0, 144, 108});
     SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
     List definitions;
-    ASSERT_EQ(fill->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+    ASSERT_EQ(CreateFillStyle(*fill, &character, &d.p, d.slide, &definitions, nullptr), 2);
     auto fillTags = ListTags(definitions);
     ASSERT_EQ(fillTags.size(), 1u);
     EXPECT_EQ(fillTags[0].first, lossless ? kLossless : kJpeg2);
@@ -362,7 +362,7 @@ TEST(PictureExport, LinkedPicturesAreFoundByBareNameInTheDecksFolders) {
     for (int pass = 0; pass < 2; ++pass) {
       auto shape = PictureShape(5, {0, 0, 144, 108});
       List list;
-      shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+      PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
       EXPECT_EQ(OfCode(ListTags(list), kLossless).size(), c.shown ? 1u : 0u);
     }
     EXPECT_EQ(d.log.GetErrorCount(), 0);
@@ -378,13 +378,13 @@ TEST(PictureExport, PictureMovieWrittenOnce) {
   const std::filesystem::path file = fw_test::ScratchFolder() / "picture_00001.swf";
   std::filesystem::remove(file);
   auto first = PictureShape(5, {0, 0, 576, 432});
-  first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  PictureExport2SWF(*first, &d.p, d.slide, nullptr, nullptr, 0);
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_TRUE(d.p.FindPictureAt(1)->GetExportState().exported);
   EXPECT_EQ(d.p.FindPictureAt(1)->GetExportState().optimumWidth, 20);
   std::filesystem::remove(file);
   auto second = PictureShape(6, {0, 0, 576, 432});
-  second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  PictureExport2SWF(*second, &d.p, d.slide, nullptr, nullptr, 0);
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -409,12 +409,12 @@ TEST(PictureExport, PictureMovieWrittenOncePerFile) {
     for (const char* f : {c.firstFile, c.secondFile}) std::filesystem::remove(folder / f);
     auto first = PictureShape(5, {0, 0, 576, 432}, {{319, c.firstBooleans}});
     auto second = PictureShape(6, {0, 0, 576, 432}, {{319, c.secondBooleans}});
-    first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
-    second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*first, &d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*second, &d.p, d.slide, nullptr, nullptr, 0);
     EXPECT_TRUE(std::filesystem::exists(folder / c.firstFile));
     EXPECT_TRUE(std::filesystem::exists(folder / c.secondFile));
     std::filesystem::remove(folder / c.secondFile);
-    second->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*second, &d.p, d.slide, nullptr, nullptr, 0);
     EXPECT_FALSE(std::filesystem::exists(folder / c.secondFile));
   }
 }
@@ -429,8 +429,8 @@ TEST(PictureExport, SharedColourMovieCarriesNoShapeSettings) {
     Deck d;
     d.AddPicture(0x6E0, RedPng());
     std::filesystem::remove(file);
-    PictureShape(5, {0, 0, 576, 432}, std::move(props))
-        ->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*(PictureShape(5, {0, 0, 576, 432}, std::move(props))), &d.p, d.slide, nullptr, nullptr,
+                      0);
     const auto tags = MovieTags(file);
     EXPECT_FALSE(OfCode(tags, kPlaceObject2).empty());
     for (const auto& [code, body] : OfCode(tags, kPlaceObject2)) EXPECT_FALSE(body[0] & 0x08);
@@ -463,12 +463,12 @@ TEST(PictureExport, CropsLeavingNothingSkipThePicture) {
     d.AddPicture(0x6E0, RedPng());
     auto shape = PictureShape(5, {0, 0, 576, 432}, c.crops);
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     const auto tags = ListTags(list);
     EXPECT_TRUE(OfCode(tags, kLossless).empty() && OfCode(tags, kLossless2).empty());
     EXPECT_TRUE(OfCode(tags, kPlaceObject2).empty());
     std::filesystem::remove(file);
-    shape->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, nullptr, nullptr, 0);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(d.log.GetWarnings().size(), 2u);
     EXPECT_EQ(d.log.GetErrorCount(), 0);
@@ -489,7 +489,7 @@ TEST(PictureExport, TextureAndPictureFillsUseThePicture) {
     s->SetBounds({0, 0, 36, 36});  // 5 x 5 pixels
     SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
     List definitions;
-    ASSERT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2) << type;
+    ASSERT_EQ(CreateFillStyle(*s, &character, &d.p, d.slide, &definitions, nullptr), 2) << type;
     auto tags = ListTags(definitions);
     ASSERT_EQ(tags.size(), 1u) << type;
     const int code = tags[0].first;
@@ -518,7 +518,7 @@ TEST(PictureExport, BrokenFillPictureIsLoggedAndWhite) {
   s->SetBounds({0, 0, 360, 360});
   SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
   List definitions;
-  EXPECT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+  EXPECT_EQ(CreateFillStyle(*s, &character, &d.p, d.slide, &definitions, nullptr), 2);
   EXPECT_EQ(definitions.Count(), 0);
   EXPECT_NE(dynamic_cast<const SwfSolidFill*>(character.FillStyles()->Records()[1].get()), nullptr);
   EXPECT_GE(d.log.GetErrorCount(), 1);
@@ -584,7 +584,7 @@ TEST(PictureExport, MetafileWithVectorToRasterIsABitmapOfTheRaisedSize) {
     AddMetafile(d, RedWmf());
     auto shape = PictureShape(5, {0, 0, 576, 432});
     List list;
-    shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     const auto tags = ListTags(list);
     const auto bitmaps = LosslessBitmaps(tags);
     if (c.width == 0) {
@@ -615,7 +615,7 @@ TEST(PictureExport, RasterFactorAppliesOnceAcrossMovies) {
   d.p.SetRunSettings(100, true);
   AddMetafile(d, RedWmf());
   auto first = PictureShape(5, {0, 0, 576, 432});
-  first->PictureExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  PictureExport2SWF(*first, &d.p, d.slide, nullptr, nullptr, 0);
   const auto movie = MovieTags(fw_test::ScratchFolder() / "picture_00001.swf");
   const auto inMovie = LosslessBitmaps(movie);
   ASSERT_EQ(inMovie.size(), 1u);
@@ -625,7 +625,7 @@ TEST(PictureExport, RasterFactorAppliesOnceAcrossMovies) {
   EXPECT_EQ(state.optimumWidth, 320);
   auto second = PictureShape(6, {0, 0, 576, 432});
   List list;
-  second->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*second, &d.p, d.slide, &list, nullptr, 0);
   const auto inSlide = LosslessBitmaps(ListTags(list));
   ASSERT_EQ(inSlide.size(), 1u);
   EXPECT_EQ(inSlide[0].width, 320);
@@ -649,7 +649,7 @@ TEST(PictureExport, MetafileFillsAreDrawnAsBitmaps) {
       s->SetBounds({0, 0, 360, 216});  // 50 x 30 pixels
       SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
       List definitions;
-      ASSERT_EQ(s->CreateFillStyle(&character, &d.p, d.slide, &definitions, nullptr), 2);
+      ASSERT_EQ(CreateFillStyle(*s, &character, &d.p, d.slide, &definitions, nullptr), 2);
       const auto bitmaps = LosslessBitmaps(ListTags(definitions));
       ASSERT_EQ(bitmaps.size(), 1u);
       EXPECT_EQ(bitmaps[0].width, raster ? 200 : 50);
@@ -687,7 +687,7 @@ TEST(PictureExport, LinkedMetafileIsDrawnFromItsFile) {
   d.p.pictures.Add(std::make_unique<Picture>(entry, uint16_t(0), std::span<const uint8_t>()));
   auto shape = PictureShape(5, {0, 0, 576, 432});
   List list;
-  shape->PictureExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  PictureExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   const auto bitmaps = LosslessBitmaps(ListTags(list));
   ASSERT_EQ(bitmaps.size(), 1u);
   EXPECT_EQ(bitmaps[0].width, 80);

@@ -118,8 +118,8 @@ TEST(ReplacementShapes, TagNamesAreResolvedInsideThePresentationFolder) {
   for (const Case& c : cases) {
     shapes.push_back(d.TaggedShape(id++, c.value));
     Shape* shape = shapes.back().get();
-    EXPECT_EQ(shape->FindReplacementPicture(&d.p, d.slide.get()), c.found) << c.value;
-    EXPECT_EQ(shape->FindReplacementPicture(&d.p, d.slide.get()), c.found) << c.value;
+    EXPECT_EQ(FindReplacementPicture(*shape, &d.p, d.slide.get()), c.found) << c.value;
+    EXPECT_EQ(FindReplacementPicture(*shape, &d.p, d.slide.get()), c.found) << c.value;
     refused += !c.found && !c.value.empty();
   }
   d.log.Close();
@@ -145,13 +145,13 @@ TEST(ReplacementShapes, ElementMovieTellsWhereTheDrawingSits) {
     Shape* shape = shapes.back().get();
     shape->SetBounds({720, 1440, 720 + 576, 1440 + 288});
     shape->SetProperty(4, c.rotation);
-    ASSERT_TRUE(shape->FindReplacementPicture(&d.p, d.slide.get()));
+    ASSERT_TRUE(FindReplacementPicture(*shape, &d.p, d.slide.get()));
     d.p.slideMovieMode = false;
-    ASSERT_TRUE(shape->ExportReplacementShape(&d.p, d.slide.get(), nullptr, nullptr));
+    ASSERT_TRUE(ExportReplacementShape(*shape, &d.p, d.slide.get(), nullptr, nullptr));
     uint32_t rotation = 1;
     shape->GetProperty(4, rotation);
     EXPECT_EQ(rotation, 0u);
-    std::ifstream in(shape->GenerateFileName(&d.p, d.slide.get(), 0), std::ios::binary);
+    std::ifstream in(GenerateFileName(*shape, &d.p, d.slide.get(), 0), std::ios::binary);
     ASSERT_TRUE(in);
     const swfread::Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SwfBitReader r(movie, 8);
@@ -189,8 +189,8 @@ TEST(ReplacementShapes, ListModeAddsTheDrawingAndItsPlacement) {
   List elements;
   auto first = d.TaggedShape(30, "r.wmf");
   auto second = d.TaggedShape(31, "r.wmf");
-  first->Export2SWF(&d.p, d.slide.get(), &elements);
-  second->Export2SWF(&d.p, d.slide.get(), &elements);
+  Export2SWF(*first, &d.p, d.slide.get(), &elements);
+  Export2SWF(*second, &d.p, d.slide.get(), &elements);
   std::vector<int> ids, placed;
   for (SwfObjectItem* item : elements.Items<SwfObjectItem>()) {
     for (auto& [code, body] : swfread::SplitTags(swfread::TagBytes(*item->GetTag()))) {
@@ -218,7 +218,7 @@ TEST(ReplacementShapes, GroupMovieDefinesEachReplacementOnce) {
   group.GetChildren()->Add(std::move(a));
   group.GetChildren()->Add(std::move(b));
   List elements;
-  group.Export2SWF(&d.p, d.slide.get(), &elements);
+  Export2SWF(group, &d.p, d.slide.get(), &elements);
   std::map<int, int> defined;
   for (SwfObjectItem* item : elements.Items<SwfObjectItem>())
     for (auto& [code, body] : swfread::SplitTags(swfread::TagBytes(*item->GetTag())))

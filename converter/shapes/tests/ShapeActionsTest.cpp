@@ -18,6 +18,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfButton.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
@@ -97,7 +98,7 @@ Hyperlink Link(std::u16string address, std::u16string subAddress = u"") {
 }
 
 std::string Condition(Presentation* p, const InteractiveInfo* action, const Hyperlink* link, int32_t depth) {
-  return CondHex(*Shape::CreateActionCondition(p, action, link, depth));
+  return CondHex(*CreateActionCondition(p, action, link, depth));
 }
 
 // Slides of the ids; those named in hidden are hidden in the slide show.
@@ -425,7 +426,7 @@ TEST(ShapeActions, FullAddressJoinsTheSubAddress) {
 
 TEST(ShapeActions, HitAreaIsARectangleDrawnFromItsTopRightCorner) {
   SwfDefineSprite sprite;
-  const uint16_t id = Shape::CreateButtonShape(&sprite, SwfColor(255, 0, 0), 100, 400, 50, 250);
+  const uint16_t id = CreateButtonShape(&sprite, SwfColor(255, 0, 0), 100, 400, 50, 250);
   const Tag written = WrittenTag(sprite);
   std::vector<Tag> inSprite = ReadTags(Bytes(written.body.begin() + 4, written.body.end()));
   ASSERT_GE(inSprite.size(), 1u);
@@ -443,7 +444,7 @@ TEST(ShapeActions, HitAreaIsARectangleDrawnFromItsTopRightCorner) {
   EXPECT_TRUE(s.ended);
 
   List list;
-  const uint16_t blue = Shape::CreateButtonShape(&list, SwfColor(0, 0, 255), -5, 5, 7, 7);
+  const uint16_t blue = CreateButtonShape(&list, SwfColor(0, 0, 255), -5, 5, 7, 7);
   ASSERT_EQ(list.Count(), 1);
   HitShape b = ReadHitShape(WrittenTag(*static_cast<SwfObjectItem*>(list.GetFirst())->GetTag()).body);
   EXPECT_EQ(b.id, blue);
@@ -456,7 +457,7 @@ TEST(ShapeActions, HitAreaIsARectangleDrawnFromItsTopRightCorner) {
 // fits an edge record.
 TEST(ShapeActions, HugeHitAreasStayClosedAndWritable) {
   List list;
-  Shape::CreateButtonShape(&list, SwfColor(0, 0, 255), INT32_MIN, INT32_MAX, -300000, 300000);
+  CreateButtonShape(&list, SwfColor(0, 0, 255), INT32_MIN, INT32_MAX, -300000, 300000);
   HitShape s = ReadHitShape(WrittenTag(*static_cast<SwfObjectItem*>(list.GetFirst())->GetTag()).body);
   ASSERT_TRUE(s.ended);
   int64_t x = s.moveX, y = s.moveY, minX = x, maxX = x;
@@ -484,7 +485,7 @@ TEST(ShapeActions, ShapeButtonLiesAboveTheShape) {
   shape.SetAction(std::make_unique<InteractiveInfo>(LinkAction(7)));
 
   List list;
-  shape.ExportHyperlink2SWF(&p, &list, &list);
+  ExportHyperlink2SWF(shape, &p, &list, &list);
   EXPECT_EQ(shape.GetDepth(), Shape::kFirstDepth + 1);
   ASSERT_EQ(list.Count(), 3);
   std::vector<Tag> tags;
@@ -508,7 +509,7 @@ TEST(ShapeActions, ShapeButtonLiesAboveTheShape) {
   Shape other(1026, 0, 1);
   other.SetAction(std::make_unique<InteractiveInfo>(LinkAction(8)));
   List more;
-  other.ExportHyperlink2SWF(&p, &more, &more);
+  ExportHyperlink2SWF(other, &p, &more, &more);
   auto items = more.Items<SwfObjectItem>();
   auto it = items.begin();
   ++it;
@@ -553,12 +554,12 @@ TEST(ShapeActions, TextRangeButtonStopsTheSpriteAndClimbsOneLevel) {
   // Exporting the group gives its child the group's depth plus one.
   {
     List drawn;
-    group.Export2SWF(&p, &slide, &drawn);
+    Export2SWF(group, &p, &slide, &drawn);
   }
   ASSERT_EQ(shape.GetNestingDepth(), group.GetNestingDepth() + 1);
   SwfDefineSprite sprite;
   const InteractiveInfo first = Jump(3);
-  shape.CreateButton(&p, &sprite, 9, &first, nullptr, 100, 50, 300, 200);
+  CreateButton(shape, &p, &sprite, 9, &first, nullptr, 100, 50, 300, 200);
   const Tag written = WrittenTag(sprite);
   std::vector<Tag> tags = ReadTags(Bytes(written.body.begin() + 4, written.body.end()));
   ASSERT_GE(tags.size(), 4u);
@@ -578,7 +579,7 @@ TEST(ShapeActions, TextRangeButtonStopsTheSpriteAndClimbsOneLevel) {
   EXPECT_EQ(ToHex(tags[3].body), "02 09 00 " + Hex16(button.id));  // no matrix
   EXPECT_EQ(sprite.FrameCount(), 0);
 
-  EXPECT_THROW(shape.CreateButton(&p, nullptr, 9, &first, nullptr, 0, 0, 1, 1), WException);
+  EXPECT_THROW(CreateButton(shape, &p, nullptr, 9, &first, nullptr, 0, 0, 1, 1), WException);
 }
 
 }  // namespace

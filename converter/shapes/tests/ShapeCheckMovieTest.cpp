@@ -114,11 +114,11 @@ TEST(ShapeCheckMovie, SlideOfDrawnShapes) {
   uint16_t depth = 2;
   for (auto& s : shapes) {
     s->SetDepth(depth);
-    s->Export2SWF(&p, slide, &elements);
+    Export2SWF(*s, &p, slide, &elements);
     depth = uint16_t(s->GetDepth() + 2);
   }
   group->SetDepth(depth);
-  group->Export2SWF(&p, slide, &elements);
+  Export2SWF(*group, &p, slide, &elements);
 
   SwfMovie movie;
   movie.AddTag(std::make_unique<SwfSetBackgroundColor>(SwfColor(255, 255, 255)));

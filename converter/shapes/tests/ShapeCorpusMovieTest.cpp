@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "converter/base/ConversionLog.h"
+#include "converter/shapes/ShapeExport.h"
 #include "platform/testing/TestSupport.h"
 #include "converter/geometry/SwfObjectItem.h"
 #include "converter/reader/Presentation.h"
@@ -165,8 +166,8 @@ bool GradientCentre(const Shape& s, const Presentation& p, const Slide& slide, S
   s.GetProperty(395, angle);
   if (s.GetProperty(407, shades) && shades) return false;
   if (s.GetProperty(388, backOpacity) && backOpacity != 0x10000) return false;
-  const SwfColor f = s.ResolveColor(fore, &p, &slide);
-  SwfColor b = s.ResolveColor(back, &p, &slide);
+  const SwfColor f = ResolveColor(s, fore, &p, &slide);
+  SwfColor b = ResolveColor(s, back, &p, &slide);
   if ((back >> 24) == 0x10) {
     // Derived from the fill colour: darkened or lightened by an amount.
     const int d = int((back >> 16) & 0xFF);
@@ -221,7 +222,7 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
     if (!HoldsDrawn(s, c)) continue;
     s->SetDepth(depth);
     s->SetNestingDepth(1);
-    s->Export2SWF(&p, slide, &elements);
+    Export2SWF(*s, &p, slide, &elements);
     depth = uint16_t(s->GetDepth() + 2);
     Leaves(s, drawn);
   }
@@ -272,7 +273,7 @@ void DrawSlide(const SlideCase& c, const std::string& folder) {
       if (fillType == 7 && !GradientCentre(*s, p, *slide, expected)) continue;
       tolerance = fillType == 7 ? 40 : 24;
     }
-    const SwfColor sc = fillType == 7 ? expected : s->ResolveColor(color, &p, slide);
+    const SwfColor sc = fillType == 7 ? expected : ResolveColor(*s, color, &p, slide);
     char line[64];
     std::snprintf(line, sizeof line, "%d,%d,%02x%02x%02x,%d\n", px, py, sc.red, sc.green, sc.blue, tolerance);
     points << line;

@@ -101,13 +101,13 @@ TEST(ShapeExport, ElementFileNames) {
   for (const Case& c :
        {Case{0, "shape_003_00001025.swf"}, Case{1, "shape_003_22501025.swf"}, Case{2, "toc_1025.swf"},
         Case{3, "tip_1025.swf"}, Case{4, "tn_1025.swf"}, Case{7, "shape_003_00001025.swf"}})
-    EXPECT_EQ(shape->GenerateFileName(&d.p, d.slide, c.kind), folder + c.name) << c.kind;
-  EXPECT_EQ(shape->GenerateFileNameXML(&d.p, d.slide, 1), "shape_003_22501025.swf");
+    EXPECT_EQ(GenerateFileName(*shape, &d.p, d.slide, c.kind), folder + c.name) << c.kind;
+  EXPECT_EQ(GenerateFileNameXML(*shape, &d.p, d.slide, 1), "shape_003_22501025.swf");
   auto background = MakeShape(1026, 1, {0, 0, 10, 10}, Shape::kBackgroundFlag);
-  EXPECT_EQ(background->GenerateFileName(&d.p, d.slide, 1), folder + "slide_background_003.swf");
+  EXPECT_EQ(GenerateFileName(*background, &d.p, d.slide, 1), folder + "slide_background_003.swf");
   // A long export folder is no problem for the name.
   d.p.SetExportFolder(Utf8ToWide(std::string(2000, 'x')));
-  EXPECT_EQ(shape->GenerateFileName(&d.p, d.slide, 0).size(), 2000u + 1 + 22);
+  EXPECT_EQ(GenerateFileName(*shape, &d.p, d.slide, 0).size(), 2000u + 1 + 22);
 }
 
 // The records of an outline: the first move selects fill and line, a
@@ -121,7 +121,7 @@ TEST(ShapeExport, OutlineRecordsAndPlacement) {
   List elements;
   shape->SetProperty(4, 90 * 65536);
   d.p.slideMovieMode = true;
-  shape->Export(&list, d.slide, &elements, &d.p);
+  Export(*shape, &list, d.slide, &elements, &d.p);
   auto tags = ListTags(elements);
   ASSERT_EQ(tags.size(), 2u);  // the sprite, its placement
   EXPECT_EQ(tags[0].first, 39);
@@ -180,7 +180,7 @@ TEST(ShapeExport, FlipsMirrorTheOutline) {
     PathList list;
     list.AddPath(OwnStyledSquare(100, 100, 500, 300, 0xFF0000FF, 0));
     List elements;
-    shape->Export(&list, d.slide, &elements, &d.p);
+    Export(*shape, &list, d.slide, &elements, &d.p);
     auto tags = ListTags(elements);
     const swfread::Shape s = ReadShape(SpriteTags(tags[0].second)[0].second, true);
     EXPECT_EQ(s.records[0].x, c.moveX) << c.flags;
@@ -200,7 +200,7 @@ TEST(ShapeExport, DashPatternsCutTheLine) {
   path->SetLineStyle(std::make_unique<PathLineStyle>(PPTColor(0), 15));
   list.AddPath(std::move(path));
   List elements;
-  shape->Export(&list, d.slide, &elements, &d.p);
+  Export(*shape, &list, d.slide, &elements, &d.p);
   const swfread::Shape s = ReadShape(SpriteTags(ListTags(elements)[0].second)[0].second, true);
   std::vector<int> drawn;  // edge lengths drawn with the line on
   int line = 1;
@@ -219,19 +219,19 @@ TEST(ShapeExport, SkippedAndUnsupportedShapes) {
   d.slide->SetSlideFlags(Slide::kFollowMasterBackground);
   auto background = MakeShape(10, 1, {0, 0, 360, 360}, Shape::kBackgroundFlag);
   List elements;
-  background->Export2SWF(&d.p, d.slide, &elements);
+  Export2SWF(*background, &d.p, d.slide, &elements);
   EXPECT_EQ(elements.Count(), 0);
   d.log.SetDebugLevel(0);
   // Type 14 has no outline: one warning each time; a named shape none.
   auto unknown = MakeShape(11, 14, {0, 0, 360, 360});
-  unknown->Export2SWF(&d.p, d.slide, &elements);
-  unknown->Export2SWF(&d.p, d.slide, &elements);
+  Export2SWF(*unknown, &d.p, d.slide, &elements);
+  Export2SWF(*unknown, &d.p, d.slide, &elements);
   EXPECT_EQ(elements.Count(), 0);
   int warnings = 0;
   for (const std::string& w : d.log.GetWarnings()) warnings += w.find("Shape not supported yet.") != w.npos;
   EXPECT_EQ(warnings, 2);
   auto named = MakeShape(12, 100, {0, 0, 360, 360});
-  named->Export2SWF(&d.p, d.slide, &elements);
+  Export2SWF(*named, &d.p, d.slide, &elements);
   warnings = 0;
   for (const std::string& w : d.log.GetWarnings()) warnings += w.find("Shape not supported yet.") != w.npos;
   EXPECT_EQ(warnings, 2);
@@ -244,8 +244,8 @@ TEST(ShapeExport, ElementMovieOfAnOutline) {
   auto shape = MakeShape(13, 1, {100, 200, 460, 380});
   PathList list;
   list.AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFF00FF00, 0));
-  shape->Export(&list, d.slide, nullptr, &d.p);
-  const std::string name = shape->GenerateFileName(&d.p, d.slide, 0);
+  Export(*shape, &list, d.slide, nullptr, &d.p);
+  const std::string name = GenerateFileName(*shape, &d.p, d.slide, 0);
   std::ifstream in(name, std::ios::binary);
   ASSERT_TRUE(in) << name;
   const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -256,7 +256,7 @@ TEST(ShapeExport, ElementMovieOfAnOutline) {
   PathList again;
   again.AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFF00FF00, 0));
   const int errors = d.log.GetErrorCount();
-  shape->Export(&again, d.slide, nullptr, &d.p);
+  Export(*shape, &again, d.slide, nullptr, &d.p);
   EXPECT_EQ(d.log.GetErrorCount(), errors + 1);
 }
 
@@ -267,9 +267,9 @@ TEST(ShapeExport, ElementMovieOfAShapeWithAnAction) {
   auto shape = MakeShape(14, 1, {100, 200, 460, 380});
   shape->SetProperty(385, 0x0000FF00);
   shape->SetAction(std::make_unique<InteractiveInfo>(0, 0, 0x00010003, 0));  // jump to the next slide
-  shape->Export2SWFSeparately(&d.p, d.slide, nullptr);
+  Export2SWFSeparately(*shape, &d.p, d.slide, nullptr);
   EXPECT_EQ(shape->GetBounds(), (ShapeRect{100, 200, 460, 380}));
-  std::ifstream in(shape->GenerateFileName(&d.p, d.slide, 0), std::ios::binary);
+  std::ifstream in(GenerateFileName(*shape, &d.p, d.slide, 0), std::ios::binary);
   ASSERT_TRUE(in);
   const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SwfBitReader r(movie, 8);
@@ -290,8 +290,8 @@ TEST(ShapeExport, TextShapeWithAnActionHasOneButton) {
   auto shape = MakeShape(18, 1, {100, 200, 460, 380});
   shape->SetTextBox(std::make_unique<TextBox>(u"", 1, 0));
   shape->SetAction(std::make_unique<InteractiveInfo>(0, 0, 0x00010003, 0));
-  shape->Export2SWFSeparately(&d.p, d.slide, nullptr);
-  std::ifstream in(shape->GenerateFileName(&d.p, d.slide, 1), std::ios::binary);
+  Export2SWFSeparately(*shape, &d.p, d.slide, nullptr);
+  std::ifstream in(GenerateFileName(*shape, &d.p, d.slide, 1), std::ios::binary);
   ASSERT_TRUE(in);
   const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SwfBitReader r(movie, 8);
@@ -312,7 +312,7 @@ TEST(ShapeExport, ThreeStateButtonFromHandMadeOutlines) {
   lists[1].AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFF00FF00, 0));
   lists[2].AddPath(OwnStyledSquare(0, 0, 1000, 500, 0xFFFF0000, 0));
   List elements;
-  shape->Export(lists, d.slide, &elements, &d.p);
+  Export(*shape, lists, d.slide, &elements, &d.p);
   auto tags = ListTags(elements);
   ASSERT_EQ(tags.size(), 5u);  // two state sprites, the hit shape, the button, its placement
   EXPECT_EQ(tags[0].first, 39);
@@ -344,7 +344,7 @@ TEST(ShapeExport, MasterBackgroundAndPictureFrameWithoutPicture) {
   auto background = MakeShape(16, 1, {0, 0, 5760, 4320}, Shape::kBackgroundFlag);
   background->SetProperty(385, 0x00FF0000);
   List elements;
-  background->Export2SWF(&d.p, d.master, &elements);
+  Export2SWF(*background, &d.p, d.master, &elements);
   EXPECT_EQ(d.master->backgroundColor, 0x00FF0000u);
   EXPECT_EQ(elements.Count(), 2);
   // A picture frame without its picture is drawn as a rectangle and keeps
@@ -352,7 +352,7 @@ TEST(ShapeExport, MasterBackgroundAndPictureFrameWithoutPicture) {
   auto frame = MakeShape(17, 75, {0, 0, 360, 360});
   frame->SetProperty(447, 0x100010);
   List more;
-  frame->Export2SWF(&d.p, d.slide, &more);
+  Export2SWF(*frame, &d.p, d.slide, &more);
   EXPECT_EQ(frame->GetShapeType(), 75u);
   EXPECT_EQ(more.Count(), 2);
 }
@@ -391,7 +391,7 @@ TEST(GroupShapeExport, ChildBoxesAreMappedIntoTheGroupBox) {
     if (c.childRotationDegrees) child->SetProperty(4, uint32_t(c.childRotationDegrees * 65536));
     Shape* plain = child.get();
     group.GetChildren()->Add(std::move(child));
-    group.CalculateNewCoordinates(c.target.left, c.target.top, c.target.right, c.target.bottom);
+    CalculateNewCoordinates(group, c.target.left, c.target.top, c.target.right, c.target.bottom);
     EXPECT_EQ(plain->GetBounds(), c.expected) << c.child.left << " " << c.groupFlags;
     uint32_t rotation = 0;
     plain->GetProperty(4, rotation);
@@ -406,7 +406,7 @@ TEST(GroupShapeExport, ChildBoxesAreMappedIntoTheGroupBox) {
   inner->SetAnchor(100, 100, 300, 200);
   GroupShape* innerGroup = inner.get();
   outer.GetChildren()->Add(std::move(inner));
-  outer.CalculateNewCoordinates(0, 0, 1000, 1000);
+  CalculateNewCoordinates(outer, 0, 0, 1000, 1000);
   EXPECT_EQ(innerGroup->GetAnchor(), (ShapeRect{150, 50, 250, 250}));
 }
 
@@ -424,7 +424,7 @@ TEST(GroupShapeExport, ChildrenGoIntoOneSpriteAtStepDepths) {
     group.GetChildren()->Add(std::move(child));
   }
   List elements;
-  group.Export2SWF(&d.p, d.slide, &elements);
+  Export2SWF(group, &d.p, d.slide, &elements);
   EXPECT_EQ(children[0]->GetDepth(), 2);
   EXPECT_EQ(children[1]->GetDepth(), 4);
   EXPECT_EQ(children[2]->GetDepth(), 6);
@@ -445,8 +445,8 @@ TEST(GroupShapeExport, TurnedGroupMovieIsHeightByWidth) {
   group.SetGroupCoordinates(0, 0, 360, 180);
   group.SetAnchor(1000, 1000, 1360, 1180);
   group.GetChildren()->Add(MakeShape(31, 2, {0, 0, 100, 100}));
-  group.Export2SWFSeparately(&d.p, d.slide, nullptr);
-  std::ifstream in(group.GenerateFileName(&d.p, d.slide, 0), std::ios::binary);
+  Export2SWFSeparately(group, &d.p, d.slide, nullptr);
+  std::ifstream in(GenerateFileName(group, &d.p, d.slide, 0), std::ios::binary);
   ASSERT_TRUE(in);
   const Bytes movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SwfBitReader r(movie, 8);

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <string>
 
-#include "converter/base/WException.h"
-#include "converter/reader/GroupShape.h"
 #include "converter/reader/Presentation.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/Shape.h"
-#include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfRecords.h"
 
 namespace {
@@ -23,7 +20,7 @@ TEST(ShapeModelExport, ResolveColorTakesExplicitColoursAsTheyAre) {
   // Any flag byte but 8 gives the colour's own bytes; the alpha is opaque.
   for (const Case& c : {Case{0xFE332211, 0x11, 0x22, 0x33}, Case{0x00FF8000, 0x00, 0x80, 0xFF},
                         Case{0x10000001, 0x01, 0x00, 0x00}}) {
-    SwfColor color = s.ResolveColor(c.value, nullptr, nullptr);
+    SwfColor color = ResolveColor(s, c.value, nullptr, nullptr);
     EXPECT_EQ(color.red, c.r);
     EXPECT_EQ(color.green, c.g);
     EXPECT_EQ(color.blue, c.b);
@@ -53,7 +50,7 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE445566u);
   slide.SetSlideFlags(Slide::kFollowMasterScheme);
   EXPECT_EQ(s.GetColor(&p, &slide, 3)->GetValue(), 0xFE112233u);
-  const SwfColor c = s.ResolveColor(0x08000003, &p, &slide);
+  const SwfColor c = ResolveColor(s, 0x08000003, &p, &slide);
   EXPECT_EQ(c.red, 0x33);
   EXPECT_EQ(c.blue, 0x11);
   slide.SetMasterId(77);  // no such master
@@ -65,46 +62,6 @@ TEST(ShapeModelExport, SchemeColoursFollowTheSlideOrItsMaster) {
   slide.SetSlideFlags(0);
   NormalSlide bare(ref, 1, nullptr);
   EXPECT_EQ(s.GetColor(&p, &bare, 3)->GetValue(), 0xFFFFFFFFu);
-}
-
-// The lesson entries need their writer: without one they fail loudly,
-// naming where, instead of writing nothing.
-TEST(ShapeModelExport, LessonEntriesWithoutWriterNameThemselves) {
-  Shape shape;
-  GroupShape group(2, Shape::kGroupFlag, 0);
-  struct Case {
-    const char* stack;
-    std::function<void()> call;
-  };
-  const Case cases[] = {
-      {"Shape::Export2XML", [&] { shape.Export2XML(nullptr, nullptr, nullptr, 0); }},
-      {"GroupShape::Export2XML", [&] { group.Export2XML(nullptr, nullptr, nullptr, 1); }},
-  };
-  for (const Case& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.stack << " returned";
-    } catch (WException& e) {
-      EXPECT_EQ(e.GetStack(), c.stack);
-      EXPECT_EQ(e.GetMessage(), "The lesson file has no writer");
-    }
-  }
-}
-
-// The shape's text for the lesson file: XML-escaped in the active code page,
-// or as it stands; groups join their children's texts with blanks.
-TEST(ShapeModelExport, XmlTextsOfShapesAndGroups) {
-  Shape empty;
-  EXPECT_EQ(empty.GetXMLTextA(), "");
-  EXPECT_EQ(empty.GetGroupTextA(), " ");
-  auto child = std::make_unique<Shape>(3, 0, 1);
-  child->SetTextBox(std::make_unique<TextBox>(u"a<b & \u00e9=", 1, 0));
-  EXPECT_EQ(child->GetXMLTextA(), "a&lt;b &amp; &#xe9;&eq;");
-  EXPECT_EQ(child->GetXMLTextW(), u"a<b & \u00e9=");
-  GroupShape group(2, Shape::kGroupFlag, 0);
-  group.GetChildren()->Add(std::move(child));
-  group.GetChildren()->Add(std::make_unique<Shape>(4, 0, 1));
-  EXPECT_EQ(group.GetGroupTextA(), "a&lt;b &amp; &#xe9;&eq; ");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/tests/CorpusDecks.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfShapeTags.h"
@@ -25,7 +26,7 @@ void Style(Shape* s, Presentation& p, Slide& slide, Tally& tally) {
   SwfDefineShape3 character(SwfRect(0, 0, 100, 100));
   List definitions;
   try {
-    if (s->CreateFillStyle(&character, &p, &slide, &definitions, nullptr)) {
+    if (CreateFillStyle(*s, &character, &p, &slide, &definitions, nullptr)) {
       uint32_t type = 0;
       s->GetProperty(Shape::kFillTypeProperty, type);
       ++tally.fillTypes[type];
@@ -35,8 +36,8 @@ void Style(Shape* s, Presentation& p, Slide& slide, Tally& tally) {
           EXPECT_LE(g->Records().Count(), 8u) << s->GetShapeId();
         }
     }
-    if (s->CreateLineStyle(&character, &p, &slide, nullptr)) ++tally.lines;
-    for (const auto& place : s->CreateShadowPlacements(1, &p, &slide, SwfMatrix())) {
+    if (CreateLineStyle(*s, &character, &p, &slide, nullptr)) ++tally.lines;
+    for (const auto& place : CreateShadowPlacements(*s, 1, &p, &slide, SwfMatrix())) {
       ++tally.shadows;
       EXPECT_LE(place->Cxform()->mult[3], 256);
     }

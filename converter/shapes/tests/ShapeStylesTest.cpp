@@ -18,6 +18,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/shapes/ShapeStyles.h"
 #include "converter/swf/SwfBitmapTags.h"
 #include "converter/swf/SwfControlTags.h"
@@ -153,7 +154,7 @@ TEST(ShapeStyles, SolidFillsInTheForeColour) {
   for (uint32_t type : {0u, 4u, 8u, 9u, 42u}) {
     auto s = MakeShape({{384, type}, {385, 0xFE0000FF}, {386, 0x8000}});
     SwfDefineShape3 c = Character();
-    ASSERT_EQ(s->CreateFillStyle(&c, &d.p, &d.slide, nullptr, nullptr), 1) << type;
+    ASSERT_EQ(CreateFillStyle(*s, &c, &d.p, &d.slide, nullptr, nullptr), 1) << type;
     ASSERT_NE(Fill<SwfSolidFill>(c, 1), nullptr) << type;
     EXPECT_EQ(Rgba(Fill<SwfSolidFill>(c, 1)->Color()), 0xFF00007Fu) << type;
   }
@@ -161,10 +162,10 @@ TEST(ShapeStyles, SolidFillsInTheForeColour) {
   // slide follows it.
   auto s = MakeShape({{385, 0x08000003}});
   SwfDefineShape3 own = Character(), master = Character();
-  s->CreateFillStyle(&own, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*s, &own, &d.p, &d.slide, nullptr, nullptr);
   EXPECT_EQ(Rgba(Fill<SwfSolidFill>(own, 1)->Color()), 0x665544FFu);
   d.slide.SetSlideFlags(Slide::kFollowMasterScheme);
-  s->CreateFillStyle(&master, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*s, &master, &d.p, &d.slide, nullptr, nullptr);
   EXPECT_EQ(Rgba(Fill<SwfSolidFill>(master, 1)->Color()), 0x332211FFu);
   EXPECT_EQ(static_cast<ColorScheme*>(d.master->GetColorSchemes().GetFirst())->GetColor(3).GetValue(),
             kMasterScheme3);
@@ -211,8 +212,8 @@ TEST(ShapeStyles, FillAndLineDecisions) {
     auto s = MakeShape(c.props, c.type, c.flags, c.anchor);
     if (c.textType >= 0) s->SetTextBox(std::make_unique<TextBox>(u"", c.textType, 0));
     SwfDefineShape3 ch = Character();
-    EXPECT_EQ(s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr) != 0, c.fill) << c.what;
-    EXPECT_EQ(s->CreateLineStyle(&ch, &d.p, &d.slide, nullptr) != 0, c.line) << c.what;
+    EXPECT_EQ(CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr) != 0, c.fill) << c.what;
+    EXPECT_EQ(CreateLineStyle(*s, &ch, &d.p, &d.slide, nullptr) != 0, c.line) << c.what;
   }
 }
 
@@ -228,7 +229,7 @@ TEST(ShapeStyles, LineWidthAndColour) {
                         Case{{{459, 0xFFFFFFFF}}, 65535, 0x000000FF}}) {
     auto s = MakeShape(c.props);
     SwfDefineShape3 ch = Character();
-    ASSERT_EQ(s->CreateLineStyle(&ch, &d.p, &d.slide, nullptr), 1);
+    ASSERT_EQ(CreateLineStyle(*s, &ch, &d.p, &d.slide, nullptr), 1);
     const SwfLineStyle& line = *ch.LineStyles()->Records()[0];
     EXPECT_EQ(line.Width(), c.width);
     EXPECT_EQ(Rgba(line.Color()), c.rgba);
@@ -252,7 +253,7 @@ TEST(ShapeStyles, BackColourIsDerivedResolvedAndFaded) {
   for (const Case& c : cases) {
     auto s = MakeShape({{384, 7}, {396, 100}, {385, 0xFE0064C8}, {387, c.back}, {388, c.backOpacity}});
     SwfDefineShape3 ch = Character();
-    ASSERT_EQ(s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr), 1);
+    ASSERT_EQ(CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr), 1);
     const auto* g = Fill<SwfGradientFill>(ch, 1);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(Stops(*g), (std::vector<std::pair<int, uint32_t>>{{0, 0xC86400FF}, {255, c.want}})) << c.back;
@@ -291,7 +292,7 @@ TEST(ShapeStyles, LinearGradientModes) {
     auto s =
         MakeShape({{384, 7}, {385, 0xFEFF0000}, {387, 0xFE00FF00}, {396, uint32_t(c.focus)}, {395, c.angle}});
     SwfDefineShape3 ch = Character();
-    s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+    CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
     const auto* g = Fill<SwfGradientFill>(ch, 1);
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->IsLinear());
@@ -306,7 +307,7 @@ TEST(ShapeStyles, LinearGradientSpansTheShapeAlongItsAngle) {
   for (int32_t degrees : {0, -90, -30, -60, 30, 120, -170}) {
     auto s = MakeShape({{384, 7}, {396, 100}, {395, uint32_t(degrees * 65536)}});
     SwfDefineShape3 ch = Character();
-    s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+    CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
     const SwfMatrix& m = Fill<SwfGradientFill>(ch, 1)->Matrix();
     EXPECT_EQ(Map(m, 0, 0), (std::pair<double, double>{500, 250})) << degrees;
     const auto [ax, ay] = Map(m, -16384, 0);
@@ -336,7 +337,7 @@ TEST(ShapeStyles, RadialGradients) {
     props.insert(props.end(), c.extra.begin(), c.extra.end());
     auto s = MakeShape(props);
     SwfDefineShape3 ch = Character();
-    s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+    CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
     const auto* g = Fill<SwfGradientFill>(ch, 1);
     ASSERT_NE(g, nullptr);
     EXPECT_FALSE(g->IsLinear());
@@ -351,7 +352,7 @@ TEST(ShapeStyles, RadialGradients) {
     if (focused) props.push_back({396, 0});
     auto s = MakeShape(props);
     SwfDefineShape3 ch = Character();
-    s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+    CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
     const auto* g = Fill<SwfGradientFill>(ch, 1);
     EXPECT_EQ(g->Matrix().scaleX, 2000);
     EXPECT_EQ(g->Matrix().scaleY, 1000);
@@ -378,7 +379,7 @@ TEST(ShapeStyles, ShadeColours) {
     auto s = MakeShape(props);
     AddShades(*s, nine, 9);
     SwfDefineShape3 ch = Character();
-    s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+    CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
     const auto stops = Stops(*Fill<SwfGradientFill>(ch, 1));
     ASSERT_EQ(stops.size(), 8u) << c.type;  // the ninth is ignored
     for (int k = 0; k < 8; ++k) {
@@ -395,13 +396,13 @@ TEST(ShapeStyles, ShadeColours) {
   auto s = MakeShape({{384, 7}, {396, 100}, {385, 0xFE0000FF}, {387, 0xFEFFFFFF}});
   AddShades(*s, {{0xFE0000FF, 0}, {0xFE00FF00, 0x10000}}, 60000);
   SwfDefineShape3 ch = Character();
-  s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
   EXPECT_EQ(Stops(*Fill<SwfGradientFill>(ch, 1)),
             (std::vector<std::pair<int, uint32_t>>{{0, 0xFF0000FF}, {255, 0x00FF00FF}}));
   auto empty = MakeShape({{384, 7}, {396, 100}, {385, 0xFE0000FF}, {387, 0xFEFFFFFF}});
   AddShades(*empty, {}, 3);
   SwfDefineShape3 plain = Character();
-  empty->CreateFillStyle(&plain, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*empty, &plain, &d.p, &d.slide, nullptr, nullptr);
   EXPECT_EQ(Stops(*Fill<SwfGradientFill>(plain, 1)),
             (std::vector<std::pair<int, uint32_t>>{{0, 0xFF0000FF}, {255, 0xFFFFFFFF}}));
 }
@@ -428,7 +429,7 @@ TEST(ShapeStyles, PatternTile) {
     auto s = MakeShape(props);
     SwfDefineShape3 ch = Character();
     List definitions;
-    ASSERT_EQ(s->CreateFillStyle(&ch, &d.p, &d.slide, &definitions, nullptr), 1);
+    ASSERT_EQ(CreateFillStyle(*s, &ch, &d.p, &d.slide, &definitions, nullptr), 1);
     ASSERT_EQ(definitions.Count(), 1);
     const auto* tile = dynamic_cast<const SwfDefineBitsLossless2*>(
         static_cast<SwfObjectItem*>(definitions.GetFirst())->GetTag());
@@ -459,7 +460,7 @@ TEST(ShapeStyles, PatternTile) {
   auto s = MakeShape({{384, 1}, {390, 1}});
   SwfDefineShape3 ch = Character();
   SwfMovie movie;
-  s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, &movie);
+  CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, &movie);
   ASSERT_EQ(movie.Tags().size(), 1u);
   EXPECT_NE(dynamic_cast<const SwfDefineBitsLossless2*>(movie.Tags()[0].get()), nullptr);
 }
@@ -473,7 +474,7 @@ TEST(ShapeStyles, TextureAndPictureFillsWithoutBitmap) {
   for (uint32_t type : {2u, 3u}) {
     auto s = MakeShape({{384, type}}, 1, Shape::kBackgroundFlag);
     SwfDefineShape3 ch = Character();
-    ASSERT_EQ(s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr), 2);
+    ASSERT_EQ(CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr), 2);
     const auto* placeholder = Fill<SwfBitmapFill>(ch, 1);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_FALSE(placeholder->IsRepeating());
@@ -496,7 +497,7 @@ TEST(ShapeStyles, BackgroundShapesFollowTheMaster) {
   d.slide.SetSlideFlags(Slide::kFollowMasterBackground);
   auto s = MakeShape({{384, 0}, {385, 0xFE0000FF}, {387, 0xFE333333}, {396, 100}}, 1, Shape::kBackgroundFlag);
   SwfDefineShape3 ch = Character();
-  s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr);
   const auto* g = Fill<SwfGradientFill>(ch, 1);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(Stops(*g), (std::vector<std::pair<int, uint32_t>>{{0, 0xAA0000FF}, {255, 0x00BB00FF}}));
@@ -505,35 +506,35 @@ TEST(ShapeStyles, BackgroundShapesFollowTheMaster) {
   d.slide.SetLayout(1);
   AddShades(*s, {{0xFE0000FF, 0}, {0xFE00FF00, 0x10000}}, 2);
   SwfDefineShape3 shaded = Character();
-  s->CreateFillStyle(&shaded, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*s, &shaded, &d.p, &d.slide, nullptr, nullptr);
   EXPECT_EQ(Stops(*Fill<SwfGradientFill>(shaded, 1)).size(), 2u);
   EXPECT_EQ(d.master->backgroundPicture, 1u);
 
   // Not a background shape: its own fill, and the flag is left alone.
   d.master->backgroundPicture = 0;
   SwfDefineShape3 plain = Character();
-  MakeShape({{384, 1}, {385, 0xFE0000FF}})->CreateFillStyle(&plain, &d.p, &d.slide, nullptr, nullptr);
+  CreateFillStyle(*(MakeShape({{384, 1}, {385, 0xFE0000FF}})), &plain, &d.p, &d.slide, nullptr, nullptr);
   EXPECT_EQ(d.master->backgroundPicture, 0u);
 }
 
 TEST(ShapeStyles, PlacementMatrixTurnsAboutTheCentre) {
   const SwfRect rect(100, 200, 300, 300);
-  auto none = Shape::CreateMatrix(rect, 0);
+  auto none = CreateMatrix(rect, 0);
   EXPECT_TRUE(none->identity);
   EXPECT_EQ(none->scaleX, 65536);
   for (int32_t degrees : {90, 30, -45, 180}) {
-    auto m = Shape::CreateMatrix(rect, degrees * 65536);
+    auto m = CreateMatrix(rect, degrees * 65536);
     const auto [x, y] = Map(*m, 200, 250);
     EXPECT_NEAR(x, 200, 1) << degrees;
     EXPECT_NEAR(y, 250, 1) << degrees;
     EXPECT_EQ(m->scaleX, int32_t(std::cos(float(degrees * M_PI / 180)) * 65536.0f)) << degrees;
     EXPECT_EQ(m->rotateSkew0, -m->rotateSkew1);
   }
-  auto quarter = Shape::CreateMatrix(rect, 90 * 65536);
+  auto quarter = CreateMatrix(rect, 90 * 65536);
   EXPECT_EQ(quarter->rotateSkew0, 65536);
   EXPECT_EQ(Map(*quarter, 300, 250), (std::pair<double, double>{200, 350}));
   // Far corners stay finite and in range.
-  auto far = Shape::CreateMatrix(SwfRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), INT32_MAX);
+  auto far = CreateMatrix(SwfRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), INT32_MAX);
   EXPECT_LE(std::abs(int64_t(far->scaleX)), 65536);
 }
 
@@ -543,11 +544,11 @@ TEST(ShapeStyles, ShadowPlacements) {
   // No shadow, or a type that is not drawn: nothing.
   for (const Props& props : {Props{}, Props{{575, 0x20000}}, Props{{575, 2}, {512, 2}},
                              Props{{575, 2}, {512, 3}}, Props{{575, 2}, {512, 4}}}) {
-    EXPECT_TRUE(MakeShape(props)->CreateShadowPlacements(9, &d.p, &d.slide, placement).empty());
+    EXPECT_TRUE(CreateShadowPlacements(*MakeShape(props), 9, &d.p, &d.slide, placement).empty());
   }
   // An offset shadow: one dark copy, 25400 EMU (44 twips) down and right.
   auto offset = MakeShape({{575, 2}});
-  auto one = offset->CreateShadowPlacements(9, &d.p, &d.slide, placement);
+  auto one = CreateShadowPlacements(*offset, 9, &d.p, &d.slide, placement);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0]->Depth(), 2);
   EXPECT_EQ(offset->GetDepth(), 3);
@@ -562,7 +563,7 @@ TEST(ShapeStyles, ShadowPlacements) {
   // depths; the opacity scales alpha.
   auto twice = MakeShape({{575, 2}, {512, 1}, {513, 0xFE2000A0}, {516, 0x8000}, {519, 11430}, {520, 0}});
   twice->SetDepth(5);
-  auto two = twice->CreateShadowPlacements(9, &d.p, &d.slide, placement);
+  auto two = CreateShadowPlacements(*twice, 9, &d.p, &d.slide, placement);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[0]->Depth(), 5);
   EXPECT_EQ(two[1]->Depth(), 6);
@@ -575,7 +576,7 @@ TEST(ShapeStyles, ShadowPlacements) {
   // Emboss of a derived colour: the shape's own line colour at 60 %, the
   // second copy at the negated offset.
   auto emboss = MakeShape({{575, 2}, {512, 5}, {513, 0x10000000}, {448, 0xFE6400C8}, {517, 11430}, {518, 0}});
-  auto three = emboss->CreateShadowPlacements(9, &d.p, &d.slide, placement);
+  auto three = CreateShadowPlacements(*emboss, 9, &d.p, &d.slide, placement);
   ASSERT_EQ(three.size(), 2u);
   EXPECT_EQ(Map(*three[0]->Matrix(), 0, 0), (std::pair<double, double>{980, 2000}));
   EXPECT_EQ((std::array<int32_t, 3>{three[1]->Cxform()->add[0], three[1]->Cxform()->add[1],
@@ -585,8 +586,8 @@ TEST(ShapeStyles, ShadowPlacements) {
   // A turned shape's shadow keeps its offset on the screen: the offset is
   // turned back against the shape's own turn.
   auto turned = MakeShape({{575, 2}, {4, 90 * 65536}, {517, 11430}, {518, 0}});
-  auto own = Shape::CreateMatrix(SwfRect(0, 0, 500, 1000), 90 * 65536);
-  auto four = turned->CreateShadowPlacements(9, &d.p, &d.slide, *own);
+  auto own = CreateMatrix(SwfRect(0, 0, 500, 1000), 90 * 65536);
+  auto four = CreateShadowPlacements(*turned, 9, &d.p, &d.slide, *own);
   ASSERT_EQ(four.size(), 1u);
   for (auto [px, py] : {std::pair{100.0, 100.0}, {400.0, 900.0}}) {
     const auto [sx, sy] = Map(*four[0]->Matrix(), px, py);
@@ -608,9 +609,9 @@ TEST(ShapeStyles, HostileValuesStayInRange) {
     props.push_back({384, type});
     auto s = MakeShape(props, 1, Shape::kBackgroundFlag, huge);
     SwfDefineShape3 ch = Character();
-    EXPECT_NE(s->CreateFillStyle(&ch, &d.p, &d.slide, nullptr, nullptr), 0) << type;
-    EXPECT_EQ(s->CreateLineStyle(&ch, &d.p, &d.slide, nullptr), 1);
-    auto shadows = s->CreateShadowPlacements(1, &d.p, &d.slide, SwfMatrix());
+    EXPECT_NE(CreateFillStyle(*s, &ch, &d.p, &d.slide, nullptr, nullptr), 0) << type;
+    EXPECT_EQ(CreateLineStyle(*s, &ch, &d.p, &d.slide, nullptr), 1);
+    auto shadows = CreateShadowPlacements(*s, 1, &d.p, &d.slide, SwfMatrix());
     ASSERT_EQ(shadows.size(), 1u);
     EXPECT_EQ(shadows[0]->Cxform()->mult[3], 256);
   }

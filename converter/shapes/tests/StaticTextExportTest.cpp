@@ -150,7 +150,7 @@ TEST(StaticTextExport, TwoCharactersGiveOneTextWithOneRunInTheSharedFont) {
   Deck d;
   auto shape = d.TextShape(u"ab");
   List list;
-  shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   const auto tags = TextSpriteTags(list);
   ASSERT_FALSE(tags.empty());
   ASSERT_EQ(tags[0].first, kImportAssets);
@@ -189,7 +189,7 @@ TEST(StaticTextExport, StylesOfAFontAreImportedUnderTheirSlotNames) {
     Deck d(4);
     auto shape = d.TextShape(u"x", 4, c.flags, c.font);
     List list;
-    shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    StaticTextExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     const auto tags = TextSpriteTags(list);
     ASSERT_FALSE(tags.empty()) << c.name;
     const int id = int(kBase) + 2 * c.slot;
@@ -205,7 +205,7 @@ TEST(StaticTextExport, LongTextsKeepGlyphRecordsAndPiecesWithin127) {
   // glyphs, each after the first moved on by the advances before it.
   auto word = d.TextShape(std::u16string(300, u'a'));
   List list;
-  word->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  StaticTextExport2SWF(*word, &d.p, d.slide, &list, nullptr, 0);
   auto texts = Texts(TextSpriteTags(list));
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].runs, (std::vector<int>{127, 127, 46}));
@@ -217,7 +217,7 @@ TEST(StaticTextExport, LongTextsKeepGlyphRecordsAndPiecesWithin127) {
   for (int i = 0; i < 100; ++i) words += u"ab ";
   auto line = d.TextShape(words);
   List second;
-  line->StaticTextExport2SWF(&d.p, d.slide, &second, nullptr, 0);
+  StaticTextExport2SWF(*line, &d.p, d.slide, &second, nullptr, 0);
   texts = Texts(TextSpriteTags(second));
   size_t glyphs = 0;
   for (const auto& t : texts) {
@@ -243,7 +243,7 @@ TEST(StaticTextExport, HyperlinkRangeGetsAnUnderlinedButton) {
   action->firstChar = 6, action->lastChar = 10;
   shape->GetTextBox()->AddInteractiveInfo(std::move(action));
   List list;
-  shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   const auto tags = TextSpriteTags(list);
   const auto texts = Texts(tags);
   ASSERT_EQ(texts.size(), 2u);  // "click " and "here"
@@ -273,7 +273,7 @@ TEST(StaticTextExport, CharacterShadowIsDrawnGreyFirst) {
   Deck d;
   auto shape = d.TextShape(u"s", 4, 0x10);
   List list;
-  shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   std::vector<Bytes> places;
   for (const auto& [code, body] : TextSpriteTags(list))
     if (code == kPlaceObject2) places.push_back(body);
@@ -294,7 +294,7 @@ TEST(StaticTextExport, MastersExportOnlyOtherText) {
     MasterSlide master(ref, false, nullptr);
     auto shape = d.TextShape(u"m", type);
     List list;
-    shape->StaticTextExport2SWF(&d.p, &master, &list, nullptr, 0);
+    StaticTextExport2SWF(*shape, &d.p, &master, &list, nullptr, 0);
     EXPECT_EQ(Texts(TextSpriteTags(list)).size(), type == 4 ? 1u : 0u) << type;
   }
 }
@@ -302,9 +302,9 @@ TEST(StaticTextExport, MastersExportOnlyOtherText) {
 TEST(StaticTextExport, WithoutListTheShapeWritesItsTextMovie) {
   Deck d;
   auto shape = d.TextShape(u"file");
-  const std::string name = shape->GenerateFileName(&d.p, d.slide, 1);
+  const std::string name = GenerateFileName(*shape, &d.p, d.slide, 1);
   std::filesystem::remove(name);
-  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, nullptr, nullptr, 0);
   ASSERT_TRUE(std::filesystem::exists(name));
   EXPECT_GT(std::filesystem::file_size(name), 21u);
 }
@@ -314,9 +314,9 @@ TEST(StaticTextExport, WithoutListTheShapeWritesItsTextMovie) {
 TEST(StaticTextExport, TopicMovieTakesTheSizeOfItsText) {
   Deck d;
   auto shape = d.TextShape(u"toc!");
-  const std::string name = shape->GenerateFileName(&d.p, d.slide, 2);
+  const std::string name = GenerateFileName(*shape, &d.p, d.slide, 2);
   std::filesystem::remove(name);
-  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 1);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, nullptr, nullptr, 1);
   std::ifstream in(name, std::ios::binary);
   ASSERT_TRUE(in) << name;
   const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -377,10 +377,10 @@ TEST(StaticTextExport, ParagraphBuildWritesABackMovieAndOneMovieWithItsOwnFontsP
   for (int n = 0; n < 4; ++n) movies.push_back((folder / ParagraphMovieName(3, 1025, n)).string());
   std::filesystem::remove(back);
   for (const auto& m : movies) std::filesystem::remove(m);
-  const std::string single = shape->GenerateFileName(&d.p, d.slide, 1);
+  const std::string single = GenerateFileName(*shape, &d.p, d.slide, 1);
   std::filesystem::remove(single);
 
-  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, nullptr, nullptr, 0);
   EXPECT_TRUE(std::filesystem::exists(back));
   EXPECT_FALSE(std::filesystem::exists(single));
   EXPECT_FALSE(std::filesystem::exists(movies[3]));
@@ -424,7 +424,7 @@ TEST(StaticTextExport, BuildAsOneObjectWritesOneParagraphMovie) {
                     second = (folder / ParagraphMovieName(3, 1025, 1)).string();
   std::filesystem::remove(first);
   std::filesystem::remove(second);
-  shape->StaticTextExport2SWF(&d.p, d.slide, nullptr, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, nullptr, nullptr, 0);
   ASSERT_TRUE(std::filesystem::exists(first));
   EXPECT_FALSE(std::filesystem::exists(second));
   EXPECT_EQ(shape->GetParagraphCount(), 1);
@@ -476,7 +476,7 @@ TEST(StaticTextExport, PictureBulletsDrawTheirBitmapOnceAndFallBackToTheCharacte
     level.bulletOn = 1, level.bulletFlags = 1, level.bulletInfo = &info;
     auto shape = d.TextShape(u"One\rTwo");
     List list;
-    shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+    StaticTextExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
     const auto tags = TextSpriteTags(list);
     const BulletCounts c = CountInSprite(tags);
     if (damaged) {
@@ -527,7 +527,7 @@ TEST(StaticTextExport, ParagraphEndsDrawAsBlanksInTheInstalledFonts) {
   SetStaticTextServices({});
   auto shape = d.TextShape(u"a b\rc");
   List list;
-  shape->StaticTextExport2SWF(&d.p, d.slide, &list, nullptr, 0);
+  StaticTextExport2SWF(*shape, &d.p, d.slide, &list, nullptr, 0);
   FontSlot* slot = dynamic_cast<SharedFonts&>(*d.p.sharedFonts).Slot(0);
   ASSERT_NE(slot, nullptr);
   const CCodeTable::Entry *blank = nullptr, *end = nullptr, *letter = nullptr;

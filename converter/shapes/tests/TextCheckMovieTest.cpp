@@ -30,6 +30,7 @@
 #include "converter/reader/Slide.h"
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfMovie.h"
@@ -137,7 +138,7 @@ TEST(TextCheckMovie, SlideOfTextsImportsTheFontMovie) {
   for (auto& s : shapes) {
     s->SetDepth(depth);
     s->SetNestingDepth(1);
-    s->Export2SWF(&p, slide, &elements);
+    Export2SWF(*s, &p, slide, &elements);
     depth = uint16_t(s->GetDepth() + 2);
   }
   SwfMovie movie;
@@ -249,7 +250,7 @@ TEST(TextCheckMovie, RunsFacesAndSymbolBullets) {
   for (auto& s : shapes) {
     s->SetDepth(depth);
     s->SetNestingDepth(1);
-    s->Export2SWF(&p, slide, &elements);
+    Export2SWF(*s, &p, slide, &elements);
     depth = uint16_t(s->GetDepth() + 2);
   }
   SwfMovie movie;

@@ -159,7 +159,7 @@ TEST(WordArtExport, FieldWithoutSizeIs720TwipsHighBlackCentredAndNamedAfterTheSh
   auto shape = d.WordArt(u"Hello");
   shape->SetProperty(kWordArtBooleansProperty, 0x20);  // bold for the field
   List list;
-  shape->ExportWordArt2SWF(&d.p, d.slide, &list);
+  ExportWordArt2SWF(*shape, &d.p, d.slide, &list);
   const auto tags = ListTags(list);
   ASSERT_EQ(tags.size(), 3u);
   EXPECT_EQ(tags[0].first, kDefineFont2);
@@ -196,8 +196,8 @@ TEST(WordArtExport, FieldAloneIsSavedInAMovieReachingToTheShapesCorner) {
   auto shape = d.WordArt(u"Hi");
   shape->SetProperty(kWordArtSizeProperty, 20u << 16);
   shape->SetProperty(kWordArtColorProperty, 0x00336699);
-  shape->ExportWordArt2SWF(&d.p, d.slide, nullptr);
-  const Movie m = ReadMovie(shape->GenerateFileName(&d.p, d.slide, 1));
+  ExportWordArt2SWF(*shape, &d.p, d.slide, nullptr);
+  const Movie m = ReadMovie(GenerateFileName(*shape, &d.p, d.slide, 1));
   EXPECT_EQ(m.frame, (Rect{0, 5000, 0, 3750}));
   std::vector<int> codes;
   for (const auto& t : m.tags) codes.push_back(t.first);
@@ -229,7 +229,7 @@ TEST(WordArtExport, LineOnStandardOutputKeepsItsFormAndCarriesNoControlsOrColons
   auto shape = d.WordArt(u"x\n\x01y:z");
   List list;
   testing::internal::CaptureStdout();
-  shape->ExportWordArt2SWF(&d.p, d.slide, &list);
+  ExportWordArt2SWF(*shape, &d.p, d.slide, &list);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "WordArt -> legth: 0, text: x  y z, font: Arial, size: 36\n");
 }
@@ -244,7 +244,7 @@ struct StaticResult {
 
 StaticResult ExportStatic(Deck& d, Shape& shape) {
   List list;
-  shape.StaticExportWordArt2SWF(&d.p, d.slide, &list, nullptr);
+  StaticExportWordArt2SWF(shape, &d.p, d.slide, &list, nullptr);
   StaticResult r;
   const auto tags = ListTags(list);
   EXPECT_EQ(tags.size(), 2u);
@@ -287,7 +287,7 @@ TEST(WordArtExport, PositionsBeyond32767TwipsStayWhole) {
   EXPECT_EQ(r.inner.matrix.ty, 55555);
 
   List list;
-  shape->ExportWordArt2SWF(&d.p, d.slide, &list);
+  ExportWordArt2SWF(*shape, &d.p, d.slide, &list);
   const auto tags = ListTags(list);
   const Bytes* field = Find(tags, kDefineEditText);
   ASSERT_NE(field, nullptr);
@@ -322,8 +322,8 @@ TEST(WordArtExport, StaticStyleReadsBoldFromBitZeroOnly) {
 TEST(WordArtExport, StaticAloneIsSavedWithTheSprite) {
   Deck d;
   auto shape = d.WordArt(u"Solo");
-  shape->StaticExportWordArt2SWF(&d.p, d.slide, nullptr, nullptr);
-  const Movie m = ReadMovie(shape->GenerateFileName(&d.p, d.slide, 1));
+  StaticExportWordArt2SWF(*shape, &d.p, d.slide, nullptr, nullptr);
+  const Movie m = ReadMovie(GenerateFileName(*shape, &d.p, d.slide, 1));
   EXPECT_EQ(m.frame, (Rect{0, 5000, 0, 3750}));
   std::vector<int> codes;
   for (const auto& t : m.tags) codes.push_back(t.first);
@@ -345,7 +345,7 @@ TEST(WordArtExport, TheWordArtOfARealDeckExportsBothWays) {
       SCOPED_TRACE(s->GetShapeId());
       List fields, outlines;
       testing::internal::CaptureStdout();
-      s->ExportWordArt2SWF(&p, slide, &fields);
+      ExportWordArt2SWF(*s, &p, slide, &fields);
       const std::string line = testing::internal::GetCapturedStdout();
       lines.push_back(line);
       const auto fieldTags = ListTags(fields);
@@ -357,7 +357,7 @@ TEST(WordArtExport, TheWordArtOfARealDeckExportsBothWays) {
       EXPECT_EQ(e.bounds.xmin, ToTwips(s->GetBounds().left));
       EXPECT_EQ(e.bounds.ymax, ToTwips(s->GetBounds().bottom));
 
-      s->StaticExportWordArt2SWF(&p, slide, &outlines, nullptr);
+      StaticExportWordArt2SWF(*s, &p, slide, &outlines, nullptr);
       const auto tags = ListTags(outlines);
       ASSERT_EQ(tags.size(), 2u);
       bool drawn = false;
@@ -387,7 +387,7 @@ TEST(WordArtExport, SizesOutsideTheRecordsAreHeldToWhatTheyCanCarry) {
     shape->SetProperty(kWordArtSizeProperty, c.points << 16);
     List list;
     testing::internal::CaptureStdout();
-    shape->ExportWordArt2SWF(&d.p, d.slide, &list);
+    ExportWordArt2SWF(*shape, &d.p, d.slide, &list);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "WordArt -> legth: 0, text: Big, font: Arial, size: " + std::to_string(c.points) + "\n");
     const auto tags = ListTags(list);

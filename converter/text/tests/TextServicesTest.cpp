@@ -11,6 +11,7 @@
 #include "converter/reader/StyleSheet.h"
 #include "converter/reader/TextModel.h"
 #include "converter/swf/SwfTag.h"
+#include "converter/text/BulletPictures.h"
 #include "converter/text/StaticTextLayout.h"
 #include "converter/text/TextMeasurer.h"
 #include "platform/base/ByteOrder.h"
@@ -44,8 +45,8 @@ TEST(StaticTextMeasure, LiberationSansEndToEnd) {
   x.text = u"X";
   xx = x;
   xx.text = u"XX";
-  Shape::SetStaticStrWH(&x, 0);
-  Shape::SetStaticStrWH(&xx, 0);
+  SetStaticStrWH(&x, 0);
+  SetStaticStrWH(&xx, 0);
   const double twipsPerUnit = 18 * 200.0 / 9 / 2048;
   // From the face's descent below the baseline to the top of "X" (the
   // glyphs are outlined at an em of 1024, so to half a unit).
@@ -56,7 +57,7 @@ TEST(StaticTextMeasure, LiberationSansEndToEnd) {
   // Ink above "X" does not make a piece taller: "(" and "É" reach higher.
   StaticTextItem tall = x;
   tall.text = u"(\u00C9)";
-  Shape::SetStaticStrWH(&tall, 0);
+  SetStaticStrWH(&tall, 0);
   EXPECT_DOUBLE_EQ(tall.height, x.height);
   EXPECT_EQ(x.font->height, 18);  // kept
 
@@ -122,7 +123,7 @@ TEST(StaticTextMeasure, MixedRunsShareOneBaselineAndLeaveNoGaps) {
     for (char16_t c : p.text) {
       FontSpec spec = *p.font;
       int16_t advance = 0;
-      Shape::GetGDIInfo(c < 0x20 ? u' ' : c, spec, advance, nullptr, 1);
+      GetGDIInfo(c < 0x20 ? u' ' : c, spec, advance, nullptr, 1);
       drawn += advance;
     }
     EXPECT_NEAR(p.width, drawn * p.font->height * 200.0 / 9 / 1024, 0.01) << "piece " << i;
@@ -139,7 +140,7 @@ TEST(StaticTextMeasure, MixedRunsShareOneBaselineAndLeaveNoGaps) {
 TEST(StaticTextMeasure, GlyphOfOneCharacter) {
   FontSpec spec = Arial(12);
   int16_t advance = 0;
-  Shape::GetGDIInfo('X', spec, advance, nullptr, 1);
+  GetGDIInfo('X', spec, advance, nullptr, 1);
   EXPECT_EQ(advance, 683);  // 1366 at em 2048, halved
 }
 
@@ -168,7 +169,7 @@ TEST(BulletPictureBits, LoadsADibAndRefusesShortOrOversizedPictures) {
   auto bytes = Entity(0x7A8, 0xF01F, dib);
   BulletPicture bullet(0, 0, bytes);
   std::unique_ptr<SwfTag> bitmap;
-  EXPECT_EQ(Shape::SetBulletPictureBits(bullet, bytes.data(), bytes.size(), nullptr, bitmap), 0x8F00);
+  EXPECT_EQ(SetBulletPictureBits(bullet, bytes.data(), bytes.size(), nullptr, bitmap), 0x8F00);
   EXPECT_TRUE(bullet.loaded);
   EXPECT_EQ(bullet.pixelWidth, 2);
   EXPECT_EQ(bullet.pixelHeight, 2);
@@ -178,7 +179,7 @@ TEST(BulletPictureBits, LoadsADibAndRefusesShortOrOversizedPictures) {
   BulletPicture shortOne(0, 0, {});
   std::unique_ptr<SwfTag> none;
   std::vector<uint8_t> tiny = {0, 0, 0x80};
-  EXPECT_EQ(Shape::SetBulletPictureBits(shortOne, tiny.data(), tiny.size(), nullptr, none), 0xFFFF);
+  EXPECT_EQ(SetBulletPictureBits(shortOne, tiny.data(), tiny.size(), nullptr, none), 0xFFFF);
   EXPECT_FALSE(shortOne.loaded);
   EXPECT_FALSE(none);
 
@@ -186,7 +187,7 @@ TEST(BulletPictureBits, LoadsADibAndRefusesShortOrOversizedPictures) {
   std::vector<uint8_t> emf(16 + 34, 0);
   emf[16] = 0, emf[17] = 0, emf[18] = 0, emf[19] = 0x10;  // 256 MB uncompressed
   auto big = Entity(0x3D4, 0xF01A, emf);
-  EXPECT_EQ(Shape::SetBulletPictureBits(shortOne, big.data(), big.size(), nullptr, none), 0xFFFF);
+  EXPECT_EQ(SetBulletPictureBits(shortOne, big.data(), big.size(), nullptr, none), 0xFFFF);
   EXPECT_FALSE(none);
 }
 

@@ -13,6 +13,7 @@
 #include "converter/swf/SwfStream.h"
 #include "converter/timeline/FrameSequenceBuilder.h"
 #include "converter/timeline/InstanceInfo.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "converter/timeline/TimelineFrame.h"
 #include "platform/fs/tests/TestScratch.h"
 
@@ -178,10 +179,10 @@ TEST(FrameModel, SlideOwnsTimelineInstancesAndMedia) {
   EXPECT_EQ(holder->child, media);
   EXPECT_EQ(media->instance, holder);
   auto part = std::make_unique<TimelinePart>();
-  part->frames.push_back(slide->BuildPlacementFrame(Presentation()));
+  part->frames.push_back(BuildPlacementFrame(*slide, Presentation()));
   part->frames.back()->masks.push_back(std::make_unique<MaskEffect>());
   part->frames.back()->objects.push_back(media);
-  slide->timeline.emplace_back(part.release());
+  slide->timeline.push_back(MakeExportOwned(std::move(part)));
   EXPECT_EQ(slide->timeline.front()->frames.front()->placements.size(), 1u);
   slide.reset();
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "converter/base/WException.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "platform/testing/TestSupport.h"
 #include "converter/reader/Animation.h"
 #include "converter/reader/Presentation.h"
@@ -46,8 +47,8 @@ TEST(PreparationCorpus, EveryVisibleBuildGetsAnOrderOfItsOwn) {
       std::set<uint16_t> before;
       for (Shape* s : builds) before.insert(s->GetAnimation()->order);
       sharedBefore += before.size() != builds.size();
-      slide->SetShapesAnimations(p);
-      slide->SetDelayOrder(p);
+      SetShapesAnimations(*slide, p);
+      SetDelayOrder(*slide, p);
       std::set<uint16_t> after;
       for (Shape* s : builds) after.insert(s->GetAnimation()->order);
       EXPECT_EQ(after.size(), builds.size()) << entry.path().filename() << " slide " << slide->GetId();

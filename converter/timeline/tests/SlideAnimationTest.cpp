@@ -81,7 +81,7 @@ TEST(TimingTag, OnClickBuildsTakeTheTimesInOrder) {
   Shape* zero = d.Build(14, 0);
   Shape* second = d.Build(15, 2);
   d.Tag("1.5|3|4.25");
-  d.slide->SetShapesAnimations(d.p);
+  SetShapesAnimations(*d.slide, d.p);
   struct Want {
     Shape* shape;
     uint32_t flags, delay, tagTimed;
@@ -104,7 +104,7 @@ TEST(TimingTag, StopsWhenTheTimesRunOut) {
   Shape* c = d.Build(12, 3);
   c->ResetParagraphTiming(2);
   d.Tag("2");
-  d.slide->SetShapesAnimations(d.p);
+  SetShapesAnimations(*d.slide, d.p);
   EXPECT_EQ(a->GetAnimation()->delay, 2000u);
   EXPECT_EQ(b->GetAnimation()->flags, 0u);
   EXPECT_EQ(b->GetAnimation()->tagTimed, 0u);
@@ -118,7 +118,7 @@ TEST(TimingTag, ParagraphSlotsAndHalfSecondSteps) {
     Shape* s = d.Build(10, 1, reversed ? 0x1 : 0);
     s->ResetParagraphTiming(4);
     d.Tag("2");
-    d.slide->SetShapesAnimations(d.p);
+    SetShapesAnimations(*d.slide, d.p);
     const std::vector<float> want =
         reversed ? std::vector<float>{3500, 3000, 2500, 2000} : std::vector<float>{2000, 2500, 3000, 3500};
     for (int j = 0; j < 4; ++j) {
@@ -136,7 +136,7 @@ TEST(TimingTag, MissingOrEmptyTagChangesNothing) {
     Deck d;
     Shape* s = d.Build(10, 1);
     if (value) d.Tag(value);
-    d.slide->SetShapesAnimations(d.p);
+    SetShapesAnimations(*d.slide, d.p);
     EXPECT_EQ(s->GetAnimation()->flags, 0u);
     EXPECT_EQ(s->GetAnimation()->delay, 0u);
   }
@@ -151,7 +151,7 @@ TEST(DelayOrder, SharedOrdersAreSpreadByDepth) {
   Shape* b = d.Build(2, 1, 0, 3);
   Shape* c = d.Build(3, 1, 0, 4);
   Shape* dd = d.Build(4, 2);
-  d.slide->SetDelayOrder(d.p);
+  SetDelayOrder(*d.slide, d.p);
   EXPECT_EQ(Order(b), 1);
   EXPECT_EQ(Order(c), 2);
   EXPECT_EQ(Order(a), 3);
@@ -175,7 +175,7 @@ TEST(DelayOrder, ParagraphBuildsTakeOneOrderEach) {
     Shape* after = d.Build(3, 3);
     Shape* hidden = d.Build(4, 5);
     hidden->SetIsHidden();
-    d.slide->SetDelayOrder(d.p);
+    SetDelayOrder(*d.slide, d.p);
     EXPECT_EQ(Order(text), 2) << c.paragraphs;
     EXPECT_EQ(Order(before), 1) << c.paragraphs;
     EXPECT_EQ(Order(after), c.later) << c.paragraphs;
@@ -196,7 +196,7 @@ TEST(DelayOrder, SoundCompanionTakesTheShapesOrder) {
   companion->GetAnimation()->order = 1;
   Shape* c = d.slide->GetShapes().Add(std::move(companion));
   Shape* other = d.Build(6, 2);
-  d.slide->SetDelayOrder(d.p);
+  SetDelayOrder(*d.slide, d.p);
   EXPECT_EQ(Order(c), 3);
   EXPECT_EQ(Order(shape), 3);
   EXPECT_EQ(Order(other), 2);
@@ -207,10 +207,10 @@ TEST(DelayOrder, OrdersStopAtTheLastOne) {
   Shape* a = d.Build(1, 65534);
   Shape* b = d.Build(2, 65534);
   Shape* top = d.Build(3, 65535);
-  d.slide->SetDelayOrder(d.p);
+  SetDelayOrder(*d.slide, d.p);
   EXPECT_EQ(Order(top), 65535);
   EXPECT_EQ(Order(a) + Order(b), 65534 + 65535);
-  d.slide->ShiftOrders(0, 100);
+  ShiftOrders(*d.slide, 0, 100);
   EXPECT_EQ(Order(top), 65535);
 }
 
@@ -252,7 +252,7 @@ TEST(BindEffects, ParagraphEffectsFindTheirPiece) {
   std::vector<XPAnimation*> effects;
   for (const Case& c : cases) effects.push_back(d.Effect(c.shape, c.textIndex));
   EXPECT_FALSE(d.pieces[0]->animated);
-  d.slide->BindEffectsToInstances(d.p);
+  BindEffectsToInstances(*d.slide, d.p);
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     if (c.piece < 0) {
@@ -272,7 +272,7 @@ TEST(BindEffects, PieceWithoutRangeIsPassedOver) {
   PieceDeck d;
   d.pieces[0]->firstChar = -1;
   XPAnimation* e = d.Effect(9, 1);
-  d.slide->BindEffectsToInstances(d.p);
+  BindEffectsToInstances(*d.slide, d.p);
   ASSERT_EQ(e->GetInstanceCount(), 1u);
   EXPECT_EQ(e->GetInstance(0), d.pieces[1]);
   EXPECT_EQ(e->GetLevel(), 2);
@@ -359,7 +359,7 @@ TEST(PlacementFrame, PlacesEveryInstanceInAHolder) {
     if (m.listed) listed.push_back(raw);
   }
 
-  auto frame = d.slide->BuildPlacementFrame(d.p);
+  auto frame = BuildPlacementFrame(*d.slide, d.p);
   ASSERT_EQ(frame->placements.size(), 2u);
   ASSERT_EQ(frame->definitions.size(), 2u);
   EXPECT_EQ(frame->objects, listed);
@@ -394,7 +394,7 @@ TEST(PlacementFrame, PlacesEveryInstanceInAHolder) {
 
   // A later part places the instance where the timeline left it.
   v->currentMatrix->translateX = 999;
-  auto next = d.slide->BuildPlacementFrame(d.p);
+  auto next = BuildPlacementFrame(*d.slide, d.p);
   EXPECT_EQ(next->placements[1]->Matrix()->translateX, 999);
   EXPECT_EQ(v->startMatrix->translateX, 210);
 }

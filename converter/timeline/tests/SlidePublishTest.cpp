@@ -14,6 +14,7 @@
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/tests/SwfTagReader.h"
 #include "converter/timeline/InstanceInfo.h"
+#include "converter/timeline/SlideAnimation.h"
 #include "converter/timeline/SlideTimeline.h"
 #include "converter/timeline/TimelineFrame.h"
 #include "platform/base/ByteOrder.h"
@@ -62,14 +63,14 @@ struct Published {
   }
   void Parts(size_t parts, size_t frames) {
     for (size_t i = 0; i < parts; ++i) {
-      slide->timeline.emplace_back(new TimelinePart);
+      slide->timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
       for (size_t f = 0; f < frames; ++f)
         slide->timeline.back()->frames.push_back(std::make_unique<TimelineFrame>());
     }
   }
   std::vector<std::string> Publish(const std::string& folder) {
     p.SetExportFolder(fs::path(folder).u16string());
-    slide->PublishTimeline(p);
+    PublishTimeline(*slide, p);
     std::vector<std::string> names;
     for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -109,9 +110,9 @@ TEST(SlideMovies, FramesBecomeTagsInOrder) {
   };
   add("0000000004", 16);
   add("sb_00000101", 1);
-  m.slide->timeline.emplace_back(new TimelinePart);
+  m.slide->timeline.push_back(MakeExportOwned(std::make_unique<TimelinePart>()));
   auto& frames = m.slide->timeline.back()->frames;
-  frames.push_back(m.slide->BuildPlacementFrame(m.p));
+  frames.push_back(BuildPlacementFrame(*m.slide, m.p));
   frames.push_back(std::make_unique<TimelineFrame>());
   frames.back()->placements.push_back(std::make_unique<SwfPlaceObject2>(
       false, false, false, true, 16, 0, SwfMatrix::Translation(40, 60), std::nullopt, 0, std::nullopt, 0));
@@ -156,7 +157,7 @@ TEST(SlideMovies, AMovieThatCannotBeWrittenIsAnError) {
   m.Parts(1, 1);
   m.p.SetExportFolder(fs::path(folder + "/file").u16string());
   try {
-    m.slide->PublishTimeline(m.p);
+    PublishTimeline(*m.slide, m.p);
     ADD_FAILURE() << "no error";
   } catch (const WException& e) {
     EXPECT_EQ(e.GetStack(), "Slide::PublishTimeline");

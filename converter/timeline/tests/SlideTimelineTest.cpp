@@ -55,7 +55,7 @@ struct Timeline {
     slide->GetEffects().push_back(std::move(e));
     return *slide->GetEffects().back();
   }
-  void Generate() { slide->GenerateTimeline(p, inputs); }
+  void Generate() { GenerateTimeline(*slide, p, inputs); }
 
   // The frames of all parts, numbered over the slide.
   std::vector<TimelineFrame*> Frames() const {

@@ -87,4 +87,22 @@ TEST(CodePage, Utf8) {
   EXPECT_EQ(cp::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(CodePage, WellFormedUtf8) {
+  const std::pair<std::string, bool> rows[] = {
+      {"", true},
+      {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF, the last
+      {"\xF4\x90\x80\x80", false},      // beyond it
+      {"caf\xE9", false},               // a code page byte
+      {"\xE2\x82", false},              // cut short at the end
+      {"\xE2\x82\x41", false},          // a continuation that is not one
+      {"\xC0\xAF", false},              // overlong
+      {"\xE0\x80\xAF", false},          // overlong in three bytes
+      {"\xED\xA0\x80", false},          // a surrogate
+      {"\x80", false},                  // a continuation alone
+      {"\xF8\x88\x80\x80\x80", false},  // five bytes
+  };
+  for (const auto& [bytes, wellFormed] : rows) EXPECT_EQ(cp::IsUtf8(bytes), wellFormed) << bytes;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -29,6 +30,19 @@ fl::SwfMovie Sample() {
   m.labels = {{"Play", 1}, {"Config", 2}, {"PrepareConfig", 3}};
   m.variables = {{u"xoCanBeScored", u"true"}, {u"title", u"Quiz \u00e9"}};
   return m;
+}
+
+// A character beyond the basic plane is written as one UTF-8 sequence, as
+// the player reads it, and reads back as the pair it was.
+TEST(SwfMovie, TextBeyondTheBasicPlaneIsOneUtf8Sequence) {
+  fl::SwfMovie m;
+  m.variables = {{u"face", u"\U0001F600"}};
+  std::vector<uint8_t> bytes = fl::WriteSwfMovie(m);
+  const uint8_t utf8[] = {'f', 'a', 'c', 'e', 0, 0, 0xF0, 0x9F, 0x98, 0x80, 0};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(utf8), std::end(utf8)), bytes.end());
+  fl::SwfMovie back;
+  ASSERT_TRUE(fl::ReadSwfMovie(bytes, back));
+  EXPECT_EQ(back.variables, m.variables);
 }
 
 TEST(SwfMovie, HeaderLabelsBackgroundAndFirstFrameVariables) {

@@ -68,6 +68,18 @@ TEST_F(RegistryTest, KeysAndNamesIgnoreCase) {
   EXPECT_EQ(reg::ReadValue(Hive::CurrentUser, kKey, u"UserName")->type, reg::ValueType::Dword);
 }
 
+// Latin-1 letters fold too, the multiplication and division signs do not;
+// other letters compare exactly.
+TEST_F(RegistryTest, NamesFoldTheCaseOfLatin1Letters) {
+  ASSERT_TRUE(reg::WriteValue(Hive::CurrentUser, u"Caf\u00C9\\\u00DEorn", u"\u00C0 x", Value::Dword(1)));
+  ASSERT_TRUE(reg::WriteValue(Hive::CurrentUser, u"Caf\u00C9", u"\u00D7", Value::Dword(2)));
+  ASSERT_TRUE(reg::WriteValue(Hive::CurrentUser, u"Caf\u00C9", u"\u0100", Value::Dword(3)));
+  EXPECT_TRUE(reg::ReadValue(Hive::CurrentUser, u"caf\u00E9\\\u00FEORN", u"\u00E0 X"));
+  EXPECT_FALSE(reg::ReadValue(Hive::CurrentUser, u"caf\u00E9", u"\u00F7"));
+  EXPECT_FALSE(reg::ReadValue(Hive::CurrentUser, u"caf\u00E9", u"\u0101"));
+  EXPECT_TRUE(reg::ReadValue(Hive::CurrentUser, u"CAF\u00E9", u"\u00D7"));
+}
+
 TEST_F(RegistryTest, KeyTree) {
   EXPECT_FALSE(reg::KeyExists(Hive::CurrentUser, u"A\\B"));
   ASSERT_TRUE(reg::CreateKey(Hive::CurrentUser, u"A\\B\\C"));

@@ -1,4 +1,4 @@
-#include "tools/SafeOpen.h"
+#include "shared/SafeOpen.h"
 
 #include "platform/base/AsciiCase.h"
 #include "platform/process/Process.h"
