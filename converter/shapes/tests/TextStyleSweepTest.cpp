@@ -24,6 +24,7 @@
 #include "converter/reader/Shape.h"
 #include "converter/reader/Slide.h"
 #include "converter/reader/TextModel.h"
+#include "converter/shapes/ShapeExport.h"
 #include "converter/shapes/StaticTextExport.h"
 #include "converter/swf/SwfCharacterIds.h"
 #include "platform/fs/tests/TestScratch.h"
@@ -283,7 +284,7 @@ TEST(TextStyleSweep, EveryRunIsDrawnInThePoiStyleOrListedWithItsReason) {
         s->SetDepth(depth);
         s->SetNestingDepth(1);
         try {
-          s->Export2SWF(&p, slide, &elements);
+          Export2SWF(*s, &p, slide, &elements);
         } catch (const WException& e) {
           ADD_FAILURE() << "slide " << k << " shape " << s->GetShapeId() << ": " << e.what();
         }
