@@ -55,7 +55,10 @@ PPTCharSheet::PPTCharSheet(int type) {
 
 void PPTCharSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWord, uint32_t levelCount) {
   Guarded("PPTCharSheet::Read", [&] {
-    int last = int(std::min<uint32_t>(levelCount, kStyleLevels)) - 1;
+    // A value holds for its level and every level above it that does not
+    // give its own, the levels the atom stores and those beyond them alike.
+    (void)levelCount;
+    const int last = kStyleLevels - 1;
     auto store = [&](auto member, auto value) {
       for (int i = level; i <= last; ++i) levels_[i].*member = value;
     };
@@ -136,7 +139,11 @@ void PPTParaSheet::Read(GStream& s, int level, bool firstLevel, bool withLevelWo
     Debug(log, 3, "Bullet mask %08X set for level: %d", m, level);
     if (m & 0xF) {
       uint16_t flags = s.ReadUInt16();
-      store(&ParaLevel::bulletFlags, flags);
+      // Only the flag bits the mask gives; the others stay as the level
+      // below (or the defaults) has them.
+      const uint16_t given = uint16_t(m & 0xF);
+      for (int i = level; i < kStyleLevels; ++i)
+        levels_[i].bulletFlags = uint16_t((levels_[i].bulletFlags & ~given) | (flags & given));
       if (m & 0x1) {
         levels_[level].bulletOn = flags & 1;
         if (levels_[level].bulletOn == 0) store(&ParaLevel::bulletOn, 0u);

@@ -49,8 +49,9 @@ public:
   explicit PPTCharSheet(int type);
   void SetLevelCount(uint32_t n) { levelCount_ = n; }
   uint32_t GetLevelCount() const { return levelCount_; }
-  // Reads one level's character exception; values go to `level` and the
-  // levels after it up to levelCount - 1.
+  // Reads one level's character exception; values go to `level` and every
+  // level after it (levels beyond the atom's count inherit the last one
+  // read, as paragraph values do).
   void Read(GStream& s, int level, bool firstLevel, bool withLevelWord, uint32_t levelCount);
   bool Print(ConversionLog* log) const;
   CharLevel& Level(int i) { return levels_[i]; }

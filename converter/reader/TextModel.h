@@ -103,6 +103,9 @@ public:
   uint16_t aAlignment = kUnset;   // 0 left, 1 centre, 2 right, 3 justified
   uint16_t aIsBullet = kUnset;    // the bullet flags, when the run says it has a bullet
   uint16_t aBulletFlag = kUnset;  // bit 0 bullet, 1 own font, 2 own colour, 3 own size
+  // Which bits of aBulletFlag the run gives (the record's mask); the others
+  // come from the master's level. All four for a run not read from a record.
+  uint16_t aBulletFlagMask = 0xF;
   uint16_t aBulletChar = kUnset;
   uint16_t aBulletFont = kUnset;
   uint16_t aBulletHeight = kUnset;  // percent of the text size
@@ -135,9 +138,10 @@ public:
   int16_t aScript;  // superscript above 0, subscript below, percent
   uint16_t aProgTagReference;
   // Which bits of aCharUIBFlags the run's record gives (its property mask);
-  // 0 where the run was not read from a record, and its flags then turn
-  // the level's over.
+  // the others come from the master's level. A run not read from a record
+  // (aCharUIBRead false) has no mask: its flags turn the level's over.
   uint16_t aCharUIBMask = 0;
+  bool aCharUIBRead = false;
 };
 
 struct TabStop {

@@ -57,6 +57,7 @@ void ReadParaFields(GStream& s, uint32_t mask, ParaRun& run) {
   if ((mask & 0x000F) && !s.IsEOF()) {
     uint16_t w = s.ReadUInt16();
     run.aBulletFlag = w;
+    run.aBulletFlagMask = uint16_t(mask & 0x000F);
     if (mask & 0x0001) run.aIsBullet = w;
   }
   if (mask & 0x0080) ReadIfOpen(s, run.aBulletChar);
@@ -117,6 +118,7 @@ struct CharFields {
                                          uint16_t(lowMask >> 10));
     // Bold, italic, underline and shadow, where the record gives them.
     run->aCharUIBMask = uint16_t(lowMask & 0x17);
+    run->aCharUIBRead = true;
     return run;
   }
 };

@@ -131,9 +131,13 @@ const MasterSlide* MasterOf(const Presentation& p, const Slide& s) {
 }
 
 // The sheet of the text type: the master's, else the one its own master
-// has, else the presentation's.
+// has, else the presentation's. Text that is no placeholder's ("other")
+// takes the presentation's default style where the file gives one, as other
+// readers of the format do; a master's own style of that type comes second.
 template <class Sheet, class Get>
-const Sheet* FindSheet(const Presentation& p, const Slide& s, const Get& get) {
+const Sheet* FindSheet(const Presentation& p, const Slide& s, int32_t type, const Get& get) {
+  if (type == kOtherText)
+    if (const Sheet* own = get(p.styles); own && own->IsRead()) return own;
   const Slide* master = s.IsMaster() ? &s : MasterOf(p, s);
   for (int hop = 0; master && hop < 2; ++hop) {
     if (master->GetStyleSheet()) {
@@ -182,6 +186,11 @@ public:
     const TextSettings settings = ReadSettings(shape_, placeholder, box.GetOutlineFlag() != 0);
     if (building_) SaveBackground(movie, settings);
     LayOut(box, settings, placeholder, topicKind);
+    if (Services().laidOut) {
+      std::vector<const StaticTextItem*> items;
+      for (const Piece& piece : pieces_) items.push_back(&piece.item);
+      Services().laidOut(shape_, box.GetText(), items);
+    }
     NumberParagraphs(box);
     MarkHyperlinks(box);
     std::vector<Bar> bars = MakeUnderlines();
@@ -325,10 +334,10 @@ private:
     TextLayoutInput in;
     in.text = box.GetText();
     in.textBox = &box;
-    in.chars = FindSheet<PPTCharSheet>(
-        p_, s_, [&](const StyleSheet& st) { return st.GetCharSheet(box.GetTextType()); });
-    in.paras = FindSheet<PPTParaSheet>(
-        p_, s_, [&](const StyleSheet& st) { return st.GetParaSheet(box.GetTextType()); });
+    in.chars = FindSheet<PPTCharSheet>(p_, s_, box.GetTextType(),
+                                       [&](const StyleSheet& st) { return st.GetCharSheet(box.GetTextType()); });
+    in.paras = FindSheet<PPTParaSheet>(p_, s_, box.GetTextType(),
+                                       [&](const StyleSheet& st) { return st.GetParaSheet(box.GetTextType()); });
     in.fonts = &p_.fonts;
     in.defaultLanguage = p_.language;
     in.textType = box.GetTextType();

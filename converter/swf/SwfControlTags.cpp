@@ -86,10 +86,21 @@ void SwfImportAssets::AddAsset(std::unique_ptr<SwfAssetEntry> entry) {
   if (entry) entries_.push_back(std::move(entry));
 }
 
+namespace {
+SwfImportScope* g_importScope = nullptr;  // the converter writes one movie at a time
+}  // namespace
+
+SwfImportScope::SwfImportScope() : previous_(g_importScope) { g_importScope = this; }
+SwfImportScope::~SwfImportScope() { g_importScope = previous_; }
+
 void SwfImportAssets::Write(SwfStream& out) const {
+  std::vector<const SwfAssetEntry*> fresh;
+  for (const auto& e : entries_)
+    if (!g_importScope || g_importScope->imported_.insert({url_, e->id}).second) fresh.push_back(e.get());
+  if (fresh.empty() && !entries_.empty()) return;  // all brought in before
   SwfStream body;
   body.WriteString(url_);
-  body.WriteUI16(static_cast<std::uint32_t>(entries_.size()));
-  for (const auto& e : entries_) e->Write(body);
+  body.WriteUI16(static_cast<std::uint32_t>(fresh.size()));
+  for (const SwfAssetEntry* e : fresh) e->Write(body);
   Emit(out, SwfTagCode::ImportAssets, body);
 }

@@ -3,7 +3,9 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/swf/SwfRecords.h"
@@ -79,6 +81,12 @@ private:
   std::vector<std::unique_ptr<SwfAssetEntry>> entries_;
 };
 
+// Within one written movie an asset is imported once: an import (at the
+// top or in a sprite) leaves out the entries an earlier one of the same
+// movie brought in, and is left out when none is left. A player registers
+// an imported character once per movie; a group of many texts, each sprite
+// with its own import of the shared fonts, otherwise loads the font movie
+// again for every text before it shows (a table came up a minute late).
 class SwfImportAssets : public SwfTag {
 public:
   explicit SwfImportAssets(std::string url) : url_(std::move(url)) {}
@@ -88,4 +96,19 @@ public:
 private:
   std::string url_;
   std::vector<std::unique_ptr<SwfAssetEntry>> entries_;
+};
+
+// The imports written while it lives belong to one movie (SwfMovie sets one
+// up for each movie it writes); without one every import is written whole.
+class SwfImportScope {
+public:
+  SwfImportScope();
+  ~SwfImportScope();
+  SwfImportScope(const SwfImportScope&) = delete;
+  SwfImportScope& operator=(const SwfImportScope&) = delete;
+
+private:
+  std::set<std::pair<std::string, std::uint16_t>> imported_;
+  SwfImportScope* previous_;
+  friend class SwfImportAssets;
 };

@@ -1,5 +1,6 @@
 #include "converter/swf/SwfMovie.h"
 
+#include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfRecords.h"
 
 #include "converter/swf/SwfDeflate.h"
@@ -47,6 +48,7 @@ void SwfMovie::AddTag(std::unique_ptr<SwfTag> tag) {
 }
 
 void SwfMovie::WriteMovie(SwfStream& out) const {
+  const SwfImportScope imports;  // each asset imported once in the movie
   for (std::size_t i = 0; i < HeaderSize(); ++i) out.WriteUI8(0);
   for (const auto& tag : tags_) tag->Write(out);
   out.WriteUI16(0);  // End

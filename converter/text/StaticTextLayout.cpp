@@ -202,11 +202,12 @@ private:
     s.color = Color(color);
     const uint16_t levelFlags = lv ? lv->flags : 0, runFlags = run ? run->aCharUIBFlags : 0;
     // A run read from the file gives the flags its mask names and takes the
-    // level's others; a run made without a mask turns the level's over.
+    // level's others, whatever its style word holds beyond the mask; a run
+    // made without a record turns the level's over.
     const uint16_t given = run ? run->aCharUIBMask : 0;
-    const uint16_t flags = !run     ? levelFlags
-                           : given ? uint16_t((runFlags & given) | (levelFlags & ~given))
-                                   : uint16_t(runFlags ^ levelFlags);
+    const uint16_t flags = !run                 ? levelFlags
+                           : run->aCharUIBRead ? uint16_t((runFlags & given) | (levelFlags & ~given))
+                                               : uint16_t(runFlags ^ levelFlags);
     f.weight = (flags & 1) ? 700 : 400;
     f.italic = (flags >> 1) & 1;
     f.underline = (flags >> 2) & 1;
@@ -420,7 +421,11 @@ private:
       while (piece != pieces_.end() && piece->paragraph < int32_t(p) + 1) ++piece;
       const ParaRun* run = style_ ? style_->GetParaRun(int64_t(paraStart_[p])) : nullptr;
       const ParaLevel* lv = ParaLevelOf(para.level);
-      uint16_t flags = run && run->aBulletFlag != kUnset ? run->aBulletFlag : (lv ? lv->bulletFlags : 0);
+      // The run gives the flag bits its mask names, the level the others.
+      const uint16_t levelFlags = lv ? lv->bulletFlags : 0;
+      uint16_t flags = levelFlags;
+      if (run && run->aBulletFlag != kUnset)
+        flags = uint16_t((run->aBulletFlag & run->aBulletFlagMask) | (levelFlags & ~run->aBulletFlagMask));
       if (!style_ && !(lv && lv->bulletOn == 1)) flags = 0;
       if (in_.topicKind == 1 || in_.topicKind == 2) flags = 0;
       const bool bullet = (flags & 1) != 0 && piece != pieces_.end();
@@ -559,6 +564,20 @@ private:
     return nullptr;
   }
 
+  // The place a tab at tabEnd sends the next text to: its stop, or the
+  // line's text x where the line starts left of it (a first line without
+  // bullet) and no ruler stop lies between.
+  double StopTarget(const TabEntry& stop, double tabEnd, const StaticTextLine& line) const {
+    double target = left_ + stop.position;
+    if (line.startX < line.textX && tabEnd < line.textX && target > line.textX) {
+      bool rulerBetween = false;
+      for (size_t k = 1; k <= rulerStops_; ++k)
+        rulerBetween |= left_ + out_.tabs[k].position > tabEnd && left_ + out_.tabs[k].position < line.textX;
+      if (!rulerBetween) target = line.textX;
+    }
+    return target;
+  }
+
   // Step 9.
   void BreakLines() {
     if (pieces_.empty()) return;
@@ -584,7 +603,9 @@ private:
         if (!stop) {
           newLineNext = true;
         } else {
-          pen = std::max(pen, left_ + stop->position);
+          // Where the text after the tab will stand (step 11), so that the
+          // line breaks where it is drawn.
+          pen = std::max(pen, StopTarget(*stop, pen, out_.lines.back()));
         }
         ++it;
         continue;
@@ -634,8 +655,10 @@ private:
         }
         for (auto k = start; k != it; ++k) Place(*k, pen, onLine);
       }
-      // A word wider than the line is cut from its end.
-      if (in_.wrap != 2 && p.item.text.size() >= 2 && pen + p.item.width > right_ + 2 && last == it) {
+      // A word wider than the line is cut from its end. Its trailing blank
+      // does not count (as for the word group above): a word that fits but
+      // for it stays whole, rather than sending the blank to a line of its own.
+      if (in_.wrap != 2 && p.item.text.size() >= 2 && pen + p.trimmedWidth > right_ + 2 && last == it) {
         if (CutToFit(it, pen)) {
           Place(p, pen, onLine);
           newLineNext = true;
@@ -723,14 +746,7 @@ private:
       const double tabEnd = it->item.x;
       const TabEntry* stop = NextStop(tabEnd);
       if (!stop) continue;
-      double target = left_ + stop->position;
-      if (line.startX < line.textX && tabEnd < line.textX && target > line.textX) {
-        bool rulerBetween = false;
-        for (size_t k = 1; k <= rulerStops_; ++k)
-          rulerBetween |=
-              left_ + out_.tabs[k].position > tabEnd && left_ + out_.tabs[k].position < line.textX;
-        if (!rulerBetween) target = line.textX;
-      }
+      const double target = StopTarget(*stop, tabEnd, line);
       // The text up to the next tab or the end of the line.
       double run = 0;
       auto stopAt = next;

@@ -32,13 +32,30 @@ struct Registry {
 };
 
 void DefaultSubstitutes(std::map<std::u16string, std::u16string>& m) {
-  m = {{u"arial", u"Liberation Sans"},
+  m = {// Metric-compatible faces.
+       {u"arial", u"Liberation Sans"},
+       {u"helvetica", u"Liberation Sans"},
+       {u"nimbus sans l", u"Liberation Sans"},
        {u"times new roman", u"Liberation Serif"},
+       {u"times", u"Liberation Serif"},
+       {u"nimbus roman no9 l", u"Liberation Serif"},
        {u"courier new", u"Liberation Mono"},
+       {u"courier", u"Liberation Mono"},
        {u"arial narrow", u"Liberation Sans Narrow"},
        {u"calibri", u"Carlito"},
        {u"cambria", u"Caladea"},
-       {u"arial unicode ms", u"DejaVu Sans"}};
+       {u"arial unicode ms", u"DejaVu Sans"},
+       // The wide humanist faces: DejaVu's letters are drawn to their
+       // widths, Liberation's would wrap lines a word later.
+       {u"verdana", u"DejaVu Sans"},
+       {u"tahoma", u"DejaVu Sans"},
+       {u"bitstream vera sans", u"DejaVu Sans"},
+       {u"lucida sans unicode", u"DejaVu Sans"},
+       {u"lucida sans", u"DejaVu Sans"},
+       {u"lucida grande", u"DejaVu Sans"},
+       {u"geneva", u"DejaVu Sans"},
+       {u"georgia", u"DejaVu Serif"},
+       {u"bitstream vera serif", u"DejaVu Serif"}};
   // The wide-coverage face can be set for the whole process.
   if (const char* wide = std::getenv("FENWRIGHT_WIDE_FONT"); wide && *wide) {
     std::u16string name;

@@ -147,9 +147,13 @@ private:
 // - else its metric-compatible substitute (case-insensitive): "Arial",
 //   "Times New Roman", "Courier New" and "Arial Narrow" become "Liberation
 //   Sans", "Liberation Serif", "Liberation Mono" and "Liberation Sans
-//   Narrow", "Calibri" and "Cambria" become "Carlito" and "Caladea", and
+//   Narrow" (and "Helvetica", "Times", "Courier" and the Nimbus faces the
+//   same), "Calibri" and "Cambria" become "Carlito" and "Caladea", and
 //   "Arial Unicode MS" the wide-coverage face ("DejaVu Sans" unless set, by
 //   SetFaceSubstitute or by the environment variable FENWRIGHT_WIDE_FONT);
+//   the wider sans faces ("Verdana", "Tahoma", "Geneva", "Lucida Sans
+//   (Unicode)", "Bitstream Vera Sans") become "DejaVu Sans", "Georgia"
+//   "DejaVu Serif";
 // - else the stand-in of the kind of face the description's pitch and
 //   family byte tells: Liberation Serif for a roman face, Liberation Mono
 //   for a modern or fixed-pitch one, Liberation Sans for a swiss one, and

@@ -213,7 +213,7 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     ASSERT_EQ(deck->Save(nullptr), 0);
     ASSERT_EQ(deck->SaveCopyAs(Utf8ToWide((dir_ / "work/Clicks.ppt").string()), nullptr), 0);
     course(PublishDeck(*deck, u"Clicks"), "http",
-           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\"},"
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\", \"shot\": true},"
            "{\"do\": \"clear\", \"boxes\": [" + a + "," + b + "," + p1 + "," + p2 + "," + c + "," + d + "]},"
            "{\"do\": \"next\"}, {\"do\": \"point\", \"at\": [90, 90], \"colour\": \"ff0000\"},"
            "{\"do\": \"clear\", \"boxes\": [" + b + "," + p1 + "," + c + "]},"
@@ -275,7 +275,7 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
     pp::GroupShapes(*s[1], {left, right});
     right->clickLink = SlideLink(*deck, 1);
     course(PublishDeck(*deck, u"Links"), "disk",
-           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\"},"
+           "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\", \"shot\": true},"
            "{\"do\": \"point\", \"at\": [100, 100], \"colour\": \"00ff00\", \"tol\": 40},"
            "{\"do\": \"click\", \"at\": [260, 80]}, {\"do\": \"slide\", \"is\": 3},"
            "{\"do\": \"point\", \"at\": [100, 100], \"colour\": \"00ff00\", \"tol\": 40},"
@@ -434,6 +434,51 @@ TEST_F(CoursePlayTest, CoursesPlayTheirDecksBuildsLinksInteractionsAndMedia) {
   }
   plan << "\n]}\n";
   std::ofstream(dir_ / "plan.json") << plan.str();
+  const std::string command = "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' --plan '" +
+                              (dir_ / "plan.json").string() + "' --screenshots '" + (dir_ / "shots").string() +
+                              "' > '" + (dir_ / "play.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Bytes(dir_ / "play.txt");
+}
+
+// A deck set in Times New Roman, which Debian lacks, played as a course
+// (its slides 13 and 14; places in the slide's points):
+// - "GROUP OF THIRTY" in small capitals (runs of 32 and 20 points: G, ROUP,
+//   O, F) stands on one baseline, with no blank between the runs wider than
+//   a space of the larger size and the glyphs' side bearings;
+// - the capital I of THIRTY has serifs: the deck stays serif;
+// - the Wingdings bullet of "Forwards" (a diamond, white on a red box)
+//   shows its symbol, filled, not the missing-glyph box.
+TEST_F(CoursePlayTest, ASerifDeckPlaysInItsFacesWithOneBaselineAndItsWingdingsBullets) {
+  FW_NEED_CORPUS();
+  const fs::path player = fs::path(FW_TEST_TREE) / "Fenwright/lessonplayer";
+  FW_NEED_TOOL(fw_test::Installed("chromium") && fs::exists(player / "ruffle.js"),
+               "needs Chromium and the player emulator in " << player);
+  const fs::path source = fw_test::CorpusFolder() / "53446.ppt";
+  ASSERT_TRUE(fs::exists(source)) << "the corpus lacks " << source;
+  MakeInstall(false, true, true);
+  // A copy the author may save: the corpus's files are read-only.
+  const fs::path writable = dir_ / "Serif source.ppt";
+  fs::copy_file(source, writable);
+  fs::permissions(writable, fs::perms::owner_write, fs::perm_options::add);
+  auto deck = OpenAuthorDeck(writable, "Serif.ppt");
+  ASSERT_GE(deck->Slides().size(), 14u);
+  const std::vector<std::shared_ptr<pp::Slide>> all = deck->Slides();
+  for (size_t k = 0; k < all.size(); ++k)
+    if (k != 12 && k != 13) deck->RemoveSlide(all[k].get());
+  ASSERT_EQ(deck->Slides().size(), 2u);
+  // The slides wait for the learner.
+  for (auto& slide : deck->Slides()) slide->GetTags().Set(u"_QVSLAUTO_", u"0");
+  const fs::path course = PublishDeck(*deck, u"Serif");
+  const std::string plan =
+      "{\"courses\": [{\"folder\": " + Json(course.string()) +
+      ", \"via\": \"http\", \"label\": \"serif\", \"size\": [720, 540], \"steps\": ["
+      "{\"do\": \"slide\", \"is\": 1}, {\"do\": \"settle\", \"shot\": true},"
+      "{\"do\": \"filled\", \"box\": [156, 248, 178, 270]},"
+      "{\"do\": \"next\"}, {\"do\": \"slide\", \"is\": 2}, {\"do\": \"settle\", \"shot\": true},"
+      "{\"do\": \"baseline\", \"gap\": 11, \"runs\": [[254, 56, 280, 86], [281, 56, 338, 86],"
+      " [343, 56, 368, 86], [369, 56, 383, 86]]},"
+      "{\"do\": \"serif\", \"box\": [427, 62, 434, 86]}]}]}\n";
+  std::ofstream(dir_ / "plan.json") << plan;
   const std::string command = "python3 '" FW_SOURCE_DIR "/scripts/checks.d/course_play.py' --plan '" +
                               (dir_ / "plan.json").string() + "' --screenshots '" + (dir_ / "shots").string() +
                               "' > '" + (dir_ / "play.txt").string() + "' 2>&1";

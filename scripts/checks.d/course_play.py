@@ -510,6 +510,18 @@ def lms_failures(tools, scope, count, label):
 #   lms       calls [[NAME, ARG...], ...]: the SCORM API heard these, in
 #             this order, among others (via lms only)
 #   sleep     seconds S
+#   baseline  runs [[X0, Y0, X1, Y1], ...], gap G: the runs of one line
+#             (each box holds one run's ink) stand on one baseline: the
+#             row most of a run's ink columns end on agrees within one
+#             pixel for every run (descenders are the few); the blank
+#             from one run's ink to the next one's is at most G
+#   serif     box: the one stem letter in the box (l, I) is wider at its
+#             foot than in its middle, as only a serif face draws it
+#   filled    box: the symbol in the box is ink at its middle (the
+#             missing-glyph box is hollow)
+# Ink is what differs from the colour of the box's edge (the slide behind
+# the text), so light text on a dark or shaded fill counts as well.
+# A step with "shot": true leaves a screenshot once it holds (--screenshots).
 # A step that does not hold within the course's timeout fails the course;
 # the next course is still played.
 
@@ -579,6 +591,77 @@ class Course:
 
     def now(self):
         return self.tools.evaluate("Date.now()") / 1000.0
+
+
+def ink_columns(rows):
+    """Per column of the rows, the rows that are ink: those far from the
+    colour behind them, the commonest of the rows' edge (in steps of 32, so
+    that a gradient's neighbouring shades count as one)."""
+    width = min(len(r) for r in rows)
+    edge = list(rows[0][:width]) + list(rows[-1][:width]) + [r[0] for r in rows] + [r[width - 1] for r in rows]
+    bins = {}
+    for px in edge:
+        bins.setdefault(tuple(v // 32 for v in px), []).append(px)
+    common = max(bins.values(), key=len)
+    back = tuple(sum(px[i] for px in common) / len(common) for i in range(3))
+    far = lambda px: max(abs(a - b) for a, b in zip(px, back)) > 96
+    return [[y for y in range(len(rows)) if far(rows[y][x])] for x in range(width)]
+
+
+def run_baseline(rows):
+    """The row most ink columns end on, and the first and last ink column."""
+    cols = ink_columns(rows)
+    ends = {}
+    for ys in cols:
+        if ys:
+            ends[ys[-1]] = ends.get(ys[-1], 0) + 1
+    if not ends:
+        return None
+    inked = [x for x, ys in enumerate(cols) if ys]
+    return max(ends, key=lambda y: (ends[y], y)), inked[0], inked[-1]
+
+
+def ink_width(cols, y):
+    xs = [x for x, ys in enumerate(cols) if y in ys]
+    return xs[-1] - xs[0] + 1 if xs else 0
+
+
+def text_step(c, step):
+    """One look at a text step (baseline, serif, filled)."""
+    what = step["do"]
+    if what == "baseline":
+        boxes = [c.page_box(b) for b in step["runs"]]
+        scale = (boxes[0][2] - boxes[0][0]) / max(1, step["runs"][0][2] - step["runs"][0][0])
+        found = []
+        for b, page in zip(step["runs"], boxes):
+            seen = run_baseline(c.region(page))
+            if not seen:
+                raise Failure("no ink in the run %s" % (b,))
+            found.append((page[1] + seen[0], page[0] + seen[1], page[0] + seen[2]))
+        bottoms = [f[0] for f in found]
+        if max(bottoms) - min(bottoms) > 1:
+            raise Failure("the runs stand on the page rows %s, not on one baseline" % bottoms)
+        for (_, _, end), (_, start, _), b in zip(found, found[1:], step["runs"][1:]):
+            if start - end - 1 > step.get("gap", 1 << 20) * scale + 1:
+                raise Failure("a blank of %d page pixels before the run %s, wider than a space" % (start - end - 1, b))
+    elif what == "serif":
+        cols = ink_columns(c.region(c.page_box(step["box"])))
+        rows = sorted({y for ys in cols for y in ys})
+        if not rows:
+            raise Failure("no letter in %s" % (step["box"],))
+        foot, middle = ink_width(cols, rows[-1]), ink_width(cols, (rows[0] + rows[-1]) // 2)
+        if foot <= middle + 1:
+            raise Failure("the letter in %s is %d pixels wide at its foot and %d in its middle: no serifs"
+                          % (step["box"], foot, middle))
+    elif what == "filled":
+        cols = ink_columns(c.region(c.page_box(step["box"])))
+        inked = [x for x, ys in enumerate(cols) if ys]
+        if not inked:
+            raise Failure("no symbol in %s" % (step["box"],))
+        rows = sorted({y for ys in cols for y in ys})
+        mx, my = (inked[0] + inked[-1]) // 2, (rows[0] + rows[-1]) // 2
+        if not any(y in cols[x] for x in (mx - 1, mx, mx + 1) for y in (my - 1, my, my + 1)):
+            raise Failure("the symbol in %s is hollow at its middle (a missing-glyph box?)" % (step["box"],))
 
 
 def plan_step(c, step, lms_calls):
@@ -717,7 +800,21 @@ def plan_step(c, step, lms_calls):
             raise Failure("%d elements match %s, not %d" % (got[0], step["selector"], step["is"]))
     elif what == "sleep":
         time.sleep(step["seconds"])
+    elif what in ("baseline", "serif", "filled"):
+        # Text shows once its font movie has loaded: checked until it holds.
+        why = [None]
 
+        def holds():
+            try:
+                text_step(c, step)
+                return True
+            except Failure as e:
+                why[0] = e
+                return False
+        try:
+            c.until(holds, "")
+        except Failure:
+            raise why[0]
     else:
         raise Failure("a plan step %r is not known" % what)
 
@@ -752,6 +849,11 @@ def run_plan(opts):
                 for n, step in enumerate(entry["steps"], 1):
                     try:
                         plan_step(c, step, lms_calls)
+                        if step.get("shot") and opts.screenshots:
+                            os.makedirs(opts.screenshots, exist_ok=True)
+                            shot = base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"])
+                            with open(os.path.join(opts.screenshots, "%s-step%d.png" % (c.label, n)), "wb") as f:
+                                f.write(shot)
                     except Failure as e:
                         bad.append("%s, step %d (%s): %s" % (c.label, n, step["do"], e))
                         if opts.screenshots:

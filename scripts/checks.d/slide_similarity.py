@@ -3,9 +3,11 @@
 images at a small size. Standard library only (the PNG reader of
 swf_play.py beside it).
 
-    slide_similarity.py A.png B.png [--size 96x72]
+    slide_similarity.py A.png B.png [--size 96x72] [--area 800x600]
 
-Prints the similarity (1 is the same picture; about 0 unrelated).
+Prints the similarity (1 is the same picture; about 0 unrelated). With
+--area both pictures are cut to their top left W x H pixels first (a slide
+movie is larger than the slide it shows).
 """
 
 import argparse
@@ -16,10 +18,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from swf_play import read_png  # noqa: E402
 
 
-def grey_small(path, width, height):
-    """The picture as grey values (0..255), box-averaged to width x height."""
+def grey_small(path, width, height, area=None):
+    """The picture as grey values (0..255), box-averaged to width x height;
+    only its top left area (w, h) when given."""
     with open(path, "rb") as f:
         w, h, rows = read_png(f.read())
+    if area:
+        if area[0] > w or area[1] > h:
+            raise SystemExit("slide_similarity: %s is %dx%d, smaller than the area %dx%d" % ((path, w, h) + area))
+        w, h = area
     out = []
     for j in range(height):
         y0, y1 = j * h // height, max(j * h // height + 1, (j + 1) * h // height)
@@ -61,9 +68,11 @@ def main():
     parser.add_argument("a")
     parser.add_argument("b")
     parser.add_argument("--size", default="96x72")
+    parser.add_argument("--area", help="compare the top left WxH pixels of both pictures")
     opts = parser.parse_args()
     w, h = (int(v) for v in opts.size.lower().split("x"))
-    print("%.4f" % ssim(grey_small(opts.a, w, h), grey_small(opts.b, w, h)))
+    area = tuple(int(v) for v in opts.area.lower().split("x")) if opts.area else None
+    print("%.4f" % ssim(grey_small(opts.a, w, h, area), grey_small(opts.b, w, h, area)))
 
 
 if __name__ == "__main__":

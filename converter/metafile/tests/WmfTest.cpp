@@ -321,11 +321,11 @@ TEST(WmfTest, SymbolFaceTextShowsItsSymbols) {
   w.Raw(kCreateFont, WmfFont(-40, 0, 400, 2, "Wingdings")).Rec(kSelectObject, {0});
   w.Raw(kTextOut, TextOutParams("l\x9F", 100, 100));  // black circle, bullet
   w.Raw(kCreateFont, WmfFont(-40, 0, 400, 2, "Symbol")).Rec(kSelectObject, {1});
-  w.Raw(kTextOut, TextOutParams("\xB7Z", 100, 300));  // bullet; a code the table lacks stays
+  w.Raw(kTextOut, TextOutParams("\xB7Z", 100, 300));  // bullet; Greek capital zeta on the Latin Z
   Result res = RunWmf(w.Build());
   ASSERT_EQ(res.fontInfoCodes.size(), 2u);
   EXPECT_EQ(res.fontInfoCodes[0], u"\u25CF\u2022");
-  EXPECT_EQ(res.fontInfoCodes[1], u"\u2022Z");
+  EXPECT_EQ(res.fontInfoCodes[1], u"\u2022\u0396");
   EXPECT_EQ(res.fontInfoNames[0], "Lue - DejaVu Sans");
 }
 

@@ -67,6 +67,40 @@ TEST(StyleSheet, BodyLevelsAreInheritedAndCopiedToTheOtherBodyTypes) {
   EXPECT_FALSE(s.GetParaSheet(0)->IsRead());
 }
 
+// Levels beyond those an atom stores inherit its last one, characters as
+// paragraphs (an "other" style of one level sets indented text too).
+TEST(StyleSheet, LevelsBeyondTheAtomsCountInheritItsLastLevel) {
+  Bytes b;
+  Put16(b, 1);
+  Put32(b, 0x1000), Put16(b, 90);           // paragraphs: line spacing
+  Put32(b, 0x20000 | 0x1), Put16(b, 1), Put16(b, 18);  // characters: bold, size 18
+  StyleSheet s;
+  GStream g(b);
+  s.Read(g, uint32_t(b.size()), 4, nullptr);
+  for (int l = 0; l < kStyleLevels; ++l) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(s.GetCharSheet(4)->Level(l).size, 18);
+    EXPECT_EQ(s.GetCharSheet(4)->Level(l).flags, 1);
+    EXPECT_EQ(s.GetParaSheet(4)->Level(l).lineSpacing, 90);
+  }
+}
+
+// A level gives the bullet flag bits its mask names; the others stay as
+// the level below has them (a bullet face the master sets at its first
+// level holds at the next, which only turns the bullet off).
+TEST(StyleSheet, BulletFlagBitsOutsideTheMaskAreKept) {
+  Bytes b;
+  Put16(b, 2);
+  Put32(b, 0x3), Put16(b, 3), Put32(b, 0);  // level 0: has bullet, has its own face; no characters
+  Put32(b, 0x1), Put16(b, 0), Put32(b, 0);  // level 1: no bullet
+  StyleSheet s;
+  GStream g(b);
+  s.Read(g, uint32_t(b.size()), 1, nullptr);
+  EXPECT_EQ(s.GetParaSheet(1)->Level(0).bulletFlags, 3);
+  EXPECT_EQ(s.GetParaSheet(1)->Level(1).bulletFlags, 2);
+  EXPECT_EQ(s.GetParaSheet(1)->Level(1).bulletOn, 0u);
+}
+
 // The first two title levels of a master written by LibreOffice: every
 // paragraph field from bullets to text direction and every typeface is
 // given. The fields come in the same order at level 0 as at level 1, so the

@@ -476,6 +476,7 @@ TEST(StyleTextProp, CharacterFieldsFollowTheMaskInOrder) {
   EXPECT_EQ(c.aScript, -30);
   EXPECT_EQ(c.aProgTagReference, 3);  // 0x0C03 >> 10
   EXPECT_EQ(c.aCharUIBMask, 3);       // bold and italic given, not the higher mask bits
+  EXPECT_TRUE(c.aCharUIBRead);
   EXPECT_EQ(chars[1]->aCharNumber, 4);
   EXPECT_EQ(chars[1]->aNewFont, 0xFFFF);
   EXPECT_EQ(chars[1]->aCharUIBFlags, 0);  // no low mask, no style word

@@ -316,9 +316,9 @@ TEST(ShapeCorpusMovie, PresetShapesOfRealSlides) {
       {"seals-arrows-moons", kRetreat, 6, {72, 103, 184}, {72}, {{72, 2}, {103, 2}, {184, 4}}},
       // WordArt drawn as static text, in the fill colours of its shapes:
       // the stem of the T of the second "STAg" and the stem of the E of the
-      // lower "SEA", in the serif face that stands in for the roman face
-      // the deck names.
-      {"wordart", kRetreat, 15, {136}, {}, {{136, 4}}, 1, {"535,498,187534,24", "552,530,ef1f1d,60"}},
+      // lower "SEA", in Liberation Sans, the metric-compatible face of the
+      // Helvetica the deck names.
+      {"wordart", kRetreat, 15, {136}, {}, {{136, 4}}, 1, {"540,500,187534,24", "555,534,ef1f1d,60"}},
   };
   for (const SlideCase& c : cases) DrawSlide(c, folder);
 }

@@ -149,24 +149,31 @@ TEST(TextCheckMovie, SlideOfTextsImportsTheFontMovie) {
   const std::string fontMovie = SharedFontsOf(p).WriteFontMovie(folder.string(), p.fontMovieName);
   ResetCharacterIDState();
 
-  // Every font a text sprite imports is exported by the font movie.
-  std::set<std::pair<int, std::string>> exported, imported;
+  // Every font a text sprite imports is exported by the font movie; the
+  // movie imports each once, in the first sprite that shows it.
+  std::set<std::pair<int, std::string>> exported;
+  std::map<std::pair<int, std::string>, int> imported;
   for (const auto& [code, body] : swfread::SplitTags(ReadFile(fontMovie), 21))
     if (code == int(SwfTagCode::ExportAssets)) exported = Assets(body, false);
-  int sprites = 0;
+  int sprites = 0, importing = 0;
   for (const auto& [code, body] : swfread::SplitTags(ReadFile(folder / "slide.swf"), 21)) {
     if (code != int(SwfTagCode::DefineSprite)) continue;
+    ++sprites;
     for (const auto& [inner, innerBody] : swfread::SpriteTags(body))
       if (inner == int(SwfTagCode::ImportAssets)) {
-        ++sprites;
+        ++importing;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(innerBody.data())),
                   "fonts/" + p.fontMovieName + ".swf");
-        for (const auto& asset : Assets(innerBody, true)) imported.insert(asset);
+        for (const auto& asset : Assets(innerBody, true)) ++imported[asset];
       }
   }
-  EXPECT_EQ(sprites, 4);
+  EXPECT_GE(sprites, 4);
+  EXPECT_EQ(importing, 1);  // the four texts share one face
   EXPECT_FALSE(imported.empty());
-  for (const auto& asset : imported) EXPECT_TRUE(exported.count(asset)) << asset.second;
+  for (const auto& [asset, times] : imported) {
+    EXPECT_TRUE(exported.count(asset)) << asset.second;
+    EXPECT_EQ(times, 1) << asset.second;
+  }
 
   // The boxes the player check looks at, in stage pixels.
   std::ofstream boxes(folder / "boxes.txt");

@@ -5,6 +5,7 @@
 #include "converter/swf/SwfCharacterIds.h"
 #include "converter/swf/SwfControlTags.h"
 #include "converter/swf/SwfDeflate.h"
+#include "converter/swf/SwfMovie.h"
 #include "converter/swf/SwfShapeTags.h"
 #include "converter/swf/SwfSoundTags.h"
 #include "converter/swf/tests/SwfTestBytes.h"
@@ -111,6 +112,38 @@ TEST_F(SwfTagsTest, SpriteWritesItsFramesAndEndTag) {
   EXPECT_EQ(sprite.FrameCount(), 1);
   EXPECT_EQ(BodyHex(sprite), "02 01 01 00 40 00 00 00");
   EXPECT_TRUE(sprite.IsDefineTag());
+}
+
+// In one movie an asset is imported once: a sprite's import leaves out
+// what the movie brought in before it, and goes when nothing is left.
+TEST_F(SwfTagsTest, AMovieImportsEachAssetOnce) {
+  auto import = [](std::vector<std::pair<uint16_t, const char*>> assets) {
+    auto tag = std::make_unique<SwfImportAssets>("fonts/f.swf");
+    for (auto [id, name] : assets) tag->AddAsset(std::make_unique<SwfAssetEntry>(id, name));
+    return tag;
+  };
+  auto count = [](const std::vector<uint8_t>& bytes, const std::string& name) {
+    size_t n = 0;
+    for (size_t i = 0; i + name.size() <= bytes.size(); ++i)
+      n += std::equal(name.begin(), name.end(), bytes.begin() + std::ptrdiff_t(i));
+    return n;
+  };
+  SwfMovie movie;
+  movie.AddTag(import({{7, "A"}}));
+  for (int k = 0; k < 3; ++k) {
+    auto sprite = std::make_unique<SwfDefineSprite>(uint16_t(20 + k));
+    sprite->AddTag(import({{7, "A"}, {8, "B"}}));
+    sprite->AddTag(std::make_unique<SwfShowFrame>());
+    movie.AddTag(std::move(sprite));
+  }
+  movie.AddTag(std::make_unique<SwfShowFrame>());
+  const std::vector<uint8_t> bytes = movie.ToBytes();
+  EXPECT_EQ(count(bytes, "fonts/f.swf"), 2u);  // the movie's own, then B in the first sprite
+  EXPECT_EQ(count(bytes, std::string("A\0", 2)), 1u);
+  EXPECT_EQ(count(bytes, std::string("B\0", 2)), 1u);
+  // Each movie has imports of its own; a tag written alone is whole.
+  EXPECT_EQ(count(movie.ToBytes(), "fonts/f.swf"), 2u);
+  EXPECT_EQ(TagHex(*import({{7, "A"}})), TagHex(*import({{7, "A"}})));
 }
 
 TEST_F(SwfTagsTest, JpegBitmapsFrameTheirData) {

@@ -76,6 +76,15 @@ TEST(StaticTextLayout, TwoWordsWrapWithTheBlankOnTheFirstLine) {
   EXPECT_EQ(l.lines[0].wrapped, 1);
 }
 
+// A word that fits but for its trailing blank stays whole on its line: the
+// blank is not cut off onto a line of its own (an empty line in the text).
+TEST(StaticTextLayout, ABlankPastTheRightEdgeStaysOnItsLine) {
+  Fixture f(u"aa bbbb \rcc", 700);
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.lines.size(), 2u);
+  for (const auto& p : l.pieces) EXPECT_EQ(p.line, p.text == u"cc" ? 2 : 1) << std::string(p.text.begin(), p.text.end());
+}
+
 TEST(StaticTextLayout, WordWiderThanTheBoxIsCutCharacterByCharacter) {
   Fixture f(u"abcdefghij", 450);
   TextLayout l = f.Run();
@@ -173,6 +182,18 @@ TEST(StaticTextLayout, RightTabStopEndsTheFollowingText) {
   EXPECT_EQ(l.pieces.front().text, u" ");  // the tab is shown as a blank
 }
 
+// A first line without bullet that starts at the bullet offset: its tab
+// sends the text to the text offset, and the line breaks where the text
+// stands there, not where the tab stop beyond it would put it.
+TEST(StaticTextLayout, HangingTabBreaksTheLineWhereItsTextIsDrawn) {
+  Fixture f(u"\taaaa bbbb", 2000);
+  f.paras.Level(0).textOffset = 100;  // 277.8 twips; the first stop lies at 1600
+  TextLayout l = f.Run();
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_NEAR(l.pieces.back().x, 100 * 25 / 9.0 + 500, 1e-6);
+  EXPECT_EQ(l.pieces.back().line, 1);
+}
+
 TEST(StaticTextLayout, LineSpacingInPercentAndInMasterUnits) {
   struct Row {
     uint16_t spacing;
@@ -218,20 +239,23 @@ TEST(StaticTextLayout, JapaneseFullStopNeverStartsALine) {
 
 // Bold, italic and underline: a run read from the file gives the flags its
 // mask names and takes the rest from its level (a level the master sets
-// italic keeps italic text italic); a run made without a mask turns the
-// level's flags over.
+// italic keeps italic text italic), whatever its style word holds beyond
+// the mask; a run made without a record turns the level's flags over.
 TEST(StaticTextLayout, RunFlagsOverrideTheLevelWhereTheirMaskGivesThem) {
   struct {
     uint16_t level, flags, mask;
+    bool read;
     int weight;
     bool italic, underline;
   } cases[] = {
-      {2, 2, 2, 400, true, false},      // italic given on an italic level stays italic
-      {2, 0, 2, 400, false, false},     // italic given off turns it off
-      {2, 1, 1, 700, true, false},      // bold given, italic from the level
-      {4, 0, 0x17, 400, false, false},  // everything given off
-      {5, 0, 0, 700, false, true},      // nothing given: the level's
-      {2, 2, 0, 400, false, false},     // no mask: turned over
+      {2, 2, 2, true, 400, true, false},      // italic given on an italic level stays italic
+      {2, 0, 2, true, 400, false, false},     // italic given off turns it off
+      {2, 1, 1, true, 700, true, false},      // bold given, italic from the level
+      {4, 0, 0x17, true, 400, false, false},  // everything given off
+      {5, 0, 0, true, 700, false, true},      // nothing given: the level's
+      {1, 0x401, 0, true, 700, false, false},  // bits beyond the mask say nothing: a bold level
+      {0, 0x401, 0, true, 400, false, false},  // stays bold, a regular one regular
+      {2, 2, 0, false, 400, false, false},     // no record: turned over
   };
   for (const auto& c : cases) {
     Fixture f(u"ab", 50000);
@@ -241,6 +265,7 @@ TEST(StaticTextLayout, RunFlagsOverrideTheLevelWhereTheirMaskGivesThem) {
     auto* run = style->CharRuns().Add(
         std::make_unique<CharRun>(3, c.flags, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0, 0xFFFF));
     static_cast<CharRun*>(run)->aCharUIBMask = c.mask;
+    static_cast<CharRun*>(run)->aCharUIBRead = c.read;
     f.box.SetStyle(std::move(style));
     TextLayout l = f.Run();
     ASSERT_FALSE(l.pieces.empty());
@@ -260,6 +285,7 @@ TEST(StaticTextLayout, SymbolRunsBecomeUnicodeInAFaceThatHasThem) {
   fonts->Add(std::make_unique<Font>(u"Wingdings", 2, 0, 0, 0));
   fonts->Add(std::make_unique<Font>(u"webdings", 2, 0, 0, 0));
   fonts->Add(std::make_unique<Font>(u"Symbol", 2, 0, 0, 0));
+  fonts->Add(std::make_unique<Font>(u"Monotype Sorts", 2, 0, 0, 0));
   struct {
     uint16_t font, symbol;
     std::u16string text, shown;
@@ -267,7 +293,10 @@ TEST(StaticTextLayout, SymbolRunsBecomeUnicodeInAFaceThatHasThem) {
       {1, 0xFFFF, u"l\uF0FC", u"\u25CF\u2714"},  // plain and symbol-area codes
       {2, 0xFFFF, u"4", u"\u25B6"},
       {0, 3, u"\uF0B7", u"\u2022"},  // the run's symbol font
-      {1, 0xFFFF, u"Z", u"Z"},         // a code the table lacks stays
+      {1, 0xFFFF, u"D", u"D"},         // a code the table lacks stays
+      // A dingbat face: the Dingbats block in its order, but for the
+      // characters Unicode had before it.
+      {4, 0xFFFF, u"!l\u00B6\u00D5", u"\u2701\u25CF\u2776\u2192"},
   };
   for (const auto& c : cases) {
     Fixture f(u"ab" + c.text, 50000);
@@ -307,6 +336,37 @@ TEST(StaticTextLayout, SymbolBulletsBecomeUnicodeInAFaceThatHasThem) {
   ASSERT_TRUE(l.lines[0].bullet);
   EXPECT_EQ(l.lines[0].bullet->text, u"\u25AA");
   EXPECT_EQ(l.lines[0].bullet->font->faceNameW, u"DejaVu Sans");
+  Font::ResetFontIdCounter(0);
+}
+
+// A paragraph run gives the bullet flag bits its mask names; the others,
+// such as the master's own bullet face, come from the level.
+TEST(StaticTextLayout, BulletFlagsTheRunLeavesOutComeFromTheLevel) {
+  struct {
+    uint16_t runFlags, runMask, levelFlags;
+    std::u16string shown;
+  } cases[] = {
+      {1, 1, 3, u"\u25CF"},  // "has bullet" alone: the level's face, Wingdings, draws it
+      {1, 3, 3, u"l"},        // the run says the bullet has no face of its own
+      {3, 0xF, 0, u"\u25CF"},  // a run made without a record gives all four
+  };
+  for (const auto& c : cases) {
+    Fixture f(u"a", 5000);
+    auto fonts = std::make_unique<List>();
+    Font::ResetFontIdCounter(0);
+    fonts->Add(std::make_unique<Font>(u"Arial", 0, 0, 0, 0));
+    fonts->Add(std::make_unique<Font>(u"Wingdings", 2, 0, 0, 0));
+    f.in.fonts = fonts.get();
+    f.paras.Level(0).bulletFlags = c.levelFlags;
+    f.paras.Level(0).bulletFont = 1;
+    f.paras.Level(0).bulletChar = u'l';
+    ParaRun& run = f.Runs();
+    run.aBulletFlag = c.runFlags;
+    run.aBulletFlagMask = c.runMask;
+    TextLayout l = f.Run();
+    ASSERT_TRUE(l.lines[0].bullet) << c.runMask;
+    EXPECT_EQ(l.lines[0].bullet->text, c.shown) << c.runMask;
+  }
   Font::ResetFontIdCounter(0);
 }
 

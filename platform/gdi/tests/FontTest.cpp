@@ -117,6 +117,13 @@ TEST(GdiFont, MissingFacesTakeTheirSubstituteOrTheirKind) {
       {u"Book Antiqua 4711", kRoman, 0, 400, false, kLiberation + "LiberationSerif-Regular.ttf"},
       {u"Book Antiqua 4711", kRoman, 0, 400, true, kLiberation + "LiberationSerif-Italic.ttf"},
       {u"Tahoma 4711", kSwiss, 0, 700, false, kLiberation + "LiberationSans-Bold.ttf"},
+      // Faces of well-known widths take the Debian face drawn to them.
+      {u"Helvetica", kSwiss, 0, 400, false, kLiberationSans},
+      {u"Times", kRoman, 0, 700, false, kLiberation + "LiberationSerif-Bold.ttf"},
+      {u"Tahoma", kSwiss, 0, 400, false, kDejaVuSans},
+      {u"VERDANA", kSwiss, 0, 400, false, kDejaVuSans},
+      {u"Geneva", kSwiss, 0, 700, false, kDejaVu + "DejaVuSans-Bold.ttf"},
+      {u"Georgia", kRoman, 0, 400, false, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
       {u"Lucida Console 4711", kModern, 0, 400, false, kLiberation + "LiberationMono-Regular.ttf"},
       {u"Fixed 4711", kFixedSwiss, 0, 400, false, kLiberation + "LiberationMono-Regular.ttf"},
       {u"Brush Script 4711", kScript, 0, 400, false, kDejaVuSans},
