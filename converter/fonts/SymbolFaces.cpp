@@ -147,15 +147,26 @@ constexpr std::array<std::pair<char16_t, char16_t>, 93> kWingdings = {{
     {0xFE, 0x2611},  // ballot box with check
 }};
 
-constexpr std::array<std::pair<char16_t, char16_t>, 8> kWebdings = {{
+// Webdings: most of its pictures have no character that the wide-coverage
+// face holds; these do (the media keys as the nearest shapes it has).
+constexpr std::array<std::pair<char16_t, char16_t>, 17> kWebdings = {{
     {0x33, 0x25C0},  // black left-pointing triangle
     {0x34, 0x25B6},  // black right-pointing triangle
     {0x35, 0x25B2},  // black up-pointing triangle
     {0x36, 0x25BC},  // black down-pointing triangle
+    {0x3B, 0x2016},  // pause: double vertical line
+    {0x3C, 0x25A0},  // stop: black square
+    {0x3D, 0x25CF},  // record: black circle
     {0x61, 0x2714},  // heavy check mark
-    {0x72, 0x2716},  // heavy multiplication x
-    {0x3D, 0x25A0},  // black square
+    {0x63, 0x25A1},  // white square
+    {0x67, 0x25A0},  // black square
     {0x6E, 0x25CF},  // black circle
+    {0x72, 0x2716},  // cancellation: heavy multiplication x
+    {0x79, 0x2296},  // circled minus
+    {0x7C, 0x007C},  // vertical line
+    {0x98, 0x272F},  // pinwheel star
+    {0xD9, 0x2601},  // cloud
+    {0xE9, 0x267F},  // wheelchair symbol
 }};
 
 // The dingbat faces ("Monotype Sorts", "Zapf Dingbats"): Unicode's

@@ -35,6 +35,9 @@ TEST(SymbolFaces, CodesShowTheCharactersTheFaceDraws) {
       {u"Wingdings", 0xFC, u'\u2714'},
       {u"Wingdings", 0x81, u'\u2460'},
       {u"Webdings", 0x34, u'\u25B6'},
+      {u"Webdings", 0x3D, u'\u25CF'},    // record is a circle, stop the square
+      {u"Webdings", 0x3C, u'\u25A0'},
+      {u"Webdings", 0xD9, u'\u2601'},
       {u"Zapf Dingbats", 0x6C, u'\u25CF'},
   };
   for (const auto& c : cases) {
