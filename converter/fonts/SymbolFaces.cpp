@@ -169,6 +169,27 @@ constexpr std::array<std::pair<char16_t, char16_t>, 17> kWebdings = {{
     {0xE9, 0x267F},  // wheelchair symbol
 }};
 
+// StarBats, the symbol face of the office suite whose files set their
+// bullets in it: the bullets and marks such files use.
+constexpr std::array<std::pair<char16_t, char16_t>, 16> kStarBats = {{
+    {0x22, 0x25CF},  // black circle
+    {0x24, 0x25A0},  // black square
+    {0x25, 0x25A1},  // white square
+    {0x27, 0x2751},  // lower right shadowed white square
+    {0x28, 0x2752},  // upper right shadowed white square
+    {0x2C, 0x2756},  // black diamond minus white x
+    {0x2F, 0x27A2},  // three-d top-lighted arrowhead
+    {0x31, 0x2794},  // heavy wide-headed arrow
+    {0x39, 0x2713},  // check mark
+    {0x3A, 0x2714},  // heavy check mark
+    {0x43, 0x25C6},  // black diamond
+    {0x95, 0x2022},  // bullet
+    {0x96, 0x2013},  // en dash
+    {0x97, 0x2014},  // em dash
+    {0xB5, 0x2192},  // arrow right
+    {0xD5, 0x2663},  // club
+}};
+
 // The dingbat faces ("Monotype Sorts", "Zapf Dingbats"): Unicode's
 // Dingbats block follows their order, but for the characters that were in
 // Unicode before it.
@@ -226,11 +247,13 @@ std::optional<char16_t> MapSymbolBullet(std::u16string_view face, char16_t code)
   if (platform::base::EqualsNoCase(face, u"Symbol")) return SymbolCode(code);
   if (platform::base::EqualsNoCase(face, u"Wingdings")) return Find(kWingdings, code);
   if (platform::base::EqualsNoCase(face, u"Webdings")) return Find(kWebdings, code);
+  if (platform::base::EqualsNoCase(face, u"StarBats")) return Find(kStarBats, code);
   if (IsDingbatFace(face)) return Dingbat(code);
   return std::nullopt;
 }
 
 bool IsSymbolFace(std::u16string_view face) {
   return platform::base::EqualsNoCase(face, u"Symbol") || platform::base::EqualsNoCase(face, u"Wingdings") ||
-         platform::base::EqualsNoCase(face, u"Webdings") || IsDingbatFace(face);
+         platform::base::EqualsNoCase(face, u"Webdings") || platform::base::EqualsNoCase(face, u"StarBats") ||
+         IsDingbatFace(face);
 }

@@ -839,6 +839,7 @@ TEST_F(PublishTest, APodcastOfTheNarrationLiesBesideTheStartPage) {
     auto& tags = deck->Slides()[i]->GetTags();
     tags.Set(u"_QVSLNARR_", u"n.wav");
     tags.Set(u"_QVSLAUTO_", u"1");
+    tags.Set(u"_QVSLAUTOTR_", u"1");  // shorter than the narration, which sets each slide's length
   }
   ASSERT_EQ(deck->Save(nullptr), 0);
   WriteAddInSetting(u"DefaultFolder", W(dir_ / "published"));

@@ -39,6 +39,7 @@ TEST(SymbolFaces, CodesShowTheCharactersTheFaceDraws) {
       {u"Webdings", 0x3C, u'\u25A0'},
       {u"Webdings", 0xD9, u'\u2601'},
       {u"Zapf Dingbats", 0x6C, u'\u25CF'},
+      {u"starbats", 0xF095, u'\u2022'},  // the bullet of files the office suite writes
   };
   for (const auto& c : cases) {
     auto shown = MapSymbolBullet(c.face, c.code);
@@ -59,7 +60,7 @@ TEST(SymbolFaces, EveryMappedCharacterIsInTheFaceItIsDrawnWith) {
   lf.height = -1024;
   auto font = platform::gdi::Font::FromFile(kWideFace, lf);
   ASSERT_TRUE(font);
-  for (std::u16string_view face : {u"Symbol", u"Wingdings", u"Webdings", u"Monotype Sorts"}) {
+  for (std::u16string_view face : {u"Symbol", u"Wingdings", u"Webdings", u"Monotype Sorts", u"StarBats"}) {
     int mapped = 0;
     for (char16_t code = 0x20; code < 0x100; ++code) {
       auto shown = MapSymbolBullet(face, code);
