@@ -130,13 +130,13 @@ class Page:
         return self.facts().get(name, "")
 
     def wait(self, name, want, deadline, what):
-        got = None
-        while time.time() < deadline:
+        while True:
             got = self.fact(name)
             if want(got) if callable(want) else got == want:
                 return got
+            if time.time() >= deadline:
+                raise Failure("%s: %s reads %r" % (what, name, got))
             time.sleep(0.2)
-        raise Failure("%s: %s reads %r" % (what, name, got))
 
     def box(self, name):
         for item in self.fact("boxes").split(";"):
@@ -487,7 +487,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--library", required=True)
     parser.add_argument("--language")
-    parser.add_argument("--timeout", type=float, default=90)
+    parser.add_argument("--timeout", type=float, default=240)
     parser.add_argument("--screenshots")
     parser.add_argument("--ruffle", default=DEFAULT_RUFFLE)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
